@@ -1,0 +1,183 @@
+// Model loading speed on a generated OBJ of about one million triangles with UTM-sized
+// coordinates and texture coordinates: the OBJ reader's MB/s against reading the file into
+// memory, the .qmf reader, and the scene's memory per triangle after an OBJ load.
+#include "engine/io/ModelIo.h"
+#include "engine/scene/Scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kCells = 707;  // 2 * 707 * 707 = 999,698 triangles
+
+std::string& appendNumber(std::string& out, double v)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    out.append(buf, r.ptr);
+    return out;
+}
+
+long residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+struct Files
+{
+    std::string folder, obj, qmf;
+    std::size_t objBytes = 0, qmfBytes = 0;
+
+    Files()
+    {
+        folder = (std::filesystem::temp_directory_path() / "mx_engine_load_bench/").string();
+        std::filesystem::create_directories(folder);
+        obj = folder + "terrain.obj";
+        qmf = folder + "terrain.qmf";
+        std::string text;
+        text.reserve(std::size_t(100) << 20);
+        const double step = 1000.0 / kCells;
+        for (int j = 0; j <= kCells; ++j)
+            for (int i = 0; i <= kCells; ++i)
+            {
+                const double x = 512000 + i * step, y = 5812000 + j * step;
+                text += "v ";
+                appendNumber(text, x) += ' ';
+                appendNumber(text, y) += ' ';
+                appendNumber(text, 100 + 8 * std::sin(x / 37) * std::cos(y / 23)) += '\n';
+            }
+        for (int j = 0; j <= kCells; ++j)
+            for (int i = 0; i <= kCells; ++i)
+            {
+                text += "vt ";
+                appendNumber(text, double(i) / kCells) += ' ';
+                appendNumber(text, double(j) / kCells) += '\n';
+            }
+        for (int j = 0; j < kCells; ++j)
+            for (int i = 0; i < kCells; ++i)
+            {
+                const int a = j * (kCells + 1) + i + 1, b = a + 1, c = a + kCells + 1, d = c + 1;
+                text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(b) + "/" +
+                        std::to_string(b) + " " + std::to_string(d) + "/" + std::to_string(d) + "\n";
+                text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) + "/" +
+                        std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
+            }
+        std::FILE* f = std::fopen(obj.c_str(), "wb");
+        if (f)
+        {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        objBytes = text.size();
+
+        mx::engine::LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        if (mx::engine::readObj(obj, layers, warnings, error))
+        {
+            std::vector<const mx::engine::Layer*> list{layers.front().get()};
+            mx::engine::writeQmf(qmf, list, {}, error);
+        }
+        qmfBytes = std::filesystem::file_size(qmf);
+    }
+    ~Files() { std::filesystem::remove_all(folder); }
+};
+
+Files& files()
+{
+    static Files f;
+    return f;
+}
+
+void BM_ReadFileIntoMemory(benchmark::State& state)
+{
+    Files& f = files();
+    std::vector<char> buffer(f.objBytes);
+    for (auto _ : state)
+    {
+        std::FILE* file = std::fopen(f.obj.c_str(), "rb");
+        const std::size_t got = file ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
+        if (file)
+            std::fclose(file);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetBytesProcessed(state.iterations() * f.objBytes);
+}
+BENCHMARK(BM_ReadFileIntoMemory)->Unit(benchmark::kMillisecond);
+
+void BM_ObjLoad(benchmark::State& state)
+{
+    Files& f = files();
+    for (auto _ : state)
+    {
+        mx::engine::LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        if (!mx::engine::readObj(f.obj, layers, warnings, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(layers);
+    }
+    state.SetBytesProcessed(state.iterations() * f.objBytes);
+}
+BENCHMARK(BM_ObjLoad)->Unit(benchmark::kMillisecond);
+
+void BM_QmfLoad(benchmark::State& state)
+{
+    Files& f = files();
+    for (auto _ : state)
+    {
+        mx::engine::LayerList layers;
+        std::string error;
+        if (!mx::engine::readQmf(f.qmf, layers, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(layers);
+    }
+    state.SetBytesProcessed(state.iterations() * f.qmfBytes);
+}
+BENCHMARK(BM_QmfLoad)->Unit(benchmark::kMillisecond);
+
+void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
+{
+    Files& f = files();
+    for (auto _ : state)
+    {
+        const long before = residentBytes();
+        mx::engine::LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        mx::engine::readObj(f.obj, layers, warnings, error);
+        for (auto& l : layers)
+        {
+            l->positions.shrink_to_fit();
+            l->texCoords.shrink_to_fit();
+            l->triangles.shrink_to_fit();
+        }
+        const long after = residentBytes();
+        std::size_t triangles = 0;
+        for (auto& l : layers)
+            triangles += l->faceCount();
+        state.counters["triangles"] = double(triangles);
+        state.counters["B_per_triangle"] = double(after - before) / double(triangles ? triangles : 1);
+        state.counters["obj_MB"] = double(f.objBytes) / 1e6;
+    }
+}
+BENCHMARK(BM_SceneMemoryPerTriangleAfterObjLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

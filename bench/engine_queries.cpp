@@ -1,0 +1,223 @@
+// Segment queries on a generated terrain of about one million triangles at UTM-sized
+// coordinates: the engine's C call against raw rtcIntersect1 on an equal Embree scene, the
+// shading analysis' load of 10 million 1000 m segments on two threads, and memory per triangle.
+#include "engine/Engine.h"
+#include "engine/ov3dx.h"
+#include "engine/query/RayQueries.h"
+#include "engine/scene/Scene.h"
+
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr double kEast_m = 512000.0, kNorth_m = 5812000.0, kSize_m = 1000.0;
+constexpr int kCells = 707;  // 2 * 707 * 707 = 999,698 triangles
+constexpr std::size_t kSegments = 1 << 20;
+constexpr double kSegment_m = 1000.0;
+
+double terrainHeight(double x, double y)
+{
+    return 100.0 + 8.0 * std::sin(x / 37.0) * std::cos(y / 23.0) + 0.01 * x;
+}
+
+long residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+struct Fixture
+{
+    std::vector<double> from, to;  // kSegments x 3
+    long sceneBytes = 0, queryBytes = 0;
+    std::size_t triangles = 0;
+
+    Fixture()
+    {
+        const long before = residentBytes();
+        auto& layer = mx::engine::instance().scene().addLayer("terrain");
+        const double step = kSize_m / kCells;
+        for (int j = 0; j <= kCells; ++j)
+            for (int i = 0; i <= kCells; ++i)
+            {
+                const double x = kEast_m + i * step, y = kNorth_m + j * step;
+                layer.positions.insert(layer.positions.end(), {x, y, terrainHeight(x, y)});
+            }
+        for (int j = 0; j < kCells; ++j)
+            for (int i = 0; i < kCells; ++i)
+            {
+                const std::uint32_t a = j * (kCells + 1) + i, b = a + 1, c = a + kCells + 1, d = c + 1;
+                layer.triangles.insert(layer.triangles.end(), {a, b, d, a, d, c});
+            }
+        layer.positions.shrink_to_fit();
+        layer.triangles.shrink_to_fit();
+        layer.touch();
+        triangles = layer.faceCount();
+        const long afterScene = residentBytes();
+        mx::engine::instance().rays().commit();
+        queryBytes = residentBytes() - afterScene;
+        sceneBytes = afterScene - before;
+
+        // Segments start just above the ground and run 1000 m towards a random sun or down.
+        std::mt19937_64 rng(12345);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        from.resize(3 * kSegments);
+        to.resize(3 * kSegments);
+        for (std::size_t s = 0; s < kSegments; ++s)
+        {
+            const double x = kEast_m + 100 + 800 * u(rng), y = kNorth_m + 100 + 800 * u(rng);
+            const double azimuth = 2 * M_PI * u(rng), elevation = (-30.0 + 90.0 * u(rng)) * M_PI / 180.0;
+            const double p[3] = {x, y, terrainHeight(x, y) + 0.5};
+            const double d[3] = {std::sin(azimuth) * std::cos(elevation), std::cos(azimuth) * std::cos(elevation),
+                                 std::sin(elevation)};
+            for (int a = 0; a < 3; ++a)
+            {
+                from[3 * s + a] = p[a];
+                to[3 * s + a] = p[a] + kSegment_m * d[a];
+            }
+        }
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_Ov3dSegment(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::size_t s = 0, hits = 0;
+    for (auto _ : state)
+    {
+        double hit[3];
+        hits += Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[3 * s], &f.to[3 * s], 0.05, hit, 0) > 0;
+        benchmark::DoNotOptimize(hit);
+        s = (s + 1) & (kSegments - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit_ratio"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_Ov3dSegment);
+
+// The same terrain in a plain Embree scene, with rays prepared as floats around the same origin.
+void BM_RawRtcIntersect1(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const auto& layer = mx::engine::instance().scene().layer(0);
+    RTCDevice device = rtcNewDevice(nullptr);
+    RTCScene scene = rtcNewScene(device);
+    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+    double mm[6];
+    mx::engine::instance().scene().extent(mm);
+    const double origin[3] = {(mm[0] + mm[1]) / 2, (mm[2] + mm[3]) / 2, (mm[4] + mm[5]) / 2};
+    RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                          3 * sizeof(float), layer.vertexCount()));
+    for (std::size_t i = 0; i < layer.positions.size(); ++i)
+        v[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
+    auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
+        geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
+    std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
+    rtcCommitGeometry(geom);
+    rtcAttachGeometry(scene, geom);
+    rtcReleaseGeometry(geom);
+    rtcCommitScene(scene);
+
+    std::vector<float> rays(7 * kSegments);  // origin, unit direction, length
+    for (std::size_t s = 0; s < kSegments; ++s)
+    {
+        double d[3], len = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+            d[a] = f.to[3 * s + a] - f.from[3 * s + a];
+            len += d[a] * d[a];
+        }
+        len = std::sqrt(len);
+        for (int a = 0; a < 3; ++a)
+        {
+            rays[7 * s + a] = static_cast<float>(f.from[3 * s + a] - origin[a]);
+            rays[7 * s + 3 + a] = static_cast<float>(d[a] / len);
+        }
+        rays[7 * s + 6] = static_cast<float>(len);
+    }
+    std::size_t s = 0, hits = 0;
+    for (auto _ : state)
+    {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        RTCRayHit rh{};
+        const float* r = &rays[7 * s];
+        rh.ray.org_x = r[0], rh.ray.org_y = r[1], rh.ray.org_z = r[2];
+        rh.ray.dir_x = r[3], rh.ray.dir_y = r[4], rh.ray.dir_z = r[5];
+        rh.ray.tnear = 0.05f;
+        rh.ray.tfar = r[6];
+        rh.ray.mask = 0xFFFFFFFFu;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(scene, &context, &rh);
+        hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+        benchmark::DoNotOptimize(rh);
+        s = (s + 1) & (kSegments - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit_ratio"] = double(hits) / double(state.iterations());
+    rtcReleaseScene(scene);
+    rtcReleaseDevice(device);
+}
+BENCHMARK(BM_RawRtcIntersect1);
+
+// Ten million segments split over two threads on the committed scene.
+void BM_TenMillionSegmentsTwoThreads(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto& rays = mx::engine::instance().rays();
+    rays.commit();
+    constexpr std::size_t kTotal = 10'000'000;
+    for (auto _ : state)
+    {
+        std::size_t hits[2] = {0, 0};
+        auto work = [&](int t) {
+            for (std::size_t k = t; k < kTotal; k += 2)
+            {
+                const std::size_t s = k & (kSegments - 1);
+                hits[t] += rays.nearestHitCommitted(&f.from[3 * s], &f.to[3 * s], 0.05).has_value();
+            }
+        };
+        std::thread a(work, 0), b(work, 1);
+        a.join();
+        b.join();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_TenMillionSegmentsTwoThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_MemoryPerTriangle(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.triangles);
+    state.counters["triangles"] = double(f.triangles);
+    state.counters["scene_B_per_triangle"] = double(f.sceneBytes) / double(f.triangles);
+    state.counters["embree_B_per_triangle"] = double(f.queryBytes) / double(f.triangles);
+}
+BENCHMARK(BM_MemoryPerTriangle)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+// Feeds arbitrary bytes to the Collada reader.
+#include "engine/io/ModelIo.h"
+#include "engine/scene/Scene.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    mx::engine::LayerList layers;
+    std::vector<std::string> warnings;
+    std::string error;
+    mx::engine::readColladaText(std::string_view(reinterpret_cast<const char*>(data), size), "/nonexistent/",
+                                layers, warnings, error);
+    return 0;
+}

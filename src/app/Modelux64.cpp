@@ -1,0 +1,67 @@
+// Program entry: data folders, command line, forms in their fixed order, then the message loop.
+#include "shell/ShellGlobals.h"
+#include "shell/ShellHooks.h"
+#include "shell/Startup.h"
+#include "shell/forms/Unit1.h"
+#include "shell/forms/UnitAbout.h"
+#include "shell/forms/UnitKorvelMsg.h"
+#include "shell/forms/UnitKorvelMsg4.h"
+#include "shell/KorvelSystem.h"
+#include "models/forms/FormOv3Models.h"
+#include "view/forms/FormOv3View.h"
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+void connectPrefsCommands(TFormOv3& form);
+void connectShellCommands(TFormOv3& form);
+
+// Hybrid-graphics drivers read these to run the program on the discrete graphics processor.
+extern "C"
+{
+__attribute__((visibility("default"))) unsigned int NvOptimusEnablement = 1;
+__attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
+}
+
+int main(int argc, char** argv)
+{
+    const std::string exeFolder = mx::shell::executableFolder();
+    mx::shell::setDataFolders(
+        mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder));
+
+    try
+    {
+        QApplication app(argc, argv);
+        // Qt sets the user's locale; the program's own files always use "." decimals.
+        std::setlocale(LC_NUMERIC, "C");
+
+        const std::vector<std::string> args(argv, argv + argc);
+        GlobalARGVforDebug = mx::shell::startupModelFromArgs(args);
+        GlobalArgs = mx::shell::globalArgsFrom(args);
+
+        FormOv3 = new TFormOv3();
+        connectShellCommands(*FormOv3);
+        connectPrefsCommands(*FormOv3);
+        connectModelsCommands(*FormOv3);
+        connectViewCommands(*FormOv3);
+        FormOv3->FormCreate(FormOv3);
+        Form_About = new TForm_About();
+        FormKorvelMsg = new TFormKorvelMsg();
+        FormKorvelMsg4 = new TFormKorvelMsg4();
+        app.exec();
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "\n");
+    }
+    return 0;
+}

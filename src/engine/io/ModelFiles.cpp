@@ -1,0 +1,111 @@
+#include "engine/io/ModelIo.h"
+#include "engine/scene/Scene.h"
+
+#include <filesystem>
+
+namespace mx::engine
+{
+
+namespace
+{
+
+template <typename T> void turnTriples(std::vector<T>& xyz)
+{
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+    {
+        const T y = xyz[i + 1];
+        xyz[i + 1] = -xyz[i + 2];
+        xyz[i + 2] = y;
+    }
+}
+
+void placeTriples(std::vector<double>& xyz, double scale, const double offset[3])
+{
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+        for (int a = 0; a < 3; ++a)
+            xyz[i + a] = xyz[i + a] * scale + offset[a];
+}
+
+} // namespace
+
+void turnFromFile(LayerList& layers)
+{
+    for (auto& l : layers)
+    {
+        turnTriples(l->positions);
+        turnTriples(l->lineVertices);
+        turnTriples(l->normals);
+    }
+}
+
+void placeLayers(LayerList& layers, double scale, const double offset[3])
+{
+    if (scale == 1.0 && offset[0] == 0 && offset[1] == 0 && offset[2] == 0)
+        return;
+    for (auto& l : layers)
+    {
+        placeTriples(l->positions, scale, offset);
+        placeTriples(l->lineVertices, scale, offset);
+        if (scale < 0)
+            for (float& n : l->normals)
+                n = -n;
+    }
+}
+
+bool readModelFile(int code, const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
+                   std::string& error)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+    {
+        error = "a folder, not a model file: " + path;
+        return false;
+    }
+    if (!std::filesystem::exists(path, ec))
+    {
+        error = "missing model file: " + path;
+        return false;
+    }
+    switch (code)
+    {
+    case kReadDae:
+        return readCollada(path, layers, warnings, error);
+    case kReadQmf:
+        return readQmf(path, layers, error);
+    case kReadDxf:
+    case kRead3ds:
+    case kReadCob:
+    case kReadStl:
+        return readWithAssimp(path, layers, error);
+    default:
+        return readObj(path, layers, warnings, error);
+    }
+}
+
+bool writeModelFile(int code, const std::string& path, const std::vector<const Layer*>& layers,
+                    const WriteOptions& options, std::string& error)
+{
+    WriteOptions o = options;
+    switch (code)
+    {
+    case kWriteDae:
+        return writeCollada(path, layers, o, error);
+    case kWriteQmf:
+        o.turnBack = true;
+        return writeQmf(path, layers, o, error);
+    case kWriteDxf:
+        return writeDxf(path, layers, o, error);
+    case kWrite3ds:
+        return writeWithAssimp(path, "3ds", layers, o, error);
+    case kWriteStl:
+        return writeWithAssimp(path, "stl", layers, o, error);
+    case kWriteCob:
+        error = "writing COB files is not supported";
+        return false;
+    default:
+        o.turnBack = true;
+        return writeObj(path, layers, o, error);
+    }
+}
+
+} // namespace mx::engine

@@ -1,0 +1,690 @@
+#include "engine/io/ModelIo.h"
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+namespace mx::engine
+{
+
+namespace
+{
+
+// Corner of a face as the file indexes it (texture and normal 0 = none, else index + 1),
+// mapped to one vertex of the layer.
+class CornerTable
+{
+public:
+    std::uint32_t* find(std::uint32_t v, std::uint32_t t, std::uint32_t n, bool& inserted)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t i = hash(v, t, n) & (m_slots.size() - 1);
+        while (true)
+        {
+            Slot& s = m_slots[i];
+            if (s.value == kEmpty)
+            {
+                s = {v, t, n, kEmpty};
+                ++m_used;
+                inserted = true;
+                return &s.value;
+            }
+            if (s.v == v && s.t == t && s.n == n)
+            {
+                inserted = false;
+                return &s.value;
+            }
+            i = (i + 1) & (m_slots.size() - 1);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    struct Slot
+    {
+        std::uint32_t v, t, n, value;
+    };
+    static std::size_t hash(std::uint32_t v, std::uint32_t t, std::uint32_t n)
+    {
+        std::uint64_t h = v * 0x9E3779B97F4A7C15ull ^ (t + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full ^
+                          (n + 0x165667B19E3779F9ull) * 0x85EBCA77C2B2AE63ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, kEmpty});
+        m_used = 0;
+        bool inserted = false;
+        for (const Slot& s : old)
+            if (s.value != kEmpty)
+                *find(s.v, s.t, s.n, inserted) = s.value;
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
+struct Group
+{
+    std::unique_ptr<Layer> layer;
+    std::string materialName;
+    CornerTable corners;
+    bool hasTexCoords = false;
+    bool hasNormals = false;
+};
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+inline const char* skipBlanks(const char* p, const char* e)
+{
+    while (p < e && isBlank(*p))
+        ++p;
+    return p;
+}
+
+// The rest of the line without surrounding blanks.
+std::string_view restOfLine(const char* p, const char* e)
+{
+    p = skipBlanks(p, e);
+    while (e > p && isBlank(e[-1]))
+        --e;
+    return {p, static_cast<std::size_t>(e - p)};
+}
+
+inline bool parseNumber(const char*& p, const char* e, double& out)
+{
+    p = skipBlanks(p, e);
+    if (p < e && *p == '+')
+        ++p;
+    const auto r = std::from_chars(p, e, out);
+    if (r.ec != std::errc() || !std::isfinite(out))
+        return false;
+    p = r.ptr;
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void parseColour(std::string_view rest, float rgb[3])
+{
+    const char* p = rest.data();
+    const char* e = p + rest.size();
+    for (int a = 0; a < 3; ++a)
+    {
+        double v = 0;
+        if (!parseNumber(p, e, v))
+            return;
+        rgb[a] = static_cast<float>(std::clamp(v, 0.0, 1.0));
+    }
+}
+
+// Texture statement: without options the whole rest is the file name (names may hold blanks);
+// with options ("-s 1 1 1 name.jpg") the last word is.
+std::string_view textureFileName(std::string_view rest)
+{
+    if (rest.empty() || rest.front() != '-')
+        return rest;
+    const auto space = rest.find_last_of(" \t");
+    return space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+}
+
+class ObjParser
+{
+public:
+    ObjParser(std::string folder, std::string stem, std::vector<std::string>& warnings)
+        : m_folder(std::move(folder)), m_stem(std::move(stem)), m_warnings(warnings)
+    {
+    }
+
+    // Parses whole lines in [p, e); false with m_error set on the first bad line.
+    bool parseLines(const char* p, const char* e)
+    {
+        while (p < e)
+        {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', e - p));
+            const char* lineEnd = nl ? nl : e;
+            ++m_line;
+            if (!parseLine(p, lineEnd))
+                return false;
+            p = nl ? nl + 1 : e;
+        }
+        return true;
+    }
+
+    bool finish(LayerList& layers);
+
+    // Reserves room for the rest of the file from what the last block added, so the big arrays
+    // are not copied again and again while they grow. Called after each block of the file.
+    void reserveAhead(double remainingBlocks)
+    {
+        if (remainingBlocks <= 0)
+            return;
+        auto ahead = [remainingBlocks](auto& v, std::size_t& sizeBefore) {
+            const std::size_t added = v.size() - std::min(v.size(), sizeBefore);
+            const auto wanted = static_cast<std::size_t>(double(v.size()) + 1.1 * double(added) * remainingBlocks);
+            if (wanted > v.capacity())
+                v.reserve(wanted);
+            sizeBefore = v.size();
+        };
+        ahead(m_v, m_seen[0]);
+        ahead(m_vt, m_seen[1]);
+        ahead(m_vn, m_seen[2]);
+        if (m_current >= 0)
+        {
+            Layer& l = *m_groups[m_current].layer;
+            if (m_seenLayer != &l)
+            {
+                m_seenLayer = &l;
+                std::fill(m_seen + 3, m_seen + 7, std::size_t(0));
+            }
+            ahead(l.positions, m_seen[3]);
+            ahead(l.texCoords, m_seen[4]);
+            ahead(l.normals, m_seen[5]);
+            ahead(l.triangles, m_seen[6]);
+        }
+    }
+
+    const std::string& error() const { return m_error; }
+
+private:
+    bool parseLine(const char* p, const char* e);
+    bool parseFace(const char* p, const char* e);
+    bool parseLineElement(const char* p, const char* e);
+    bool resolveCorner(const char*& p, const char* e, std::uint32_t& vertex);
+    std::uint32_t addVertex(Group& g, std::uint32_t v, std::uint32_t t, std::uint32_t n);
+    bool readIndex(const char*& p, const char* e, std::size_t count, std::uint32_t& index);
+    Group& currentGroup();
+    void readMaterialLibrary(std::string_view name);
+    bool fail(const char* what)
+    {
+        m_error = "line " + std::to_string(m_line) + ": " + what;
+        return false;
+    }
+
+    std::string m_folder, m_stem;
+    std::vector<std::string>& m_warnings;
+    std::string m_error;
+    std::size_t m_line = 0;
+
+    std::vector<double> m_v;
+    std::vector<float> m_vt, m_vn;
+    std::vector<Group> m_groups;
+    std::map<std::string, std::size_t> m_groupIndex;  // group name + '\n' + material name
+    std::string m_groupName, m_materialName;
+    long m_current = -1;
+    std::map<std::string, Material> m_materials;
+    std::vector<std::uint32_t> m_faceCorners;
+
+    struct FirstUse
+    {
+        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        std::uint32_t group = kNone, t = 0, n = 0, vertex = 0;
+    };
+    std::vector<FirstUse> m_firstUse;  // per file vertex
+    std::size_t m_seen[7] = {};          // array sizes at the last reserveAhead()
+    const Layer* m_seenLayer = nullptr;
+};
+
+Group& ObjParser::currentGroup()
+{
+    if (m_current >= 0)
+        return m_groups[m_current];
+    const std::string key = m_groupName + '\n' + m_materialName;
+    auto it = m_groupIndex.find(key);
+    if (it == m_groupIndex.end())
+    {
+        Group g;
+        g.layer = std::make_unique<Layer>();
+        std::string name = m_groupName.empty() ? (m_materialName.empty() ? m_stem : m_materialName) : m_groupName;
+        // A group drawn with several materials gets one layer per material.
+        for (const auto& other : m_groups)
+            if (other.layer->name == name)
+            {
+                name += "_" + m_materialName;
+                break;
+            }
+        g.layer->name = name;
+        g.materialName = m_materialName;
+        m_groups.push_back(std::move(g));
+        it = m_groupIndex.emplace(key, m_groups.size() - 1).first;
+    }
+    m_current = static_cast<long>(it->second);
+    return m_groups[m_current];
+}
+
+bool ObjParser::parseLine(const char* p, const char* e)
+{
+    p = skipBlanks(p, e);
+    if (p >= e || *p == '#')
+        return true;
+    const char c0 = *p;
+    const char c1 = p + 1 < e ? p[1] : '\0';
+    if (c0 == 'v' && isBlank(c1))
+    {
+        p += 2;
+        double x, y, z;
+        if (!parseNumber(p, e, x) || !parseNumber(p, e, y) || !parseNumber(p, e, z))
+            return fail("bad vertex");
+        m_v.push_back(x);
+        m_v.push_back(y);
+        m_v.push_back(z);
+        return true;  // vertex colours after x y z are ignored
+    }
+    if (c0 == 'f' && isBlank(c1))
+        return parseFace(p + 2, e);
+    if (c0 == 'v' && c1 == 't')
+    {
+        p += 2;
+        double u = 0, v = 0;
+        if (!parseNumber(p, e, u))
+            return fail("bad texture coordinate");
+        parseNumber(p, e, v);  // a missing v counts as 0
+        m_vt.push_back(static_cast<float>(u));
+        m_vt.push_back(static_cast<float>(v));
+        return true;
+    }
+    if (c0 == 'v' && c1 == 'n')
+    {
+        p += 2;
+        double x, y, z;
+        if (!parseNumber(p, e, x) || !parseNumber(p, e, y) || !parseNumber(p, e, z))
+            return fail("bad normal");
+        m_vn.push_back(static_cast<float>(x));
+        m_vn.push_back(static_cast<float>(y));
+        m_vn.push_back(static_cast<float>(z));
+        return true;
+    }
+    if (c0 == 'l' && isBlank(c1))
+        return parseLineElement(p + 2, e);
+    // Keyword statements.
+    const char* k = p;
+    while (p < e && !isBlank(*p))
+        ++p;
+    const std::string_view keyword(k, p - k);
+    const std::string_view rest = restOfLine(p, e);
+    if (keyword == "g" || keyword == "o")
+    {
+        // "g a b" names several groups; the first name stands for the layer.
+        std::string_view name = rest.substr(0, keyword == "g" ? rest.find_first_of(" \t") : rest.size());
+        if (name == "default")
+            name = {};
+        m_groupName.assign(name);
+        m_current = -1;
+    }
+    else if (keyword == "usemtl")
+    {
+        m_materialName.assign(rest);
+        m_current = -1;
+    }
+    else if (keyword == "mtllib")
+        readMaterialLibrary(rest);
+    // s, p, curves and anything unknown are skipped.
+    return true;
+}
+
+bool ObjParser::readIndex(const char*& p, const char* e, std::size_t count, std::uint32_t& index)
+{
+    long long i = 0;
+    const auto r = std::from_chars(p, e, i);
+    if (r.ec != std::errc())
+        return fail("bad index");
+    p = r.ptr;
+    // Positive indices count from 1, negative ones back from the last element read.
+    const long long resolved = i > 0 ? i - 1 : static_cast<long long>(count) + i;
+    if (i == 0 || resolved < 0 || resolved >= static_cast<long long>(count))
+        return fail("index out of range");
+    index = static_cast<std::uint32_t>(resolved);
+    return true;
+}
+
+bool ObjParser::resolveCorner(const char*& p, const char* e, std::uint32_t& vertex)
+{
+    std::uint32_t v = 0, t = 0, n = 0;
+    if (!readIndex(p, e, m_v.size() / 3, v))
+        return false;
+    if (p < e && *p == '/')
+    {
+        ++p;
+        if (p < e && *p != '/')
+        {
+            if (!readIndex(p, e, m_vt.size() / 2, t))
+                return false;
+            ++t;
+        }
+        if (p < e && *p == '/')
+        {
+            ++p;
+            if (!readIndex(p, e, m_vn.size() / 3, n))
+                return false;
+            ++n;
+        }
+    }
+    if (p < e && !isBlank(*p))
+        return fail("bad face corner");
+    Group& g = currentGroup();
+    const auto group = static_cast<std::uint32_t>(m_current);
+    // Most file vertices are used with one texture and normal index in one group: the first such
+    // use is kept per file vertex, and only other uses go through the group's table.
+    if (m_firstUse.size() < m_v.size() / 3)
+        m_firstUse.resize(m_v.size() / 3);
+    FirstUse& first = m_firstUse[v];
+    if (first.group == FirstUse::kNone)
+    {
+        first = {group, t, n, addVertex(g, v, t, n)};
+        vertex = first.vertex;
+        return true;
+    }
+    if (first.group == group && first.t == t && first.n == n)
+    {
+        vertex = first.vertex;
+        return true;
+    }
+    bool inserted = false;
+    std::uint32_t* slot = g.corners.find(v, t, n, inserted);
+    if (inserted)
+        *slot = addVertex(g, v, t, n);
+    vertex = *slot;
+    return true;
+}
+
+std::uint32_t ObjParser::addVertex(Group& g, std::uint32_t v, std::uint32_t t, std::uint32_t n)
+{
+    Layer& l = *g.layer;
+    const std::size_t index = l.positions.size() / 3;
+    const double* p = &m_v[3 * v];
+    l.positions.push_back(p[0]);
+    l.positions.push_back(p[1]);
+    l.positions.push_back(p[2]);
+    // Texture coordinates and normals are kept only once a corner has them; earlier vertices
+    // then get zeros.
+    if (t && !g.hasTexCoords)
+    {
+        l.texCoords.assign(2 * index, 0.0f);
+        g.hasTexCoords = true;
+    }
+    if (g.hasTexCoords)
+    {
+        l.texCoords.push_back(t ? m_vt[2 * (t - 1)] : 0.0f);
+        l.texCoords.push_back(t ? m_vt[2 * (t - 1) + 1] : 0.0f);
+    }
+    if (n && !g.hasNormals)
+    {
+        l.normals.assign(3 * index, 0.0f);
+        g.hasNormals = true;
+    }
+    if (g.hasNormals)
+    {
+        if (n)
+            l.normals.insert(l.normals.end(), &m_vn[3 * (n - 1)], &m_vn[3 * (n - 1)] + 3);
+        else
+            l.normals.insert(l.normals.end(), 3, 0.0f);
+    }
+    return static_cast<std::uint32_t>(index);
+}
+
+bool ObjParser::parseFace(const char* p, const char* e)
+{
+    m_faceCorners.clear();
+    while (true)
+    {
+        p = skipBlanks(p, e);
+        if (p >= e)
+            break;
+        std::uint32_t vertex = 0;
+        if (!resolveCorner(p, e, vertex))
+            return false;
+        m_faceCorners.push_back(vertex);
+    }
+    if (m_faceCorners.size() < 3)
+        return fail("face with fewer than three corners");
+    // Polygons are split as a fan from their first corner.
+    auto& tri = currentGroup().layer->triangles;
+    for (std::size_t i = 1; i + 1 < m_faceCorners.size(); ++i)
+    {
+        tri.push_back(m_faceCorners[0]);
+        tri.push_back(m_faceCorners[i]);
+        tri.push_back(m_faceCorners[i + 1]);
+    }
+    return true;
+}
+
+bool ObjParser::parseLineElement(const char* p, const char* e)
+{
+    m_faceCorners.clear();
+    while (true)
+    {
+        p = skipBlanks(p, e);
+        if (p >= e)
+            break;
+        std::uint32_t v = 0;
+        if (!readIndex(p, e, m_v.size() / 3, v))
+            return false;
+        if (p < e && *p == '/')  // a texture index on a line is ignored
+        {
+            ++p;
+            std::uint32_t t = 0;
+            if (!readIndex(p, e, m_vt.size() / 2, t))
+                return false;
+        }
+        m_faceCorners.push_back(v);
+    }
+    if (m_faceCorners.size() < 2)
+        return fail("line with fewer than two points");
+    auto& lines = currentGroup().layer->lineVertices;
+    for (std::size_t i = 0; i + 1 < m_faceCorners.size(); ++i)
+        for (std::uint32_t v : {m_faceCorners[i], m_faceCorners[i + 1]})
+            lines.insert(lines.end(), &m_v[3 * v], &m_v[3 * v] + 3);
+    return true;
+}
+
+void ObjParser::readMaterialLibrary(std::string_view name)
+{
+    const std::string path = findCompanionFile(name, m_folder);
+    if (path.empty())
+    {
+        m_warnings.push_back("material library not found: " + std::string(name));
+        return;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        m_warnings.push_back("material library cannot be read: " + path);
+        return;
+    }
+    const std::string folder = folderOf(path);
+    Material* current = nullptr;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, f))
+    {
+        const char* e = buffer + std::strlen(buffer);
+        while (e > buffer && (e[-1] == '\n' || isBlank(e[-1])))
+            --e;
+        const char* p = skipBlanks(buffer, e);
+        const char* k = p;
+        while (p < e && !isBlank(*p))
+            ++p;
+        const std::string_view keyword(k, p - k);
+        const std::string_view rest = restOfLine(p, e);
+        if (keyword == "newmtl")
+            current = &m_materials[std::string(rest)];
+        else if (!current)
+            continue;
+        else if (keyword == "Kd")
+            parseColour(rest, current->diffuse);
+        else if (keyword == "Ka")
+            parseColour(rest, current->ambient);
+        else if (keyword == "Ks")
+            parseColour(rest, current->specular);
+        else if (keyword == "d" || keyword == "Tr")
+        {
+            double v = 1;
+            const char* q = rest.data();
+            if (parseNumber(q, rest.data() + rest.size(), v))
+                current->opacity = static_cast<float>(std::clamp(keyword == "d" ? v : 1.0 - v, 0.0, 1.0));
+        }
+        else if (keyword == "map_Kd")
+        {
+            const std::string_view file = textureFileName(rest);
+            current->textureFile = findCompanionFile(file, folder);
+            if (current->textureFile.empty() && !file.empty())
+                m_warnings.push_back("texture not found: " + std::string(file));
+        }
+    }
+    std::fclose(f);
+}
+
+bool ObjParser::finish(LayerList& layers)
+{
+    std::size_t withGeometry = 0;
+    for (auto& g : m_groups)
+    {
+        Layer& l = *g.layer;
+        if (!g.materialName.empty())
+        {
+            auto it = m_materials.find(g.materialName);
+            if (it != m_materials.end())
+                l.material = it->second;
+            else
+                m_warnings.push_back("material not defined: " + g.materialName);
+        }
+        if (l.faceCount() || l.lineVertexCount())
+            ++withGeometry;
+        // Give back a reservation that was much too large (the first block misjudged the file).
+        auto trim = [](auto& v) {
+            if (v.capacity() > v.size() + v.size() / 4 + 1024)
+                v.shrink_to_fit();
+        };
+        trim(l.positions);
+        trim(l.texCoords);
+        trim(l.normals);
+        trim(l.triangles);
+    }
+    if (withGeometry == 0)
+    {
+        m_error = "the file holds no faces or lines";
+        return false;
+    }
+    for (auto& g : m_groups)
+        if (g.layer->faceCount() || g.layer->lineVertexCount())
+            layers.push_back(std::move(g.layer));
+    return true;
+}
+
+std::string stemOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+std::string findCompanionFile(std::string_view reference, const std::string& folder)
+{
+    std::string ref(reference);
+    std::replace(ref.begin(), ref.end(), '\\', '/');
+    if (ref.empty())
+        return {};
+    std::error_code ec;
+    auto isFile = [&](const std::string& p) { return std::filesystem::is_regular_file(p, ec); };
+    if (ref.front() == '/' && isFile(ref))
+        return ref;
+    if (ref.front() != '/' && isFile(folder + ref))
+        return folder + ref;
+    // Windows paths and paths from other machines: the bare name beside the model.
+    const auto slash = ref.find_last_of('/');
+    const std::string bare = slash == std::string::npos ? ref : ref.substr(slash + 1);
+    if (!bare.empty() && isFile(folder + bare))
+        return folder + bare;
+    return {};
+}
+
+bool readObjText(std::string_view text, const std::string& folder, const std::string& stem, LayerList& layers,
+                 std::vector<std::string>& warnings, std::string& error)
+{
+    ObjParser parser(folder, stem, warnings);
+    if (!parser.parseLines(text.data(), text.data() + text.size()) || !parser.finish(layers))
+    {
+        error = parser.error();
+        return false;
+    }
+    return true;
+}
+
+bool readObj(const std::string& path, LayerList& layers, std::vector<std::string>& warnings, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+    {
+        error = "not a file: " + path;
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        error = "cannot open " + path;
+        return false;
+    }
+    ObjParser parser(folderOf(path), stemOf(path), warnings);
+    // The file is parsed in blocks of whole lines; a line cut by the block end waits for the next.
+    std::vector<char> buffer(std::size_t(16) << 20);
+    std::size_t kept = 0, consumed = 0;
+    bool ok = true;
+    const std::size_t fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
+    while (ok)
+    {
+        if (kept == buffer.size())
+            buffer.resize(buffer.size() * 2);  // one line longer than the block
+        const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, f);
+        const std::size_t filled = kept + got;
+        if (got == 0)
+        {
+            ok = parser.parseLines(buffer.data(), buffer.data() + filled);
+            break;
+        }
+        const char* begin = buffer.data();
+        const char* lastNewline = static_cast<const char*>(memrchr(begin, '\n', filled));
+        if (!lastNewline)
+        {
+            kept = filled;
+            continue;
+        }
+        ok = parser.parseLines(begin, lastNewline);
+        const std::size_t block = lastNewline + 1 - begin;
+        consumed += block;
+        if (!ec && fileBytes > consumed)
+            parser.reserveAhead(double(fileBytes - consumed) / double(block));
+        kept = filled - (lastNewline + 1 - begin);
+        std::memmove(buffer.data(), lastNewline + 1, kept);
+    }
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError)
+    {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!ok || !parser.finish(layers))
+    {
+        error = path + ": " + parser.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace mx::engine

@@ -1,0 +1,57 @@
+#pragma once
+// The engine's OpenGL view: a child covering the view panel. It draws only when asked or when
+// the window system exposes it, keeps its last picture while drawing is suppressed, and turns
+// clicks of the mesh-location and selection modes into posted messages.
+
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include <memory>
+
+namespace mx::engine
+{
+
+class Engine;
+class Renderer;
+class ScreenPainter;
+
+class ViewWidget : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    ViewWidget(Engine &engine, QWidget *parent);
+    ~ViewWidget() override;
+
+    // The renderer of this widget's context; nullptr until the context exists.
+    Renderer *renderer() const { return m_renderer.get(); }
+    // Frames drawn since the widget was made.
+    long framesDrawn() const;
+    // Draws the current scene into the view's buffer at once and has it shown on the next pass
+    // of the event loop; false when there is no context yet.
+    bool renderNow();
+    // Starts or stops the turning of the orbit camera by its auto-rotation speed.
+    void followAutoRotation();
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void resizeGL(int width, int height) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void releaseGl();
+    void drawFrame();
+    void meshLocationClick(int x, int y);
+    void selectionClick(int x, int y);
+
+    Engine &m_engine;
+    std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<ScreenPainter> m_painter;
+    QPoint m_pressAt;
+    QTimer m_rotationTimer;
+    bool m_alreadyDrawn = false; // the buffer holds a frame renderNow() drew
+};
+
+} // namespace mx::engine

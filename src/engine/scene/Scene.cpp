@@ -1,0 +1,285 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace mx::engine
+{
+
+void Layer::touch()
+{
+    if (m_sceneCounter)
+        m_revision = ++*m_sceneCounter;
+    else
+        ++m_revision;
+}
+
+void Layer::floatPositions(const double origin[3], std::vector<float>& out) const
+{
+    out.resize(positions.size());
+    for (std::size_t i = 0; i < positions.size(); i += 3)
+        for (int a = 0; a < 3; ++a)
+            out[i + a] = static_cast<float>(positions[i + a] - origin[a]);
+}
+
+bool layerHasPrefix(std::string_view name, std::string_view prefix)
+{
+    if (prefix.empty() || name.size() < prefix.size() || name.substr(0, prefix.size()) != prefix)
+        return false;
+    return name.size() == prefix.size() || name[prefix.size()] == '_';
+}
+
+Scene::Scene() = default;
+Scene::~Scene() = default;
+
+Layer* Scene::find(std::string_view name)
+{
+    for (auto& l : m_layers)
+        if (l->name == name)
+            return l.get();
+    return nullptr;
+}
+
+const Layer* Scene::find(std::string_view name) const
+{
+    return const_cast<Scene*>(this)->find(name);
+}
+
+Layer* Scene::findById(std::uint64_t id)
+{
+    for (auto& l : m_layers)
+        if (l->m_id == id)
+            return l.get();
+    return nullptr;
+}
+
+long Scene::nextLayerIndex(std::uint64_t id) const
+{
+    if (id == 0)
+        return m_layers.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i]->m_id == id)
+            return i + 1 < m_layers.size() ? static_cast<long>(i + 1) : -1;
+    return -1;
+}
+
+std::string Scene::uniqueName(const std::string& wanted) const
+{
+    if (!find(wanted))
+        return wanted;
+    for (int n = 2;; ++n)
+    {
+        std::string candidate = wanted + "_" + std::to_string(n);
+        if (!find(candidate))
+            return candidate;
+    }
+}
+
+Layer& Scene::addLayer(const std::string& name)
+{
+    auto layer = std::make_unique<Layer>();
+    layer->name = name;
+    return addLayer(std::move(layer));
+}
+
+Layer& Scene::addLayer(std::unique_ptr<Layer> layer)
+{
+    layer->name = uniqueName(layer->name);
+    layer->m_id = m_nextId++;
+    layer->m_sceneCounter = &m_counter;
+    layer->touch();
+    m_layers.push_back(std::move(layer));
+    return *m_layers.back();
+}
+
+bool Scene::deleteLayer(std::string_view name)
+{
+    auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto& l) { return l->name == name; });
+    if (it == m_layers.end())
+        return false;
+    m_layers.erase(it);
+    touch();
+    return true;
+}
+
+void Scene::clear()
+{
+    m_layers.clear();
+    touch();
+}
+
+bool Scene::extent(double minMax[6]) const
+{
+    double lo[3], hi[3];
+    std::fill_n(lo, 3, std::numeric_limits<double>::infinity());
+    std::fill_n(hi, 3, -std::numeric_limits<double>::infinity());
+    bool any = false;
+    auto take = [&](const std::vector<double>& xyz) {
+        for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+            for (int a = 0; a < 3; ++a)
+            {
+                lo[a] = std::min(lo[a], xyz[i + a]);
+                hi[a] = std::max(hi[a], xyz[i + a]);
+                any = true;
+            }
+    };
+    for (const auto& l : m_layers)
+    {
+        take(l->positions);
+        take(l->lineVertices);
+    }
+    for (int a = 0; a < 3; ++a)
+    {
+        minMax[2 * a] = any ? lo[a] : 0.0;
+        minMax[2 * a + 1] = any ? hi[a] : 0.0;
+    }
+    return any;
+}
+
+void Scene::centre(double c[3]) const
+{
+    double mm[6];
+    extent(mm);
+    for (int a = 0; a < 3; ++a)
+        c[a] = (mm[2 * a] + mm[2 * a + 1]) / 2.0;
+}
+
+namespace
+{
+template <typename F> void forEachPoint(Layer& l, F f)
+{
+    for (std::size_t i = 0; i + 2 < l.positions.size(); i += 3)
+        f(&l.positions[i]);
+    for (std::size_t i = 0; i + 2 < l.lineVertices.size(); i += 3)
+        f(&l.lineVertices[i]);
+}
+
+void moveLayer(Layer& l, const double d[3])
+{
+    forEachPoint(l, [&](double* p) {
+        p[0] += d[0];
+        p[1] += d[1];
+        p[2] += d[2];
+    });
+    l.touch();
+}
+} // namespace
+
+void Scene::translate(const double offset[3])
+{
+    for (auto& l : m_layers)
+        moveLayer(*l, offset);
+}
+
+int Scene::translatePrefix(std::string_view prefix, const double offset[3])
+{
+    int moved = 0;
+    for (auto& l : m_layers)
+        if (layerHasPrefix(l->name, prefix))
+        {
+            moveLayer(*l, offset);
+            ++moved;
+        }
+    return moved;
+}
+
+void Scene::rotateX90Minus()
+{
+    for (auto& l : m_layers)
+    {
+        forEachPoint(*l, [](double* p) {
+            const double y = p[1];
+            p[1] = p[2];
+            p[2] = -y;
+        });
+        for (std::size_t i = 0; i + 2 < l->normals.size(); i += 3)
+        {
+            const float y = l->normals[i + 1];
+            l->normals[i + 1] = l->normals[i + 2];
+            l->normals[i + 2] = -y;
+        }
+        l->touch();
+    }
+}
+
+void Scene::rotateX90Plus()
+{
+    for (auto& l : m_layers)
+    {
+        forEachPoint(*l, [](double* p) {
+            const double y = p[1];
+            p[1] = -p[2];
+            p[2] = y;
+        });
+        for (std::size_t i = 0; i + 2 < l->normals.size(); i += 3)
+        {
+            const float y = l->normals[i + 1];
+            l->normals[i + 1] = -l->normals[i + 2];
+            l->normals[i + 2] = y;
+        }
+        l->touch();
+    }
+}
+
+void Scene::scale(const double s[3])
+{
+    for (auto& l : m_layers)
+    {
+        forEachPoint(*l, [&](double* p) {
+            p[0] *= s[0];
+            p[1] *= s[1];
+            p[2] *= s[2];
+        });
+        l->touch();
+    }
+    // A non-uniform scale bends the normals; recompute them where there were any.
+    if (s[0] != s[1] || s[1] != s[2] || s[0] < 0)
+        computeNormals();
+}
+
+void Scene::computeNormals()
+{
+    for (auto& lp : m_layers)
+    {
+        Layer& l = *lp;
+        std::vector<double> acc(l.positions.size(), 0.0);
+        const std::size_t n = l.vertexCount();
+        for (std::size_t f = 0; f + 2 < l.triangles.size(); f += 3)
+        {
+            const std::uint32_t i0 = l.triangles[f], i1 = l.triangles[f + 1], i2 = l.triangles[f + 2];
+            if (i0 >= n || i1 >= n || i2 >= n)
+                continue;
+            const double* p0 = &l.positions[3 * i0];
+            const double* p1 = &l.positions[3 * i1];
+            const double* p2 = &l.positions[3 * i2];
+            const double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const double e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            // The cross product's length is twice the area, which weights large faces more.
+            const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                 e1[0] * e2[1] - e1[1] * e2[0]};
+            for (std::uint32_t i : {i0, i1, i2})
+                for (int a = 0; a < 3; ++a)
+                    acc[3 * i + a] += c[a];
+        }
+        l.normals.assign(l.positions.size(), 0.0f);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double len = std::sqrt(acc[3 * i] * acc[3 * i] + acc[3 * i + 1] * acc[3 * i + 1] +
+                                         acc[3 * i + 2] * acc[3 * i + 2]);
+            if (len > 0)
+                for (int a = 0; a < 3; ++a)
+                    l.normals[3 * i + a] = static_cast<float>(acc[3 * i + a] / len);
+            else
+                l.normals[3 * i + 2] = 1.0f;
+        }
+        l.touch();
+    }
+}
+
+void Scene::setMaxTextureExponent(int exponent)
+{
+    m_maxTextureExponent = std::clamp(exponent, 8, 15);
+}
+
+} // namespace mx::engine

@@ -1,0 +1,53 @@
+#include "models/forms/FormOv3Models.h"
+
+#include "models/CoordinateSystemFiles.h"
+#include "platform/Paths.h"
+#include "shell/KorvelFiles.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ShellGlobals.h"
+#include "shell/forms/Unit1.h"
+
+#include <QAction>
+
+void TFormOv3::AddPRJ1Click(QObject * /*Sender*/)
+{
+    if (GlobalModelFileName.empty())
+        return; // no model to give the file to
+    std::string source = mx::models::firstPrjInFolder(mx::platform::folderOf(GlobalModelFileName));
+    if (source.empty() && !KorvelOpenFile(source, "", "PRJ file (*.PRJ)|*.prj",
+                                          "Open a similar (in same coordinate system) PRJ file (input)", ""))
+        return;
+    std::string error;
+    if (!mx::models::copyPrjBesideModel(source, GlobalModelFileName, error))
+        ShowMessage(error);
+}
+
+void TFormOv3::ShowPRJ1Click(QObject * /*Sender*/)
+{
+    if (mx::models::modelPrjFile(GlobalModelFileName).empty())
+    {
+        ShowMessage("No PRJ exists for this model");
+        AddPRJ1Click(nullptr);
+        return;
+    }
+    // The user's editor gets a copy, never the model's own file.
+    const std::string copy = mx::models::copyPrjForShowing(GlobalModelFileName, KORVEL_T);
+    if (copy.empty())
+    {
+        ShowMessage("Can not copy the PRJ file to " + KORVEL_T);
+        return;
+    }
+    ShowKorvelTextFile(copy);
+}
+
+void connectModelsCommands(TFormOv3 &form)
+{
+    auto bind = [&form](QAction *action, void (TFormOv3::*handler)(QObject *))
+    {
+        if (action)
+            QObject::connect(action, &QAction::triggered, &form,
+                             [&form, handler, action] { (form.*handler)(action); });
+    };
+    bind(form.AddPRJ1, &TFormOv3::AddPRJ1Click);
+    bind(form.ShowPRJ1, &TFormOv3::ShowPRJ1Click);
+}

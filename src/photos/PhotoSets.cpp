@@ -1,0 +1,42 @@
+#include "photos/PhotoSets.h"
+
+#include "platform/FileLookup.h"
+#include "platform/Paths.h"
+#include "shell/ShellGlobals.h"
+
+#include <cstdio>
+#include <filesystem>
+
+int DezeFacades = 0;
+int DezeSlantorExtents = 0;
+
+namespace
+{
+void trace(const std::string &text)
+{
+    if (!fp_prt)
+        return;
+    std::fprintf(fp_prt, "%s\n", text.c_str());
+    std::fflush(fp_prt);
+}
+} // namespace
+
+int LoadFacades()
+{
+    DezeFacades = 0;
+    const std::string folder =
+        mx::platform::resolvePathNoCase(mx::platform::folderOf(GlobalModelFileName) + "FACADES");
+    if (folder.empty() || mx::platform::findFiles(folder, "*.fac", false).empty())
+        return 0;
+    trace("Facade containers in " + folder + " are not loaded: facade photos are not available.");
+    return DezeFacades;
+}
+
+int AnalyzeExtentOfslantorSlantor()
+{
+    std::error_code ec;
+    if (SLANTORSLANTORTXT.empty() || !std::filesystem::is_regular_file(SLANTORSLANTORTXT, ec))
+        return 0;
+    trace("Footprint files of " + SLANTORSLANTORTXT + " are not analysed: oblique photos are not available.");
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// File look-up without regard to case. Data made on Windows names its files in any case
+// ("OPK.TXT", "*.jpg", ".prj"); every look-up by a name or a mask goes through these helpers so
+// "opk.txt" or "IMG_1.JPG" are found on a case-sensitive file system. Paths use "/".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mx::platform
+{
+
+// True when name matches the mask: "*" any run, "?" one character, letters compared without
+// case. "*" and "*.*" match every name, as on Windows.
+bool matchesMask(std::string_view name, std::string_view mask);
+
+// The existing path whose components equal path's without regard to case; path itself when it
+// exists as spelled. Empty when no such path exists (or the match is ambiguous: then the
+// exact spelling is needed).
+std::string resolvePathNoCase(const std::string &path);
+
+// Full paths of the regular files (links followed) in folder whose names match mask, sorted by
+// name; with recursive, the files of every sub-folder follow, folder by folder. A missing
+// folder gives an empty list.
+std::vector<std::string> findFiles(const std::string &folder, const std::string &mask, bool recursive);
+
+// Sub-folders of folder (each ending in "/") whose names match mask, sorted; with recursive, all
+// levels (each folder followed by its own sub-folders).
+std::vector<std::string> findFolders(const std::string &folder, const std::string &mask, bool recursive);
+
+} // namespace mx::platform

@@ -1,0 +1,78 @@
+#include "platform/Paths.h"
+
+#include "platform/FileLookup.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace mx::platform
+{
+
+std::string withTrailingSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/' && folder[folder.size() - 2] == '/')
+        folder.pop_back();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string fileNameOf(const std::string &path)
+{
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string changeExtension(const std::string &path, const std::string &newExtension)
+{
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + newExtension;
+    return path.substr(0, dot) + newExtension;
+}
+
+std::string windowsPathToLocal(const std::string &path, const std::string &referencingFile)
+{
+    std::string local = path;
+    for (char &c : local)
+        if (c == '\\')
+            c = '/';
+    const bool driveLetter =
+        local.size() >= 2 && std::isalpha(static_cast<unsigned char>(local[0])) && local[1] == ':';
+    const bool unc = local.rfind("//", 0) == 0;
+    if (!driveLetter && !unc)
+        return local;
+    std::error_code ec;
+    if (fs::exists(local, ec))
+        return local;
+    const std::string candidate = folderOf(referencingFile) + fileNameOf(local);
+    const std::string found = resolvePathNoCase(candidate);
+    return found.empty() ? candidate : found;
+}
+
+bool createFolders(const std::string &folder, std::string &error)
+{
+    if (folder.empty())
+    {
+        error = "No folder name";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (fs::is_directory(folder))
+        return true;
+    error = "Can not create directory " + folder + (ec ? ": " + ec.message() : std::string());
+    return false;
+}
+
+} // namespace mx::platform

@@ -1,0 +1,135 @@
+#include "platform/Process.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace mx::platform
+{
+namespace
+{
+
+std::function<bool(const std::string &)> &documentOpener()
+{
+    static std::function<bool(const std::string &)> opener;
+    return opener;
+}
+
+QStringList toQStringList(const std::vector<std::string> &words)
+{
+    QStringList list;
+    for (const auto &w : words)
+        list << QString::fromStdString(w);
+    return list;
+}
+
+// QProcess does not say why a start failed; the usual reasons are told apart here so callers
+// can show the system's text for them.
+int startFailureErrno(const std::string &program)
+{
+    if (program.find('/') == std::string::npos)
+        return QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty() ? ENOENT : EACCES;
+    if (::access(program.c_str(), F_OK) != 0)
+        return ENOENT;
+    if (::access(program.c_str(), X_OK) != 0 || QFileInfo(QString::fromStdString(program)).isDir())
+        return EACCES;
+    return ENOEXEC;
+}
+
+} // namespace
+
+ProgramRun runProgram(const std::string &program, const std::vector<std::string> &arguments, int timeout_ms,
+                      const std::string &workingFolder)
+{
+    ProgramRun run;
+    QProcess process;
+    process.setProgram(QString::fromStdString(program));
+    process.setArguments(toQStringList(arguments));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!workingFolder.empty())
+        process.setWorkingDirectory(QString::fromStdString(workingFolder));
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+    {
+        run.startErrno = startFailureErrno(program);
+        run.error = "Can not start " + program + ": " + std::strerror(run.startErrno);
+        return run;
+    }
+    run.started = true;
+    if (!process.waitForFinished(timeout_ms < 0 ? -1 : timeout_ms))
+    {
+        process.kill();
+        process.waitForFinished(-1);
+        run.error = program + " did not finish in time and was stopped";
+        run.output = process.readAllStandardOutput().toStdString();
+        return run;
+    }
+    run.finished = true;
+    run.output = process.readAllStandardOutput().toStdString();
+    run.crashed = process.exitStatus() == QProcess::CrashExit;
+    if (run.crashed)
+        run.error = program + " ended abnormally";
+    else
+        run.exitCode = process.exitCode();
+    return run;
+}
+
+bool startProgram(const std::string &program, const std::vector<std::string> &arguments, std::string &error)
+{
+    if (QProcess::startDetached(QString::fromStdString(program), toQStringList(arguments)))
+        return true;
+    error = "Can not start " + program + ": " + std::strerror(startFailureErrno(program));
+    return false;
+}
+
+std::vector<std::string> splitCommandLine(const std::string &commandLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (char c : commandLine)
+    {
+        if (c == '"')
+        {
+            quoted = !quoted;
+            inWord = true;
+        }
+        else if ((c == ' ' || c == '\t') && !quoted)
+        {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        }
+        else
+        {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+bool openDocument(const std::string &pathOrUrl)
+{
+    if (documentOpener())
+        return documentOpener()(pathOrUrl);
+    const QString text = QString::fromStdString(pathOrUrl);
+    const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(text);
+    return QDesktopServices::openUrl(url);
+}
+
+void setDocumentOpener(std::function<bool(const std::string &)> opener)
+{
+    documentOpener() = std::move(opener);
+}
+
+} // namespace mx::platform

@@ -1,0 +1,44 @@
+#pragma once
+// Outside programs and documents. Programs run from an argument vector and never through a
+// shell, so no text from a file or a user can change what is run. Documents and web addresses
+// open with the desktop's associated program.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mx::platform
+{
+
+struct ProgramRun
+{
+    bool started = false;  // the program could be started
+    bool finished = false; // it ended by itself (not killed at the time-out)
+    bool crashed = false;  // it was ended by a signal
+    int exitCode = -1;     // valid when finished and not crashed
+    int startErrno = 0;    // why it did not start (ENOENT, EACCES, ...); 0 when it started
+    std::string output;    // what it wrote to standard output
+    std::string error;     // text for the user when it did not start or did not finish
+};
+
+// Runs program with arguments and waits for its end, at most timeout_ms (negative: no limit;
+// a program still running then is killed). workingFolder empty keeps the current folder.
+ProgramRun runProgram(const std::string &program, const std::vector<std::string> &arguments,
+                      int timeout_ms = -1, const std::string &workingFolder = {});
+
+// Starts program without waiting for it. False, with error set, when it cannot be started.
+bool startProgram(const std::string &program, const std::vector<std::string> &arguments, std::string &error);
+
+// Splits a command line into its words the way a Windows command line is split: blanks separate,
+// double quotes group blanks and are removed. Nothing in the line is interpreted further.
+std::vector<std::string> splitCommandLine(const std::string &commandLine);
+
+// Opens a file or a web address ("http://...", "https://...", "file://...") with the desktop's
+// associated program. False when no program could be asked to open it.
+bool openDocument(const std::string &pathOrUrl);
+
+// Replaces the desktop call of openDocument (tests record the request instead of starting a
+// browser); an empty function restores the desktop call.
+void setDocumentOpener(std::function<bool(const std::string &)> opener);
+
+} // namespace mx::platform

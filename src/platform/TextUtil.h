@@ -1,0 +1,21 @@
+#pragma once
+// Small text helpers shared by every subsystem: trimming, case-free comparison and locale-free
+// number formatting.
+
+#include <string>
+#include <string_view>
+
+namespace mx::platform
+{
+
+// The text without leading and trailing blanks, tabs and line ends.
+std::string trim(std::string_view text);
+// ASCII case-insensitive equality, as file and key names compare on the original system.
+bool equalsNoCase(std::string_view a, std::string_view b);
+std::string toUpperAscii(std::string_view text);
+std::string toLowerAscii(std::string_view text);
+bool endsWithNoCase(std::string_view text, std::string_view suffix);
+// printf-style formatting into a std::string; numbers always use "." (LC_NUMERIC is "C").
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace mx::platform

@@ -1,0 +1,602 @@
+#include "shell/KorvelFiles.h"
+
+#include "platform/AtomicWrite.h"
+#include "platform/DialogScript.h"
+#include "platform/FileLookup.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/SystemInfo.h"
+#include "platform/TextUtil.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ShellGlobals.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using mx::platform::DialogAnswer;
+using mx::platform::DialogCall;
+using mx::platform::DialogKind;
+
+namespace
+{
+
+// The open dialog is one object for the whole run; it starts where it was left last time.
+struct OpenDialogMemory
+{
+    std::string lastFolder;
+};
+OpenDialogMemory &openDialogMemory()
+{
+    static OpenDialogMemory memory;
+    return memory;
+}
+
+void traceLine(const std::string &text)
+{
+    if (fp_prt)
+    {
+        std::fprintf(fp_prt, "%s\n", text.c_str());
+        std::fflush(fp_prt);
+    }
+}
+
+bool isRegularFile(const std::string &path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Reports a write target that cannot be opened; the caller gets NULL and writes nothing.
+std::FILE *reportUnwritable(const std::string &message, const std::string &fn, int code)
+{
+    traceLine("KORVELfopen: could not open [" + fn + "] for output: " + std::strerror(code));
+    ShowMessage(message);
+    return nullptr;
+}
+
+QStringList toQStringList(const std::vector<std::string> &items)
+{
+    QStringList list;
+    for (const auto &item : items)
+        list << QString::fromStdString(item);
+    return list;
+}
+
+QWidget *dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+std::string decodeText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3).toStdString();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                            : QStringConverter::Utf16BE);
+        return QString(decoder.decode(bytes.mid(2))).toStdString();
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return bytes.toStdString();
+    // 8-bit Windows text: its accented letters and signs (°, ², ³) sit where Latin-1 has them.
+    return QString::fromLatin1(bytes).toStdString();
+}
+
+} // namespace
+
+std::FILE *KORVELfopen(const std::string &fn, const std::string &W)
+{
+    if (W.find('r') != std::string::npos)
+    {
+        std::string name = fn;
+        std::error_code ec;
+        if (!fs::exists(name, ec))
+        {
+            name = mx::platform::resolvePathNoCase(fn);
+            if (name.empty())
+                return nullptr;
+        }
+        std::FILE *f = fs::is_directory(name, ec) ? nullptr : std::fopen(name.c_str(), W.c_str());
+        if (!f)
+            ShowMessage("Could not open for input\n[" + fn + "]");
+        return f;
+    }
+    if (W.find('w') == std::string::npos && W.find('a') == std::string::npos)
+        return nullptr;
+
+    struct stat info
+    {
+    };
+    if (::stat(fn.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
+    {
+        // A read-only file gets its owner's write permission back; all other bits stay.
+        if (::chmod(fn.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
+            return reportUnwritable("Could not open for output\n" + fn, fn, errno);
+    }
+    if (std::FILE *f = std::fopen(fn.c_str(), W.c_str()))
+        return f;
+    return reportUnwritable("Could not open for output\n[" + fn + "]", fn, errno);
+}
+
+int KorvelOpenFile(std::string &thefile, const std::string & /*ext*/, const std::string &szFilter,
+                   const std::string &szTitle, const std::string &DefDir)
+{
+    OpenDialogMemory &memory = openDialogMemory();
+    memory.lastFolder = mx::shell::openDialogStartFolder(DefDir, memory.lastFolder);
+
+    DialogAnswer answer;
+    if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::OpenFile, szTitle, thefile}, answer))
+    {
+        if (!answer.accepted)
+            return 0;
+        thefile = answer.text;
+        memory.lastFolder = mx::platform::folderOf(thefile);
+        return isRegularFile(thefile) ? 1 : 0;
+    }
+
+    QFileDialog dialog(dialogParent(), QString::fromStdString(szTitle));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(toQStringList(mx::shell::toQtNameFilters(szFilter)));
+    if (!memory.lastFolder.empty())
+        dialog.setDirectory(QString::fromStdString(memory.lastFolder));
+    dialog.selectFile(QString::fromStdString(thefile));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return 0;
+    thefile = dialog.selectedFiles().constFirst().toStdString();
+    memory.lastFolder = dialog.directory().absolutePath().toStdString() + "/";
+    return isRegularFile(thefile) ? 1 : 0;
+}
+
+int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std::string &Filter,
+                   const std::string &Title, int filterindex)
+{
+    const auto expected = mx::shell::expectedExtension(Filter, filterindex);
+    if (!expected)
+        return 0;
+    const std::string FN = thefile.empty()
+                               ? std::string()
+                               : mx::platform::trim(fs::absolute(thefile).lexically_normal().string());
+
+    std::string chosen;
+    int chosenIndex = filterindex;
+    DialogAnswer answer;
+    if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::SaveFile, Title, FN}, answer))
+    {
+        if (!answer.accepted)
+            return 0;
+        chosen = answer.text;
+        chosenIndex = mx::shell::filterIndexForFile(Filter, chosen, filterindex);
+    }
+    else
+    {
+        const QStringList filters = toQStringList(mx::shell::toQtNameFilters(Filter));
+        QFileDialog dialog(dialogParent(), QString::fromStdString(Title));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        const auto suffixOf = [](const std::string &extension)
+        {
+            // ".obj" gives "obj"; a list such as ".jpg;*.png" gives its first extension.
+            if (extension.size() < 2 || extension[0] != '.')
+                return QString();
+            const auto end = extension.find_first_of(";* ", 1);
+            return QString::fromStdString(extension.substr(1, end == std::string::npos ? end : end - 1));
+        };
+        // A name typed without extension gets the chosen filter's extension.
+        dialog.setDefaultSuffix(suffixOf(*expected));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&](const QString &selected)
+                         {
+                             const auto extension =
+                                 mx::shell::expectedExtension(Filter, filters.indexOf(selected) + 1);
+                             dialog.setDefaultSuffix(extension ? suffixOf(*extension) : QString());
+                         });
+        if (filterindex - 1 < filters.size())
+            dialog.selectNameFilter(filters[filterindex - 1]);
+        if (!FN.empty())
+        {
+            dialog.setDirectory(QString::fromStdString(mx::platform::folderOf(FN)));
+            dialog.selectFile(QFileInfo(QString::fromStdString(FN)).completeBaseName());
+        }
+        const QPoint mouse = QCursor::pos();
+        APM();
+        const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        APM();
+        QCursor::setPos(mouse);
+        if (!ok)
+            return 0;
+        chosen = dialog.selectedFiles().constFirst().toStdString();
+        chosenIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    }
+
+    thefile = mx::platform::trim(mx::shell::cutAfterExtension(chosen, *expected));
+    std::error_code ec;
+    if (!fs::exists(thefile, ec))
+    {
+        // Try the place once: a folder that cannot be written is told now, not after the work.
+        std::FILE *probe = std::fopen(thefile.c_str(), "w");
+        if (!probe)
+        {
+            ShowMessage("Could not open for output\n[" + thefile + "]");
+            return 0;
+        }
+        std::fclose(probe);
+        std::remove(thefile.c_str());
+    }
+    return chosenIndex > 0 ? chosenIndex : filterindex;
+}
+
+std::string StringFromFile(const std::string &File)
+{
+    std::ifstream in(File, std::ios::binary);
+    if (!in)
+        return {};
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = decodeText(QByteArray::fromStdString(raw));
+    std::string joined;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        joined.append(text, start, end - start).push_back('\n');
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return joined;
+}
+
+bool StringToFile(const std::string &text, const std::string &FileName)
+{
+    std::string error;
+    return mx::platform::writeAtomically(FileName, "\xEF\xBB\xBF" + text + "\r\n", error);
+}
+
+std::int64_t KorvelFileSize(const std::string &infile, int &MB)
+{
+    MB = -1;
+    std::string match;
+    if (isRegularFile(infile))
+        match = infile;
+    else
+    {
+        const std::string folder = mx::platform::folderOf(infile);
+        const std::string resolved =
+            folder.empty() ? std::string(".") : mx::platform::resolvePathNoCase(folder);
+        if (!resolved.empty())
+        {
+            const auto found = mx::platform::findFiles(resolved, mx::platform::fileNameOf(infile), false);
+            if (!found.empty())
+                match = found.front();
+        }
+    }
+    std::error_code ec;
+    const auto size = match.empty() ? std::uintmax_t(0) : fs::file_size(match, ec);
+    if (match.empty() || ec)
+        return -1;
+    MB = static_cast<int>(size / 1048576);
+    return static_cast<std::int64_t>(size);
+}
+
+void ShowKorvelTextFile(const std::string &FP)
+{
+    mx::platform::openDocument(FP);
+}
+
+QDateTime GetTimeStamp(const std::string &FN)
+{
+    const std::string file = FN.empty() ? mx::platform::executablePath() : FN;
+    const QFileInfo info(QString::fromStdString(file));
+    QDateTime result = info.exists() ? info.lastModified() : QDateTime();
+
+    std::ifstream in(file, std::ios::binary);
+    unsigned char dos[64];
+    if (!in.read(reinterpret_cast<char *>(dos), sizeof dos) || dos[0] != 0x4D || dos[1] != 0x5A)
+        return result;
+    const unsigned int peOffset = chr_to_ui(dos + 60, 0);
+    unsigned char signature[4];
+    if (!in.seekg(peOffset) || !in.read(reinterpret_cast<char *>(signature), 4) ||
+        std::memcmp(signature, "PE\0\0", 4) != 0)
+        return result;
+    unsigned char header[20];
+    if (!in.read(reinterpret_cast<char *>(header), sizeof header))
+        return result;
+    // The COFF header's link time is little-endian whatever the host; read it byte by byte.
+    const std::int64_t linkTime = std::int64_t(header[4]) | std::int64_t(header[5]) << 8 |
+                                  std::int64_t(header[6]) << 16 | std::int64_t(header[7]) << 24;
+    return QDateTime::fromSecsSinceEpoch(linkTime).toLocalTime();
+}
+
+int byteorder_mm()
+{
+    const unsigned short probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1 ? 0 : 1;
+}
+
+unsigned int chr_to_ui(const unsigned char *buf, int mm)
+{
+    if (mm)
+        return unsigned(buf[0]) << 24 | unsigned(buf[1]) << 16 | unsigned(buf[2]) << 8 | unsigned(buf[3]);
+    unsigned int value;
+    std::memcpy(&value, buf, sizeof value);
+    return value;
+}
+
+unsigned short chr_to_us(const unsigned char *buf, int mm)
+{
+    return mm ? static_cast<unsigned short>(buf[0] << 8 | buf[1])
+              : static_cast<unsigned short>(buf[1] << 8 | buf[0]);
+}
+
+namespace
+{
+// Copies at most size - 1 characters of source to the end of target (always terminated).
+void appendBounded(char *target, size_t size, const char *source)
+{
+    size_t used = std::strlen(target);
+    while (*source && used + 1 < size)
+        target[used++] = *source++;
+    target[used] = '\0';
+}
+} // namespace
+
+int my_makepath(char *path, size_t size, const char *drive, const char *dir, const char *fname,
+                const char *ext)
+{
+    if (!path || size == 0)
+        return 0;
+    std::memset(path, 0, size);
+    if (drive && *drive)
+    {
+        const char letter[3] = {drive[0], ':', '\0'};
+        appendBounded(path, size, letter);
+    }
+    if (dir && *dir)
+    {
+        appendBounded(path, size, dir);
+        const char last = dir[std::strlen(dir) - 1];
+        if (last != '/' && last != '\\')
+            appendBounded(path, size, "/");
+    }
+    if (fname)
+        appendBounded(path, size, fname);
+    if (ext && *ext)
+    {
+        if (*ext != '.')
+            appendBounded(path, size, ".");
+        appendBounded(path, size, ext);
+    }
+    return 1;
+}
+
+int my_splitpath(const char *path, char *drive, size_t driveSize, char *dir, size_t dirSize, char *fname,
+                 size_t fnameSize, char *ext, size_t extSize)
+{
+    if (!path || !drive || !dir || !fname || !ext)
+        return 0;
+    if (driveSize < 1 || driveSize > 3 || dirSize < 1 || dirSize > 256 || fnameSize < 1 || fnameSize > 256 ||
+        extSize < 1 || extSize > 256)
+        return 0;
+    std::memset(drive, 0, driveSize);
+    std::memset(dir, 0, dirSize);
+    std::memset(fname, 0, fnameSize);
+    std::memset(ext, 0, extSize);
+    std::string rest = path;
+    if (rest.size() >= 2 && rest[1] == ':')
+    {
+        appendBounded(drive, driveSize, rest.substr(0, 2).c_str());
+        rest.erase(0, 2);
+    }
+    const auto slash = rest.find_last_of("/\\");
+    if (slash != std::string::npos)
+    {
+        appendBounded(dir, dirSize, rest.substr(0, slash + 1).c_str());
+        rest.erase(0, slash + 1);
+    }
+    const auto dot = rest.find_last_of('.');
+    if (dot != std::string::npos)
+    {
+        appendBounded(ext, extSize, rest.substr(dot).c_str());
+        rest.erase(dot);
+    }
+    appendBounded(fname, fnameSize, rest.c_str());
+    return 1;
+}
+
+void *my_memset(void *pointer, int value, size_t count)
+{
+    if (!pointer || count == 0)
+        return nullptr;
+    return std::memset(pointer, value, count);
+}
+
+size_t my_strlen(const char *text)
+{
+    return text ? std::strlen(text) : 0;
+}
+
+int my_sprintf(char *buffer, size_t size, const char *format, ...)
+{
+    if (!buffer || size == 0 || !format)
+        return 0;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return 1;
+}
+
+int my_strcat(char *buffer, size_t size, const char *source)
+{
+    if (!buffer || !source || std::strlen(buffer) + std::strlen(source) + 1 > size)
+        return 0;
+    std::strcat(buffer, source);
+    return 1;
+}
+
+int my_strcpy(char *buffer, size_t size, const char *source)
+{
+    if (!buffer || !source || std::strlen(source) + 1 > size)
+        return 0;
+    std::strcpy(buffer, source);
+    return 1;
+}
+
+int my_wcscpy(char16_t *buffer, size_t size, const char16_t *source)
+{
+    if (!buffer || !source)
+        return 0;
+    size_t length = 0;
+    while (source[length])
+        ++length;
+    if (length + 1 > size)
+        return 0;
+    std::copy(source, source + length + 1, buffer);
+    return 1;
+}
+
+int my_strncpy(char *buffer, size_t size, const char *source, size_t count)
+{
+    if (!buffer || !source || count == 0 || count > size)
+        return 0;
+    std::strncpy(buffer, source, count);
+    return 1;
+}
+
+int my_stricmp(const char *a, const char *b)
+{
+    if (!a || !b)
+        return -1;
+    return ::strcasecmp(a, b);
+}
+
+std::FILE *my_fopen(const char *name, const char *mode)
+{
+    if (!name || !mode)
+        return nullptr;
+    return std::fopen(name, mode);
+}
+
+void my_copystring_to_ansi_from_vcl(std::string *target, const QString &text)
+{
+    if (target)
+        *target = text.toStdString();
+}
+
+float my_double_to_float(double value)
+{
+    if (value < -3e38)
+        return -3e38f;
+    if (value > 3e38)
+        return 3e38f;
+    if (value > -3e-37 && value < 0)
+        return -3e-37f;
+    if (value > 0 && value < 3e-37)
+        return 3e-37f;
+    return static_cast<float>(value);
+}
+
+float my_change_256_int_to_float(int value)
+{
+    return static_cast<float>(std::clamp(value, 0, 255)) / 255.0f;
+}
+
+int my_change_float_to_256_int(float value)
+{
+    const float scaled = std::clamp(value, 0.0f, 1.0f) * 255.0f;
+    const int whole = static_cast<int>(scaled);
+    return scaled - static_cast<float>(whole) > 0.50000089f ? whole + 1 : whole;
+}
+
+namespace mx::shell
+{
+
+std::vector<std::string> toQtNameFilters(const std::string &filter)
+{
+    const std::vector<std::string> items = splitDelimited(mx::platform::trim(filter), '|', '\0');
+    std::vector<std::string> result;
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+    {
+        std::string patterns = items[i + 1];
+        std::replace(patterns.begin(), patterns.end(), ';', ' ');
+        if (patterns == "*.*")
+            patterns = "*";
+        result.push_back(items[i] + " (" + patterns + ")");
+    }
+    return result;
+}
+
+std::optional<std::string> expectedExtension(const std::string &filter, int filterindex)
+{
+    const std::vector<std::string> items = splitDelimited(mx::platform::trim(filter), '|', '\0');
+    const long index = 2L * filterindex - 1;
+    if (filterindex < 1 || index >= static_cast<long>(items.size()))
+        return std::nullopt;
+    const std::string &pattern = items[static_cast<size_t>(index)];
+    const auto dot = pattern.find('.');
+    return dot == std::string::npos ? pattern : pattern.substr(dot);
+}
+
+int filterIndexForFile(const std::string &filter, const std::string &file, int filterindex)
+{
+    const std::vector<std::string> items = splitDelimited(mx::platform::trim(filter), '|', '\0');
+    const std::string name = mx::platform::fileNameOf(file);
+    const auto matches = [&](size_t index)
+    {
+        const auto patterns = splitDelimited(items[2 * index - 1], ';', '\0');
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const std::string &p) {
+                               return p != "*" && p != "*.*" &&
+                                      mx::platform::matchesMask(name, mx::platform::trim(p));
+                           });
+    };
+    const size_t count = items.size() / 2;
+    if (filterindex >= 1 && static_cast<size_t>(filterindex) <= count &&
+        matches(static_cast<size_t>(filterindex)))
+        return filterindex;
+    for (size_t i = 1; i <= count; ++i)
+        if (matches(i))
+            return static_cast<int>(i);
+    return filterindex;
+}
+
+std::string cutAfterExtension(const std::string &name, const std::string &extension)
+{
+    if (extension.empty())
+        return name;
+    const auto at = name.find(extension);
+    return at == std::string::npos ? name : name.substr(0, at + extension.size());
+}
+
+std::string openDialogStartFolder(const std::string &DefDir, const std::string &lastFolder)
+{
+    if (mx::platform::trim(DefDir).empty())
+        return lastFolder;
+    std::string folder = mx::platform::folderOf(DefDir);
+    if (folder.empty())
+        folder = DefDir;
+    std::error_code ec;
+    return fs::is_directory(folder, ec) ? mx::platform::withTrailingSlash(folder) : lastFolder;
+}
+
+} // namespace mx::shell

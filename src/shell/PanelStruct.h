@@ -1,0 +1,93 @@
+#pragma once
+// The shared plain records of the program, copied by value. Layouts are fixed: some records are
+// stored byte for byte in files.
+
+#include <cstdint>
+
+// A point of the GIS kit: X, Y, Z and a measure M (copied along, never used).
+struct TGIS_Point3D
+{
+    double X = 0, Y = 0, Z = 0, M = 0;
+};
+
+// A colour as 0x00BBGGRR (lowest byte red).
+using TColor = std::int32_t;
+
+// One placed solar module. Points are project coordinates (metres, Z up).
+struct PANEL
+{
+    char ModuleType[30];
+    char Name[10];
+    char Filename[256];
+    char TextureName[256];
+    int Row;
+    char GroupingName;
+    TGIS_Point3D PP[3];
+    TGIS_Point3D CenterPoint;
+    double CenterLat, CenterLon;
+    int EPSG;
+    double RawEnergy;
+    double AdjustedEnergy;
+    double MonthlyRadiation[12];
+    int Shaded_Hours;
+    int DirectSun_Hours;
+    double Shading_Percent;
+    int Length, Width, Thickness;
+    double DTilt;
+    double DAzimuth;
+    double Lift;
+    int Opacity;
+    int Gapmm;
+    int Repeat;
+    bool Landscape;
+    bool Active;
+    TGIS_Point3D Corners[4];
+    TColor Color1, Color2;
+    double Cleaningfactor;
+    int RoofType;
+    double Efficiency;
+    double PanelPowerratingKW;
+    double Weight_kg;
+    double MaxPowerNOCT_W;
+    double TempCoeff_Pmax_PercentPercent;
+    double NOCT_C;
+    double BifacialFactor_Percent;
+    double AnnualDegradation;
+    double Annual_kWh;
+    double Shadingloss_kWh;
+};
+
+// A point for the polygon helpers.
+struct MyPoint
+{
+    double x, y, z;
+};
+
+// One digitized vertex (engine coordinates).
+struct WAYPOINT
+{
+    double X, Y, Z;
+};
+
+#pragma pack(push, 1)
+// One item of the engine's measure list and the 224-byte record of ".MES" and ".POL" files.
+struct MEASURE_DATA
+{
+    char id[80];
+    std::int32_t visible_Flag;
+    std::int32_t observer_Flag;
+    std::int32_t obstruction_Flag;
+    std::int32_t spareFlag;
+    float lineWidth;
+    float rgb_Line_Array[3];
+    double vertex1[3];
+    double vertex2[3];
+    double observer[3];
+    double obstruction[3];
+    double distance;
+    double obstruction_Distance;
+};
+#pragma pack(pop)
+static_assert(sizeof(MEASURE_DATA) == 224, "MEASURE_DATA is a 224-byte file record");
+
+constexpr int MAX_PANELS = 500;

@@ -1,0 +1,214 @@
+#pragma once
+// The main window. Its methods are the command handlers of every subsystem; each subsystem
+// defines its own in src/<subsystem>/forms/FormOv3<Subsystem>.cpp. Handlers take the sender,
+// which is nullptr when code calls them.
+
+#include <QMainWindow>
+
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QEvent;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+class TFormOv3 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFormOv3(QWidget* Owner = nullptr);
+    ~TFormOv3() override;
+
+    // ---- Life and engine -----------------------------------------------------------------------
+    std::string FolderToWatch;
+    void Form_Setup();
+    void Start_DLL();
+    void Stop_DLL();
+    void FormCreate(QObject* Sender);
+    void FormResize(QObject* Sender);
+    // Asks before closing; returns true when the program ends.
+    bool FormClose(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void Exit1Click(QObject* Sender);
+    bool AppMessage(QObject* watched, QEvent* event);
+    void StartClipboardMonitoring();
+    void AddWatches();
+    void ReadModelBtnClick(QObject* Sender);
+
+    // ---- Measure tools the shell needs at start ------------------------------------------------
+    void Display_Rubberband_Data(int state);
+    void Locations_OffClick(QObject* Sender);
+    void MeasureButtonClick(QObject* Sender);
+
+    // ---- Status texts, click trace, timer --------------------------------------------------------
+    void ApplicationEvents1Hint(QObject* Sender);
+    void LogTToolButtonClick(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+
+    // ---- Preferences and File menu ------------------------------------------------------------
+    void Normal1Click(QObject* Sender);
+    void Gray1Click(QObject* Sender);
+    void Sepia1Click(QObject* Sender);
+    void Highaccuracy1Click(QObject* Sender);
+    void Usetexture1Click(QObject* Sender);
+    void ShowLogo1Click(QObject* Sender);
+    void Togglerendermode1Click(QObject* Sender);
+    void CofigireforSolarPlanning1Click(QObject* Sender);
+    void Imperialunits1Click(QObject* Sender);
+    void M16384Click(QObject* Sender);
+    void M8192Click(QObject* Sender);
+    void M4096Click(QObject* Sender);
+    void Files1Click(QObject* Sender);
+    void Cleantemporaryfiles1Click(QObject* Sender);
+    void About1Click(QObject* Sender);
+
+    // ---- Model files (src/models/forms/FormOv3Models.cpp) --------------------------------------
+    void AddPRJ1Click(QObject* Sender);
+    void ShowPRJ1Click(QObject* Sender);
+
+    // ---- 3D view and navigation (src/view/forms/FormOv3View.cpp) ---------------------------------
+    void GetCameraAnglesClick(QObject* Sender);
+    // The angle and field-of-view steps [deg]; they keep their start values for the whole run.
+    double GetCameraStepAngle();
+    double GetCameraStepFOV();
+    void GetCameraViewpointClick(QObject* Sender);
+    void GetCameraFieldOfViewClick(QObject* Sender);
+    void GetCameraDistanceClick(QObject* Sender);
+    // Refreshes the camera copies after a model has been opened.
+    void GetCameraData();
+    void ZoomInBtnClick(QObject* Sender);
+    void ZoomOutBtnClick(QObject* Sender);
+    void Save1Click(QObject* Sender);
+    void Import1Click(QObject* Sender);
+    void Restoreshifted1Click(QObject* Sender);
+    // The model's home view ("Home.vpt") or the whole model from above; closes the no-draw bracket.
+    void FullViewBtnClick(QObject* Sender);
+    QMenu* Viewport1 = nullptr;         // Viewport menu
+    QAction* Save1 = nullptr;           // "Save"
+    QAction* Import1 = nullptr;         // "Restore"
+    QAction* Restoreshifted1 = nullptr; // "Restore shifted"
+    QToolButton* FullViewBtn = nullptr;
+    QToolButton* ZoomInBtn = nullptr;
+    QToolButton* ZoomOutBtn = nullptr;
+
+    // ---- Controls --------------------------------------------------------------------------------
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Files1 = nullptr;       // File menu
+    QMenu* Preferences1 = nullptr; // Preferences menu
+    QMenu* Misc1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* About1 = nullptr;
+
+    QToolBar* ToolBar1 = nullptr;
+    QLabel* LabelForHelp = nullptr;
+    QWidget* ViewPanel = nullptr;
+    QStatusBar* StatusBarMain = nullptr;
+    static constexpr int kStatusPanelCount = 4;
+    QLabel* StatusPanels[kStatusPanelCount] = {};
+    QTimer* Timer1 = nullptr;
+    QRadioButton* Locations_Off = nullptr;
+
+    // Preferences menu items.
+    QMenu* Rendermode1 = nullptr;
+    QAction* Normal1 = nullptr;
+    QAction* Gray1 = nullptr;
+    QAction* Sepia1 = nullptr;
+    QAction* ShowObliques360degrees1 = nullptr;
+    QAction* Highaccuracy1 = nullptr;
+    QAction* Usetexture1 = nullptr;
+    QAction* ShowLogo1 = nullptr;
+    QAction* Togglerendermode1 = nullptr;
+    QAction* CofigireforSolarPlanning1 = nullptr;
+    QAction* Imperialunits1 = nullptr;
+    QMenu* Reducetexturesize1 = nullptr;
+    QAction* M16384 = nullptr;
+    QAction* M8192 = nullptr;
+    QAction* M4096 = nullptr;
+
+    // Tool buttons and view controls.
+    QToolButton* MeasureButton = nullptr;
+    QToolButton* SelectMeasuringBtn = nullptr;
+    QToolButton* DigitizeBtn = nullptr;
+    QToolButton* DoBillboard = nullptr;
+    QToolButton* SimanTactiModeBtn = nullptr;
+
+    // ---- Controls that "Cofigure for Solar Planning" hides (FormOv3Prefs.cpp) ----------------------
+    // File menu items.
+    QAction* Importshapefile1 = nullptr;
+    QAction* AddFacacephotos1 = nullptr;
+    QAction* ImportTacticalGridMnu = nullptr;
+    QAction* Createpanorama1 = nullptr;
+    QAction* Cleanthemodel1 = nullptr;
+    QAction* Cropthemodel1 = nullptr;
+    QAction* ExportONC1 = nullptr; // "Export GCP"
+    QAction* Rectifymodel1 = nullptr;
+    QAction* Createplane1 = nullptr;
+    QAction* SaveLocalizedModel = nullptr;
+    QAction* Findmodelshift1 = nullptr;
+    QAction* GotoLatLon1 = nullptr;
+    QAction* Shiftthemodel1 = nullptr;
+    QAction* ShiftRotatethemodel1 = nullptr;
+    QMenu* Zipthemodel1 = nullptr;
+    QAction* Withobliques1 = nullptr;
+    QAction* Asis1 = nullptr;
+    QAction* ReduceJPJ1 = nullptr;
+    QAction* WitheverysecondJPG1 = nullptr;
+    QAction* Explore3Dmodels1 = nullptr;
+    QAction* Findunanalyzedmodels1 = nullptr;
+    QAction* AddPRJ1 = nullptr;
+    QAction* ShowPRJ1 = nullptr;
+    QAction* Cleantemporaryfiles1 = nullptr;
+    QAction* Realshapefile1 = nullptr;
+    // File > "Solar panels " and "Save/Restore panels only".
+    QMenu* SolarpanelMnu = nullptr;
+    QAction* Showroofplanes1 = nullptr;
+    QAction* ShowpanelsNamesMnu = nullptr; // "Show labels"
+    QMenu* SaveRestorepanelsonly1 = nullptr;
+    QAction* Save3 = nullptr;
+    QAction* Restore1 = nullptr;
+    // Tool bar and view controls (SelectMeasuringBtn, SimanTactiModeBtn, DoBillboard above).
+    QWidget* FOVSpinButton = nullptr;     // up and down arrows
+    QLabel* SatamImage = nullptr;
+    QWidget* ObsElevSpinButton = nullptr; // up and down arrows
+    QLabel* ObserverElevationlabel = nullptr;
+    QLabel* OELabel = nullptr;
+    QToolButton* CenterToGridBtn = nullptr;
+    QToolButton* ShowMeasurementsAndBillboards = nullptr;
+    QToolButton* BackfaceCullingBtn = nullptr;
+    QToolButton* DepthFlagBtn = nullptr;
+    QToolButton* InvertObserverTarget = nullptr;
+    QToolButton* LookAtBtn = nullptr;
+    QToolButton* SelectObservertargetBtn = nullptr;
+    // The hint of the control or menu item under the mouse, as ApplicationEvents1Hint reads it.
+    std::string CurrentHint;
+
+    // The original colour of the help label, restored by "High accuracy".
+    QString originalHelpLabelStyle;
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+    void resizeEvent(class QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildPreferencesMenu();
+    void buildSolarToolControls();
+    void applyStartupPreferences();
+};
+
+extern TFormOv3* FormOv3;
+
+// Connects the shell's own commands of the main form (the program entry calls it once).
+void connectShellCommands(TFormOv3& form);

@@ -1,0 +1,214 @@
+#include "collada/EpsgTag.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n";
+const std::string kAsset = "  <asset>\n"
+                           "    <unit name=\"meter\" meter=\"1\"/>\n"
+                           "    <up_axis>Z_UP</up_axis>\n"
+                           "  </asset>\n";
+const std::string kBody = "  <library_geometries>\n"
+                          "  </library_geometries>\n"
+                          "  <scene>\n"
+                          "    <instance_visual_scene url=\"#Scene\"/>\n"
+                          "  </scene>\n"
+                          "</COLLADA>\n";
+
+std::string tag(int code)
+{
+    const std::string c = std::to_string(code);
+    return "    <extra id=\"epsg_data\">\n"
+           "      <technique profile=\"GIS\">\n"
+           "        <epsg_code>" +
+           c +
+           "</epsg_code>\n"
+           "        <description>EPSG:" +
+           c +
+           "</description>\n"
+           "      </technique>\n"
+           "    </extra>\n";
+}
+
+std::string withCrLf(const std::string &text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+size_t count(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(EpsgTag, WrittenBeforeAssetEndKeepingBomAndLineEnds)
+{
+    test::TempHome home;
+    struct Case
+    {
+        const char *name;
+        std::string before;
+        std::string after;
+    };
+    const std::string assetWithTag =
+        "  <asset>\n    <unit name=\"meter\" meter=\"1\"/>\n    <up_axis>Z_UP</up_axis>\n" + tag(32636) +
+        "  </asset>\n";
+    const Case cases[] = {
+        {"plain.dae", kHead + kAsset + kBody, kHead + assetWithTag + kBody},
+        {"bom.dae", "\xEF\xBB\xBF" + kHead + kAsset + kBody, "\xEF\xBB\xBF" + kHead + assetWithTag + kBody},
+        {"crlf.dae", withCrLf(kHead + kAsset + kBody), withCrLf(kHead + assetWithTag + kBody)},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = home.writeFile(c.name, c.before);
+        EXPECT_EQ(GetEPSGFromDAE(path), -1);
+        std::string error;
+        ASSERT_TRUE(EmbedEPSGInDAE(path, 32636, error)) << error;
+        EXPECT_EQ(test::readFile(path), c.after);
+        EXPECT_EQ(GetEPSGFromDAE(path), 32636);
+    }
+}
+
+TEST(EpsgTag, ReplacesAnEarlierTagSoOnlyOneRemains)
+{
+    test::TempHome home;
+    const std::string path = home.writeFile("m.dae", kHead + kAsset + kBody);
+    std::string error;
+    ASSERT_TRUE(EmbedEPSGInDAE(path, 32636, error)) << error;
+    const std::string once = test::readFile(path);
+    ASSERT_TRUE(EmbedEPSGInDAE(path, 32636, error)) << error;
+    EXPECT_EQ(test::readFile(path), once); // writing the same code again changes nothing
+
+    ASSERT_TRUE(EmbedEPSGInDAE(path, 6991, error)) << error;
+    const std::string text = test::readFile(path);
+    EXPECT_EQ(count(text, "epsg_data"), 1u);
+    EXPECT_EQ(GetEPSGFromDAE(path), 6991);
+    EXPECT_EQ(text, kHead +
+                        "  <asset>\n    <unit name=\"meter\" meter=\"1\"/>\n    <up_axis>Z_UP</up_axis>\n" +
+                        tag(6991) + "  </asset>\n" + kBody);
+}
+
+TEST(EpsgTag, NewAssetGoesBeforeLibraryOrSceneOrAfterTheRoot)
+{
+    test::TempHome home;
+    const std::string asset = "  <asset>\n" + tag(2039) + "  </asset>\n";
+    const std::string sceneFirst = "  <scene>\n  </scene>\n  <library_nodes/>\n</COLLADA>\n";
+    struct Case
+    {
+        const char *name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"library.dae", kHead + kBody, kHead + asset + kBody},
+        {"scene.dae", kHead + sceneFirst, kHead + asset + sceneFirst},
+        {"bare.dae", kHead + "</COLLADA>\n", kHead + asset + "</COLLADA>\n"},
+        // A root start tag over two lines: the asset goes after its end, not inside it.
+        {"tworoot.dae", "<COLLADA\n  version=\"1.4.1\">\n</COLLADA>\n",
+         "<COLLADA\n  version=\"1.4.1\">\n" + asset + "</COLLADA>\n"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = home.writeFile(c.name, c.before);
+        std::string error;
+        ASSERT_TRUE(EmbedEPSGInDAE(path, 2039, error)) << error;
+        EXPECT_EQ(test::readFile(path), c.after);
+        EXPECT_EQ(GetEPSGFromDAE(path), 2039);
+    }
+}
+
+TEST(EpsgTag, FileOnOneLineStaysValidCollada)
+{
+    test::TempHome home;
+    const std::string oneLine =
+        "<COLLADA version=\"1.4.1\"><asset><up_axis>Z_UP</up_axis></asset><scene/></COLLADA>";
+    const std::string path = home.writeFile("one.dae", oneLine);
+    std::string error;
+    ASSERT_TRUE(EmbedEPSGInDAE(path, 32636, error)) << error;
+    const std::string text = test::readFile(path);
+    // The tag lines stand between the asset's content and its end, inside the root element.
+    EXPECT_EQ(text, "<COLLADA version=\"1.4.1\"><asset><up_axis>Z_UP</up_axis>\n" + tag(32636) +
+                        "</asset><scene/></COLLADA>");
+    EXPECT_EQ(GetEPSGFromDAE(path), 32636);
+}
+
+TEST(EpsgTag, NotColladaOrMissingGivesMinusOneAndIsLeftAlone)
+{
+    test::TempHome home;
+    const std::string notCollada = "<html><asset></asset></html>\n";
+    const std::string path = home.writeFile("page.dae", notCollada);
+    std::string error;
+    EXPECT_FALSE(EmbedEPSGInDAE(path, 32636, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(test::readFile(path), notCollada);
+    EXPECT_EQ(GetEPSGFromDAE(path), -1);
+    EXPECT_EQ(GetEPSGFromDAE(home.file("missing.dae")), -1);
+    EXPECT_FALSE(EmbedEPSGInDAE(home.file("missing.dae"), 32636, error));
+    EXPECT_FALSE(test::fileExists(home.file("missing.dae")));
+}
+
+TEST(EpsgTag, ReadsOnlyAnIntegerCodeInsideTheGisTechnique)
+{
+    test::TempHome home;
+    struct Case
+    {
+        const char *name;
+        std::string extra;
+        int expected;
+    };
+    const Case cases[] = {
+        {"blanks",
+         "<extra id=\"epsg_data\">\n<technique profile=\"GIS\">\n<epsg_code> 32636 "
+         "</epsg_code>\n</technique>\n</extra>\n",
+         32636},
+        {"letters",
+         "<extra id=\"epsg_data\">\n<technique "
+         "profile=\"GIS\">\n<epsg_code>UTM</epsg_code>\n</technique>\n</extra>\n",
+         -1},
+        {"other technique",
+         "<extra id=\"epsg_data\">\n<technique "
+         "profile=\"MAX\">\n<epsg_code>32636</epsg_code>\n</technique>\n</extra>\n",
+         -1},
+        {"other extra",
+         "<extra id=\"notes\">\n<technique "
+         "profile=\"GIS\">\n<epsg_code>32636</epsg_code>\n</technique>\n</extra>\n",
+         -1},
+        {"split value",
+         "<extra id=\"epsg_data\">\n<technique "
+         "profile=\"GIS\">\n<epsg_code>32636\n</epsg_code>\n</technique>\n</extra>\n",
+         -1},
+        {"zero", tag(0), 0},
+        {"negative", tag(-5), -5},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            home.writeFile("r.dae", kHead + "<asset>\n" + c.extra + "</asset>\n" + kBody);
+        EXPECT_EQ(GetEPSGFromDAE(path), c.expected);
+    }
+    // Zero and negative codes are written as given.
+    const std::string path = home.writeFile("w.dae", kHead + kAsset + kBody);
+    std::string error;
+    ASSERT_TRUE(EmbedEPSGInDAE(path, -5, error));
+    EXPECT_EQ(GetEPSGFromDAE(path), -5);
+    ASSERT_TRUE(EmbedEPSGInDAE(path, 0, error));
+    EXPECT_EQ(GetEPSGFromDAE(path), 0);
+}

@@ -1,0 +1,91 @@
+#include "platform/Process.h"
+
+#include "support/QtApp.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+using namespace mx::platform;
+
+TEST(Process, ExitCodeOutputAndArgumentsAsGiven)
+{
+    test::qtApp();
+    test::TempHome home;
+    // Words that a shell would act on reach the program unchanged.
+    const std::string word = "a; touch " + home.path() + "pwned $(id) `x` > y";
+    const ProgramRun run = runProgram("/bin/echo", {word, "two words"});
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, word + " two words\n");
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "pwned"));
+
+    EXPECT_EQ(runProgram("/bin/sh", {"-c", "exit 255"}).exitCode, 255);
+}
+
+TEST(Process, ProgramThatCannotStartSaysWhy)
+{
+    test::qtApp();
+    test::TempHome home;
+    const ProgramRun missing = runProgram(home.path() + "no-such-program", {});
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.startErrno, ENOENT);
+    EXPECT_FALSE(missing.error.empty());
+
+    const std::string notExecutable = home.writeFile("plain.txt", "x");
+    EXPECT_EQ(runProgram(notExecutable, {}).startErrno, EACCES);
+    EXPECT_EQ(runProgram("no-such-program-on-the-path-xyz", {}).startErrno, ENOENT);
+}
+
+TEST(Process, TimeOutStopsTheProgramAndCrashIsReported)
+{
+    test::qtApp();
+    const ProgramRun slow = runProgram("/bin/sleep", {"30"}, 200);
+    EXPECT_TRUE(slow.started);
+    EXPECT_FALSE(slow.finished);
+    EXPECT_FALSE(slow.error.empty());
+
+    const ProgramRun killed = runProgram("/bin/sh", {"-c", "kill -9 $$"});
+    EXPECT_TRUE(killed.finished);
+    EXPECT_TRUE(killed.crashed);
+}
+
+TEST(Process, SplitsCommandLinesLikeWindows)
+{
+    struct Case
+    {
+        const char *line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"\"C:/Program Files/exiftool.exe\" -fast  \"a b.jpg\"",
+         {"C:/Program Files/exiftool.exe", "-fast", "a b.jpg"}},
+        {"  plain   words ", {"plain", "words"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"\"", {""}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(splitCommandLine(c.line), c.words);
+    }
+}
+
+TEST(Process, DocumentsGoToTheOpener)
+{
+    std::vector<std::string> opened;
+    setDocumentOpener(
+        [&](const std::string &what)
+        {
+            opened.push_back(what);
+            return true;
+        });
+    EXPECT_TRUE(openDocument("/tmp/report.html"));
+    EXPECT_TRUE(openDocument("https://example.org/?q=1"));
+    setDocumentOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/tmp/report.html", "https://example.org/?q=1"}));
+}

@@ -1,0 +1,57 @@
+#include "support/MainFormSession.h"
+
+#include "platform/IniFile.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShellHooks.h"
+#include "shell/Startup.h"
+#include "shell/forms/Unit1.h"
+#include "support/QtApp.h"
+
+void connectPrefsCommands(TFormOv3& form);
+
+namespace test
+{
+
+MainFormSession::MainFormSession(MainFormOptions options)
+{
+    qtApp();
+    // Start from a clean process state, as a new program run would.
+    delete KORVELINI;
+    KORVELINI = nullptr;
+    if (fp_prt)
+        std::fclose(fp_prt);
+    fp_prt = nullptr;
+    elapsed = 0;
+    mode = 0;
+    mx::shell::setDataFolders(mx::shell::dataRoot(home().c_str(), false, ""));
+
+    mx::shell::hooks().exitProcess = [this](int code) { m_exitCode = code; };
+    mx::shell::hooks().openStartupModel = [show = options.show](TFormOv3& form)
+    {
+        if (show)
+            form.show();
+    };
+    if (options.beforeStart)
+        options.beforeStart(home());
+
+    m_form = std::make_unique<TFormOv3>();
+    connectShellCommands(*m_form);
+    connectPrefsCommands(*m_form);
+    m_form->FormCreate(m_form.get());
+    processEvents(50);
+}
+
+MainFormSession::~MainFormSession()
+{
+    m_form.reset();
+    processEvents(10);
+    if (fp_prt)
+        std::fclose(fp_prt);
+    fp_prt = nullptr;
+    delete KORVELINI;
+    KORVELINI = nullptr;
+    mx::shell::hooks().openStartupModel = nullptr;
+    mx::shell::hooks().exitProcess = [](int) {};
+}
+
+} // namespace test

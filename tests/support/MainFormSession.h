@@ -1,0 +1,45 @@
+#pragma once
+// The main window started as the program starts it (constructor, commands connected, creation
+// event), with HOME in a temporary folder and the process exit replaced by a recorder, so a
+// test can close the window without ending the test program.
+
+#include "support/TempHome.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TFormOv3;
+
+namespace test
+{
+
+struct MainFormOptions
+{
+    // Runs after HOME and the data folders are set and before the window is made (e.g. to
+    // write a settings file); gets the HOME folder ending with "/".
+    std::function<void(const std::string& home)> beforeStart;
+    bool show = true;
+};
+
+class MainFormSession
+{
+public:
+    explicit MainFormSession(MainFormOptions options = {});
+    ~MainFormSession();
+    MainFormSession(const MainFormSession&) = delete;
+    MainFormSession& operator=(const MainFormSession&) = delete;
+
+    TFormOv3& form() { return *m_form; }
+    // The folder that stands for HOME, ending with "/".
+    const std::string& home() const { return m_home.path(); }
+    // The exit code the program asked for; -1 while it has not asked to end.
+    int exitCode() const { return m_exitCode; }
+
+private:
+    TempHome m_home;
+    int m_exitCode = -1;
+    std::unique_ptr<TFormOv3> m_form;
+};
+
+} // namespace test

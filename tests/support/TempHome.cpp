@@ -1,0 +1,100 @@
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace test
+{
+
+TempHome::TempHome()
+{
+    std::error_code ec;
+    std::string base = fs::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        base = "/tmp";
+    std::string pattern = base + "/mx-home-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data()))
+    {
+        ADD_FAILURE() << "Can not make a temporary HOME under " << base;
+        return;
+    }
+    const std::string folder = name.data();
+    m_path = folder + "/";
+
+    if (const char *old = std::getenv("HOME"))
+    {
+        m_hadHome = true;
+        m_oldHome = old;
+    }
+    ::setenv("HOME", folder.c_str(), 1);
+}
+
+TempHome::~TempHome()
+{
+    if (m_path.empty())
+        return;
+    if (m_hadHome)
+        ::setenv("HOME", m_oldHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::string TempHome::file(std::string_view relative) const
+{
+    return m_path + std::string(relative);
+}
+
+std::string TempHome::makeFolder(std::string_view relative) const
+{
+    std::string folder = file(relative);
+    if (!folder.ends_with('/'))
+        folder += '/';
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        ADD_FAILURE() << "Can not make " << folder << ": " << ec.message();
+    return folder;
+}
+
+std::string TempHome::writeFile(std::string_view relative, std::string_view content) const
+{
+    const std::string path = file(relative);
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), std::streamsize(content.size()));
+    out.close();
+    if (!out)
+    {
+        ADD_FAILURE() << "Can not write " << path;
+        return {};
+    }
+    return path;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool fileExists(const std::string &path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+} // namespace test

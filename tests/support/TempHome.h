@@ -1,0 +1,40 @@
+#pragma once
+// A temporary folder that stands for HOME while a test runs.
+
+#include <string>
+#include <string_view>
+
+namespace test
+{
+
+// Makes a fresh folder under the system's temporary folder and points HOME at it; the
+// destructor puts HOME back as it was (unset when it was unset) and removes the folder.
+class TempHome
+{
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome &) = delete;
+    TempHome &operator=(const TempHome &) = delete;
+
+    // The folder, ending with "/" (HOME itself is set without the final "/").
+    const std::string &path() const { return m_path; }
+    // path() + relative; nothing is created.
+    std::string file(std::string_view relative) const;
+    // Creates path() + relative with its parents; returns it ending with "/".
+    std::string makeFolder(std::string_view relative) const;
+    // Writes content to path() + relative (parent folders made); returns the full path, or an
+    // empty string (and a test failure) when it cannot be written.
+    std::string writeFile(std::string_view relative, std::string_view content) const;
+
+private:
+    std::string m_path;
+    std::string m_oldHome;
+    bool m_hadHome = false;
+};
+
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::string &path);
+bool fileExists(const std::string &path);
+
+} // namespace test
