@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,9 +18,9 @@
 namespace
 {
 
-constexpr int kCells = 707;  // 2 * 707 * 707 = 999,698 triangles
+constexpr int kCells = 707; // 2 * 707 * 707 = 999,698 triangles
 
-std::string& appendNumber(std::string& out, double v)
+std::string &appendNumber(std::string &out, double v)
 {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
@@ -29,7 +31,7 @@ std::string& appendNumber(std::string& out, double v)
 long residentBytes()
 {
     long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r"))
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r"))
     {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
             resident = 0;
@@ -77,7 +79,7 @@ struct Files
                 text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) + "/" +
                         std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
             }
-        std::FILE* f = std::fopen(obj.c_str(), "wb");
+        std::FILE *f = std::fopen(obj.c_str(), "wb");
         if (f)
         {
             std::fwrite(text.data(), 1, text.size(), f);
@@ -90,7 +92,7 @@ struct Files
         std::string error;
         if (mx::engine::readObj(obj, layers, warnings, error))
         {
-            std::vector<const mx::engine::Layer*> list{layers.front().get()};
+            std::vector<const mx::engine::Layer *> list{layers.front().get()};
             mx::engine::writeQmf(qmf, list, {}, error);
         }
         qmfBytes = std::filesystem::file_size(qmf);
@@ -98,19 +100,19 @@ struct Files
     ~Files() { std::filesystem::remove_all(folder); }
 };
 
-Files& files()
+Files &files()
 {
     static Files f;
     return f;
 }
 
-void BM_ReadFileIntoMemory(benchmark::State& state)
+void BM_ReadFileIntoMemory(benchmark::State &state)
 {
-    Files& f = files();
+    Files &f = files();
     std::vector<char> buffer(f.objBytes);
     for (auto _ : state)
     {
-        std::FILE* file = std::fopen(f.obj.c_str(), "rb");
+        std::FILE *file = std::fopen(f.obj.c_str(), "rb");
         const std::size_t got = file ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
         if (file)
             std::fclose(file);
@@ -120,9 +122,9 @@ void BM_ReadFileIntoMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ReadFileIntoMemory)->Unit(benchmark::kMillisecond);
 
-void BM_ObjLoad(benchmark::State& state)
+void BM_ObjLoad(benchmark::State &state)
 {
-    Files& f = files();
+    Files &f = files();
     for (auto _ : state)
     {
         mx::engine::LayerList layers;
@@ -136,9 +138,9 @@ void BM_ObjLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ObjLoad)->Unit(benchmark::kMillisecond);
 
-void BM_QmfLoad(benchmark::State& state)
+void BM_QmfLoad(benchmark::State &state)
 {
-    Files& f = files();
+    Files &f = files();
     for (auto _ : state)
     {
         mx::engine::LayerList layers;
@@ -151,9 +153,9 @@ void BM_QmfLoad(benchmark::State& state)
 }
 BENCHMARK(BM_QmfLoad)->Unit(benchmark::kMillisecond);
 
-void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
+void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State &state)
 {
-    Files& f = files();
+    Files &f = files();
     for (auto _ : state)
     {
         const long before = residentBytes();
@@ -161,7 +163,7 @@ void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
         std::vector<std::string> warnings;
         std::string error;
         mx::engine::readObj(f.obj, layers, warnings, error);
-        for (auto& l : layers)
+        for (auto &l : layers)
         {
             l->positions.shrink_to_fit();
             l->texCoords.shrink_to_fit();
@@ -169,7 +171,7 @@ void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
         }
         const long after = residentBytes();
         std::size_t triangles = 0;
-        for (auto& l : layers)
+        for (auto &l : layers)
             triangles += l->faceCount();
         state.counters["triangles"] = double(triangles);
         state.counters["B_per_triangle"] = double(after - before) / double(triangles ? triangles : 1);
@@ -177,6 +179,54 @@ void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SceneMemoryPerTriangleAfterObjLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same loads with freed memory kept by the allocator, so they measure parsing rather than
+// the operating system handing out fresh pages (slow on virtual machines). Registered last,
+// because the allocator setting stays for the rest of the run.
+void keepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+void BM_ObjLoadReusedMemory(benchmark::State &state)
+{
+    Files &f = files();
+    keepFreedMemory();
+    auto load = [&]
+    {
+        mx::engine::LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        if (!mx::engine::readObj(f.obj, layers, warnings, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(layers);
+    };
+    load(); // warms the allocator
+    for (auto _ : state)
+        load();
+    state.SetBytesProcessed(state.iterations() * f.objBytes);
+}
+BENCHMARK(BM_ObjLoadReusedMemory)->Unit(benchmark::kMillisecond);
+
+void BM_QmfLoadReusedMemory(benchmark::State &state)
+{
+    Files &f = files();
+    keepFreedMemory();
+    auto load = [&]
+    {
+        mx::engine::LayerList layers;
+        std::string error;
+        if (!mx::engine::readQmf(f.qmf, layers, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(layers);
+    };
+    load();
+    for (auto _ : state)
+        load();
+    state.SetBytesProcessed(state.iterations() * f.qmfBytes);
+}
+BENCHMARK(BM_QmfLoadReusedMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

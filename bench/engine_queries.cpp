@@ -19,7 +19,7 @@ namespace
 {
 
 constexpr double kEast_m = 512000.0, kNorth_m = 5812000.0, kSize_m = 1000.0;
-constexpr int kCells = 707;  // 2 * 707 * 707 = 999,698 triangles
+constexpr int kCells = 707; // 2 * 707 * 707 = 999,698 triangles
 constexpr std::size_t kSegments = 1 << 20;
 constexpr double kSegment_m = 1000.0;
 
@@ -31,7 +31,7 @@ double terrainHeight(double x, double y)
 long residentBytes()
 {
     long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r"))
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r"))
     {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
             resident = 0;
@@ -42,14 +42,14 @@ long residentBytes()
 
 struct Fixture
 {
-    std::vector<double> from, to;  // kSegments x 3
+    std::vector<double> from, to; // kSegments x 3
     long sceneBytes = 0, queryBytes = 0;
     std::size_t triangles = 0;
 
     Fixture()
     {
         const long before = residentBytes();
-        auto& layer = mx::engine::instance().scene().addLayer("terrain");
+        auto &layer = mx::engine::instance().scene().addLayer("terrain");
         const double step = kSize_m / kCells;
         for (int j = 0; j <= kCells; ++j)
             for (int i = 0; i <= kCells; ++i)
@@ -82,8 +82,8 @@ struct Fixture
             const double x = kEast_m + 100 + 800 * u(rng), y = kNorth_m + 100 + 800 * u(rng);
             const double azimuth = 2 * M_PI * u(rng), elevation = (-30.0 + 90.0 * u(rng)) * M_PI / 180.0;
             const double p[3] = {x, y, terrainHeight(x, y) + 0.5};
-            const double d[3] = {std::sin(azimuth) * std::cos(elevation), std::cos(azimuth) * std::cos(elevation),
-                                 std::sin(elevation)};
+            const double d[3] = {std::sin(azimuth) * std::cos(elevation),
+                                 std::cos(azimuth) * std::cos(elevation), std::sin(elevation)};
             for (int a = 0; a < 3; ++a)
             {
                 from[3 * s + a] = p[a];
@@ -93,15 +93,15 @@ struct Fixture
     }
 };
 
-Fixture& fixture()
+Fixture &fixture()
 {
     static Fixture f;
     return f;
 }
 
-void BM_Ov3dSegment(benchmark::State& state)
+void BM_Ov3dSegment(benchmark::State &state)
 {
-    Fixture& f = fixture();
+    Fixture &f = fixture();
     std::size_t s = 0, hits = 0;
     for (auto _ : state)
     {
@@ -116,10 +116,10 @@ void BM_Ov3dSegment(benchmark::State& state)
 BENCHMARK(BM_Ov3dSegment);
 
 // The same terrain in a plain Embree scene, with rays prepared as floats around the same origin.
-void BM_RawRtcIntersect1(benchmark::State& state)
+void BM_RawRtcIntersect1(benchmark::State &state)
 {
-    Fixture& f = fixture();
-    const auto& layer = mx::engine::instance().scene().layer(0);
+    Fixture &f = fixture();
+    const auto &layer = mx::engine::instance().scene().layer(0);
     RTCDevice device = rtcNewDevice(nullptr);
     RTCScene scene = rtcNewScene(device);
     rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
@@ -127,11 +127,11 @@ void BM_RawRtcIntersect1(benchmark::State& state)
     mx::engine::instance().scene().extent(mm);
     const double origin[3] = {(mm[0] + mm[1]) / 2, (mm[2] + mm[3]) / 2, (mm[4] + mm[5]) / 2};
     RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), layer.vertexCount()));
+    auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                           3 * sizeof(float), layer.vertexCount()));
     for (std::size_t i = 0; i < layer.positions.size(); ++i)
         v[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
-    auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
+    auto *idx = static_cast<std::uint32_t *>(rtcSetNewGeometryBuffer(
         geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
     std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
     rtcCommitGeometry(geom);
@@ -139,7 +139,7 @@ void BM_RawRtcIntersect1(benchmark::State& state)
     rtcReleaseGeometry(geom);
     rtcCommitScene(scene);
 
-    std::vector<float> rays(7 * kSegments);  // origin, unit direction, length
+    std::vector<float> rays(7 * kSegments); // origin, unit direction, length
     for (std::size_t s = 0; s < kSegments; ++s)
     {
         double d[3], len = 0;
@@ -162,7 +162,7 @@ void BM_RawRtcIntersect1(benchmark::State& state)
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRayHit rh{};
-        const float* r = &rays[7 * s];
+        const float *r = &rays[7 * s];
         rh.ray.org_x = r[0], rh.ray.org_y = r[1], rh.ray.org_z = r[2];
         rh.ray.dir_x = r[3], rh.ray.dir_y = r[4], rh.ray.dir_z = r[5];
         rh.ray.tnear = 0.05f;
@@ -182,16 +182,17 @@ void BM_RawRtcIntersect1(benchmark::State& state)
 BENCHMARK(BM_RawRtcIntersect1);
 
 // Ten million segments split over two threads on the committed scene.
-void BM_TenMillionSegmentsTwoThreads(benchmark::State& state)
+void BM_TenMillionSegmentsTwoThreads(benchmark::State &state)
 {
-    Fixture& f = fixture();
-    auto& rays = mx::engine::instance().rays();
+    Fixture &f = fixture();
+    auto &rays = mx::engine::instance().rays();
     rays.commit();
     constexpr std::size_t kTotal = 10'000'000;
     for (auto _ : state)
     {
         std::size_t hits[2] = {0, 0};
-        auto work = [&](int t) {
+        auto work = [&](int t)
+        {
             for (std::size_t k = t; k < kTotal; k += 2)
             {
                 const std::size_t s = k & (kSegments - 1);
@@ -207,9 +208,9 @@ void BM_TenMillionSegmentsTwoThreads(benchmark::State& state)
 }
 BENCHMARK(BM_TenMillionSegmentsTwoThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-void BM_MemoryPerTriangle(benchmark::State& state)
+void BM_MemoryPerTriangle(benchmark::State &state)
 {
-    Fixture& f = fixture();
+    Fixture &f = fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(f.triangles);
     state.counters["triangles"] = double(f.triangles);

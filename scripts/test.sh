@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite under a virtual X server with Mesa's
-# software OpenGL.
+# Builds everything and runs the whole test suite; each test program gets its own virtual
+# X server with Mesa's software OpenGL (tests/run-with-display.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600

@@ -7,6 +7,7 @@
 #include "shell/forms/UnitKorvelMsg.h"
 #include "shell/forms/UnitKorvelMsg4.h"
 #include "shell/KorvelSystem.h"
+#include "models/forms/FormOv3AddExport.h"
 #include "models/forms/FormOv3Models.h"
 #include "view/forms/FormOv3View.h"
 
@@ -48,7 +49,9 @@ int main(int argc, char** argv)
         connectShellCommands(*FormOv3);
         connectPrefsCommands(*FormOv3);
         connectModelsCommands(*FormOv3);
+        connectAddExportCommands(*FormOv3);
         connectViewCommands(*FormOv3);
+        mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         FormOv3->FormCreate(FormOv3);
         Form_About = new TForm_About();
         FormKorvelMsg = new TFormKorvelMsg();

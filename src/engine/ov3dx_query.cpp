@@ -13,7 +13,7 @@ extern "C" int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3
 {
     if (!from || !to || !hit)
         return mx::engine::fail("segment query: null point");
-    std::copy_n(to, 3, hit);  // a miss leaves hit at the segment's end
+    std::copy_n(to, 3, hit); // a miss leaves hit at the segment's end
     try
     {
         // rays() rebuilds only after scene edits; the query itself never allocates.
@@ -23,7 +23,7 @@ extern "C" int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3
         found->copyTo(hit);
         return 1;
     }
-    catch (const std::exception& e)
+    catch (const std::exception &e)
     {
         return mx::engine::fail(std::string("segment query: ") + e.what());
     }

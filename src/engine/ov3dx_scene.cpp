@@ -18,19 +18,19 @@ namespace
 using mx::engine::Layer;
 using mx::engine::Scene;
 
-Scene& scene()
+Scene &scene()
 {
     return mx::engine::instance().scene();
 }
 
 // Runs f and turns any exception into a recorded failure (0).
-template <typename F> int guarded(const char* what, F f)
+template <typename F> int guarded(const char *what, F f)
 {
     try
     {
         return f();
     }
-    catch (const std::exception& e)
+    catch (const std::exception &e)
     {
         return mx::engine::fail(std::string(what) + ": " + e.what());
     }
@@ -40,12 +40,12 @@ template <typename F> int guarded(const char* what, F f)
     }
 }
 
-Layer* layerNamed(const char* name)
+Layer *layerNamed(const char *name)
 {
     return name ? scene().find(name) : nullptr;
 }
 
-void copyText(const std::string& text, char* buf, std::size_t size)
+void copyText(const std::string &text, char *buf, std::size_t size)
 {
     if (!buf || size == 0)
         return;
@@ -61,9 +61,9 @@ bool readsAsObj(int code)
            code != kReadQmf;
 }
 
-void addAll(mx::engine::LayerList& layers, const std::string& prefix)
+void addAll(mx::engine::LayerList &layers, const std::string &prefix)
 {
-    for (auto& l : layers)
+    for (auto &l : layers)
     {
         if (!prefix.empty())
             l->name = prefix + "_" + l->name;
@@ -71,7 +71,7 @@ void addAll(mx::engine::LayerList& layers, const std::string& prefix)
     }
 }
 
-int getPoint(const std::vector<double>& xyz, int i, double out[3])
+int getPoint(const std::vector<double> &xyz, int i, double out[3])
 {
     if (!out || i < 0 || static_cast<std::size_t>(i) >= xyz.size() / 3)
         return 0;
@@ -79,7 +79,7 @@ int getPoint(const std::vector<double>& xyz, int i, double out[3])
     return 1;
 }
 
-int setPoint(Layer& l, std::vector<double>& xyz, int i, const double in[3])
+int setPoint(Layer &l, std::vector<double> &xyz, int i, const double in[3])
 {
     if (!in || i < 0 || static_cast<std::size_t>(i) >= xyz.size() / 3)
         return 0;
@@ -92,90 +92,101 @@ int setPoint(Layer& l, std::vector<double>& xyz, int i, const double in[3])
 
 extern "C" int Ov3d_Clear(void)
 {
-    return guarded("clear", [] {
-        // The whole scene goes: layers and the measure list, billboards and sphere markers.
-        // Cameras stay; adding an existing roaming camera again is harmless.
-        scene().clear();
-        mx::engine::instance().overlay().clear();
-        return 1;
-    });
+    return guarded("clear",
+                   []
+                   {
+                       // The whole scene goes: layers and the measure list, billboards and sphere markers.
+                       // Cameras stay; adding an existing roaming camera again is harmless.
+                       scene().clear();
+                       mx::engine::instance().overlay().clear();
+                       return 1;
+                   });
 }
 
-extern "C" int Ov3d_Read(int code, const char* path, double scale)
+extern "C" int Ov3d_Read(int code, const char *path, double scale)
 {
-    return guarded("model read", [&] {
-        if (!path || !*path)
-            return mx::engine::fail("model read: no file name");
-        mx::engine::LayerList layers;
-        std::vector<std::string> warnings;
-        std::string error;
-        if (!mx::engine::readModelFile(code, path, layers, warnings, error))
-            return mx::engine::fail(error);
-        if (readsAsObj(code))
-            mx::engine::turnFromFile(layers);
-        const double none[3] = {0, 0, 0};
-        mx::engine::placeLayers(layers, scale == 0 ? 1.0 : scale, none);
-        addAll(layers, {});
-        return 1;
-    });
+    return guarded("model read",
+                   [&]
+                   {
+                       if (!path || !*path)
+                           return mx::engine::fail("model read: no file name");
+                       mx::engine::LayerList layers;
+                       std::vector<std::string> warnings;
+                       std::string error;
+                       if (!mx::engine::readModelFile(code, path, layers, warnings, error))
+                           return mx::engine::fail(error);
+                       if (readsAsObj(code))
+                           mx::engine::turnFromFile(layers);
+                       const double none[3] = {0, 0, 0};
+                       mx::engine::placeLayers(layers, scale == 0 ? 1.0 : scale, none);
+                       addAll(layers, {});
+                       return 1;
+                   });
 }
 
-extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char* path, double scale, int xRotFlag, double pos[3],
-                                             const char* prefix)
+extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double scale, int xRotFlag,
+                                             double pos[3], const char *prefix)
 {
-    return guarded("model add", [&] {
-        if (!path || !*path)
-            return mx::engine::fail("model add: no file name");
-        mx::engine::LayerList layers;
-        std::vector<std::string> warnings;
-        std::string error;
-        if (!mx::engine::readModelFile(code, path, layers, warnings, error))
-            return mx::engine::fail(error);
-        // The reader's turn of an OBJ and the Z-up turn cancel out: flag 1 keeps file coordinates.
-        if (readsAsObj(code) && xRotFlag != 1)
-            mx::engine::turnFromFile(layers);
-        else if (!readsAsObj(code) && xRotFlag == 1)
-            for (auto& l : layers)
-                for (std::vector<double>* xyz : {&l->positions, &l->lineVertices})
-                    for (std::size_t i = 0; i + 2 < xyz->size(); i += 3)
-                    {
-                        const double y = (*xyz)[i + 1];
-                        (*xyz)[i + 1] = (*xyz)[i + 2];
-                        (*xyz)[i + 2] = -y;
-                    }
-        const double zero[3] = {0, 0, 0};
-        mx::engine::placeLayers(layers, scale == 0 ? 1.0 : scale, pos ? pos : zero);
-        addAll(layers, prefix ? prefix : "");
-        return 1;
-    });
+    return guarded("model add",
+                   [&]
+                   {
+                       if (!path || !*path)
+                           return mx::engine::fail("model add: no file name");
+                       mx::engine::LayerList layers;
+                       std::vector<std::string> warnings;
+                       std::string error;
+                       if (!mx::engine::readModelFile(code, path, layers, warnings, error))
+                           return mx::engine::fail(error);
+                       // The reader's turn of an OBJ and the Z-up turn cancel out: flag 1 keeps file
+                       // coordinates.
+                       if (readsAsObj(code) && xRotFlag != 1)
+                           mx::engine::turnFromFile(layers);
+                       else if (!readsAsObj(code) && xRotFlag == 1)
+                           for (auto &l : layers)
+                               for (std::vector<double> *xyz : {&l->positions, &l->lineVertices})
+                                   for (std::size_t i = 0; i + 2 < xyz->size(); i += 3)
+                                   {
+                                       const double y = (*xyz)[i + 1];
+                                       (*xyz)[i + 1] = (*xyz)[i + 2];
+                                       (*xyz)[i + 2] = -y;
+                                   }
+                       const double zero[3] = {0, 0, 0};
+                       mx::engine::placeLayers(layers, scale == 0 ? 1.0 : scale, pos ? pos : zero);
+                       addAll(layers, prefix ? prefix : "");
+                       return 1;
+                   });
 }
 
-extern "C" int Ov3d_Mesh_Static_Translate(const char* prefix, int /*flag*/, double offset[3])
+extern "C" int Ov3d_Mesh_Static_Translate(const char *prefix, int /*flag*/, double offset[3])
 {
-    return guarded("translate", [&] {
-        if (!prefix || !offset)
-            return mx::engine::fail("translate: missing prefix or offset");
-        return scene().translatePrefix(prefix, offset);
-    });
+    return guarded("translate",
+                   [&]
+                   {
+                       if (!prefix || !offset)
+                           return mx::engine::fail("translate: missing prefix or offset");
+                       return scene().translatePrefix(prefix, offset);
+                   });
 }
 
-extern "C" int Ov3d_Write(int code, const char* file, double scale)
+extern "C" int Ov3d_Write(int code, const char *file, double scale)
 {
-    return guarded("model write", [&] {
-        if (!file || !*file)
-            return mx::engine::fail("model write: no file name");
-        std::vector<const Layer*> shown;
-        for (std::size_t i = 0; i < scene().layerCount(); ++i)
-            if (scene().layer(i).shown)
-                shown.push_back(&scene().layer(i));
-        mx::engine::WriteOptions options;
-        options.scale = scale == 0 ? 1.0 : scale;
-        options.producer = scene().producedBy();
-        std::string error;
-        if (!mx::engine::writeModelFile(code, file, shown, options, error))
-            return mx::engine::fail(error);
-        return 1;
-    });
+    return guarded("model write",
+                   [&]
+                   {
+                       if (!file || !*file)
+                           return mx::engine::fail("model write: no file name");
+                       std::vector<const Layer *> shown;
+                       for (std::size_t i = 0; i < scene().layerCount(); ++i)
+                           if (scene().layer(i).shown)
+                               shown.push_back(&scene().layer(i));
+                       mx::engine::WriteOptions options;
+                       options.scale = scale == 0 ? 1.0 : scale;
+                       options.producer = scene().producedBy();
+                       std::string error;
+                       if (!mx::engine::writeModelFile(code, file, shown, options, error))
+                           return mx::engine::fail(error);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_GetObjectCenter(double c[3])
@@ -234,10 +245,12 @@ extern "C" int Ov3d_ScaleObject(double s[3])
 
 extern "C" int Ov3d_VertNormAllCalculate(void)
 {
-    return guarded("normals", [] {
-        scene().computeNormals();
-        return 1;
-    });
+    return guarded("normals",
+                   []
+                   {
+                       scene().computeNormals();
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_LayerCount(void)
@@ -245,94 +258,96 @@ extern "C" int Ov3d_LayerCount(void)
     return static_cast<int>(scene().layerCount());
 }
 
-extern "C" void* Ov3d_GetNextLayer(void* previous, char name[256])
+extern "C" void *Ov3d_GetNextLayer(void *previous, char name[256])
 {
     const long index = scene().nextLayerIndex(reinterpret_cast<std::uintptr_t>(previous));
     if (index < 0)
         return nullptr;
-    const Layer& l = scene().layer(static_cast<std::size_t>(index));
+    const Layer &l = scene().layer(static_cast<std::size_t>(index));
     copyText(l.name, name, 256);
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(l.id()));
+    return reinterpret_cast<void *>(static_cast<std::uintptr_t>(l.id()));
 }
 
-extern "C" int Ov3d_DeleteLayer(const char* layer)
+extern "C" int Ov3d_DeleteLayer(const char *layer)
 {
     return layer && scene().deleteLayer(layer) ? 1 : 0;
 }
 
-extern "C" int Ov3d_VertexCount(const char* layer)
+extern "C" int Ov3d_VertexCount(const char *layer)
 {
-    const Layer* l = layerNamed(layer);
+    const Layer *l = layerNamed(layer);
     return l ? static_cast<int>(l->vertexCount()) : 0;
 }
 
-extern "C" int Ov3d_FaceCount(const char* layer)
+extern "C" int Ov3d_FaceCount(const char *layer)
 {
-    const Layer* l = layerNamed(layer);
+    const Layer *l = layerNamed(layer);
     return l ? static_cast<int>(l->faceCount()) : 0;
 }
 
-extern "C" int Ov3d_2DVertexCount(const char* layer)
+extern "C" int Ov3d_2DVertexCount(const char *layer)
 {
-    const Layer* l = layerNamed(layer);
+    const Layer *l = layerNamed(layer);
     return l ? static_cast<int>(l->lineVertexCount()) : 0;
 }
 
-extern "C" int Ov3d_GetVertex(int i, const char* layer, double xyz[3])
+extern "C" int Ov3d_GetVertex(int i, const char *layer, double xyz[3])
 {
-    const Layer* l = layerNamed(layer);
+    const Layer *l = layerNamed(layer);
     return l ? getPoint(l->positions, i, xyz) : 0;
 }
 
-extern "C" int Ov3d_SetVertex(int i, const char* layer, double xyz[3])
+extern "C" int Ov3d_SetVertex(int i, const char *layer, double xyz[3])
 {
-    Layer* l = layerNamed(layer);
+    Layer *l = layerNamed(layer);
     return l ? setPoint(*l, l->positions, i, xyz) : 0;
 }
 
-extern "C" int Ov3d_2DGetVertex(int i, const char* layer, double xyz[3])
+extern "C" int Ov3d_2DGetVertex(int i, const char *layer, double xyz[3])
 {
-    const Layer* l = layerNamed(layer);
+    const Layer *l = layerNamed(layer);
     return l ? getPoint(l->lineVertices, i, xyz) : 0;
 }
 
-extern "C" int Ov3d_2DSetVertex(int i, const char* layer, double xyz[3])
+extern "C" int Ov3d_2DSetVertex(int i, const char *layer, double xyz[3])
 {
-    Layer* l = layerNamed(layer);
+    Layer *l = layerNamed(layer);
     return l ? setPoint(*l, l->lineVertices, i, xyz) : 0;
 }
 
-extern "C" int Ov3d_Set_Layer_GPU_Update(const char* layer, int /*flag*/)
+extern "C" int Ov3d_Set_Layer_GPU_Update(const char *layer, int /*flag*/)
 {
-    Layer* l = layerNamed(layer);
+    Layer *l = layerNamed(layer);
     if (!l)
         return 0;
     l->touch();
     return 1;
 }
 
-extern "C" int Ov3d_SetMaterial_F3(const char* layer, int which, float rgb[3])
+extern "C" int Ov3d_SetMaterial_F3(const char *layer, int which, float rgb[3])
 {
-    Layer* l = layerNamed(layer);
+    Layer *l = layerNamed(layer);
     if (!l || !rgb)
         return 0;
-    float* target = which == 1 ? l->material.ambient : which == 2 ? l->material.specular : l->material.diffuse;
+    float *target = which == 1   ? l->material.ambient
+                    : which == 2 ? l->material.specular
+                                 : l->material.diffuse;
     for (int a = 0; a < 3; ++a)
         target[a] = std::clamp(rgb[a], 0.0f, 1.0f);
     l->touch();
     return 1;
 }
 
-extern "C" int Ov3d_GetTextureName(const char* layer, char buf[256])
+extern "C" int Ov3d_GetTextureName(const char *layer, char buf[256])
 {
-    const Layer* l = layerNamed(layer);
+    const Layer *l = layerNamed(layer);
     copyText(l ? l->material.textureFile : std::string(), buf, 256);
     return l && !l->material.textureFile.empty() ? 1 : 0;
 }
 
-extern "C" int Ov3d_SetTextureName(const char* layer, const char* file)
+extern "C" int Ov3d_SetTextureName(const char *layer, const char *file)
 {
-    Layer* l = layerNamed(layer);
+    Layer *l = layerNamed(layer);
     if (!l)
         return 0;
     l->material.textureFile = file ? file : "";
@@ -346,21 +361,21 @@ extern "C" int Ov3d_Set_Max_Texture_Size(int exponent)
     return 1;
 }
 
-extern "C" int Ov3d_SetProducedByName(const char* producer)
+extern "C" int Ov3d_SetProducedByName(const char *producer)
 {
     scene().setProducedBy(producer ? producer : "");
     return 1;
 }
 
-extern "C" int Ov3d_GetLayerOutputFlag(const char* layer)
+extern "C" int Ov3d_GetLayerOutputFlag(const char *layer)
 {
-    const Layer* l = layerNamed(layer);
+    const Layer *l = layerNamed(layer);
     return l && l->shown ? 1 : 0;
 }
 
-extern "C" int Ov3d_SetLayerOutputFlag(const char* layer, int flag)
+extern "C" int Ov3d_SetLayerOutputFlag(const char *layer, int flag)
 {
-    Layer* l = layerNamed(layer);
+    Layer *l = layerNamed(layer);
     if (!l)
         return 0;
     if (l->shown != (flag != 0))

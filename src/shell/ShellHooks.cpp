@@ -11,6 +11,8 @@ ShellHooks& hooks()
         .exitProcess = [](int code) { std::_Exit(code); },
         .openStartupModel = nullptr,
         .appMessage = nullptr,
+        .embedPanelsToDaeFile = nullptr,
+        .readPanelsFromCollada = nullptr,
     };
     return h;
 }

@@ -3,6 +3,7 @@
 // tests, which must not end their own process).
 
 #include <functional>
+#include <string>
 
 class TFormOv3;
 
@@ -17,6 +18,13 @@ struct ShellHooks
     std::function<void(TFormOv3&)> openStartupModel;
     // Every application event passes here before it is dispatched; true swallows it.
     std::function<bool(TFormOv3&, class QObject*, class QEvent*)> appMessage;
+    // Adds the data of every placed panel to its node in an exported Collada model
+    // (EmbedPanelsToDaeFile); returns the number embedded, -1 when none. Empty until the panel
+    // subsystem fills it.
+    std::function<int(const std::string&)> embedPanelsToDaeFile;
+    // Reads the panel records stored in a Collada model back into the panel store; empty until
+    // the panel code fills it (a Collada model then opens without its panels).
+    std::function<void(const std::string& colladaPath)> readPanelsFromCollada;
 };
 
 ShellHooks& hooks();

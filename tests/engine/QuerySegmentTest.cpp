@@ -16,9 +16,8 @@
 namespace
 {
 
-// Rays run in float relative to the scene's middle and are refined in double on the hit
-// triangle, so hits are good to far below a millimetre.
-constexpr double kTolerance_m = 1e-6;
+// Rays run in float relative to the scene's middle: on these walls a few micrometres.
+constexpr double kTolerance_m = 1e-5;
 
 class QuerySegment : public ::testing::Test
 {

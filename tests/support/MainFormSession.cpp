@@ -26,17 +26,22 @@ MainFormSession::MainFormSession(MainFormOptions options)
     mx::shell::setDataFolders(mx::shell::dataRoot(home().c_str(), false, ""));
 
     mx::shell::hooks().exitProcess = [this](int code) { m_exitCode = code; };
-    mx::shell::hooks().openStartupModel = [show = options.show](TFormOv3& form)
-    {
-        if (show)
-            form.show();
-    };
+    if (options.startupOpen)
+        mx::shell::hooks().openStartupModel = options.startupOpen;
+    else
+        mx::shell::hooks().openStartupModel = [show = options.show](TFormOv3& form)
+        {
+            if (show)
+                form.show();
+        };
     if (options.beforeStart)
         options.beforeStart(home());
 
     m_form = std::make_unique<TFormOv3>();
     connectShellCommands(*m_form);
     connectPrefsCommands(*m_form);
+    if (options.connect)
+        options.connect(*m_form);
     m_form->FormCreate(m_form.get());
     processEvents(50);
 }

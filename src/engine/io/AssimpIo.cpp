@@ -17,13 +17,13 @@ namespace mx::engine
 namespace
 {
 
-std::string folderOf(const std::string& path)
+std::string folderOf(const std::string &path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-Material materialOf(const aiMaterial* m, const std::string& folder)
+Material materialOf(const aiMaterial *m, const std::string &folder)
 {
     Material out;
     if (!m)
@@ -50,8 +50,8 @@ Material materialOf(const aiMaterial* m, const std::string& folder)
     return out;
 }
 
-void addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent, bool isRoot,
-             const std::string& folder, LayerList& layers, int depth)
+void addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent, bool isRoot,
+             const std::string &folder, LayerList &layers, int depth)
 {
     if (depth > 200)
         return;
@@ -62,7 +62,7 @@ void addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
     {
         if (node->mMeshes[k] >= scene->mNumMeshes)
             continue;
-        const aiMesh* mesh = scene->mMeshes[node->mMeshes[k]];
+        const aiMesh *mesh = scene->mMeshes[node->mMeshes[k]];
         auto l = std::make_unique<Layer>();
         l->name = mesh->mName.length ? mesh->mName.C_Str() : node->mName.C_Str();
         if (l->name.empty())
@@ -70,7 +70,8 @@ void addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
         if (mesh->mMaterialIndex < scene->mNumMaterials)
             l->material = materialOf(scene->mMaterials[mesh->mMaterialIndex], folder);
         const bool lines = mesh->mPrimitiveTypes == aiPrimitiveType_LINE;
-        auto point = [&](unsigned i, std::vector<double>& out) {
+        auto point = [&](unsigned i, std::vector<double> &out)
+        {
             const aiVector3D p = m * mesh->mVertices[i];
             out.insert(out.end(), {double(p.x), double(p.y), double(p.z)});
         };
@@ -78,7 +79,7 @@ void addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
         {
             for (unsigned f = 0; f < mesh->mNumFaces; ++f)
             {
-                const aiFace& face = mesh->mFaces[f];
+                const aiFace &face = mesh->mFaces[f];
                 for (unsigned c = 0; c + 1 < face.mNumIndices; ++c)
                     if (face.mIndices[c] < mesh->mNumVertices && face.mIndices[c + 1] < mesh->mNumVertices)
                     {
@@ -104,13 +105,14 @@ void addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
                                         {mesh->mTextureCoords[0][i].x, mesh->mTextureCoords[0][i].y});
             for (unsigned f = 0; f < mesh->mNumFaces; ++f)
             {
-                const aiFace& face = mesh->mFaces[f];
+                const aiFace &face = mesh->mFaces[f];
                 if (face.mNumIndices != 3)
                     continue;
                 if (face.mIndices[0] >= mesh->mNumVertices || face.mIndices[1] >= mesh->mNumVertices ||
                     face.mIndices[2] >= mesh->mNumVertices)
                     continue;
-                l->triangles.insert(l->triangles.end(), {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
+                l->triangles.insert(l->triangles.end(),
+                                    {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
             }
         }
         if (l->faceCount() || l->lineVertexCount())
@@ -122,16 +124,16 @@ void addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
 
 } // namespace
 
-bool readWithAssimp(const std::string& path, LayerList& layers, std::string& error)
+bool readWithAssimp(const std::string &path, LayerList &layers, std::string &error)
 {
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT);
-    const aiScene* scene = nullptr;
+    const aiScene *scene = nullptr;
     try
     {
         scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType);
     }
-    catch (const std::exception& e)
+    catch (const std::exception &e)
     {
         error = path + ": " + e.what();
         return false;
@@ -148,16 +150,16 @@ bool readWithAssimp(const std::string& path, LayerList& layers, std::string& err
         error = path + ": the file holds no mesh or lines";
         return false;
     }
-    for (auto& l : read)
+    for (auto &l : read)
         layers.push_back(std::move(l));
     return true;
 }
 
-bool writeWithAssimp(const std::string& path, const char* formatId, const std::vector<const Layer*>& layers,
-                     const WriteOptions& options, std::string& error)
+bool writeWithAssimp(const std::string &path, const char *formatId, const std::vector<const Layer *> &layers,
+                     const WriteOptions &options, std::string &error)
 {
-    std::vector<const Layer*> meshes;
-    for (const Layer* l : layers)
+    std::vector<const Layer *> meshes;
+    for (const Layer *l : layers)
         if (l->faceCount())
             meshes.push_back(l);
     if (meshes.empty())
@@ -168,15 +170,15 @@ bool writeWithAssimp(const std::string& path, const char* formatId, const std::v
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = new aiNode("root");
     scene->mNumMeshes = static_cast<unsigned>(meshes.size());
-    scene->mMeshes = new aiMesh*[meshes.size()];
+    scene->mMeshes = new aiMesh *[meshes.size()];
     scene->mNumMaterials = scene->mNumMeshes;
-    scene->mMaterials = new aiMaterial*[meshes.size()];
+    scene->mMaterials = new aiMaterial *[meshes.size()];
     scene->mRootNode->mNumMeshes = scene->mNumMeshes;
     scene->mRootNode->mMeshes = new unsigned[meshes.size()];
     for (std::size_t i = 0; i < meshes.size(); ++i)
     {
-        const Layer& l = *meshes[i];
-        auto* material = new aiMaterial();
+        const Layer &l = *meshes[i];
+        auto *material = new aiMaterial();
         aiString name(l.name);
         material->AddProperty(&name, AI_MATKEY_NAME);
         const aiColor3D diffuse(l.material.diffuse[0], l.material.diffuse[1], l.material.diffuse[2]);
@@ -191,7 +193,7 @@ bool writeWithAssimp(const std::string& path, const char* formatId, const std::v
         }
         scene->mMaterials[i] = material;
 
-        auto* mesh = new aiMesh();
+        auto *mesh = new aiMesh();
         scene->mMeshes[i] = mesh;
         scene->mRootNode->mMeshes[i] = static_cast<unsigned>(i);
         mesh->mName = aiString(l.name);
@@ -217,7 +219,7 @@ bool writeWithAssimp(const std::string& path, const char* formatId, const std::v
         mesh->mFaces = new aiFace[l.faceCount()];
         for (std::size_t f = 0; f < l.faceCount(); ++f)
         {
-            aiFace& face = mesh->mFaces[f];
+            aiFace &face = mesh->mFaces[f];
             face.mNumIndices = 3;
             face.mIndices = new unsigned[3];
             for (int k = 0; k < 3; ++k)
@@ -225,12 +227,12 @@ bool writeWithAssimp(const std::string& path, const char* formatId, const std::v
         }
     }
     Assimp::Exporter exporter;
-    const aiExportDataBlob* blob = nullptr;
+    const aiExportDataBlob *blob = nullptr;
     try
     {
         blob = exporter.ExportToBlob(scene.get(), formatId);
     }
-    catch (const std::exception& e)
+    catch (const std::exception &e)
     {
         error = e.what();
         return false;
@@ -240,7 +242,8 @@ bool writeWithAssimp(const std::string& path, const char* formatId, const std::v
         error = std::string("model export failed: ") + exporter.GetErrorString();
         return false;
     }
-    return platform::writeAtomically(path, std::string(static_cast<const char*>(blob->data), blob->size), error);
+    return platform::writeAtomically(path, std::string(static_cast<const char *>(blob->data), blob->size),
+                                     error);
 }
 
 } // namespace mx::engine

@@ -22,30 +22,39 @@ std::string xmlEscape(std::string_view s)
     for (char c : s)
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     return out;
 }
 
-void appendNumber(std::string& out, double v)
+void appendNumber(std::string &out, double v)
 {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v);
     out.append(buf, r.ptr);
 }
 
-void appendNumber(std::string& out, std::size_t v)
+void appendNumber(std::string &out, std::size_t v)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 
-std::string fileNameOf(const std::string& path)
+std::string fileNameOf(const std::string &path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -61,7 +70,7 @@ std::string utcNow()
     return buf;
 }
 
-void appendColour(std::string& out, const char* slot, const float rgb[3])
+void appendColour(std::string &out, const char *slot, const float rgb[3])
 {
     out += "            <";
     out += slot;
@@ -78,8 +87,8 @@ void appendColour(std::string& out, const char* slot, const float rgb[3])
 
 // A float source of count items of stride values each.
 template <typename T>
-void appendSource(std::string& out, const std::string& id, const T* values, std::size_t count, int stride,
-                  const char* params, const std::function<void(const T*, double*)>& map)
+void appendSource(std::string &out, const std::string &id, const T *values, std::size_t count, int stride,
+                  const char *params, const std::function<void(const T *, double *)> &map)
 {
     out += "        <source id=\"" + id + "\">\n          <float_array id=\"" + id + "-array\" count=\"";
     appendNumber(out, count * stride);
@@ -98,25 +107,27 @@ void appendSource(std::string& out, const std::string& id, const T* values, std:
     out += "</float_array>\n          <technique_common><accessor source=\"#" + id + "-array\" count=\"";
     appendNumber(out, count);
     out += "\" stride=\"" + std::to_string(stride) + "\">";
-    for (const char* p = params; *p; ++p)
+    for (const char *p = params; *p; ++p)
         out += std::string("<param name=\"") + *p + "\" type=\"float\"/>";
     out += "</accessor></technique_common>\n        </source>\n";
 }
 
-void appendGeometry(std::string& out, const Layer& l, const std::string& id, const std::string& materialId,
-                    const WriteOptions& options)
+void appendGeometry(std::string &out, const Layer &l, const std::string &id, const std::string &materialId,
+                    const WriteOptions &options)
 {
     const std::size_t nv = l.vertexCount();
     const bool uv = nv && l.texCoords.size() == 2 * nv;
     const bool normals = nv && l.normals.size() == 3 * nv;
-    const auto place = [&](const double* p, double* q) { toFilePoint(p, options, q); };
-    const auto turnNormal = [&](const float* n, double* q) {
+    const auto place = [&](const double *p, double *q) { toFilePoint(p, options, q); };
+    const auto turnNormal = [&](const float *n, double *q)
+    {
         const double d[3] = {n[0], n[1], n[2]};
         WriteOptions turnOnly = options;
         turnOnly.scale = 1.0;
         toFilePoint(d, turnOnly, q);
     };
-    const auto copyUv = [](const float* t, double* q) {
+    const auto copyUv = [](const float *t, double *q)
+    {
         q[0] = t[0];
         q[1] = t[1];
     };
@@ -136,7 +147,8 @@ void appendGeometry(std::string& out, const Layer& l, const std::string& id, con
         if (normals)
             out += "          <input semantic=\"NORMAL\" source=\"#" + id + "-normals\" offset=\"0\"/>\n";
         if (uv)
-            out += "          <input semantic=\"TEXCOORD\" source=\"#" + id + "-texcoords\" offset=\"0\" set=\"0\"/>\n";
+            out += "          <input semantic=\"TEXCOORD\" source=\"#" + id +
+                   "-texcoords\" offset=\"0\" set=\"0\"/>\n";
         out += "          <p>";
         for (std::size_t i = 0; i < l.triangles.size(); ++i)
         {
@@ -150,8 +162,8 @@ void appendGeometry(std::string& out, const Layer& l, const std::string& id, con
     if (nl)
     {
         appendSource<double>(out, id + "-lines", l.lineVertices.data(), nl, 3, "XYZ", place);
-        out += "        <vertices id=\"" + id + "-linevertices\"><input semantic=\"POSITION\" source=\"#" + id +
-               "-lines\"/></vertices>\n";
+        out += "        <vertices id=\"" + id + "-linevertices\"><input semantic=\"POSITION\" source=\"#" +
+               id + "-lines\"/></vertices>\n";
         out += "        <lines material=\"" + materialId + "\" count=\"";
         appendNumber(out, nl / 2);
         out += "\">\n          <input semantic=\"VERTEX\" source=\"#" + id +
@@ -167,7 +179,7 @@ void appendGeometry(std::string& out, const Layer& l, const std::string& id, con
     out += "      </mesh>\n    </geometry>\n";
 }
 
-std::string colladaText(const std::vector<const Layer*>& layers, const WriteOptions& options)
+std::string colladaText(const std::vector<const Layer *> &layers, const WriteOptions &options)
 {
     std::string out;
     const std::string now = utcNow();
@@ -186,7 +198,7 @@ std::string colladaText(const std::vector<const Layer*>& layers, const WriteOpti
     out += "  </library_images>\n  <library_effects>\n";
     for (std::size_t i = 0; i < layers.size(); ++i)
     {
-        const Material& m = layers[i]->material;
+        const Material &m = layers[i]->material;
         const std::string n = std::to_string(i);
         out += "    <effect id=\"effect-" + n + "\">\n      <profile_COMMON>\n";
         if (!m.textureFile.empty())
@@ -197,7 +209,8 @@ std::string colladaText(const std::vector<const Layer*>& layers, const WriteOpti
         out += "        <technique sid=\"common\">\n          <phong>\n";
         appendColour(out, "ambient", m.ambient);
         if (!m.textureFile.empty())
-            out += "            <diffuse><texture texture=\"sampler-" + n + "\" texcoord=\"UVSET0\"/></diffuse>\n";
+            out += "            <diffuse><texture texture=\"sampler-" + n +
+                   "\" texcoord=\"UVSET0\"/></diffuse>\n";
         else
             appendColour(out, "diffuse", m.diffuse);
         appendColour(out, "specular", m.specular);
@@ -208,19 +221,22 @@ std::string colladaText(const std::vector<const Layer*>& layers, const WriteOpti
     }
     out += "  </library_effects>\n  <library_materials>\n";
     for (std::size_t i = 0; i < layers.size(); ++i)
-        out += "    <material id=\"material-" + std::to_string(i) + "\" name=\"" + xmlEscape(layers[i]->name) +
-               "\"><instance_effect url=\"#effect-" + std::to_string(i) + "\"/></material>\n";
+        out += "    <material id=\"material-" + std::to_string(i) + "\" name=\"" +
+               xmlEscape(layers[i]->name) + "\"><instance_effect url=\"#effect-" + std::to_string(i) +
+               "\"/></material>\n";
     out += "  </library_materials>\n  <library_geometries>\n";
     for (std::size_t i = 0; i < layers.size(); ++i)
         appendGeometry(out, *layers[i], xmlEscape(layers[i]->name), "material-" + std::to_string(i), options);
-    out += "  </library_geometries>\n  <library_visual_scenes>\n    <visual_scene id=\"Scene\" name=\"Scene\">\n";
+    out += "  </library_geometries>\n  <library_visual_scenes>\n    <visual_scene id=\"Scene\" "
+           "name=\"Scene\">\n";
     // One leaf node per layer; the opening line carries the layer name as id.
     for (std::size_t i = 0; i < layers.size(); ++i)
     {
         const std::string id = xmlEscape(layers[i]->name);
         const std::string mat = "material-" + std::to_string(i);
-        out += "      <node id=\"" + id + "\" name=\"" + id + "\" type=\"NODE\">\n        <instance_geometry url=\"#" +
-               id + "\">\n          <bind_material><technique_common><instance_material symbol=\"" + mat +
+        out += "      <node id=\"" + id + "\" name=\"" + id +
+               "\" type=\"NODE\">\n        <instance_geometry url=\"#" + id +
+               "\">\n          <bind_material><technique_common><instance_material symbol=\"" + mat +
                "\" target=\"#" + mat +
                "\"><bind_vertex_input semantic=\"UVSET0\" input_semantic=\"TEXCOORD\" input_set=\"0\"/>"
                "</instance_material></technique_common></bind_material>\n        </instance_geometry>\n"
@@ -233,8 +249,8 @@ std::string colladaText(const std::vector<const Layer*>& layers, const WriteOpti
 
 } // namespace
 
-bool writeCollada(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
-                  std::string& error)
+bool writeCollada(const std::string &path, const std::vector<const Layer *> &layers,
+                  const WriteOptions &options, std::string &error)
 {
     return platform::writeAtomically(path, colladaText(layers, options), error);
 }

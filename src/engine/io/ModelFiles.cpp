@@ -9,7 +9,7 @@ namespace mx::engine
 namespace
 {
 
-template <typename T> void turnTriples(std::vector<T>& xyz)
+template <typename T> void turnTriples(std::vector<T> &xyz)
 {
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
     {
@@ -19,7 +19,7 @@ template <typename T> void turnTriples(std::vector<T>& xyz)
     }
 }
 
-void placeTriples(std::vector<double>& xyz, double scale, const double offset[3])
+void placeTriples(std::vector<double> &xyz, double scale, const double offset[3])
 {
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
         for (int a = 0; a < 3; ++a)
@@ -28,9 +28,9 @@ void placeTriples(std::vector<double>& xyz, double scale, const double offset[3]
 
 } // namespace
 
-void turnFromFile(LayerList& layers)
+void turnFromFile(LayerList &layers)
 {
-    for (auto& l : layers)
+    for (auto &l : layers)
     {
         turnTriples(l->positions);
         turnTriples(l->lineVertices);
@@ -38,22 +38,22 @@ void turnFromFile(LayerList& layers)
     }
 }
 
-void placeLayers(LayerList& layers, double scale, const double offset[3])
+void placeLayers(LayerList &layers, double scale, const double offset[3])
 {
     if (scale == 1.0 && offset[0] == 0 && offset[1] == 0 && offset[2] == 0)
         return;
-    for (auto& l : layers)
+    for (auto &l : layers)
     {
         placeTriples(l->positions, scale, offset);
         placeTriples(l->lineVertices, scale, offset);
         if (scale < 0)
-            for (float& n : l->normals)
+            for (float &n : l->normals)
                 n = -n;
     }
 }
 
-bool readModelFile(int code, const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
-                   std::string& error)
+bool readModelFile(int code, const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
+                   std::string &error)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
@@ -82,8 +82,8 @@ bool readModelFile(int code, const std::string& path, LayerList& layers, std::ve
     }
 }
 
-bool writeModelFile(int code, const std::string& path, const std::vector<const Layer*>& layers,
-                    const WriteOptions& options, std::string& error)
+bool writeModelFile(int code, const std::string &path, const std::vector<const Layer *> &layers,
+                    const WriteOptions &options, std::string &error)
 {
     WriteOptions o = options;
     switch (code)

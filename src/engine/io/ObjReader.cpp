@@ -21,14 +21,14 @@ namespace
 class CornerTable
 {
 public:
-    std::uint32_t* find(std::uint32_t v, std::uint32_t t, std::uint32_t n, bool& inserted)
+    std::uint32_t *find(std::uint32_t v, std::uint32_t t, std::uint32_t n, bool &inserted)
     {
         if ((m_used + 1) * 2 > m_slots.size())
             grow();
         std::size_t i = hash(v, t, n) & (m_slots.size() - 1);
         while (true)
         {
-            Slot& s = m_slots[i];
+            Slot &s = m_slots[i];
             if (s.value == kEmpty)
             {
                 s = {v, t, n, kEmpty};
@@ -63,7 +63,7 @@ private:
         m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, kEmpty});
         m_used = 0;
         bool inserted = false;
-        for (const Slot& s : old)
+        for (const Slot &s : old)
             if (s.value != kEmpty)
                 *find(s.v, s.t, s.n, inserted) = s.value;
     }
@@ -85,7 +85,7 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-inline const char* skipBlanks(const char* p, const char* e)
+inline const char *skipBlanks(const char *p, const char *e)
 {
     while (p < e && isBlank(*p))
         ++p;
@@ -93,7 +93,7 @@ inline const char* skipBlanks(const char* p, const char* e)
 }
 
 // The rest of the line without surrounding blanks.
-std::string_view restOfLine(const char* p, const char* e)
+std::string_view restOfLine(const char *p, const char *e)
 {
     p = skipBlanks(p, e);
     while (e > p && isBlank(e[-1]))
@@ -101,7 +101,7 @@ std::string_view restOfLine(const char* p, const char* e)
     return {p, static_cast<std::size_t>(e - p)};
 }
 
-inline bool parseNumber(const char*& p, const char* e, double& out)
+inline bool parseNumber(const char *&p, const char *e, double &out)
 {
     p = skipBlanks(p, e);
     if (p < e && *p == '+')
@@ -113,7 +113,7 @@ inline bool parseNumber(const char*& p, const char* e, double& out)
     return true;
 }
 
-std::string folderOf(const std::string& path)
+std::string folderOf(const std::string &path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -121,8 +121,8 @@ std::string folderOf(const std::string& path)
 
 void parseColour(std::string_view rest, float rgb[3])
 {
-    const char* p = rest.data();
-    const char* e = p + rest.size();
+    const char *p = rest.data();
+    const char *e = p + rest.size();
     for (int a = 0; a < 3; ++a)
     {
         double v = 0;
@@ -145,18 +145,18 @@ std::string_view textureFileName(std::string_view rest)
 class ObjParser
 {
 public:
-    ObjParser(std::string folder, std::string stem, std::vector<std::string>& warnings)
+    ObjParser(std::string folder, std::string stem, std::vector<std::string> &warnings)
         : m_folder(std::move(folder)), m_stem(std::move(stem)), m_warnings(warnings)
     {
     }
 
     // Parses whole lines in [p, e); false with m_error set on the first bad line.
-    bool parseLines(const char* p, const char* e)
+    bool parseLines(const char *p, const char *e)
     {
         while (p < e)
         {
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', e - p));
-            const char* lineEnd = nl ? nl : e;
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', e - p));
+            const char *lineEnd = nl ? nl : e;
             ++m_line;
             if (!parseLine(p, lineEnd))
                 return false;
@@ -165,7 +165,7 @@ public:
         return true;
     }
 
-    bool finish(LayerList& layers);
+    bool finish(LayerList &layers);
 
     // Reserves room for the rest of the file from what the last block added, so the big arrays
     // are not copied again and again while they grow. Called after each block of the file.
@@ -173,9 +173,11 @@ public:
     {
         if (remainingBlocks <= 0)
             return;
-        auto ahead = [remainingBlocks](auto& v, std::size_t& sizeBefore) {
+        auto ahead = [remainingBlocks](auto &v, std::size_t &sizeBefore)
+        {
             const std::size_t added = v.size() - std::min(v.size(), sizeBefore);
-            const auto wanted = static_cast<std::size_t>(double(v.size()) + 1.1 * double(added) * remainingBlocks);
+            const auto wanted =
+                static_cast<std::size_t>(double(v.size()) + 1.1 * double(added) * remainingBlocks);
             if (wanted > v.capacity())
                 v.reserve(wanted);
             sizeBefore = v.size();
@@ -185,7 +187,7 @@ public:
         ahead(m_vn, m_seen[2]);
         if (m_current >= 0)
         {
-            Layer& l = *m_groups[m_current].layer;
+            Layer &l = *m_groups[m_current].layer;
             if (m_seenLayer != &l)
             {
                 m_seenLayer = &l;
@@ -198,32 +200,32 @@ public:
         }
     }
 
-    const std::string& error() const { return m_error; }
+    const std::string &error() const { return m_error; }
 
 private:
-    bool parseLine(const char* p, const char* e);
-    bool parseFace(const char* p, const char* e);
-    bool parseLineElement(const char* p, const char* e);
-    bool resolveCorner(const char*& p, const char* e, std::uint32_t& vertex);
-    std::uint32_t addVertex(Group& g, std::uint32_t v, std::uint32_t t, std::uint32_t n);
-    bool readIndex(const char*& p, const char* e, std::size_t count, std::uint32_t& index);
-    Group& currentGroup();
+    bool parseLine(const char *p, const char *e);
+    bool parseFace(const char *p, const char *e);
+    bool parseLineElement(const char *p, const char *e);
+    bool resolveCorner(const char *&p, const char *e, std::uint32_t &vertex);
+    std::uint32_t addVertex(Group &g, std::uint32_t v, std::uint32_t t, std::uint32_t n);
+    bool readIndex(const char *&p, const char *e, std::size_t count, std::uint32_t &index);
+    Group &currentGroup();
     void readMaterialLibrary(std::string_view name);
-    bool fail(const char* what)
+    bool fail(const char *what)
     {
         m_error = "line " + std::to_string(m_line) + ": " + what;
         return false;
     }
 
     std::string m_folder, m_stem;
-    std::vector<std::string>& m_warnings;
+    std::vector<std::string> &m_warnings;
     std::string m_error;
     std::size_t m_line = 0;
 
     std::vector<double> m_v;
     std::vector<float> m_vt, m_vn;
     std::vector<Group> m_groups;
-    std::map<std::string, std::size_t> m_groupIndex;  // group name + '\n' + material name
+    std::map<std::string, std::size_t> m_groupIndex; // group name + '\n' + material name
     std::string m_groupName, m_materialName;
     long m_current = -1;
     std::map<std::string, Material> m_materials;
@@ -234,12 +236,12 @@ private:
         static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
         std::uint32_t group = kNone, t = 0, n = 0, vertex = 0;
     };
-    std::vector<FirstUse> m_firstUse;  // per file vertex
-    std::size_t m_seen[7] = {};          // array sizes at the last reserveAhead()
-    const Layer* m_seenLayer = nullptr;
+    std::vector<FirstUse> m_firstUse; // per file vertex
+    std::size_t m_seen[7] = {};       // array sizes at the last reserveAhead()
+    const Layer *m_seenLayer = nullptr;
 };
 
-Group& ObjParser::currentGroup()
+Group &ObjParser::currentGroup()
 {
     if (m_current >= 0)
         return m_groups[m_current];
@@ -249,9 +251,10 @@ Group& ObjParser::currentGroup()
     {
         Group g;
         g.layer = std::make_unique<Layer>();
-        std::string name = m_groupName.empty() ? (m_materialName.empty() ? m_stem : m_materialName) : m_groupName;
+        std::string name =
+            m_groupName.empty() ? (m_materialName.empty() ? m_stem : m_materialName) : m_groupName;
         // A group drawn with several materials gets one layer per material.
-        for (const auto& other : m_groups)
+        for (const auto &other : m_groups)
             if (other.layer->name == name)
             {
                 name += "_" + m_materialName;
@@ -266,7 +269,7 @@ Group& ObjParser::currentGroup()
     return m_groups[m_current];
 }
 
-bool ObjParser::parseLine(const char* p, const char* e)
+bool ObjParser::parseLine(const char *p, const char *e)
 {
     p = skipBlanks(p, e);
     if (p >= e || *p == '#')
@@ -282,7 +285,7 @@ bool ObjParser::parseLine(const char* p, const char* e)
         m_v.push_back(x);
         m_v.push_back(y);
         m_v.push_back(z);
-        return true;  // vertex colours after x y z are ignored
+        return true; // vertex colours after x y z are ignored
     }
     if (c0 == 'f' && isBlank(c1))
         return parseFace(p + 2, e);
@@ -292,7 +295,7 @@ bool ObjParser::parseLine(const char* p, const char* e)
         double u = 0, v = 0;
         if (!parseNumber(p, e, u))
             return fail("bad texture coordinate");
-        parseNumber(p, e, v);  // a missing v counts as 0
+        parseNumber(p, e, v); // a missing v counts as 0
         m_vt.push_back(static_cast<float>(u));
         m_vt.push_back(static_cast<float>(v));
         return true;
@@ -311,7 +314,7 @@ bool ObjParser::parseLine(const char* p, const char* e)
     if (c0 == 'l' && isBlank(c1))
         return parseLineElement(p + 2, e);
     // Keyword statements.
-    const char* k = p;
+    const char *k = p;
     while (p < e && !isBlank(*p))
         ++p;
     const std::string_view keyword(k, p - k);
@@ -336,7 +339,7 @@ bool ObjParser::parseLine(const char* p, const char* e)
     return true;
 }
 
-bool ObjParser::readIndex(const char*& p, const char* e, std::size_t count, std::uint32_t& index)
+bool ObjParser::readIndex(const char *&p, const char *e, std::size_t count, std::uint32_t &index)
 {
     long long i = 0;
     const auto r = std::from_chars(p, e, i);
@@ -351,7 +354,7 @@ bool ObjParser::readIndex(const char*& p, const char* e, std::size_t count, std:
     return true;
 }
 
-bool ObjParser::resolveCorner(const char*& p, const char* e, std::uint32_t& vertex)
+bool ObjParser::resolveCorner(const char *&p, const char *e, std::uint32_t &vertex)
 {
     std::uint32_t v = 0, t = 0, n = 0;
     if (!readIndex(p, e, m_v.size() / 3, v))
@@ -375,13 +378,13 @@ bool ObjParser::resolveCorner(const char*& p, const char* e, std::uint32_t& vert
     }
     if (p < e && !isBlank(*p))
         return fail("bad face corner");
-    Group& g = currentGroup();
+    Group &g = currentGroup();
     const auto group = static_cast<std::uint32_t>(m_current);
     // Most file vertices are used with one texture and normal index in one group: the first such
     // use is kept per file vertex, and only other uses go through the group's table.
     if (m_firstUse.size() < m_v.size() / 3)
         m_firstUse.resize(m_v.size() / 3);
-    FirstUse& first = m_firstUse[v];
+    FirstUse &first = m_firstUse[v];
     if (first.group == FirstUse::kNone)
     {
         first = {group, t, n, addVertex(g, v, t, n)};
@@ -394,18 +397,18 @@ bool ObjParser::resolveCorner(const char*& p, const char* e, std::uint32_t& vert
         return true;
     }
     bool inserted = false;
-    std::uint32_t* slot = g.corners.find(v, t, n, inserted);
+    std::uint32_t *slot = g.corners.find(v, t, n, inserted);
     if (inserted)
         *slot = addVertex(g, v, t, n);
     vertex = *slot;
     return true;
 }
 
-std::uint32_t ObjParser::addVertex(Group& g, std::uint32_t v, std::uint32_t t, std::uint32_t n)
+std::uint32_t ObjParser::addVertex(Group &g, std::uint32_t v, std::uint32_t t, std::uint32_t n)
 {
-    Layer& l = *g.layer;
+    Layer &l = *g.layer;
     const std::size_t index = l.positions.size() / 3;
-    const double* p = &m_v[3 * v];
+    const double *p = &m_v[3 * v];
     l.positions.push_back(p[0]);
     l.positions.push_back(p[1]);
     l.positions.push_back(p[2]);
@@ -436,7 +439,7 @@ std::uint32_t ObjParser::addVertex(Group& g, std::uint32_t v, std::uint32_t t, s
     return static_cast<std::uint32_t>(index);
 }
 
-bool ObjParser::parseFace(const char* p, const char* e)
+bool ObjParser::parseFace(const char *p, const char *e)
 {
     m_faceCorners.clear();
     while (true)
@@ -452,7 +455,7 @@ bool ObjParser::parseFace(const char* p, const char* e)
     if (m_faceCorners.size() < 3)
         return fail("face with fewer than three corners");
     // Polygons are split as a fan from their first corner.
-    auto& tri = currentGroup().layer->triangles;
+    auto &tri = currentGroup().layer->triangles;
     for (std::size_t i = 1; i + 1 < m_faceCorners.size(); ++i)
     {
         tri.push_back(m_faceCorners[0]);
@@ -462,7 +465,7 @@ bool ObjParser::parseFace(const char* p, const char* e)
     return true;
 }
 
-bool ObjParser::parseLineElement(const char* p, const char* e)
+bool ObjParser::parseLineElement(const char *p, const char *e)
 {
     m_faceCorners.clear();
     while (true)
@@ -473,7 +476,7 @@ bool ObjParser::parseLineElement(const char* p, const char* e)
         std::uint32_t v = 0;
         if (!readIndex(p, e, m_v.size() / 3, v))
             return false;
-        if (p < e && *p == '/')  // a texture index on a line is ignored
+        if (p < e && *p == '/') // a texture index on a line is ignored
         {
             ++p;
             std::uint32_t t = 0;
@@ -484,7 +487,7 @@ bool ObjParser::parseLineElement(const char* p, const char* e)
     }
     if (m_faceCorners.size() < 2)
         return fail("line with fewer than two points");
-    auto& lines = currentGroup().layer->lineVertices;
+    auto &lines = currentGroup().layer->lineVertices;
     for (std::size_t i = 0; i + 1 < m_faceCorners.size(); ++i)
         for (std::uint32_t v : {m_faceCorners[i], m_faceCorners[i + 1]})
             lines.insert(lines.end(), &m_v[3 * v], &m_v[3 * v] + 3);
@@ -499,22 +502,22 @@ void ObjParser::readMaterialLibrary(std::string_view name)
         m_warnings.push_back("material library not found: " + std::string(name));
         return;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f)
     {
         m_warnings.push_back("material library cannot be read: " + path);
         return;
     }
     const std::string folder = folderOf(path);
-    Material* current = nullptr;
+    Material *current = nullptr;
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, f))
     {
-        const char* e = buffer + std::strlen(buffer);
+        const char *e = buffer + std::strlen(buffer);
         while (e > buffer && (e[-1] == '\n' || isBlank(e[-1])))
             --e;
-        const char* p = skipBlanks(buffer, e);
-        const char* k = p;
+        const char *p = skipBlanks(buffer, e);
+        const char *k = p;
         while (p < e && !isBlank(*p))
             ++p;
         const std::string_view keyword(k, p - k);
@@ -532,7 +535,7 @@ void ObjParser::readMaterialLibrary(std::string_view name)
         else if (keyword == "d" || keyword == "Tr")
         {
             double v = 1;
-            const char* q = rest.data();
+            const char *q = rest.data();
             if (parseNumber(q, rest.data() + rest.size(), v))
                 current->opacity = static_cast<float>(std::clamp(keyword == "d" ? v : 1.0 - v, 0.0, 1.0));
         }
@@ -547,12 +550,12 @@ void ObjParser::readMaterialLibrary(std::string_view name)
     std::fclose(f);
 }
 
-bool ObjParser::finish(LayerList& layers)
+bool ObjParser::finish(LayerList &layers)
 {
     std::size_t withGeometry = 0;
-    for (auto& g : m_groups)
+    for (auto &g : m_groups)
     {
-        Layer& l = *g.layer;
+        Layer &l = *g.layer;
         if (!g.materialName.empty())
         {
             auto it = m_materials.find(g.materialName);
@@ -564,7 +567,8 @@ bool ObjParser::finish(LayerList& layers)
         if (l.faceCount() || l.lineVertexCount())
             ++withGeometry;
         // Give back a reservation that was much too large (the first block misjudged the file).
-        auto trim = [](auto& v) {
+        auto trim = [](auto &v)
+        {
             if (v.capacity() > v.size() + v.size() / 4 + 1024)
                 v.shrink_to_fit();
         };
@@ -578,13 +582,13 @@ bool ObjParser::finish(LayerList& layers)
         m_error = "the file holds no faces or lines";
         return false;
     }
-    for (auto& g : m_groups)
+    for (auto &g : m_groups)
         if (g.layer->faceCount() || g.layer->lineVertexCount())
             layers.push_back(std::move(g.layer));
     return true;
 }
 
-std::string stemOf(const std::string& path)
+std::string stemOf(const std::string &path)
 {
     const auto slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -594,14 +598,14 @@ std::string stemOf(const std::string& path)
 
 } // namespace
 
-std::string findCompanionFile(std::string_view reference, const std::string& folder)
+std::string findCompanionFile(std::string_view reference, const std::string &folder)
 {
     std::string ref(reference);
     std::replace(ref.begin(), ref.end(), '\\', '/');
     if (ref.empty())
         return {};
     std::error_code ec;
-    auto isFile = [&](const std::string& p) { return std::filesystem::is_regular_file(p, ec); };
+    auto isFile = [&](const std::string &p) { return std::filesystem::is_regular_file(p, ec); };
     if (ref.front() == '/' && isFile(ref))
         return ref;
     if (ref.front() != '/' && isFile(folder + ref))
@@ -614,8 +618,8 @@ std::string findCompanionFile(std::string_view reference, const std::string& fol
     return {};
 }
 
-bool readObjText(std::string_view text, const std::string& folder, const std::string& stem, LayerList& layers,
-                 std::vector<std::string>& warnings, std::string& error)
+bool readObjText(std::string_view text, const std::string &folder, const std::string &stem, LayerList &layers,
+                 std::vector<std::string> &warnings, std::string &error)
 {
     ObjParser parser(folder, stem, warnings);
     if (!parser.parseLines(text.data(), text.data() + text.size()) || !parser.finish(layers))
@@ -626,7 +630,8 @@ bool readObjText(std::string_view text, const std::string& folder, const std::st
     return true;
 }
 
-bool readObj(const std::string& path, LayerList& layers, std::vector<std::string>& warnings, std::string& error)
+bool readObj(const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
+             std::string &error)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
@@ -634,7 +639,7 @@ bool readObj(const std::string& path, LayerList& layers, std::vector<std::string
         error = "not a file: " + path;
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f)
     {
         error = "cannot open " + path;
@@ -649,7 +654,7 @@ bool readObj(const std::string& path, LayerList& layers, std::vector<std::string
     while (ok)
     {
         if (kept == buffer.size())
-            buffer.resize(buffer.size() * 2);  // one line longer than the block
+            buffer.resize(buffer.size() * 2); // one line longer than the block
         const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, f);
         const std::size_t filled = kept + got;
         if (got == 0)
@@ -657,8 +662,8 @@ bool readObj(const std::string& path, LayerList& layers, std::vector<std::string
             ok = parser.parseLines(buffer.data(), buffer.data() + filled);
             break;
         }
-        const char* begin = buffer.data();
-        const char* lastNewline = static_cast<const char*>(memrchr(begin, '\n', filled));
+        const char *begin = buffer.data();
+        const char *lastNewline = static_cast<const char *>(memrchr(begin, '\n', filled));
         if (!lastNewline)
         {
             kept = filled;

@@ -20,37 +20,43 @@ namespace
 // edge squared: exact duplicates and collinear corners fall under it, real slivers do not.
 constexpr double kDegenerateRatio = 1e-10;
 
-bool isDegenerate(const double* p0, const double* p1, const double* p2)
+// Relative rounding of a float, and the error above which hit distances are recomputed.
+constexpr double kFloatEpsilon = 1.2e-7;
+constexpr double kRefineAbove_m = 1e-4;
+
+bool isDegenerate(const double *p0, const double *p1, const double *p2)
 {
     const double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const double e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
     const double e3[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
-    const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
     const double cross = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     const double l1 = e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2];
     const double l2 = e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2];
     const double l3 = e3[0] * e3[0] + e3[1] * e3[1] + e3[2] * e3[2];
     const double longest = std::max(l1, std::max(l2, l3));
-    return !(cross > kDegenerateRatio * longest);  // also true for NaN corners
+    return !(cross > kDegenerateRatio * longest); // also true for NaN corners
 }
 
-bool finite3(const double* p)
+bool finite3(const double *p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
 // The float distance found by Embree, recomputed in double against the triangle's plane so that
 // hit points far from the origin keep millimetres. Falls back to t for grazing rays.
-double refineDistance(const Layer& layer, std::uint32_t triangle, const double from[3], const double dir[3],
+double refineDistance(const Layer &layer, std::uint32_t triangle, const double from[3], const double dir[3],
                       double t)
 {
-    const std::uint32_t* idx = &layer.triangles[3 * static_cast<std::size_t>(triangle)];
-    const double* p0 = &layer.positions[3 * static_cast<std::size_t>(idx[0])];
-    const double* p1 = &layer.positions[3 * static_cast<std::size_t>(idx[1])];
-    const double* p2 = &layer.positions[3 * static_cast<std::size_t>(idx[2])];
+    const std::uint32_t *idx = &layer.triangles[3 * static_cast<std::size_t>(triangle)];
+    const double *p0 = &layer.positions[3 * static_cast<std::size_t>(idx[0])];
+    const double *p1 = &layer.positions[3 * static_cast<std::size_t>(idx[1])];
+    const double *p2 = &layer.positions[3 * static_cast<std::size_t>(idx[2])];
     const double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const double e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
     const double nLength = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     const double denom = n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2];
     if (!(std::fabs(denom) > 1e-6 * nLength))
@@ -65,21 +71,23 @@ double refineDistance(const Layer& layer, std::uint32_t triangle, const double f
 struct GeometryInfo
 {
     std::size_t layerIndex = 0;
-    std::vector<std::uint32_t> triangleOfPrimitive;  // Embree primitive id -> layer face index
+    std::vector<std::uint32_t> triangleOfPrimitive; // Embree primitive id -> layer face index
+    bool identity = false;                          // no face was left out: primitive id = face index
 };
 
 } // namespace
 
 struct RayQueries::Impl
 {
-    Scene& scene;
+    Scene &scene;
     RTCDevice device = nullptr;
     RTCScene rtcScene = nullptr;
     std::uint64_t builtRevision = 0;
-    double origin[3] = {0, 0, 0};  // subtracted from every vertex so floats stay small
+    double origin[3] = {0, 0, 0}; // subtracted from every vertex so floats stay small
+    double radius = 0;            // half the extent's diagonal [m]
     std::vector<GeometryInfo> geometries;
 
-    explicit Impl(Scene& s) : scene(s)
+    explicit Impl(Scene &s) : scene(s)
     {
         device = rtcNewDevice(nullptr);
         if (!device)
@@ -93,7 +101,10 @@ struct RayQueries::Impl
     }
 
     void rebuild();
-    std::optional<RayHit> cast(const double from[3], const double unitDir[3], double tnear, double tfar) const;
+    // exact: always recompute the hit in double (picks and obstruction points, whose ends are
+    // compared with mesh points); otherwise only where float rounding could reach 0.1 mm.
+    std::optional<RayHit> cast(const double from[3], const double unitDir[3], double tnear, double tfar,
+                               bool exact) const;
 };
 
 void RayQueries::Impl::rebuild()
@@ -108,10 +119,12 @@ void RayQueries::Impl::rebuild()
     scene.extent(mm);
     for (int a = 0; a < 3; ++a)
         origin[a] = (mm[2 * a] + mm[2 * a + 1]) / 2.0;
+    radius = 0.5 * std::sqrt((mm[1] - mm[0]) * (mm[1] - mm[0]) + (mm[3] - mm[2]) * (mm[3] - mm[2]) +
+                             (mm[5] - mm[4]) * (mm[5] - mm[4]));
 
     for (std::size_t li = 0; li < scene.layerCount(); ++li)
     {
-        const Layer& layer = scene.layer(li);
+        const Layer &layer = scene.layer(li);
         if (!layer.shown || layer.faceCount() == 0)
             continue;
         const std::size_t nv = layer.vertexCount();
@@ -119,10 +132,11 @@ void RayQueries::Impl::rebuild()
         info.layerIndex = li;
         for (std::size_t f = 0; f < layer.faceCount(); ++f)
         {
-            const std::uint32_t* t = &layer.triangles[3 * f];
+            const std::uint32_t *t = &layer.triangles[3 * f];
             if (t[0] >= nv || t[1] >= nv || t[2] >= nv)
                 continue;
-            if (isDegenerate(&layer.positions[3 * t[0]], &layer.positions[3 * t[1]], &layer.positions[3 * t[2]]))
+            if (isDegenerate(&layer.positions[3 * t[0]], &layer.positions[3 * t[1]],
+                             &layer.positions[3 * t[2]]))
                 continue;
             info.triangleOfPrimitive.push_back(static_cast<std::uint32_t>(f));
         }
@@ -130,18 +144,25 @@ void RayQueries::Impl::rebuild()
             continue;
 
         RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(
-            rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), nv));
+        auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                               RTC_FORMAT_FLOAT3, 3 * sizeof(float), nv));
         for (std::size_t i = 0; i < nv; ++i)
             for (int a = 0; a < 3; ++a)
                 v[3 * i + a] = static_cast<float>(layer.positions[3 * i + a] - origin[a]);
         const std::size_t nt = info.triangleOfPrimitive.size();
-        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0,
-                                                                        RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), nt));
+        auto *idx = static_cast<std::uint32_t *>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), nt));
         for (std::size_t p = 0; p < nt; ++p)
             for (int k = 0; k < 3; ++k)
                 idx[3 * p + k] = layer.triangles[3 * info.triangleOfPrimitive[p] + k];
         rtcCommitGeometry(geom);
+        // Without left-out faces the map is the identity; dropping it saves memory and a cache
+        // miss per hit.
+        if (nt == layer.faceCount())
+        {
+            info.identity = true;
+            info.triangleOfPrimitive = {};
+        }
         const unsigned id = rtcAttachGeometry(rtcScene, geom);
         rtcReleaseGeometry(geom);
         if (id >= geometries.size())
@@ -153,7 +174,7 @@ void RayQueries::Impl::rebuild()
 }
 
 std::optional<RayHit> RayQueries::Impl::cast(const double from[3], const double unitDir[3], double tnear,
-                                             double tfar) const
+                                             double tfar, bool exact) const
 {
     if (!rtcScene || geometries.empty())
         return std::nullopt;
@@ -181,12 +202,20 @@ std::optional<RayHit> RayQueries::Impl::cast(const double from[3], const double 
     const double t = rh.ray.tfar;
     if (!(t > tnear) || t > tfar)
         return std::nullopt;
-    const GeometryInfo& info = geometries[rh.hit.geomID];
+    const GeometryInfo &info = geometries[rh.hit.geomID];
     RayHit hit;
     hit.layerIndex = info.layerIndex;
-    hit.triangle = rh.hit.primID < info.triangleOfPrimitive.size() ? info.triangleOfPrimitive[rh.hit.primID] : 0;
-    const double precise = std::clamp(refineDistance(scene.layer(info.layerIndex), hit.triangle, from, unitDir, t),
-                                      tnear, tfar);
+    hit.triangle = info.identity                                     ? rh.hit.primID
+                   : rh.hit.primID < info.triangleOfPrimitive.size() ? info.triangleOfPrimitive[rh.hit.primID]
+                                                                     : 0;
+    // Float rounding grows with the distance from the scene's middle; the segment queries of the
+    // shading analysis skip the recomputation (a few cache misses) where it stays below 0.1 mm.
+    const double reach = radius + t;
+    const double precise =
+        exact || reach * kFloatEpsilon > kRefineAbove_m
+            ? std::clamp(refineDistance(scene.layer(info.layerIndex), hit.triangle, from, unitDir, t), tnear,
+                         tfar)
+            : t;
     for (int a = 0; a < 3; ++a)
         hit.point[a] = from[a] + unitDir[a] * precise;
     hit.distance_m = precise;
@@ -195,7 +224,7 @@ std::optional<RayHit> RayQueries::Impl::cast(const double from[3], const double 
     return hit;
 }
 
-RayQueries::RayQueries(Scene& scene) : m_impl(std::make_unique<Impl>(scene)) {}
+RayQueries::RayQueries(Scene &scene) : m_impl(std::make_unique<Impl>(scene)) {}
 RayQueries::~RayQueries() = default;
 
 void RayQueries::commit()
@@ -210,7 +239,8 @@ std::optional<RayHit> RayQueries::nearestHit(const double from[3], const double 
     return nearestHitCommitted(from, to, skip_m);
 }
 
-std::optional<RayHit> RayQueries::nearestHitCommitted(const double from[3], const double to[3], double skip_m) const
+std::optional<RayHit> RayQueries::nearestHitCommitted(const double from[3], const double to[3],
+                                                      double skip_m) const
 {
     if (!finite3(from) || !finite3(to) || !std::isfinite(skip_m))
         return std::nullopt;
@@ -220,7 +250,7 @@ std::optional<RayHit> RayQueries::nearestHitCommitted(const double from[3], cons
     if (!(length > 0) || skip >= length)
         return std::nullopt;
     const double unit[3] = {d[0] / length, d[1] / length, d[2] / length};
-    return m_impl->cast(from, unit, skip, length);
+    return m_impl->cast(from, unit, skip, length, false);
 }
 
 std::optional<RayHit> RayQueries::obstruction(const double a[3], const double b[3], double tolerance_m)
@@ -234,7 +264,7 @@ std::optional<RayHit> RayQueries::obstruction(const double a[3], const double b[
     if (!(length > 2 * tol))
         return std::nullopt;
     const double unit[3] = {d[0] / length, d[1] / length, d[2] / length};
-    return m_impl->cast(a, unit, tol, length - tol);
+    return m_impl->cast(a, unit, tol, length - tol, true);
 }
 
 std::optional<RayHit> RayQueries::nearestHitAlongRay(const double origin[3], const double direction[3])
@@ -247,7 +277,7 @@ std::optional<RayHit> RayQueries::nearestHitAlongRay(const double origin[3], con
     if (!(length > 0))
         return std::nullopt;
     const double unit[3] = {direction[0] / length, direction[1] / length, direction[2] / length};
-    return m_impl->cast(origin, unit, 0.0, std::numeric_limits<float>::max());
+    return m_impl->cast(origin, unit, 0.0, std::numeric_limits<float>::max(), true);
 }
 
 } // namespace mx::engine

@@ -33,22 +33,24 @@ struct RayHit
 class RayQueries
 {
 public:
-    explicit RayQueries(Scene& scene);
+    explicit RayQueries(Scene &scene);
     ~RayQueries();
-    RayQueries(const RayQueries&) = delete;
-    RayQueries& operator=(const RayQueries&) = delete;
+    RayQueries(const RayQueries &) = delete;
+    RayQueries &operator=(const RayQueries &) = delete;
 
     // Brings the Embree scene up to date with the Scene; cheap when nothing changed. Call on the
     // user-interface thread before queries from other threads.
     void commit();
 
     // Nearest hit on the segment from->to farther than skip_m from from. Both triangle sides
-    // count; zero-area triangles never hit. nullopt on a miss or non-finite input.
+    // count; zero-area triangles never hit. The point is good to 0.1 mm. nullopt on a miss or
+    // non-finite input.
     std::optional<RayHit> nearestHit(const double from[3], const double to[3], double skip_m);
     // Same as nearestHit but on the state of the last commit() (for worker threads).
     std::optional<RayHit> nearestHitCommitted(const double from[3], const double to[3], double skip_m) const;
 
     // First mesh point between a and b, ignoring tolerance_m at both ends (both lie on the mesh).
+    // This and the pick ray give points recomputed in double on the hit triangle.
     std::optional<RayHit> obstruction(const double a[3], const double b[3], double tolerance_m);
 
     // Nearest hit along an unbounded ray (pixel picks); direction need not be unit length.

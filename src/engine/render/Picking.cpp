@@ -70,6 +70,46 @@ long long itemCode(long long base, std::size_t index)
     return base * 1000 + static_cast<long long>(index);
 }
 
+// The measure line passing within a few pixels of (x, y), when it is nearer than best.
+void nearestMeasureLine(const Overlay &overlay, const ViewPose &pose, int width, int height, int x_px,
+                        int y_px, double &best, long long &code)
+{
+    FrameSpec spec;
+    spec.width_px = spec.tileWidth_px = width;
+    spec.height_px = spec.tileHeight_px = height;
+    const Projection p = projectionFor(pose, spec, QVector3D(0, 0, 0), 1.0f);
+    const QMatrix4x4 mvp = p.projection * p.view;
+    auto toScreen = [&](const double w[3], QPointF &s)
+    {
+        const QVector4D clip = mvp * QVector4D(float(w[0]), float(w[1]), float(w[2]), 1.0f);
+        if (clip.w() <= 0)
+            return false;
+        s = QPointF((clip.x() / clip.w() + 1) / 2 * width, (1 - clip.y() / clip.w()) / 2 * height);
+        return true;
+    };
+    const QPointF at(x_px + 0.5, y_px + 0.5);
+    for (std::size_t i = 0; i < overlay.measures.size(); ++i)
+    {
+        const MeasureItem &m = overlay.measures[i];
+        QPointF a, b;
+        if (!m.visible || !toScreen(m.v1, a) || !toScreen(m.v2, b))
+            continue;
+        const QPointF ab = b - a;
+        const double len2 = QPointF::dotProduct(ab, ab);
+        const double s = len2 > 0 ? std::clamp(QPointF::dotProduct(at - a, ab) / len2, 0.0, 1.0) : 0.0;
+        const QPointF gap = at - (a + s * ab);
+        if (std::hypot(gap.x(), gap.y()) > kLinePickTolerance_px)
+            continue;
+        double toEye[3];
+        for (int k = 0; k < 3; ++k)
+            toEye[k] = m.v1[k] + s * (m.v2[k] - m.v1[k]) - pose.eye[k];
+        const double t = std::sqrt(dot(toEye, toEye));
+        // A line drawn over the model stays pickable a little behind what hides it.
+        if (t < best * 1.01 || code == 0)
+            best = t, code = itemCode(kPickMeasureBase, i);
+    }
+}
+
 } // namespace
 
 bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3])
@@ -181,43 +221,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
                     best = t, code = itemCode(kPickBillboardBase, i);
         }
     if (engine.flagOr(kFlagShowMeasureLines, 1) != 0)
-    {
-        FrameSpec spec;
-        spec.width_px = spec.tileWidth_px = width;
-        spec.height_px = spec.tileHeight_px = height;
-        const Projection p = projectionFor(pose, spec, QVector3D(0, 0, 0), 1.0f);
-        const QMatrix4x4 mvp = p.projection * p.view;
-        auto toScreen = [&](const double w[3], QPointF &s)
-        {
-            const QVector4D clip = mvp * QVector4D(float(w[0]), float(w[1]), float(w[2]), 1.0f);
-            if (clip.w() <= 0)
-                return false;
-            s = QPointF((clip.x() / clip.w() + 1) / 2 * width, (1 - clip.y() / clip.w()) / 2 * height);
-            return true;
-        };
-        const QPointF at(x_px + 0.5, y_px + 0.5);
-        for (std::size_t i = 0; i < overlay.measures.size(); ++i)
-        {
-            const MeasureItem &m = overlay.measures[i];
-            QPointF a, b;
-            if (!m.visible || !toScreen(m.v1, a) || !toScreen(m.v2, b))
-                continue;
-            const QPointF ab = b - a;
-            const double len2 = QPointF::dotProduct(ab, ab);
-            const double s = len2 > 0 ? std::clamp(QPointF::dotProduct(at - a, ab) / len2, 0.0, 1.0) : 0.0;
-            const QPointF closest = a + s * ab;
-            const QPointF gap = at - closest;
-            if (std::hypot(gap.x(), gap.y()) > kLinePickTolerance_px)
-                continue;
-            double onLine[3], toEye[3];
-            for (int k = 0; k < 3; ++k)
-                onLine[k] = m.v1[k] + s * (m.v2[k] - m.v1[k]), toEye[k] = onLine[k] - pose.eye[k];
-            const double t = std::sqrt(dot(toEye, toEye));
-            // A line drawn over the model stays pickable a little behind what hides it.
-            if (t < best * 1.01 || code == 0)
-                best = t, code = itemCode(kPickMeasureBase, i);
-        }
-    }
+        nearestMeasureLine(overlay, pose, width, height, x_px, y_px, best, code);
     return code;
 }
 

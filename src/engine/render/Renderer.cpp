@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/overlay/OverlayGeometry.h"
+#include "engine/render/Shaders.h"
 #include "engine/scene/Scene.h"
 
 #include <QImage>
@@ -23,91 +24,6 @@ namespace mx::engine
 {
 namespace
 {
-
-// Shaders in the common subset of GLSL 1.10 and GLSL ES 1.00.
-const char *kMeshVertexShader = R"(
-attribute vec3 aPos;
-attribute vec3 aNormal;
-attribute vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uView;
-uniform mat4 uProjection;
-varying vec3 vNormal;
-varying vec2 vUv;
-varying float vHeight;
-void main()
-{
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vNormal = (uView * (uModel * vec4(aNormal, 0.0))).xyz;
-    vUv = aUv;
-    vHeight = world.z;
-    gl_Position = uProjection * (uView * world);
-}
-)";
-
-const char *kMeshFragmentShader = R"(
-#ifdef GL_ES
-precision highp float;
-#endif
-uniform sampler2D uTexture;
-uniform float uUseTexture;
-uniform float uTextureAlpha;
-uniform vec4 uColor;
-uniform float uLit;
-uniform float uHeightMap;
-uniform vec3 uLowColor;
-uniform vec3 uHighColor;
-uniform vec2 uHeightRange;
-varying vec3 vNormal;
-varying vec2 vUv;
-varying float vHeight;
-void main()
-{
-    vec4 base = uColor;
-    if (uUseTexture > 0.5)
-    {
-        vec4 texel = texture2D(uTexture, vUv);
-        base = vec4(texel.rgb, uTextureAlpha > 0.5 ? texel.a : uColor.a);
-        if (base.a < 0.05)
-            discard;
-    }
-    if (uHeightMap > 0.5)
-    {
-        float t = clamp((vHeight - uHeightRange.x) / max(uHeightRange.y - uHeightRange.x, 0.000001), 0.0, 1.0);
-        base.rgb = mix(uLowColor, uHighColor, t);
-    }
-    float light = 1.0;
-    if (uLit > 0.5)
-    {
-        // A head light that lights both sides: meshes of surveyed models have mixed winding.
-        vec3 n = normalize(vNormal);
-        light = 0.35 + 0.65 * abs(n.z);
-    }
-    gl_FragColor = vec4(base.rgb * light, base.a);
-}
-)";
-
-const char *kColorVertexShader = R"(
-attribute vec3 aPos;
-uniform mat4 uMvp;
-uniform float uPointSize;
-void main()
-{
-    gl_Position = uMvp * vec4(aPos, 1.0);
-    gl_PointSize = uPointSize;
-}
-)";
-
-const char *kColorFragmentShader = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
-uniform vec4 uColor;
-void main()
-{
-    gl_FragColor = uColor;
-}
-)";
 
 constexpr GLenum kProgramPointSize = 0x8642; // GL_PROGRAM_POINT_SIZE, not in the ES2 headers
 
@@ -168,60 +84,6 @@ QImage billboardImage(const Billboard &billboard)
 }
 
 } // namespace
-
-Projection projectionFor(const ViewPose &pose, const FrameSpec &spec, const QVector3D &sceneCentre,
-                         float sceneRadius)
-{
-    Projection p;
-    const QVector3D eye(float(pose.eye[0]), float(pose.eye[1]), float(pose.eye[2]));
-    const QVector3D centre(float(pose.centre[0]), float(pose.centre[1]), float(pose.centre[2]));
-    const QVector3D up(float(pose.up[0]), float(pose.up[1]), float(pose.up[2]));
-    p.view.lookAt(eye, centre, up);
-
-    const float distance = (sceneCentre - eye).length();
-    const float radius = std::max(sceneRadius, 1.0f) * 1.05f;
-    const float farPlane = distance + radius + 1.0f;
-    // A 24-bit depth buffer keeps a near/far ratio of some ten thousand usable.
-    const float nearPlane = std::max({distance - radius, farPlane / 20000.0f, 0.005f});
-
-    const double top = nearPlane * std::tan(pose.fov_deg * std::numbers::pi / 360.0);
-    const double right = top * spec.width_px / std::max(1, spec.height_px);
-    const double l = -right + 2 * right * spec.tileX_px / spec.width_px;
-    const double r = -right + 2 * right * (spec.tileX_px + spec.tileWidth_px) / spec.width_px;
-    const double t = top - 2 * top * spec.tileY_px / spec.height_px;
-    const double b = top - 2 * top * (spec.tileY_px + spec.tileHeight_px) / spec.height_px;
-    p.projection.frustum(float(l), float(r), float(b), float(t), nearPlane, farPlane);
-    return p;
-}
-
-void pixelRay(const ViewPose &pose, int width_px, int height_px, double x_px, double y_px,
-              double direction[3])
-{
-    double forward[3], right[3], up[3];
-    for (int i = 0; i < 3; ++i)
-        forward[i] = pose.centre[i] - pose.eye[i];
-    auto normalize = [](double v[3])
-    {
-        const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (n > 0)
-            v[0] /= n, v[1] /= n, v[2] /= n;
-    };
-    normalize(forward);
-    right[0] = forward[1] * pose.up[2] - forward[2] * pose.up[1];
-    right[1] = forward[2] * pose.up[0] - forward[0] * pose.up[2];
-    right[2] = forward[0] * pose.up[1] - forward[1] * pose.up[0];
-    normalize(right);
-    up[0] = right[1] * forward[2] - right[2] * forward[1];
-    up[1] = right[2] * forward[0] - right[0] * forward[2];
-    up[2] = right[0] * forward[1] - right[1] * forward[0];
-    const double h = std::max(1, height_px), w = std::max(1, width_px);
-    const double tanHalf = std::tan(pose.fov_deg * std::numbers::pi / 360.0);
-    const double sx = (2.0 * (x_px + 0.5) / w - 1.0) * tanHalf * (w / h);
-    const double sy = (1.0 - 2.0 * (y_px + 0.5) / h) * tanHalf;
-    for (int i = 0; i < 3; ++i)
-        direction[i] = forward[i] + sx * right[i] + sy * up[i];
-    normalize(direction);
-}
 
 struct Renderer::Impl : QOpenGLFunctions
 {
@@ -810,8 +672,8 @@ bool Renderer::initialize(std::string &error)
         }
         return true;
     };
-    if (!build(m_impl->mesh, kMeshVertexShader, kMeshFragmentShader) ||
-        !build(m_impl->color, kColorVertexShader, kColorFragmentShader))
+    if (!build(m_impl->mesh, shaders::kMeshVertexShader, shaders::kMeshFragmentShader) ||
+        !build(m_impl->color, shaders::kColorVertexShader, shaders::kColorFragmentShader))
     {
         m_impl.reset();
         return false;

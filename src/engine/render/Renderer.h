@@ -3,10 +3,7 @@
 // context that is current. One Renderer lives per context; it uploads layers when their
 // revision changes and drops what the scene no longer has.
 
-#include "engine/camera/Cameras.h"
-
-#include <QMatrix4x4>
-#include <QVector3D>
+#include "engine/render/Projection.h"
 
 #include <memory>
 #include <string>
@@ -15,35 +12,6 @@ namespace mx::engine
 {
 
 class Engine;
-
-// The picture to draw: the whole 3D area is width x height pixels; the framebuffer receives
-// the tile starting at (tileX, tileY) from the top-left, tileWidth x tileHeight pixels.
-// pixelScale widens lines and points for pictures larger than the view.
-struct FrameSpec
-{
-    int width_px = 1;
-    int height_px = 1;
-    int tileX_px = 0;
-    int tileY_px = 0;
-    int tileWidth_px = 1;
-    int tileHeight_px = 1;
-    float pixelScale = 1.0f;
-};
-
-// View and projection of a pose for a picture of the given aspect; near and far planes from the
-// radius of what is drawn around its centre.
-struct Projection
-{
-    QMatrix4x4 view;
-    QMatrix4x4 projection;
-};
-
-Projection projectionFor(const ViewPose &pose, const FrameSpec &spec, const QVector3D &sceneCentre,
-                         float sceneRadius);
-
-// Unit direction from the eye through the middle of pixel (x, y) of a width x height area.
-void pixelRay(const ViewPose &pose, int width_px, int height_px, double x_px, double y_px,
-              double direction[3]);
 
 class Renderer
 {

@@ -15,7 +15,7 @@ void Layer::touch()
         ++m_revision;
 }
 
-void Layer::floatPositions(const double origin[3], std::vector<float>& out) const
+void Layer::floatPositions(const double origin[3], std::vector<float> &out) const
 {
     out.resize(positions.size());
     for (std::size_t i = 0; i < positions.size(); i += 3)
@@ -33,22 +33,22 @@ bool layerHasPrefix(std::string_view name, std::string_view prefix)
 Scene::Scene() = default;
 Scene::~Scene() = default;
 
-Layer* Scene::find(std::string_view name)
+Layer *Scene::find(std::string_view name)
 {
-    for (auto& l : m_layers)
+    for (auto &l : m_layers)
         if (l->name == name)
             return l.get();
     return nullptr;
 }
 
-const Layer* Scene::find(std::string_view name) const
+const Layer *Scene::find(std::string_view name) const
 {
-    return const_cast<Scene*>(this)->find(name);
+    return const_cast<Scene *>(this)->find(name);
 }
 
-Layer* Scene::findById(std::uint64_t id)
+Layer *Scene::findById(std::uint64_t id)
 {
-    for (auto& l : m_layers)
+    for (auto &l : m_layers)
         if (l->m_id == id)
             return l.get();
     return nullptr;
@@ -64,7 +64,7 @@ long Scene::nextLayerIndex(std::uint64_t id) const
     return -1;
 }
 
-std::string Scene::uniqueName(const std::string& wanted) const
+std::string Scene::uniqueName(const std::string &wanted) const
 {
     if (!find(wanted))
         return wanted;
@@ -76,14 +76,14 @@ std::string Scene::uniqueName(const std::string& wanted) const
     }
 }
 
-Layer& Scene::addLayer(const std::string& name)
+Layer &Scene::addLayer(const std::string &name)
 {
     auto layer = std::make_unique<Layer>();
     layer->name = name;
     return addLayer(std::move(layer));
 }
 
-Layer& Scene::addLayer(std::unique_ptr<Layer> layer)
+Layer &Scene::addLayer(std::unique_ptr<Layer> layer)
 {
     layer->name = uniqueName(layer->name);
     layer->m_id = m_nextId++;
@@ -95,7 +95,7 @@ Layer& Scene::addLayer(std::unique_ptr<Layer> layer)
 
 bool Scene::deleteLayer(std::string_view name)
 {
-    auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto& l) { return l->name == name; });
+    auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto &l) { return l->name == name; });
     if (it == m_layers.end())
         return false;
     m_layers.erase(it);
@@ -115,7 +115,8 @@ bool Scene::extent(double minMax[6]) const
     std::fill_n(lo, 3, std::numeric_limits<double>::infinity());
     std::fill_n(hi, 3, -std::numeric_limits<double>::infinity());
     bool any = false;
-    auto take = [&](const std::vector<double>& xyz) {
+    auto take = [&](const std::vector<double> &xyz)
+    {
         for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
             for (int a = 0; a < 3; ++a)
             {
@@ -124,7 +125,7 @@ bool Scene::extent(double minMax[6]) const
                 any = true;
             }
     };
-    for (const auto& l : m_layers)
+    for (const auto &l : m_layers)
     {
         take(l->positions);
         take(l->lineVertices);
@@ -147,7 +148,7 @@ void Scene::centre(double c[3]) const
 
 namespace
 {
-template <typename F> void forEachPoint(Layer& l, F f)
+template <typename F> void forEachPoint(Layer &l, F f)
 {
     for (std::size_t i = 0; i + 2 < l.positions.size(); i += 3)
         f(&l.positions[i]);
@@ -155,27 +156,29 @@ template <typename F> void forEachPoint(Layer& l, F f)
         f(&l.lineVertices[i]);
 }
 
-void moveLayer(Layer& l, const double d[3])
+void moveLayer(Layer &l, const double d[3])
 {
-    forEachPoint(l, [&](double* p) {
-        p[0] += d[0];
-        p[1] += d[1];
-        p[2] += d[2];
-    });
+    forEachPoint(l,
+                 [&](double *p)
+                 {
+                     p[0] += d[0];
+                     p[1] += d[1];
+                     p[2] += d[2];
+                 });
     l.touch();
 }
 } // namespace
 
 void Scene::translate(const double offset[3])
 {
-    for (auto& l : m_layers)
+    for (auto &l : m_layers)
         moveLayer(*l, offset);
 }
 
 int Scene::translatePrefix(std::string_view prefix, const double offset[3])
 {
     int moved = 0;
-    for (auto& l : m_layers)
+    for (auto &l : m_layers)
         if (layerHasPrefix(l->name, prefix))
         {
             moveLayer(*l, offset);
@@ -186,13 +189,15 @@ int Scene::translatePrefix(std::string_view prefix, const double offset[3])
 
 void Scene::rotateX90Minus()
 {
-    for (auto& l : m_layers)
+    for (auto &l : m_layers)
     {
-        forEachPoint(*l, [](double* p) {
-            const double y = p[1];
-            p[1] = p[2];
-            p[2] = -y;
-        });
+        forEachPoint(*l,
+                     [](double *p)
+                     {
+                         const double y = p[1];
+                         p[1] = p[2];
+                         p[2] = -y;
+                     });
         for (std::size_t i = 0; i + 2 < l->normals.size(); i += 3)
         {
             const float y = l->normals[i + 1];
@@ -205,13 +210,15 @@ void Scene::rotateX90Minus()
 
 void Scene::rotateX90Plus()
 {
-    for (auto& l : m_layers)
+    for (auto &l : m_layers)
     {
-        forEachPoint(*l, [](double* p) {
-            const double y = p[1];
-            p[1] = -p[2];
-            p[2] = y;
-        });
+        forEachPoint(*l,
+                     [](double *p)
+                     {
+                         const double y = p[1];
+                         p[1] = -p[2];
+                         p[2] = y;
+                     });
         for (std::size_t i = 0; i + 2 < l->normals.size(); i += 3)
         {
             const float y = l->normals[i + 1];
@@ -224,13 +231,15 @@ void Scene::rotateX90Plus()
 
 void Scene::scale(const double s[3])
 {
-    for (auto& l : m_layers)
+    for (auto &l : m_layers)
     {
-        forEachPoint(*l, [&](double* p) {
-            p[0] *= s[0];
-            p[1] *= s[1];
-            p[2] *= s[2];
-        });
+        forEachPoint(*l,
+                     [&](double *p)
+                     {
+                         p[0] *= s[0];
+                         p[1] *= s[1];
+                         p[2] *= s[2];
+                     });
         l->touch();
     }
     // A non-uniform scale bends the normals; recompute them where there were any.
@@ -240,9 +249,9 @@ void Scene::scale(const double s[3])
 
 void Scene::computeNormals()
 {
-    for (auto& lp : m_layers)
+    for (auto &lp : m_layers)
     {
-        Layer& l = *lp;
+        Layer &l = *lp;
         std::vector<double> acc(l.positions.size(), 0.0);
         const std::size_t n = l.vertexCount();
         for (std::size_t f = 0; f + 2 < l.triangles.size(); f += 3)
@@ -250,9 +259,9 @@ void Scene::computeNormals()
             const std::uint32_t i0 = l.triangles[f], i1 = l.triangles[f + 1], i2 = l.triangles[f + 2];
             if (i0 >= n || i1 >= n || i2 >= n)
                 continue;
-            const double* p0 = &l.positions[3 * i0];
-            const double* p1 = &l.positions[3 * i1];
-            const double* p2 = &l.positions[3 * i2];
+            const double *p0 = &l.positions[3 * i0];
+            const double *p1 = &l.positions[3 * i1];
+            const double *p2 = &l.positions[3 * i2];
             const double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
             const double e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
             // The cross product's length is twice the area, which weights large faces more.

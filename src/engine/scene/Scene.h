@@ -19,8 +19,8 @@ struct Material
     float diffuse[3] = {0.8f, 0.8f, 0.8f};
     float ambient[3] = {0.2f, 0.2f, 0.2f};
     float specular[3] = {0.0f, 0.0f, 0.0f};
-    float opacity = 1.0f;     // 1 = opaque
-    std::string textureFile;  // full path of the texture picture; empty when none
+    float opacity = 1.0f;    // 1 = opaque
+    std::string textureFile; // full path of the texture picture; empty when none
 };
 
 // One named mesh with its look. Positions, normals and texture coordinates are parallel
@@ -36,7 +36,7 @@ public:
     std::vector<std::uint32_t> triangles; // three vertex indices per face
     std::vector<double> lineVertices;     // x, y, z per line end; pairs make segments [m]
     Material material;
-    bool shown = true;  // output flag: false keeps the layer out of drawing, writers and ray queries
+    bool shown = true; // output flag: false keeps the layer out of drawing, writers and ray queries
 
     std::size_t vertexCount() const { return positions.size() / 3; }
     std::size_t faceCount() const { return triangles.size() / 3; }
@@ -48,7 +48,7 @@ public:
     void touch();
 
     // Positions as floats relative to origin (x, y, z per vertex) for GPU buffers.
-    void floatPositions(const double origin[3], std::vector<float>& out) const;
+    void floatPositions(const double origin[3], std::vector<float> &out) const;
 
     // Unique id, stable while the layer lives (handle for layer enumeration).
     std::uint64_t id() const { return m_id; }
@@ -57,7 +57,7 @@ private:
     friend class Scene;
     std::uint64_t m_revision = 0;
     std::uint64_t m_id = 0;
-    std::uint64_t* m_sceneCounter = nullptr;
+    std::uint64_t *m_sceneCounter = nullptr;
 };
 
 // True when name equals prefix or begins with prefix followed by "_" ("P1" never matches
@@ -69,24 +69,24 @@ class Scene
 public:
     Scene();
     ~Scene();
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
 
     // Layers in their stable order.
     std::size_t layerCount() const { return m_layers.size(); }
-    Layer& layer(std::size_t index) { return *m_layers[index]; }
-    const Layer& layer(std::size_t index) const { return *m_layers[index]; }
+    Layer &layer(std::size_t index) { return *m_layers[index]; }
+    const Layer &layer(std::size_t index) const { return *m_layers[index]; }
     // Exact name match; nullptr when absent.
-    Layer* find(std::string_view name);
-    const Layer* find(std::string_view name) const;
-    Layer* findById(std::uint64_t id);
+    Layer *find(std::string_view name);
+    const Layer *find(std::string_view name) const;
+    Layer *findById(std::uint64_t id);
     // Index of the layer after the one with this id (id 0 = first); -1 at the end.
     long nextLayerIndex(std::uint64_t id) const;
 
     // Appends an empty layer. A name already taken gets "_2", "_3", ... appended.
-    Layer& addLayer(const std::string& name);
+    Layer &addLayer(const std::string &name);
     // Appends a filled layer (same naming rule); returns it.
-    Layer& addLayer(std::unique_ptr<Layer> layer);
+    Layer &addLayer(std::unique_ptr<Layer> layer);
     bool deleteLayer(std::string_view name);
     void clear();
 
@@ -120,11 +120,11 @@ public:
     int maxTextureSize_px() const { return 1 << m_maxTextureExponent; }
 
     // Producer text written into model files.
-    const std::string& producedBy() const { return m_producedBy; }
+    const std::string &producedBy() const { return m_producedBy; }
     void setProducedBy(std::string text) { m_producedBy = std::move(text); }
 
 private:
-    std::string uniqueName(const std::string& wanted) const;
+    std::string uniqueName(const std::string &wanted) const;
 
     std::vector<std::unique_ptr<Layer>> m_layers;
     std::uint64_t m_counter = 1;

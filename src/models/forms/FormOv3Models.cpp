@@ -40,6 +40,9 @@ void TFormOv3::ShowPRJ1Click(QObject * /*Sender*/)
     ShowKorvelTextFile(copy);
 }
 
+// File > "Open" and the "Read Obj File" button (FormOv3Open.cpp).
+void connectOpenCommands(TFormOv3 &form);
+
 void connectModelsCommands(TFormOv3 &form)
 {
     auto bind = [&form](QAction *action, void (TFormOv3::*handler)(QObject *))
@@ -50,4 +53,5 @@ void connectModelsCommands(TFormOv3 &form)
     };
     bind(form.AddPRJ1, &TFormOv3::AddPRJ1Click);
     bind(form.ShowPRJ1, &TFormOv3::ShowPRJ1Click);
+    connectOpenCommands(form);
 }

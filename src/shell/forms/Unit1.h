@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -74,6 +75,43 @@ public:
     // ---- Model files (src/models/forms/FormOv3Models.cpp) --------------------------------------
     void AddPRJ1Click(QObject* Sender);
     void ShowPRJ1Click(QObject* Sender);
+    // Model open (src/models/forms/FormOv3Open.cpp). OpenFrommenuClick is File > "Open";
+    // ReadModelBtnClick opens GlobalARGVforDebug when set, else lets the user choose;
+    // Read_3D_File is its reading step (INPUTFILENAME stays empty when nothing was chosen).
+    void OpenFrommenuClick(QObject* Sender);
+    void Read_3D_File();
+    // The open dialog of model files (multi-select). Its file list is also the hand-over list of
+    // the add command. Execute runs the dialog (or takes the scripted answer): true on OK, with
+    // FileName the first chosen file and Files every chosen file in order.
+    struct TModelOpenDialog
+    {
+        std::string Title;
+        std::string Filter; // "text|patterns|text|patterns..."
+        std::string InitialDir;
+        std::string FileName;
+        std::vector<std::string> Files;
+        bool Execute();
+    };
+    TModelOpenDialog ReadModelDlg;
+    QToolButton* ReadModelBtn = nullptr;   // "Read Obj File", shown after a cancelled choice
+    QAction* OpenFrommenu = nullptr;       // File > "Open"
+    QAction* Showcamerascenter1 = nullptr; // Viewport > "Show/Hide cameras center"
+    // Adding models (src/models/forms/FormOv3AddModels.cpp): with a sender the user picks the
+    // files; without one the file list of ReadModelDlg is taken as the caller set it.
+    void AddmodelsClick(QObject* Sender);
+    void Listmodelsimported1Click(QObject* Sender);
+    // Model export (src/models/forms/FormOv3Export.cpp).
+    void ExportModelMnuClick(QObject* Sender);
+    void SaveLocalizedModelClick(QObject* Sender);
+    // Exports the model to Output, or through the save dialog when Output is empty; returns the
+    // written file's name, empty when nothing was written or the dialog was cancelled.
+    std::string SaveTheModel(const std::string& Output);
+    // The dialog (when OutFile is empty), the ".prj" copy and the engine write; returns the
+    // written file's name (for Collada output the name with the panel count), empty on cancel.
+    std::string ExportModel(const std::string& OutFile, bool localized);
+    QAction* Addmodels = nullptr;            // "Add model(s)", shown once a model is read
+    QAction* Listmodelsimported1 = nullptr;  // "List models imported"
+    QAction* ExportModelMnu = nullptr;       // "Export the model"
 
     // ---- 3D view and navigation (src/view/forms/FormOv3View.cpp) ---------------------------------
     void GetCameraAnglesClick(QObject* Sender);

@@ -1,0 +1,13 @@
+#pragma once
+// Checks that a vector file (shapefile, KML, DXF) can be opened by the GIS drivers.
+
+#include <string>
+
+namespace mx::gis
+{
+
+// True when the file opens as a vector data set with at least one layer; false, with error set
+// to the drivers' own message (or a short reason), otherwise.
+bool canOpenVectorFile(const std::string &path, std::string &error);
+
+} // namespace mx::gis

@@ -1,0 +1,77 @@
+#pragma once
+// Putting further files into the open model's scene: meshes (OBJ, 3DS, Collada), DXF drawings
+// and vector files through their DXF copies. Each file becomes new engine layers under a prefix
+// "P<n>"; the new layers are then moved into the open model's local frame.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mx::models
+{
+
+// How the add command reads one chosen file.
+struct AddFormat
+{
+    int readCode = 8;           // engine read code
+    std::string fileToRead;     // the file itself, or the DXF copy of a vector file
+    int xRotFlag = 1;           // 1 keeps an OBJ at its file coordinates
+    bool vectorFile = false;    // shapefile or KML: the GIS drivers open it first
+    bool openFailureEnds = false; // KML: a file the drivers cannot open ends the command
+    bool projectFrame = false;  // Collada: coordinates are project coordinates (local + OC)
+};
+
+// The row of the format table for path (extension without regard to case; anything unknown
+// reads as OBJ).
+AddFormat addFormatFor(const std::string &path);
+
+// What is subtracted from every coordinate of a new layer [m]. Collada files written here (panels,
+// roof models) hold project coordinates, so the whole shift OC = modelCenter + offset goes;
+// every other file lies in the model file's own frame and loses modelCenter alone. Sums are
+// taken in double precision.
+std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCenter[3], const double offset[3]);
+
+// The layer prefix of the next added file: "P" + (1 + the largest number GetFirstNumber finds in
+// the layer names, 0 when none) + random (0..79).
+std::string addPrefix(const std::vector<std::string> &layerNames, int random);
+
+// True when the file is in the list already (names compared without regard to case).
+bool isImported(const std::vector<std::string> &imported, const std::string &path);
+
+// The names of the engine's layers, in engine order (not limited to the layer table's rows).
+std::vector<std::string> sceneLayerNames();
+
+// Moves a new layer into the local frame by -shift: its vertices unless its name contains
+// "EXPORTED" (such layers were written in local coordinates), its line vertices always. A layer
+// with line vertices is coloured red.
+void moveAddedLayer(const std::string &layer, const std::array<double, 3> &shift);
+
+// What the add needs of the open model and of the neighbouring subsystems.
+struct AddContext
+{
+    std::array<double, 3> modelCenter{}; // OriginalobjectCenter
+    std::array<double, 3> offset{};      // Offset
+    std::vector<std::string> *imported = nullptr; // TSImportedFiles, extended by the add
+    // A number from 0 to 79; empty: a generator seeded from the clock for each file.
+    std::function<int()> random;
+    // Reads a Collada file's panel records into the panel store; may be empty.
+    std::function<void(const std::string &)> readPanels;
+    // Opens a vector file with the GIS drivers; false with the drivers' message.
+    std::function<bool(const std::string &, std::string &)> openVectorFile;
+};
+
+struct AddResult
+{
+    int filesRead = 0;           // files the engine read
+    std::vector<std::string> newLayers;
+    std::string openFailure;     // message for a vector file that could not be opened; empty else
+};
+
+// Adds the files in order. Files already imported are skipped, as are missing files and files
+// under 200 bytes (the DXF copy for vector files). A KML file the drivers cannot open stops the
+// list there; the files read before it are still moved into place. The engine's no-draw bracket
+// and the view are the caller's.
+AddResult addModelsToScene(const std::vector<std::string> &files, AddContext &context);
+
+} // namespace mx::models

@@ -1,0 +1,366 @@
+#include "models/ModelExport.h"
+
+#include "collada/EpsgTag.h"
+#include "engine/ov3dx.h"
+#include "models/CoordinateSystemFiles.h"
+#include "platform/FileLookup.h"
+#include "platform/Paths.h"
+#include "platform/TextUtil.h"
+#include "shell/KorvelSystem.h"
+#include "shell/ShellGlobals.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace mx::models
+{
+
+namespace
+{
+
+// Flag 120 keeps the engine from drawing while the scene stands in a foreign frame.
+constexpr int kNoDrawFlag = 120;
+// Flag 115 selects the 3DS writer's options; it stays set once a 3DS file was written.
+constexpr int k3dsWriterFlag = 115;
+
+std::string extensionOf(const std::string &path)
+{
+    return platform::toLowerAscii(fs::path(path).extension().string());
+}
+
+bool exists(const std::string &path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool sameFile(const std::string &a, const std::string &b)
+{
+    std::error_code ec;
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// The frame a write code is written in: turned back to the stored orientation (OBJ, QMF), and
+// shifted from the local frame to the model file's frame.
+struct WriteFrame
+{
+    bool turnBack = false;
+    bool shift = false;
+};
+
+WriteFrame frameFor(int code, bool localized)
+{
+    if (localized)
+        return {.turnBack = true, .shift = false};
+    switch (code)
+    {
+    case kWriteDae:
+    case kWriteDxf:
+        return {.turnBack = false, .shift = true};
+    case kWrite3ds:
+    case kWriteStl:
+    case kWriteCob:
+        return {.turnBack = false, .shift = false};
+    default:
+        return {.turnBack = true, .shift = true};
+    }
+}
+
+// Writes the shown layers with the scene moved into frame, and puts the scene back whatever
+// the write gave. center is the model's centre in its file frame, Z-up.
+bool writeInFrame(int code, const std::string &file, const WriteFrame &frame, const std::array<double, 3> &center,
+                  const std::string &producer)
+{
+    // After the quarter turn back the centre stands at (x, -z, y).
+    double shift[3] = {center[0], center[1], center[2]};
+    if (frame.turnBack)
+    {
+        shift[1] = -center[2];
+        shift[2] = center[1];
+    }
+    double opposite[3] = {-shift[0], -shift[1], -shift[2]};
+
+    Ov3d_WriteFlag(kNoDrawFlag, 1);
+    if (frame.turnBack)
+        Ov3d_RotateObjectX_90Plus();
+    if (frame.shift)
+        Ov3d_SetObjectCenter(opposite);
+    Ov3d_SetProducedByName(producer.c_str());
+    const bool written = Ov3d_Write(code, file.c_str(), 1.0) != 0;
+    if (frame.shift)
+        Ov3d_SetObjectCenter(shift);
+    if (frame.turnBack)
+        Ov3d_RotateObjectX_90Minus();
+    Ov3d_WriteFlag(kNoDrawFlag, 0);
+    Ov3d_RenderOpenGLScene();
+    return written;
+}
+
+// The EPSG tag (when the file has none and a code is known) and the panel data, on the
+// temporary Collada file before it takes its name.
+bool finishCollada(const std::string &file, const ExportRequest &request, std::string &error)
+{
+    if (request.epsg > 0 && GetEPSGFromDAE(file) < 0 && !EmbedEPSGInDAE(file, request.epsg, error))
+        return false;
+    if (request.embedPanels)
+        request.embedPanels(file);
+    return true;
+}
+
+void logLine(std::FILE *log, const std::string &line)
+{
+    if (log)
+        std::fputs(line.c_str(), log);
+}
+
+void flush(std::FILE *log)
+{
+    if (log)
+        std::fflush(log);
+}
+
+std::string fieldText(const char *field, std::size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+const char *yesNo(bool value)
+{
+    return value ? "YES" : "NO";
+}
+
+} // namespace
+
+int exportWriteCode(const std::string &output)
+{
+    const std::string extension = extensionOf(output);
+    if (extension == ".3ds")
+        return kWrite3ds;
+    if (extension == ".qmf")
+        return kWriteQmf;
+    if (extension == ".dxf")
+        return kWriteDxf;
+    if (extension == ".dae")
+        return kWriteDae;
+    if (extension == ".stl")
+        return kWriteStl;
+    if (extension == ".cob")
+        return kWriteCob;
+    return kWriteObj;
+}
+
+std::string proposedExportName(const std::string &modelPath)
+{
+    return fs::path(modelPath).replace_extension().string() + "_exported";
+}
+
+std::string colladaExportName(const std::string &output, int panelCount)
+{
+    return fs::path(output).replace_extension().string() + "_(" + std::to_string(panelCount) + ").DAE";
+}
+
+std::string localizedModelName(const std::string &modelPath)
+{
+    return fs::path(modelPath).replace_extension().string() + "_Localized.obj";
+}
+
+bool isLocalizedModel(const std::string &modelPath)
+{
+    return modelPath.find("_Localized.obj") != std::string::npos;
+}
+
+bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output, std::string &error)
+{
+    const std::string source = modelPrjFile(modelPath);
+    if (source.empty())
+        return false;
+    std::string target = platform::changeExtension(output, ".prj");
+    // One spelling per file: a ".PRJ" already beside the output is the one replaced.
+    if (const std::string present = platform::resolvePathNoCase(target); !present.empty())
+        target = present;
+    if (sameFile(source, target))
+        return true;
+    if (!KorvelCopyFile(source, target))
+    {
+        error = "Can not copy " + source + " to " + target;
+        return false;
+    }
+    return true;
+}
+
+std::string exportModel(const ExportRequest &request, std::string &error)
+{
+    const int code = exportWriteCode(request.output);
+    if (code == kWriteCob)
+    {
+        error = "COB files can not be written:\n" + request.output;
+        return {};
+    }
+    if (!request.modelPath.empty() && sameFile(request.output, request.modelPath))
+    {
+        error = "The model can not be exported over itself:\n" + request.output;
+        return {};
+    }
+    if (code == kWrite3ds)
+        Ov3d_WriteFlag(k3dsWriterFlag, 1);
+
+    const bool collada = code == kWriteDae && !request.localized;
+    const std::string target = collada ? colladaExportName(request.output, request.panelCount) : request.output;
+    // The engine writes each file through a temporary name itself; Collada output is finished
+    // (tag, panel data) under its own temporary name and renamed only when complete.
+    const std::string writeName = collada ? target + ".part" : target;
+    if (!writeInFrame(code, writeName, frameFor(code, request.localized), request.modelCenter, request.producer))
+    {
+        error = "The model could not be written to\n" + target;
+        return {};
+    }
+    if (collada)
+    {
+        std::error_code ec;
+        if (!finishCollada(writeName, request, error))
+        {
+            fs::remove(writeName, ec);
+            return {};
+        }
+        fs::rename(writeName, target, ec);
+        if (ec)
+        {
+            fs::remove(writeName, ec);
+            error = "The model could not be written to\n" + target;
+            return {};
+        }
+    }
+    std::string prjError;
+    copyPrjBesideOutput(request.modelPath, request.output, prjError);
+    return target;
+}
+
+std::vector<std::string> shownLayerTextures()
+{
+    std::vector<std::string> textures;
+    std::set<std::string> seen;
+    char name[256] = "";
+    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+    {
+        if (!Ov3d_GetLayerOutputFlag(name))
+            continue; // hidden layers are not written
+        char texture[256] = "";
+        Ov3d_GetTextureName(name, texture);
+        if (*texture && seen.insert(texture).second)
+            textures.emplace_back(texture);
+    }
+    return textures;
+}
+
+int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder)
+{
+    int copied = 0;
+    for (const std::string &texture : textures)
+    {
+        if (!exists(texture))
+            continue;
+        const std::string target = platform::withTrailingSlash(targetFolder) + platform::fileNameOf(texture);
+        if (!platform::resolvePathNoCase(target).empty())
+            continue; // never overwrite a texture already in the output folder
+        if (KorvelCopyFile(texture, target))
+            ++copied;
+    }
+    return copied;
+}
+
+std::string panelTextureFromDae(const std::string &daeFile)
+{
+    std::ifstream in(daeFile, std::ios::binary);
+    std::string line;
+    while (in && std::getline(in, line))
+    {
+        const auto open = line.find("<init_from>");
+        if (open == std::string::npos)
+            continue;
+        const auto start = open + std::strlen("<init_from>");
+        const auto close = line.find("</init_from>", start);
+        if (close != std::string::npos && close > start)
+            return line.substr(start, close - start);
+    }
+    return {};
+}
+
+void copyPanelTextures(const PANEL *panelList, int count, const std::string &targetFolder,
+                       const std::string &modelFolder, std::FILE *log)
+{
+    const std::string target = platform::withTrailingSlash(targetFolder);
+    logLine(log, "\n=== SaveTheModel: Copying Panel Textures ===\n");
+    logLine(log, platform::format("Target directory: %s\n", target.c_str()));
+    logLine(log, platform::format("Processing %d panels...\n", count));
+    flush(log);
+
+    std::set<std::string> processedTextures; // lower case: names compare without case
+    for (int i = 0; i < count; ++i)
+    {
+        const PANEL &panel = panelList[i];
+        const std::string name = fieldText(panel.Name, sizeof panel.Name);
+        const std::string panelFile = fieldText(panel.Filename, sizeof panel.Filename);
+        std::string texture = fieldText(panel.TextureName, sizeof panel.TextureName);
+        if (texture.empty() && exists(panelFile))
+            texture = panelTextureFromDae(panelFile);
+        if (texture.empty())
+        {
+            logLine(log, platform::format("  Panel %s: No texture reference found\n", name.c_str()));
+            flush(log);
+            continue;
+        }
+        if (!processedTextures.insert(platform::toLowerAscii(texture)).second)
+        {
+            logLine(log, platform::format("  Panel %s: Texture '%s' already processed, skipping\n", name.c_str(),
+                                          texture.c_str()));
+            flush(log);
+            continue;
+        }
+        // The name comes from a data file: the copy lands in the output folder, whatever path it holds.
+        const std::string fileName = platform::fileNameOf(texture);
+        const std::string panelFolder = platform::folderOf(panelFile);
+        const std::string source = panelFolder + texture;
+        const std::string destination = target + fileName;
+        const bool sourceExists = exists(source), targetExists = exists(destination);
+        logLine(log, platform::format("  Panel %s: Processing texture '%s'\n", name.c_str(), texture.c_str()));
+        logLine(log, platform::format("    Source: %s\n", source.c_str()));
+        logLine(log, platform::format("    Target: %s\n", destination.c_str()));
+        logLine(log, platform::format("    Source exists: %s\n", yesNo(sourceExists)));
+        logLine(log, platform::format("    Target exists: %s\n", yesNo(targetExists)));
+        if (sourceExists)
+        {
+            if (targetExists)
+                logLine(log, "    Target already exists, skipping\n");
+            else
+                logLine(log, platform::format("    Copy result: %s\n",
+                                              KorvelCopyFile(source, destination) ? "SUCCESS" : "FAILED"));
+        }
+        else
+        {
+            logLine(log, "    ERROR: Source texture not found!\n");
+            const std::string parent =
+                panelFolder.empty() ? std::string() : platform::folderOf(panelFolder.substr(0, panelFolder.size() - 1));
+            const std::string alt1 = parent + fileName;
+            const std::string alt2 = platform::withTrailingSlash(modelFolder) + fileName;
+            const bool alt1Exists = exists(alt1), alt2Exists = exists(alt2);
+            logLine(log, platform::format("    Trying alt1: %s (%s)\n", alt1.c_str(), alt1Exists ? "EXISTS" : "NO"));
+            logLine(log, platform::format("    Trying alt2: %s (%s)\n", alt2.c_str(), alt2Exists ? "EXISTS" : "NO"));
+            if (alt1Exists)
+                logLine(log, platform::format("    Alt1 copy result: %s\n",
+                                              KorvelCopyFile(alt1, destination) ? "SUCCESS" : "FAILED"));
+            else if (alt2Exists)
+                logLine(log, platform::format("    Alt2 copy result: %s\n",
+                                              KorvelCopyFile(alt2, destination) ? "SUCCESS" : "FAILED"));
+        }
+        flush(log);
+    }
+    logLine(log, "=== SaveTheModel: Panel Texture Copy Complete ===\n\n");
+    flush(log);
+}
+
+} // namespace mx::models

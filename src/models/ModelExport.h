@@ -1,0 +1,85 @@
+#pragma once
+// Writing the open model to another file through the engine's writers. The engine holds the model
+// Z-up and centred; an export turns and shifts it into the frame of the file it writes, writes,
+// and puts the scene back. Around the write: the model's ".prj" beside the output, the EPSG tag
+// in Collada output, the panel data hook, and the layer and panel textures.
+
+#include "shell/PanelStruct.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mx::models
+{
+
+// The save dialog of the export.
+constexpr const char *kExportFilter = "OBJ file|*.obj|3DS  file|*.3ds|QMFJ file |*.qmf|DXF file|*.dxf|"
+                                      "COLLADA  file |*.dae|STL file|*.stl|COB file|*.cob";
+constexpr const char *kExportTitle = "Define the output file. Use save as type  for different formats";
+constexpr int kExportColladaFilter = 5;
+
+// Engine write codes.
+constexpr int kWriteObj = 12, kWrite3ds = 8, kWriteQmf = 47, kWriteDxf = 0, kWriteDae = 39, kWriteStl = 13,
+              kWriteCob = 10;
+
+// The write code of an output name (extension without regard to case; unknown ones write OBJ).
+int exportWriteCode(const std::string &output);
+
+// The name the dialog proposes: the model path without its extension + "_exported".
+std::string proposedExportName(const std::string &modelPath);
+// Collada output carries the number of placed panels: the extension becomes "_(%d).DAE".
+std::string colladaExportName(const std::string &output, int panelCount);
+// The localized copy: the model path with "_Localized.obj" in place of its extension.
+std::string localizedModelName(const std::string &modelPath);
+// True for a model that already is a localized copy (its path holds "_Localized.obj").
+bool isLocalizedModel(const std::string &modelPath);
+
+// Copies the model's ".prj" (found without regard to case) to output with ".prj" (an existing
+// ".prj" of another spelling there is overwritten instead). True when copied; false when the model
+// has none (error empty) or the copy failed (error set).
+bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output, std::string &error);
+
+struct ExportRequest
+{
+    std::string output;                  // the chosen file
+    std::string modelPath;               // GlobalModelFileName: source of the ".prj"
+    bool localized = false;              // engine (local) coordinates, written as OBJ
+    std::array<double, 3> modelCenter{}; // OCENTER: the model's centre in its file frame, Z-up
+    int panelCount = 0;                  // NumPanelsCreated, part of a Collada name
+    int epsg = 0;                        // EPSG, tagged into Collada output that has no tag
+    std::string producer;                // PRODUCERNAME
+    // Adds the placed panels' data to a Collada output; may be empty.
+    std::function<int(const std::string &)> embedPanels;
+};
+
+// Writes the shown layers to request.output by its write code and returns the written name (for
+// Collada the name with the panel count). Frames: OBJ, QMF and unknown extensions are turned
+// back to the stored orientation and shifted to the file frame (a localized OBJ is turned back but
+// not shifted); Collada and DXF are shifted, not turned; 3DS and STL, which store single
+// precision, are written in local coordinates. The scene is put back afterwards. Collada output
+// is written under a temporary name, tagged with the EPSG code when it has none (and a code is
+// known), given the panel data and then renamed. The ".prj" is copied once the write succeeded.
+// Empty, with error set (text for the user), when nothing could be written; no file is left then.
+std::string exportModel(const ExportRequest &request, std::string &error);
+
+// The texture files of the shown engine layers, each once, in layer order.
+std::vector<std::string> shownLayerTextures();
+
+// Copies each texture into targetFolder under its own file name unless a file of that name
+// (any case) is there already. Returns the number copied.
+int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder);
+
+// The texture a panel Collada file names: the text between "<init_from>" and "</init_from>" of
+// the first line that holds both with some text between; empty when none or unreadable.
+std::string panelTextureFromDae(const std::string &daeFile);
+
+// Copies the textures of the placed panels into targetFolder, each texture name once (any case),
+// tracing every step into log when it is not null (flushed after each panel). A missing source is
+// looked for in the panel folder's parent and in modelFolder.
+void copyPanelTextures(const PANEL *panelList, int count, const std::string &targetFolder,
+                       const std::string &modelFolder, std::FILE *log);
+
+} // namespace mx::models

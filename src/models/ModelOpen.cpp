@@ -1,0 +1,133 @@
+#include "models/ModelOpen.h"
+
+#include "platform/FileLookup.h"
+#include "platform/Paths.h"
+#include "platform/TextUtil.h"
+#include "shell/KorvelSystem.h"
+
+#include <filesystem>
+
+std::string PRODUCERNAME = "Modelux64";
+int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
+int StatusbarHeight = 30;
+float NorthArrowSize = 8.0f;
+double StartRead = 0;
+double ElapsedRead = 0;
+std::string RegularHelp =
+    "\tLMouse or arrows to rotate,  RMouse to pan, Wheel or +/- or both buttons to zoom";
+float lineWidth_ML = 6.0f, pointSize_ML = 8.0f;
+int depthTestFlag_ML = 0, pointsFlag_ML = 0;
+std::string ModuleType;
+
+namespace mx::models
+{
+
+namespace
+{
+std::string lowerExtension(const std::string &path)
+{
+    return mx::platform::toLowerAscii(std::filesystem::path(path).extension().string());
+}
+} // namespace
+
+ModelFormat modelFormatOf(const std::string &path)
+{
+    const std::string ext = lowerExtension(path);
+    if (ext == ".dxf")
+        return {.readCode = 0, .turnZUp = false};
+    if (ext == ".qmf")
+        return {.readCode = 52, .turnZUp = false};
+    if (ext == ".3ds")
+        return {.readCode = 6, .turnZUp = false};
+    if (ext == ".cob")
+        return {.readCode = 7, .turnZUp = false};
+    if (ext == ".stl")
+        return {.readCode = 9, .turnZUp = false};
+    if (ext == ".dae")
+        return {.readCode = 42, .turnZUp = false, .collada = true};
+    return {}; // ".obj" and every other extension
+}
+
+bool isZipModel(const std::string &path)
+{
+    return lowerExtension(path) == ".zip";
+}
+
+std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error)
+{
+    const std::string folder = mx::platform::folderOf(zipPath) + "Unzipped/";
+    std::string why;
+    if (!UnzipFile(zipPath, folder, why))
+    {
+        error = "Can not unzip " + zipPath + "\n" + why;
+        return {};
+    }
+    std::vector<std::string> models = mx::platform::findFiles(folder, "*.obj", true);
+    if (models.empty())
+        error = "No OBJ model in " + zipPath;
+    return models;
+}
+
+TextureLimit textureLimitFor(int limit_px, double memory_GB, bool intelGpu)
+{
+    TextureLimit limit;
+    if (limit_px >= 32768)
+        limit.exponent = 15;
+    else if (limit_px >= 16384)
+        limit.exponent = 14;
+    else if (limit_px >= 8192)
+        limit.exponent = 13;
+    else if (limit_px >= 4096)
+        limit.exponent = 12;
+    const char *reduced = "Resolution reduced to 4096X4096\n";
+    if (memory_GB <= 4.0)
+    {
+        limit.exponent = 12;
+        limit.remark = reduced;
+        limit.reason = "Not enough memory";
+    }
+    if (intelGpu)
+    {
+        limit.exponent = 12;
+        limit.remark = reduced;
+        limit.reason += "No NVIDIA GPU";
+    }
+    limit.redStatusFont = limit.exponent == 12 || limit.exponent == 13;
+    return limit;
+}
+
+std::string modelCaption(int vertices, int faces, int layers, const std::string &modelPath)
+{
+    return mx::platform::format(" %d vertices and %d faces in %d layers in model %s", vertices, faces, layers,
+                                modelPath.c_str());
+}
+
+std::string totalsCaption(int vertices, int faces, int layers)
+{
+    return mx::platform::format(" %d vertices and %d faces in %d layers   ", vertices, faces, layers);
+}
+
+std::string readTimeCaption(double seconds)
+{
+    return mx::platform::format(" %.1fs read in", seconds);
+}
+
+std::string helpWithHint(const std::string &help, const std::string &hint)
+{
+    return help.find(hint) == std::string::npos ? help + hint : help;
+}
+
+std::string thumbnailNameOf(const std::string &modelPath)
+{
+    return std::filesystem::path(modelPath).replace_extension().string() + "_thumbnail.jpg";
+}
+
+std::string extentTrace(int layers, int vertices, int faces, const double minMax[6])
+{
+    return mx::platform::format("Layers %d Vertices %d Faces %d\n", layers, vertices, faces) +
+           mx::platform::format("Xmin, Xmax %.2lf %.2lf\n", minMax[0], minMax[1]) +
+           mx::platform::format("Ymin, Ymax %.2lf %.2lf\n", minMax[2], minMax[3]) +
+           mx::platform::format("Zmin, Zmax %.2lf %.2lf\n", minMax[4], minMax[5]);
+}
+
+} // namespace mx::models

@@ -1,0 +1,74 @@
+#pragma once
+// The window-free pieces of the model-open command: the read code of each model format, the
+// texture size limit, the caption texts, the zipped-model step and the thumbnail's name, and the
+// open command's own settings handed to the engine.
+
+#include <string>
+#include <vector>
+
+// ---- Settings of the open command ------------------------------------------------------------
+extern std::string PRODUCERNAME;     // producer text handed to the engine for the files it writes
+extern int Ov3d_StatusBar_COLOR;     // status-strip font colour (0x00BBGGRR); blue at start
+extern int StatusbarHeight;          // status strip height [px], 30
+extern float NorthArrowSize;         // north-arrow decal width [% of the view], 8.0
+extern double StartRead;             // clock just before the engine read [ms]
+extern double ElapsedRead;           // engine read of the last open [s]
+extern std::string RegularHelp;      // the help line under the tool bar
+extern float lineWidth_ML, pointSize_ML; // measure-list line width and point size, 6.0 and 8.0
+extern int depthTestFlag_ML, pointsFlag_ML;
+extern std::string ModuleType;       // [Oskel3D] "ModuleType" as the last open read it
+
+namespace mx::models
+{
+
+// How a model file is read: the engine's read code and whether the model is turned Z-up after
+// the read (OBJ is stored Y-up). Extensions compare without regard to case; an unknown one is
+// read as OBJ.
+struct ModelFormat
+{
+    int readCode = 8;
+    bool turnZUp = true;
+    bool collada = false;
+};
+ModelFormat modelFormatOf(const std::string &path);
+
+// True for a model given as a ZIP archive (".zip", any case, e.g. "house.obj.zip").
+bool isZipModel(const std::string &path);
+
+// Unpacks a zipped model into its folder + "Unzipped/" and returns every "*.obj" in it,
+// sub-folders included, sorted by path. Empty, with error set (text for the user), when the
+// archive is damaged or refused (an entry that would land outside the folder) or holds no OBJ.
+std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error);
+
+// The texture size limit of an open, as a power-of-two exponent, with the remarks the About box
+// shows. limit_px is the chosen limit (REDUCEJPGSIZE): 11 below 4096, 12 from 4096, 13 from 8192,
+// 14 from 16384, 15 from 32768. Little memory (<= 4 GB) or an Intel renderer bring it to 12.
+struct TextureLimit
+{
+    int exponent = 11;
+    std::string remark; // "Resolution reduced to 4096X4096\n" when reduced
+    std::string reason; // "Not enough memory", "No NVIDIA GPU" or both
+    bool redStatusFont = false; // exponents 12 and 13 show the status strip in red
+};
+TextureLimit textureLimitFor(int limit_px, double memory_GB, bool intelGpu);
+
+// Caption texts.
+// " %d vertices and %d faces in %d layers in model %s"
+std::string modelCaption(int vertices, int faces, int layers, const std::string &modelPath);
+// " %d vertices and %d faces in %d layers   "
+std::string totalsCaption(int vertices, int faces, int layers);
+// " %.1fs read in"
+std::string readTimeCaption(double seconds);
+
+// The help line with hint appended once (an open never repeats a hint already in it).
+std::string helpWithHint(const std::string &help, const std::string &hint);
+
+// The picture of the view written at open for a model whose first texture is missing: the
+// model path with "_thumbnail.jpg" in place of its extension. It never takes a texture's name,
+// so a later open never textures the model with a screenshot.
+std::string thumbnailNameOf(const std::string &modelPath);
+
+// The trace lines of the extent after an open ("Layers ..", "Xmin, Xmax ..", ...).
+std::string extentTrace(int layers, int vertices, int faces, const double minMax[6]);
+
+} // namespace mx::models
