@@ -9,6 +9,7 @@
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/ShellGlobals.h"
+#include "shell/Trace.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,13 +22,7 @@ namespace mx::models
 
 namespace
 {
-void trace(const std::string &text)
-{
-    if (!fp_prt)
-        return;
-    std::fprintf(fp_prt, "%s\n", text.c_str());
-    std::fflush(fp_prt);
-}
+using mx::shell::trace;
 
 std::string joinLines(const std::vector<std::string> &lines)
 {

@@ -3,6 +3,7 @@
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "shell/ShellGlobals.h"
+#include "shell/Trace.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,16 +11,7 @@
 int DezeFacades = 0;
 int DezeSlantorExtents = 0;
 
-namespace
-{
-void trace(const std::string &text)
-{
-    if (!fp_prt)
-        return;
-    std::fprintf(fp_prt, "%s\n", text.c_str());
-    std::fflush(fp_prt);
-}
-} // namespace
+using mx::shell::trace;
 
 int LoadFacades()
 {

@@ -13,20 +13,6 @@ namespace mx::platform
 namespace
 {
 
-std::vector<std::string> readLines(const std::string& fileName)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(fileName, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // "[Name]" gives Name; anything else gives nullopt.
 bool sectionName(const std::string& line, std::string& name)
 {
@@ -84,7 +70,7 @@ IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
 {
-    const auto lines = readLines(m_fileName);
+    const auto lines = readTextLines(m_fileName);
     int sectionEnd = -1;
     const int i = findKey(lines, section, key, sectionEnd);
     if (i < 0)
@@ -110,7 +96,7 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key, int
 
 bool IniFile::SectionExists(const std::string& section) const
 {
-    const auto lines = readLines(m_fileName);
+    const auto lines = readTextLines(m_fileName);
     int sectionEnd = -1;
     findKey(lines, section, std::string(1, '\0'), sectionEnd);
     return sectionEnd >= 0;
@@ -118,14 +104,14 @@ bool IniFile::SectionExists(const std::string& section) const
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) const
 {
-    const auto lines = readLines(m_fileName);
+    const auto lines = readTextLines(m_fileName);
     int sectionEnd = -1;
     return findKey(lines, section, key, sectionEnd) >= 0;
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    auto lines = readLines(m_fileName);
+    auto lines = readTextLines(m_fileName);
     int sectionEnd = -1;
     const int i = findKey(lines, section, key, sectionEnd);
     const std::string entry = key + "=" + value;

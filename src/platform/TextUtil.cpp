@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 namespace mx::platform
@@ -53,6 +54,20 @@ std::string toLowerAscii(std::string_view text)
 bool endsWithNoCase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::vector<std::string> readTextLines(const std::string& fileName)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(fileName, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::string format(const char* fmt, ...)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mx::platform
 {
@@ -15,6 +16,8 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 std::string toUpperAscii(std::string_view text);
 std::string toLowerAscii(std::string_view text);
 bool endsWithNoCase(std::string_view text, std::string_view suffix);
+// The lines of a text file without their line ends (LF or CR LF); empty when it cannot be read.
+std::vector<std::string> readTextLines(const std::string& fileName);
 // printf-style formatting into a std::string; numbers always use "." (LC_NUMERIC is "C").
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

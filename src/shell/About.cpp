@@ -112,15 +112,9 @@ std::vector<std::string> splitBrandingLine(const std::string &line)
 
 std::vector<std::string> readBrandingLines(const std::string &fileName)
 {
-    std::vector<std::string> lines;
-    std::ifstream in(fileName, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(toUtf8(line));
-    }
+    std::vector<std::string> lines = mx::platform::readTextLines(fileName);
+    for (auto& line : lines)
+        line = toUtf8(line);
     return lines;
 }
 

@@ -73,6 +73,13 @@ void expectEachNear(const std::vector<Point> &points, const std::vector<Point> &
     }
 }
 
+// A wall OBJ (see test::wallObjText) with a comment that lifts it over the add command's
+// 200-byte floor for real models.
+std::string writeWall(const std::string &folder, const test::WallSpec &wall, const std::string &name = "wall")
+{
+    return writeText(folder + name + ".obj", "# " + std::string(200, '-') + "\n" + test::wallObjText(wall));
+}
+
 Point plus(const double a[3], const Point &b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -90,7 +97,7 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
     const std::vector<std::string> before = addexport::layerNames();
 
     // A wall 15 m east of the house centre in the site model's own file frame ...
-    const std::string wall = test::writeWallObj(
+    const std::string wall = writeWall(
         folder, {.x_m = kBase[0] + 20, .y_m = kBase[1] + 4, .width_m = 10, .height_m = 12, .base_m = kBase[2]});
     // ... and a panel in project coordinates (file frame + offset), as the panel writer stores it.
     Point projectOrigin{};
@@ -137,7 +144,7 @@ TEST(AddModels, KnownTinyAndMissingFilesAddNothingButCount)
     test::TempHome files;
     const std::string folder = files.path() + "site/";
     addexport::Session open(addexport::writeSiteModel(folder));
-    const std::string wall = test::writeWallObj(folder, {.x_m = kBase[0] + 20, .y_m = kBase[1], .base_m = kBase[2]});
+    const std::string wall = writeWall(folder, {.x_m = kBase[0] + 20, .y_m = kBase[1], .base_m = kBase[2]});
     const std::string tiny = writeText(folder + "tiny.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     const std::string upper = folder + "WALL.OBJ"; // the wall under another spelling
     const std::vector<std::string> before = addexport::layerNames();
@@ -195,9 +202,9 @@ TEST(AddModels, UnreadableKmlEndsTheListButEarlierFilesArePlaced)
     test::TempHome files;
     const std::string folder = files.path() + "site/";
     addexport::Session open(addexport::writeSiteModel(folder));
-    const std::string wall = test::writeWallObj(
+    const std::string wall = writeWall(
         folder, {.x_m = kBase[0] + 20, .y_m = kBase[1] + 4, .width_m = 10, .height_m = 12, .base_m = kBase[2]});
-    const std::string later = test::writeWallObj(folder, {.x_m = kBase[0] - 20, .y_m = kBase[1]}, "later");
+    const std::string later = writeWall(folder, {.x_m = kBase[0] - 20, .y_m = kBase[1]}, "later");
     const std::string kml = writeText(folder + "bad.kml", std::string(300, 'x'));
     writeText(folder + "bad.DXF", std::string(300, 'y'));
     const std::vector<std::string> before = addexport::layerNames();
@@ -276,7 +283,7 @@ TEST(AddModels, ListShowsEveryImportedFile)
     test::TempHome files;
     const std::string folder = files.path() + "site/";
     addexport::Session open(addexport::writeSiteModel(folder));
-    const std::string wall = test::writeWallObj(folder, {.x_m = kBase[0] + 20, .y_m = kBase[1], .base_m = kBase[2]});
+    const std::string wall = writeWall(folder, {.x_m = kBase[0] + 20, .y_m = kBase[1], .base_m = kBase[2]});
     open.add({wall});
 
     test::expectMessageBox("", test::kIdOk);

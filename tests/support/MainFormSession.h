@@ -21,10 +21,10 @@ struct MainFormOptions
     std::function<void(const std::string& home)> beforeStart;
     bool show = true;
     // Connects further commands after the shell's (e.g. a subsystem's connect...Commands).
-    std::function<void(TFormOv3& form)> connect;
+    std::function<void(TFormOv3& form)> connect = {};
     // The start-up open as the program runs it (e.g. the real model-open command); when set it
     // runs in place of show().
-    std::function<void(TFormOv3& form)> startupOpen;
+    std::function<void(TFormOv3& form)> startupOpen = {};
 };
 
 class MainFormSession

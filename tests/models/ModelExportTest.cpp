@@ -1,0 +1,269 @@
+// Exporting the open model: the real engine writes real files, which are read back; the window
+// runs under Xvfb and every dialog is answered from the script.
+#include "models/ModelExport.h"
+
+#include "collada/EpsgTag.h"
+#include "shell/ShellHooks.h"
+
+#include "AddExportSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using addexport::Point;
+using addexport::kBase;
+using addexport::kHouseCentre;
+using addexport::writeText;
+
+// Moving the scene out and back adds and subtracts the UTM-sized centre: the round trip may
+// change a vertex by a rounding step of those numbers (about 1e-9 m), never more.
+constexpr double kRoundTrip_m = 1e-6;
+
+void expectSameScene(const std::vector<Point> &before, const std::vector<Point> &after)
+{
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(after[i][k], before[i][k], kRoundTrip_m) << "vertex " << i << " axis " << k;
+}
+
+// The "v" lines of an OBJ file, sorted.
+std::vector<Point> objVertices(const std::string &path)
+{
+    std::istringstream in(test::readFile(path));
+    std::vector<Point> points;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        Point p;
+        if (line.rfind("v ", 0) == 0 && std::istringstream(line.substr(2)) >> p[0] >> p[1] >> p[2])
+            points.push_back(p);
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+size_t count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct ExportFixture : ::testing::Test
+{
+    test::TempHome files;
+    std::string folder = files.path() + "site/";
+    std::string model = addexport::writeSiteModel(folder);
+};
+
+TEST_F(ExportFixture, EachFormatIsWrittenAndTheSceneStaysPut)
+{
+    addexport::Session open(model);
+    ASSERT_NE(fileLoaded, 0);
+    const std::vector<Point> before = addexport::sceneVertices();
+    struct Row
+    {
+        const char *output;
+        const char *written;
+    };
+    const Row rows[] = {{"out.obj", "out.obj"}, {"out.3ds", "out.3ds"}, {"out.qmf", "out.qmf"},
+                        {"out.dxf", "out.dxf"}, {"out.dae", "out_(0).DAE"}, {"out.stl", "out.stl"},
+                        {"out.ply", "out.ply"}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.output);
+        const std::string out = files.path() + "out/" + row.output;
+        fs::create_directories(files.path() + "out/");
+        EXPECT_EQ(open.form().SaveTheModel(out), files.path() + "out/" + row.written);
+        EXPECT_GT(fs::file_size(files.path() + "out/" + row.written), 0u);
+        expectSameScene(before, addexport::sceneVertices());
+    }
+    // An unknown extension is written as OBJ.
+    EXPECT_EQ(objVertices(files.path() + "out/out.ply").size(), objVertices(files.path() + "out/out.obj").size());
+    EXPECT_TRUE(test::fileExists(files.path() + "out/out.prj"));
+    EXPECT_EQ(Ov3d_ReadFlag(115), 1); // the 3DS writer's flag stays set
+
+    // COB writing is not available: the user is told, nothing is written.
+    test::expectMessageBox("COB", test::kIdOk);
+    EXPECT_EQ(open.form().SaveTheModel(files.path() + "out/out.cob"), "");
+    EXPECT_FALSE(test::fileExists(files.path() + "out/out.cob"));
+}
+
+TEST_F(ExportFixture, ObjExportReopensAtItsFileCoordinates)
+{
+    const std::string out = files.path() + "site/copy.obj";
+    {
+        addexport::Session open(model);
+        ASSERT_EQ(open.form().SaveTheModel(out), out);
+    }
+    const std::vector<Point> written = objVertices(out), original = objVertices(model);
+    ASSERT_EQ(written.size(), original.size());
+    for (size_t i = 0; i < written.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(written[i][k], original[i][k], kRoundTrip_m);
+
+    // Opened again, the copy lies where the model lay.
+    addexport::Session reopen(out);
+    ASSERT_NE(fileLoaded, 0);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(OriginalobjectCenter[k], kBase[k] + kHouseCentre[k], kRoundTrip_m);
+    EXPECT_EQ(EPSG, 32636); // from the copied ".prj"
+}
+
+TEST_F(ExportFixture, LocalizedObjStandsUprightAndIsMadeOnce)
+{
+    const std::string localized = folder + "site_Localized.obj";
+    {
+        addexport::Session open(model);
+        const std::vector<Point> before = addexport::sceneVertices();
+        test::expectMessageBox(localized + "\nCreated", test::kIdOk);
+        open.form().SaveLocalizedModel->trigger();
+        expectSameScene(before, addexport::sceneVertices());
+    }
+    ASSERT_TRUE(test::fileExists(localized));
+    EXPECT_TRUE(test::fileExists(folder + "site_Localized.prj"));
+
+    addexport::Session reopen(localized);
+    ASSERT_NE(fileLoaded, 0);
+    // Centred in the file, and upright: 10 m east-west, 8 m north-south, 6 m high.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(OriginalobjectCenter[k], 0.0, kRoundTrip_m);
+    const double sizes[3] = {10, 8, 6};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(OriginalModelMinMax[2 * k + 1] - OriginalModelMinMax[2 * k], sizes[k], kRoundTrip_m);
+
+    test::expectMessageBox("The model is already localized", test::kIdOk);
+    reopen.form().SaveLocalizedModelClick(nullptr);
+    EXPECT_FALSE(test::fileExists(folder + "site_Localized_Localized.obj"));
+}
+
+TEST_F(ExportFixture, ColladaCarriesTheEpsgTagOnceAndThePrj)
+{
+    addexport::Session open(model);
+    std::vector<std::string> embedded;
+    mx::shell::hooks().embedPanelsToDaeFile = [&](const std::string &file)
+    {
+        embedded.push_back(file);
+        EXPECT_EQ(GetEPSGFromDAE(file), 32636); // the tag is there before the panel data
+        return -1;
+    };
+    NumPanelsCreated = 3;
+    const std::string out = folder + "site_exported.dae";
+    const std::string written = open.form().SaveTheModel(out);
+    mx::shell::hooks().embedPanelsToDaeFile = nullptr;
+
+    EXPECT_EQ(written, folder + "site_exported_(3).DAE");
+    const std::string text = test::readFile(written);
+    EXPECT_EQ(count(text, "id=\"epsg_data\""), 1u);
+    EXPECT_EQ(GetEPSGFromDAE(written), 32636);
+    EXPECT_TRUE(test::fileExists(folder + "site_exported.prj"));
+    EXPECT_EQ(embedded.size(), 1u);
+    EXPECT_FALSE(test::fileExists(written + ".part"));
+    // Collada is written in the model file's frame, not turned: a coordinate of the base shows.
+    EXPECT_NE(text.find(addexport::number(kBase[0])), std::string::npos);
+}
+
+TEST_F(ExportFixture, UnwritableTargetIsReportedAndLeavesNoFile)
+{
+    addexport::Session open(model);
+    const std::vector<Point> before = addexport::sceneVertices();
+    // A folder that cannot exist: a file stands in its place.
+    const std::string blocker = writeText(files.path() + "blocker", "a file, not a folder");
+    for (const char *name : {"out.obj", "out.dae"})
+    {
+        SCOPED_TRACE(name);
+        test::expectMessageBox("could not be written", test::kIdOk);
+        EXPECT_EQ(open.form().SaveTheModel(blocker + "/" + name), "");
+        expectSameScene(before, addexport::sceneVertices());
+    }
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(files.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"blocker", "site"}));
+}
+
+TEST_F(ExportFixture, DialogProposesTheExportedNameAndCancelWritesNothing)
+{
+    addexport::Session open(model);
+    const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    test::expectCancel(mx::platform::DialogKind::SaveFile, mx::models::kExportTitle);
+    open.form().ExportModelMnu->trigger();
+    ASSERT_FALSE(open.dialogs.log().empty());
+    EXPECT_EQ(open.dialogs.log().back().text, folder + "site_exported");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
+
+    test::expectSaveFile(mx::models::kExportTitle, folder + "chosen.obj");
+    open.form().ExportModelMnuClick(nullptr);
+    EXPECT_TRUE(test::fileExists(folder + "chosen.obj"));
+}
+
+TEST(ModelExportTextures, LayerTexturesAreCopiedButNeverOverwritten)
+{
+    test::TempHome files;
+    addexport::Session open(addexport::copySampleHouse(files.path() + "house/"));
+    const std::string texture = test::readFile(files.path() + "house/house.jpg");
+    ASSERT_FALSE(texture.empty());
+
+    const std::string fresh = files.makeFolder("fresh");
+    open.form().SaveTheModel(fresh + "house.obj");
+    EXPECT_EQ(test::readFile(fresh + "house.jpg"), texture);
+
+    // A texture of that name (another spelling) already in the output folder stays as it is.
+    const std::string kept = files.makeFolder("kept");
+    writeText(kept + "HOUSE.JPG", "the user's own picture");
+    open.form().SaveTheModel(kept + "house.obj");
+    EXPECT_EQ(test::readFile(kept + "HOUSE.JPG"), "the user's own picture");
+    EXPECT_FALSE(test::fileExists(kept + "house.jpg"));
+}
+
+TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
+{
+    test::TempHome files;
+    const std::string modelFolder = files.makeFolder("model");
+    const std::string panelFolder = files.makeFolder("model/PANELS");
+    const std::string target = files.makeFolder("out");
+    writeText(panelFolder + "Tile.JPG", "tile");
+    writeText(modelFolder + "far.png", "far");
+    // The third panel names its texture only inside its Collada file, and the picture lies in the
+    // model folder.
+    writeText(panelFolder + "P3.dae", "<COLLADA>\n<library_images><image id=\"i\">\n"
+                                      "<init_from>far.png</init_from>\n</image></library_images>\n</COLLADA>\n");
+    PANEL list[4] = {};
+    const char *names[4] = {"1/1", "2/1", "3/1", "4/1"};
+    const char *textures[4] = {"Tile.JPG", "tile.jpg", "", ""};
+    const char *daeFiles[4] = {"P1.dae", "P2.dae", "P3.dae", "P4.dae"};
+    for (int i = 0; i < 4; ++i)
+    {
+        std::strcpy(list[i].Name, names[i]);
+        std::strcpy(list[i].TextureName, textures[i]);
+        std::strcpy(list[i].Filename, (panelFolder + daeFiles[i]).c_str());
+    }
+    const std::string logPath = files.path() + "log.txt";
+    std::FILE *log = std::fopen(logPath.c_str(), "w");
+    ASSERT_NE(log, nullptr);
+    mx::models::copyPanelTextures(list, 4, target, modelFolder, log);
+    std::fclose(log);
+
+    EXPECT_EQ(test::readFile(target + "Tile.JPG"), "tile");
+    EXPECT_EQ(test::readFile(target + "far.png"), "far");
+    const std::string trace = test::readFile(logPath);
+    EXPECT_EQ(trace.rfind("\n=== SaveTheModel: Copying Panel Textures ===\nTarget directory: " + target +
+                              "\nProcessing 4 panels...\n",
+                          0),
+              0u);
+    EXPECT_NE(trace.find("  Panel 2/1: Texture 'tile.jpg' already processed, skipping\n"), std::string::npos);
+    EXPECT_NE(trace.find("    Copy result: SUCCESS\n"), std::string::npos);
+    EXPECT_NE(trace.find("    Alt2 copy result: SUCCESS\n"), std::string::npos);
+    EXPECT_NE(trace.find("  Panel 4/1: No texture reference found\n"), std::string::npos);
+    EXPECT_TRUE(trace.ends_with("=== SaveTheModel: Panel Texture Copy Complete ===\n\n"));
+}
+
+} // namespace
