@@ -16,7 +16,8 @@ bool canOpenVectorFile(const std::string &path, std::string &error)
     // The drivers' messages go to the caller, never to the console.
     CPLPushErrorHandler(CPLQuietErrorHandler);
     CPLErrorReset();
-    GDALDatasetH data = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    GDALDatasetH data =
+        GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     const std::string message = CPLGetLastErrorMsg();
     CPLPopErrorHandler();
 

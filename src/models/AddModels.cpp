@@ -70,7 +70,8 @@ AddFormat addFormatFor(const std::string &path)
     return format;
 }
 
-std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCenter[3], const double offset[3])
+std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCenter[3],
+                                  const double offset[3])
 {
     std::array<double, 3> shift{};
     for (int k = 0; k < 3; ++k)
@@ -168,8 +169,8 @@ AddResult addModelsToScene(const std::vector<std::string> &files, AddContext &co
         const int random = context.random ? context.random() : clockSeededRandom();
         const std::string prefix = addPrefix(names, random);
         double origin[3] = {0, 0, 0};
-        if (Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0, format.xRotFlag, origin,
-                                          prefix.c_str()))
+        if (Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0, format.xRotFlag,
+                                          origin, prefix.c_str()))
             ++result.filesRead;
         if (format.readCode == 42 && context.readPanels)
             context.readPanels(format.fileToRead);

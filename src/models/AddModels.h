@@ -14,12 +14,12 @@ namespace mx::models
 // How the add command reads one chosen file.
 struct AddFormat
 {
-    int readCode = 8;           // engine read code
-    std::string fileToRead;     // the file itself, or the DXF copy of a vector file
-    int xRotFlag = 1;           // 1 keeps an OBJ at its file coordinates
-    bool vectorFile = false;    // shapefile or KML: the GIS drivers open it first
+    int readCode = 8;             // engine read code
+    std::string fileToRead;       // the file itself, or the DXF copy of a vector file
+    int xRotFlag = 1;             // 1 keeps an OBJ at its file coordinates
+    bool vectorFile = false;      // shapefile or KML: the GIS drivers open it first
     bool openFailureEnds = false; // KML: a file the drivers cannot open ends the command
-    bool projectFrame = false;  // Collada: coordinates are project coordinates (local + OC)
+    bool projectFrame = false;    // Collada: coordinates are project coordinates (local + OC)
 };
 
 // The row of the format table for path (extension without regard to case; anything unknown
@@ -30,7 +30,8 @@ AddFormat addFormatFor(const std::string &path);
 // roof models) hold project coordinates, so the whole shift OC = modelCenter + offset goes;
 // every other file lies in the model file's own frame and loses modelCenter alone. Sums are
 // taken in double precision.
-std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCenter[3], const double offset[3]);
+std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCenter[3],
+                                  const double offset[3]);
 
 // The layer prefix of the next added file: "P" + (1 + the largest number GetFirstNumber finds in
 // the layer names, 0 when none) + random (0..79).
@@ -50,8 +51,8 @@ void moveAddedLayer(const std::string &layer, const std::array<double, 3> &shift
 // What the add needs of the open model and of the neighbouring subsystems.
 struct AddContext
 {
-    std::array<double, 3> modelCenter{}; // OriginalobjectCenter
-    std::array<double, 3> offset{};      // Offset
+    std::array<double, 3> modelCenter{};          // OriginalobjectCenter
+    std::array<double, 3> offset{};               // Offset
     std::vector<std::string> *imported = nullptr; // TSImportedFiles, extended by the add
     // A number from 0 to 79; empty: a generator seeded from the clock for each file.
     std::function<int()> random;
@@ -63,9 +64,9 @@ struct AddContext
 
 struct AddResult
 {
-    int filesRead = 0;           // files the engine read
+    int filesRead = 0; // files the engine read
     std::vector<std::string> newLayers;
-    std::string openFailure;     // message for a vector file that could not be opened; empty else
+    std::string openFailure; // message for a vector file that could not be opened; empty else
 };
 
 // Adds the files in order. Files already imported are skipped, as are missing files and files

@@ -73,8 +73,8 @@ WriteFrame frameFor(int code, bool localized)
 
 // Writes the shown layers with the scene moved into frame, and puts the scene back whatever
 // the write gave. center is the model's centre in its file frame, Z-up.
-bool writeInFrame(int code, const std::string &file, const WriteFrame &frame, const std::array<double, 3> &center,
-                  const std::string &producer)
+bool writeInFrame(int code, const std::string &file, const WriteFrame &frame,
+                  const std::array<double, 3> &center, const std::string &producer)
 {
     // After the quarter turn back the centre stands at (x, -z, y).
     double shift[3] = {center[0], center[1], center[2]};
@@ -210,11 +210,13 @@ std::string exportModel(const ExportRequest &request, std::string &error)
         Ov3d_WriteFlag(k3dsWriterFlag, 1);
 
     const bool collada = code == kWriteDae && !request.localized;
-    const std::string target = collada ? colladaExportName(request.output, request.panelCount) : request.output;
+    const std::string target =
+        collada ? colladaExportName(request.output, request.panelCount) : request.output;
     // The engine writes each file through a temporary name itself; Collada output is finished
     // (tag, panel data) under its own temporary name and renamed only when complete.
     const std::string writeName = collada ? target + ".part" : target;
-    if (!writeInFrame(code, writeName, frameFor(code, request.localized), request.modelCenter, request.producer))
+    if (!writeInFrame(code, writeName, frameFor(code, request.localized), request.modelCenter,
+                      request.producer))
     {
         error = "The model could not be written to\n" + target;
         return {};
@@ -316,8 +318,8 @@ void copyPanelTextures(const PANEL *panelList, int count, const std::string &tar
         }
         if (!processedTextures.insert(platform::toLowerAscii(texture)).second)
         {
-            logLine(log, platform::format("  Panel %s: Texture '%s' already processed, skipping\n", name.c_str(),
-                                          texture.c_str()));
+            logLine(log, platform::format("  Panel %s: Texture '%s' already processed, skipping\n",
+                                          name.c_str(), texture.c_str()));
             flush(log);
             continue;
         }
@@ -327,7 +329,8 @@ void copyPanelTextures(const PANEL *panelList, int count, const std::string &tar
         const std::string source = panelFolder + texture;
         const std::string destination = target + fileName;
         const bool sourceExists = exists(source), targetExists = exists(destination);
-        logLine(log, platform::format("  Panel %s: Processing texture '%s'\n", name.c_str(), texture.c_str()));
+        logLine(log,
+                platform::format("  Panel %s: Processing texture '%s'\n", name.c_str(), texture.c_str()));
         logLine(log, platform::format("    Source: %s\n", source.c_str()));
         logLine(log, platform::format("    Target: %s\n", destination.c_str()));
         logLine(log, platform::format("    Source exists: %s\n", yesNo(sourceExists)));
@@ -344,12 +347,15 @@ void copyPanelTextures(const PANEL *panelList, int count, const std::string &tar
         {
             logLine(log, "    ERROR: Source texture not found!\n");
             const std::string parent =
-                panelFolder.empty() ? std::string() : platform::folderOf(panelFolder.substr(0, panelFolder.size() - 1));
+                panelFolder.empty() ? std::string()
+                                    : platform::folderOf(panelFolder.substr(0, panelFolder.size() - 1));
             const std::string alt1 = parent + fileName;
             const std::string alt2 = platform::withTrailingSlash(modelFolder) + fileName;
             const bool alt1Exists = exists(alt1), alt2Exists = exists(alt2);
-            logLine(log, platform::format("    Trying alt1: %s (%s)\n", alt1.c_str(), alt1Exists ? "EXISTS" : "NO"));
-            logLine(log, platform::format("    Trying alt2: %s (%s)\n", alt2.c_str(), alt2Exists ? "EXISTS" : "NO"));
+            logLine(log, platform::format("    Trying alt1: %s (%s)\n", alt1.c_str(),
+                                          alt1Exists ? "EXISTS" : "NO"));
+            logLine(log, platform::format("    Trying alt2: %s (%s)\n", alt2.c_str(),
+                                          alt2Exists ? "EXISTS" : "NO"));
             if (alt1Exists)
                 logLine(log, platform::format("    Alt1 copy result: %s\n",
                                               KorvelCopyFile(alt1, destination) ? "SUCCESS" : "FAILED"));

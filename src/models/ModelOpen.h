@@ -7,16 +7,16 @@
 #include <vector>
 
 // ---- Settings of the open command ------------------------------------------------------------
-extern std::string PRODUCERNAME;     // producer text handed to the engine for the files it writes
-extern int Ov3d_StatusBar_COLOR;     // status-strip font colour (0x00BBGGRR); blue at start
-extern int StatusbarHeight;          // status strip height [px], 30
-extern float NorthArrowSize;         // north-arrow decal width [% of the view], 8.0
-extern double StartRead;             // clock just before the engine read [ms]
-extern double ElapsedRead;           // engine read of the last open [s]
-extern std::string RegularHelp;      // the help line under the tool bar
+extern std::string PRODUCERNAME;         // producer text handed to the engine for the files it writes
+extern int Ov3d_StatusBar_COLOR;         // status-strip font colour (0x00BBGGRR); blue at start
+extern int StatusbarHeight;              // status strip height [px], 30
+extern float NorthArrowSize;             // north-arrow decal width [% of the view], 8.0
+extern double StartRead;                 // clock just before the engine read [ms]
+extern double ElapsedRead;               // engine read of the last open [s]
+extern std::string RegularHelp;          // the help line under the tool bar
 extern float lineWidth_ML, pointSize_ML; // measure-list line width and point size, 6.0 and 8.0
 extern int depthTestFlag_ML, pointsFlag_ML;
-extern std::string ModuleType;       // [Oskel3D] "ModuleType" as the last open read it
+extern std::string ModuleType; // [Oskel3D] "ModuleType" as the last open read it
 
 namespace mx::models
 {
@@ -46,8 +46,8 @@ std::vector<std::string> unzipModel(const std::string &zipPath, std::string &err
 struct TextureLimit
 {
     int exponent = 11;
-    std::string remark; // "Resolution reduced to 4096X4096\n" when reduced
-    std::string reason; // "Not enough memory", "No NVIDIA GPU" or both
+    std::string remark;         // "Resolution reduced to 4096X4096\n" when reduced
+    std::string reason;         // "Not enough memory", "No NVIDIA GPU" or both
     bool redStatusFont = false; // exponents 12 and 13 show the status strip in red
 };
 TextureLimit textureLimitFor(int limit_px, double memory_GB, bool intelGpu);

@@ -64,14 +64,15 @@ inline std::string writeSiteModel(const std::string &folder, const std::string &
     {
         double v[3];
         if (line.rfind("v ", 0) == 0 && std::istringstream(line.substr(2)) >> v[0] >> v[1] >> v[2])
-            line = "v " + number(v[0] + kBase[0]) + " " + number(v[1] + kBase[1]) + " " + number(v[2] + kBase[2]);
+            line = "v " + number(v[0] + kBase[0]) + " " + number(v[1] + kBase[1]) + " " +
+                   number(v[2] + kBase[2]);
         text += line + "\n";
     }
     writeText(folder + name + ".mtl", test::houseMtlText());
     fs::copy_file(test::sampleHouseFolder() + "house.prj", folder + name + ".prj",
                   fs::copy_options::overwrite_existing);
     writeText(folder + "offset.txt",
-                            number(kOffset[0]) + " " + number(kOffset[1]) + " " + number(kOffset[2]) + "\n");
+              number(kOffset[0]) + " " + number(kOffset[1]) + " " + number(kOffset[2]) + "\n");
     return writeText(folder + name + ".obj", text);
 }
 
@@ -81,7 +82,8 @@ inline std::string copySampleHouse(const std::string &folder)
     namespace fs = std::filesystem;
     fs::create_directories(folder);
     for (const auto &entry : fs::directory_iterator(test::sampleHouseFolder()))
-        fs::copy_file(entry.path(), folder + entry.path().filename().string(), fs::copy_options::overwrite_existing);
+        fs::copy_file(entry.path(), folder + entry.path().filename().string(),
+                      fs::copy_options::overwrite_existing);
     return folder + "house.obj";
 }
 

@@ -10,11 +10,11 @@
 namespace
 {
 
-using addexport::Point;
 using addexport::kBase;
 using addexport::kHouseCentre;
 using addexport::kOffset;
 using addexport::number;
+using addexport::Point;
 using addexport::writeText;
 
 // Double precision keeps added vertices far inside a millimetre; a float step near a northing of
@@ -32,19 +32,24 @@ std::string colladaText(const std::string &geometryId, const std::vector<Point> 
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
                        "<asset><up_axis>Z_UP</up_axis></asset>\n"
-                       "<library_geometries><geometry id=\"" + id + "\"><mesh>\n"
-                       "<source id=\"" + id + "_pos\"><float_array id=\"" + id + "_positions_array\" count=\"9\">" +
-                       positions + "</float_array><technique_common><accessor source=\"#" + id +
+                       "<library_geometries><geometry id=\"" +
+                       id +
+                       "\"><mesh>\n"
+                       "<source id=\"" +
+                       id + "_pos\"><float_array id=\"" + id + "_positions_array\" count=\"9\">" + positions +
+                       "</float_array><technique_common><accessor source=\"#" + id +
                        "_positions_array\" count=\"3\" stride=\"3\"/></technique_common></source>\n"
-                       "<vertices id=\"" + id + "_vtx\"><input semantic=\"POSITION\" source=\"#" + id +
+                       "<vertices id=\"" +
+                       id + "_vtx\"><input semantic=\"POSITION\" source=\"#" + id +
                        "_pos\"/></vertices>\n"
-                       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
-                       "_vtx\" offset=\"0\"/><p>0 1 2</p></triangles>\n";
+                       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" +
+                       id + "_vtx\" offset=\"0\"/><p>0 1 2</p></triangles>\n";
     if (withLines)
         text += "<lines count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
                 "_vtx\" offset=\"0\"/><p>0 1</p></lines>\n";
     text += "</mesh></geometry></library_geometries>\n"
-            "<library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#" + id +
+            "<library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#" +
+            id +
             "\"/></node></visual_scene></library_visual_scenes>\n"
             "<scene><instance_visual_scene url=\"#s\"/></scene>\n</COLLADA>\n";
     return text;
@@ -98,7 +103,8 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
 
     // A wall 15 m east of the house centre in the site model's own file frame ...
     const std::string wall = writeWall(
-        folder, {.x_m = kBase[0] + 20, .y_m = kBase[1] + 4, .width_m = 10, .height_m = 12, .base_m = kBase[2]});
+        folder,
+        {.x_m = kBase[0] + 20, .y_m = kBase[1] + 4, .width_m = 10, .height_m = 12, .base_m = kBase[2]});
     // ... and a panel in project coordinates (file frame + offset), as the panel writer stores it.
     Point projectOrigin{};
     for (int k = 0; k < 3; ++k)
@@ -106,8 +112,8 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
     const std::vector<Point> panelLocal = {{-3, -3, 3}, {-1, -3, 3}, {-1, -2, 4}};
     std::vector<Point> panelProject;
     for (const Point &p : panelLocal)
-        panelProject.push_back(plus(projectOrigin.data(), {p[0] + kHouseCentre[0], p[1] + kHouseCentre[1],
-                                                           p[2] + kHouseCentre[2]}));
+        panelProject.push_back(plus(
+            projectOrigin.data(), {p[0] + kHouseCentre[0], p[1] + kHouseCentre[1], p[2] + kHouseCentre[2]}));
     const std::string panel =
         writeText(folder + "PANELS/P_12.dae", colladaText("12/345_geometry", panelProject, false));
 
@@ -117,8 +123,8 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
     ASSERT_EQ(added.size(), 2u);
     for (const std::string &name : added)
         EXPECT_EQ(name.rfind("P", 0), 0u) << name;
-    const auto panelLayer = std::find_if(added.begin(), added.end(),
-                                         [](const std::string &n) { return n.ends_with("_12_345_geometry"); });
+    const auto panelLayer = std::find_if(
+        added.begin(), added.end(), [](const std::string &n) { return n.ends_with("_12_345_geometry"); });
     ASSERT_NE(panelLayer, added.end());
     const std::string wallLayer = added[0] == *panelLayer ? added[1] : added[0];
     {
@@ -172,8 +178,7 @@ TEST(AddModels, ExportedLayerKeepsItsVerticesWhileItsLinesMove)
     std::vector<Point> project;
     for (const Point &p : local)
         project.push_back(plus(OriginalobjectCenter, plus(Offset, p)));
-    const std::string exported =
-        writeText(folder + "ridge.dae", colladaText("EXPORTED_ridge", local, true));
+    const std::string exported = writeText(folder + "ridge.dae", colladaText("EXPORTED_ridge", local, true));
     const std::string drawn = writeText(folder + "edge.dae", colladaText("edge", project, true));
     const std::vector<std::string> before = addexport::layerNames();
 
@@ -203,7 +208,8 @@ TEST(AddModels, UnreadableKmlEndsTheListButEarlierFilesArePlaced)
     const std::string folder = files.path() + "site/";
     addexport::Session open(addexport::writeSiteModel(folder));
     const std::string wall = writeWall(
-        folder, {.x_m = kBase[0] + 20, .y_m = kBase[1] + 4, .width_m = 10, .height_m = 12, .base_m = kBase[2]});
+        folder,
+        {.x_m = kBase[0] + 20, .y_m = kBase[1] + 4, .width_m = 10, .height_m = 12, .base_m = kBase[2]});
     const std::string later = writeWall(folder, {.x_m = kBase[0] - 20, .y_m = kBase[1]}, "later");
     const std::string kml = writeText(folder + "bad.kml", std::string(300, 'x'));
     writeText(folder + "bad.DXF", std::string(300, 'y'));
@@ -242,7 +248,8 @@ TEST(AddModels, ShapefileBringsItsDxfCopyIntoTheLocalFrame)
     const Point ends[2] = {{-5, -10, 0}, {15, -10, 0}};
     for (size_t i = 0; i < 2; ++i)
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(lines[i][k], ends[i][k] - OriginalobjectCenter[k], 1e-4); // the drawing reader keeps floats
+            EXPECT_NEAR(lines[i][k], ends[i][k] - OriginalobjectCenter[k],
+                        1e-4); // the drawing reader keeps floats
 }
 
 TEST(AddModels, FormatTableAndPrefix)
@@ -256,9 +263,9 @@ TEST(AddModels, FormatTableAndPrefix)
         bool project;
     };
     const Row rows[] = {
-        {"a/m.OBJ", 8, 1, "a/m.OBJ", false},    {"a/m.ply", 8, 1, "a/m.ply", false},
-        {"a/d.Dxf", 0, 0, "a/d.Dxf", false},    {"a/s.shp", 0, 0, "a/s.DXF", false},
-        {"a/k.KML", 0, 0, "a/k.DXF", false},    {"a/t.3DS", 6, 0, "a/t.3DS", false},
+        {"a/m.OBJ", 8, 1, "a/m.OBJ", false},     {"a/m.ply", 8, 1, "a/m.ply", false},
+        {"a/d.Dxf", 0, 0, "a/d.Dxf", false},     {"a/s.shp", 0, 0, "a/s.DXF", false},
+        {"a/k.KML", 0, 0, "a/k.DXF", false},     {"a/t.3DS", 6, 0, "a/t.3DS", false},
         {"a/P_1.Dae", 42, 0, "a/P_1.Dae", true},
     };
     for (const Row &row : rows)

@@ -15,9 +15,9 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using addexport::Point;
 using addexport::kBase;
 using addexport::kHouseCentre;
+using addexport::Point;
 using addexport::writeText;
 
 // Moving the scene out and back adds and subtracts the UTM-sized centre: the round trip may
@@ -56,14 +56,14 @@ size_t count(const std::string &text, const std::string &what)
     return n;
 }
 
-struct ExportFixture : ::testing::Test
+struct ModelExport : ::testing::Test
 {
     test::TempHome files;
     std::string folder = files.path() + "site/";
     std::string model = addexport::writeSiteModel(folder);
 };
 
-TEST_F(ExportFixture, EachFormatIsWrittenAndTheSceneStaysPut)
+TEST_F(ModelExport, EachFormatIsWrittenAndTheSceneStaysPut)
 {
     addexport::Session open(model);
     ASSERT_NE(fileLoaded, 0);
@@ -73,7 +73,7 @@ TEST_F(ExportFixture, EachFormatIsWrittenAndTheSceneStaysPut)
         const char *output;
         const char *written;
     };
-    const Row rows[] = {{"out.obj", "out.obj"}, {"out.3ds", "out.3ds"}, {"out.qmf", "out.qmf"},
+    const Row rows[] = {{"out.obj", "out.obj"}, {"out.3ds", "out.3ds"},     {"out.qmf", "out.qmf"},
                         {"out.dxf", "out.dxf"}, {"out.dae", "out_(0).DAE"}, {"out.stl", "out.stl"},
                         {"out.ply", "out.ply"}};
     for (const Row &row : rows)
@@ -86,7 +86,8 @@ TEST_F(ExportFixture, EachFormatIsWrittenAndTheSceneStaysPut)
         expectSameScene(before, addexport::sceneVertices());
     }
     // An unknown extension is written as OBJ.
-    EXPECT_EQ(objVertices(files.path() + "out/out.ply").size(), objVertices(files.path() + "out/out.obj").size());
+    EXPECT_EQ(objVertices(files.path() + "out/out.ply").size(),
+              objVertices(files.path() + "out/out.obj").size());
     EXPECT_TRUE(test::fileExists(files.path() + "out/out.prj"));
     EXPECT_EQ(Ov3d_ReadFlag(115), 1); // the 3DS writer's flag stays set
 
@@ -96,18 +97,26 @@ TEST_F(ExportFixture, EachFormatIsWrittenAndTheSceneStaysPut)
     EXPECT_FALSE(test::fileExists(files.path() + "out/out.cob"));
 }
 
-TEST_F(ExportFixture, ObjExportReopensAtItsFileCoordinates)
+TEST_F(ModelExport, ObjExportReopensAtItsFileCoordinates)
 {
     const std::string out = files.path() + "site/copy.obj";
     {
         addexport::Session open(model);
         ASSERT_EQ(open.form().SaveTheModel(out), out);
     }
+    // The writer repeats shared corners per layer: compare the sets of points.
     const std::vector<Point> written = objVertices(out), original = objVertices(model);
-    ASSERT_EQ(written.size(), original.size());
-    for (size_t i = 0; i < written.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(written[i][k], original[i][k], kRoundTrip_m);
+    auto within = [](const Point &p, const std::vector<Point> &set)
+    {
+        return std::any_of(set.begin(), set.end(),
+                           [&](const Point &q)
+                           { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < kRoundTrip_m; });
+    };
+    ASSERT_FALSE(written.empty());
+    for (const Point &p : written)
+        EXPECT_TRUE(within(p, original)) << p[0] << " " << p[1] << " " << p[2];
+    for (const Point &p : original)
+        EXPECT_TRUE(within(p, written)) << p[0] << " " << p[1] << " " << p[2];
 
     // Opened again, the copy lies where the model lay.
     addexport::Session reopen(out);
@@ -117,7 +126,32 @@ TEST_F(ExportFixture, ObjExportReopensAtItsFileCoordinates)
     EXPECT_EQ(EPSG, 32636); // from the copied ".prj"
 }
 
-TEST_F(ExportFixture, LocalizedObjStandsUprightAndIsMadeOnce)
+// A model that was not turned at open (Collada) is turned back for OBJ with its own centre turned
+// along, so the OBJ holds the same file coordinates as the model it came from.
+TEST_F(ModelExport, ColladaModelExportsToObjAtItsFileCoordinates)
+{
+    std::string dae;
+    {
+        addexport::Session open(model);
+        dae = open.form().SaveTheModel(folder + "site.dae");
+        ASSERT_EQ(dae, folder + "site_(0).DAE");
+    }
+    const std::string out = files.path() + "site/fromdae.obj";
+    {
+        addexport::Session open(dae);
+        ASSERT_NE(fileLoaded, 0);
+        ASSERT_EQ(open.form().SaveTheModel(out), out);
+    }
+    const std::vector<Point> written = objVertices(out), original = objVertices(model);
+    ASSERT_FALSE(written.empty());
+    for (const Point &p : written)
+        EXPECT_TRUE(std::any_of(original.begin(), original.end(),
+                                [&](const Point &q)
+                                { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < kRoundTrip_m; }))
+            << p[0] << " " << p[1] << " " << p[2];
+}
+
+TEST_F(ModelExport, LocalizedObjStandsUprightAndIsMadeOnce)
 {
     const std::string localized = folder + "site_Localized.obj";
     {
@@ -144,7 +178,7 @@ TEST_F(ExportFixture, LocalizedObjStandsUprightAndIsMadeOnce)
     EXPECT_FALSE(test::fileExists(folder + "site_Localized_Localized.obj"));
 }
 
-TEST_F(ExportFixture, ColladaCarriesTheEpsgTagOnceAndThePrj)
+TEST_F(ModelExport, ColladaCarriesTheEpsgTagOnceAndThePrj)
 {
     addexport::Session open(model);
     std::vector<std::string> embedded;
@@ -170,7 +204,7 @@ TEST_F(ExportFixture, ColladaCarriesTheEpsgTagOnceAndThePrj)
     EXPECT_NE(text.find(addexport::number(kBase[0])), std::string::npos);
 }
 
-TEST_F(ExportFixture, UnwritableTargetIsReportedAndLeavesNoFile)
+TEST_F(ModelExport, UnwritableTargetIsReportedAndLeavesNoFile)
 {
     addexport::Session open(model);
     const std::vector<Point> before = addexport::sceneVertices();
@@ -190,7 +224,7 @@ TEST_F(ExportFixture, UnwritableTargetIsReportedAndLeavesNoFile)
     EXPECT_EQ(left, (std::vector<std::string>{"blocker", "site"}));
 }
 
-TEST_F(ExportFixture, DialogProposesTheExportedNameAndCancelWritesNothing)
+TEST_F(ModelExport, DialogProposesTheExportedNameAndCancelWritesNothing)
 {
     addexport::Session open(model);
     const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
@@ -228,14 +262,16 @@ TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
 {
     test::TempHome files;
     const std::string modelFolder = files.makeFolder("model");
-    const std::string panelFolder = files.makeFolder("model/PANELS");
+    // Not below the model folder, so the first fallback (the panel folder's parent) finds nothing.
+    const std::string panelFolder = files.makeFolder("panels/PANELS");
     const std::string target = files.makeFolder("out");
     writeText(panelFolder + "Tile.JPG", "tile");
     writeText(modelFolder + "far.png", "far");
     // The third panel names its texture only inside its Collada file, and the picture lies in the
     // model folder.
-    writeText(panelFolder + "P3.dae", "<COLLADA>\n<library_images><image id=\"i\">\n"
-                                      "<init_from>far.png</init_from>\n</image></library_images>\n</COLLADA>\n");
+    writeText(panelFolder + "P3.dae",
+              "<COLLADA>\n<library_images><image id=\"i\">\n"
+              "<init_from>far.png</init_from>\n</image></library_images>\n</COLLADA>\n");
     PANEL list[4] = {};
     const char *names[4] = {"1/1", "2/1", "3/1", "4/1"};
     const char *textures[4] = {"Tile.JPG", "tile.jpg", "", ""};

@@ -139,5 +139,5 @@ TEST(MainForm, StatusPanelsShareTheWidth)
     session.form().FormResize(nullptr);
     ASSERT_EQ(session.form().width(), 1367);
     for (QLabel *panel : session.form().StatusPanels)
-        EXPECT_EQ(panel->minimumWidth(), 341);
+        EXPECT_EQ(panel->maximumWidth(), 341);
 }

@@ -53,8 +53,8 @@ std::string TFormOv3::SaveTheModel(const std::string &Output)
         return {};
     const std::string folder = mx::platform::folderOf(written);
     mx::models::copyLayerTextures(mx::models::shownLayerTextures(), folder);
-    mx::models::copyPanelTextures(panels, NumPanelsCreated, folder, mx::platform::folderOf(GlobalModelFileName),
-                                  SunGlobalLogfile);
+    mx::models::copyPanelTextures(panels, NumPanelsCreated, folder,
+                                  mx::platform::folderOf(GlobalModelFileName), SunGlobalLogfile);
     return written;
 }
 
@@ -115,7 +115,8 @@ void connectAddExportCommands(TFormOv3 &form)
             layers = form.MainMenu1->addMenu("&Layers");
             layers->setObjectName("Layers1");
         }
-        form.Listmodelsimported1 = makeItem(layers, nullptr, &form, "Listmodelsimported1", "List models imported");
+        form.Listmodelsimported1 =
+            makeItem(layers, nullptr, &form, "Listmodelsimported1", "List models imported");
     }
     auto bind = [&form](QAction *action, void (TFormOv3::*handler)(QObject *))
     {

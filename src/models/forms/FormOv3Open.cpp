@@ -43,9 +43,10 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const char *kModelFilter = "OBJ file (*.OBJ;*.OBJ.ZIP;*.3DS;*.DAE;*.DXF;*.STL;*.COB;*.QMF;*.shp;*.kml;*.xml)|"
-                           "*.obj;*.obj.zip;*.3ds;*.dxf;*.dae;*.stl;*.cob;*.shp;*.qmf;metadata.xml;*.kml;*.xml|"
-                           "*.XML|*.xml";
+const char *kModelFilter =
+    "OBJ file (*.OBJ;*.OBJ.ZIP;*.3DS;*.DAE;*.DXF;*.STL;*.COB;*.QMF;*.shp;*.kml;*.xml)|"
+    "*.obj;*.obj.zip;*.3ds;*.dxf;*.dae;*.stl;*.cob;*.shp;*.qmf;metadata.xml;*.kml;*.xml|"
+    "*.XML|*.xml";
 
 double clockNow_ms()
 {
@@ -260,6 +261,8 @@ bool TFormOv3::TModelOpenDialog::Execute()
         if (!answer.accepted)
             return false;
         Files = answer.files.empty() ? std::vector<std::string>{answer.text} : answer.files;
+        if (Files.front().empty())
+            return false;
         FileName = Files.front();
         return true;
     }
@@ -425,7 +428,8 @@ void prepareEngineForRead()
 std::string centreAndExtentTrace(const char *centreLabel, const char *pairFormat, const double centre[3],
                                  const double minMax[6])
 {
-    std::string text = mx::platform::format("%s %.2lf %.2lf %.2lf\n", centreLabel, centre[0], centre[1], centre[2]);
+    std::string text =
+        mx::platform::format("%s %.2lf %.2lf %.2lf\n", centreLabel, centre[0], centre[1], centre[2]);
     for (int pair = 0; pair < 3; ++pair)
         text += mx::platform::format(pairFormat, minMax[2 * pair], minMax[2 * pair + 1]);
     return text;
@@ -450,7 +454,8 @@ void placeModel(const mx::models::ModelFormat &format)
         Ov3d_GetObjectCenter(centre);
         Ov3d_GetObjectMinMax(minMax);
         trace("\nAfter  Ov3d_RotateObjectX_90Minus()\n" +
-              centreAndExtentTrace("AfterRotateCenter", "AfterRotateModelMinMax %.2lf %.2lf \n", centre, minMax));
+              centreAndExtentTrace("AfterRotateCenter", "AfterRotateModelMinMax %.2lf %.2lf \n", centre,
+                                   minMax));
     }
     for (int i = 0; i < 6; ++i)
         OriginalModelMinMax[i] = minMax[i] + Offset[i / 2];
@@ -474,7 +479,8 @@ void dressView()
         Ov3d_View_Decal_Add("MyLogo", LOGO.c_str(), "Top_Left", 10.0f, 0, 0.0f, 0.0f, 0.0f, 1);
     if (fileExists(NORTHARROW))
     {
-        Ov3d_View_Decal_Add("NothrArrow", NORTHARROW.c_str(), "Top_Right", NorthArrowSize, 0, 0.0f, 0.0f, 0.0f, 1);
+        Ov3d_View_Decal_Add("NothrArrow", NORTHARROW.c_str(), "Top_Right", NorthArrowSize, 0, 0.0f, 0.0f,
+                            0.0f, 1);
         Ov3d_WriteFlag(308, 1);
     }
     if (fileExists(KORVELDECAL))
@@ -485,10 +491,12 @@ void dressView()
 
 void TFormOv3::Read_3D_File()
 {
+    // Cleared first, so that without an engine the open command stops as after a cancel.
+    INPUTFILENAME.clear();
     if (!dllOpen)
         return;
     show();
-    INPUTFILENAME.clear();
+    StartRead = clockNow_ms();
     const std::vector<std::string> files = chooseModelFiles(*this);
     if (files.empty())
     {

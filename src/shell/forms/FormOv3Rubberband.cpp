@@ -28,7 +28,3 @@ void TFormOv3::Locations_OffClick(QObject* /*Sender*/)
     for (int i = 0; i < kStatusPanelCount; ++i)
         SSetTextOv3(i, "");
 }
-
-void TFormOv3::StartClipboardMonitoring() {}
-
-void TFormOv3::AddWatches() {}

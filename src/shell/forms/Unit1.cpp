@@ -47,7 +47,9 @@ TFormOv3::TFormOv3(QWidget* Owner) : QMainWindow(Owner)
     {
         StatusPanels[i] = new QLabel(StatusBarMain);
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        StatusBarMain->addWidget(StatusPanels[i]);
+        // The panels share the window's width; their texts never widen the window.
+        StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StatusBarMain->addWidget(StatusPanels[i], 1);
     }
     setStatusBar(StatusBarMain);
 
@@ -183,7 +185,7 @@ void TFormOv3::FormResize(QObject* /*Sender*/)
 {
     const int panelWidth = width() / kStatusPanelCount;
     for (QLabel* panel : StatusPanels)
-        panel->setFixedWidth(panelWidth);
+        panel->setMaximumWidth(panelWidth);
     if (dllOpen)
         Ov3d_Size(ViewPanel->width(), ViewPanel->height());
 }

@@ -45,6 +45,13 @@ public:
     void AddWatches();
     void ReadModelBtnClick(QObject* Sender);
 
+    // ---- Folder inbox and clipboard -------------------------------------------------------------
+    // Reacts to a change in the inbox folder (Sender is the watcher): centres the view on the
+    // point of "Center3DView.tmp".
+    void FolderWatchOnChangeEx(QObject* Sender);
+    // Appends a control-point pair when the copied text carries world coordinates.
+    void HandleClipboardUpdate();
+
     // ---- Measure tools the shell needs at start ------------------------------------------------
     void Display_Rubberband_Data(int state);
     void Locations_OffClick(QObject* Sender);

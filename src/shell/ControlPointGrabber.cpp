@@ -1,0 +1,145 @@
+#include "shell/ControlPointGrabber.h"
+
+#include "platform/TextUtil.h"
+#include "shell/Inbox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+double FromModel_X = 0.0, FromModel_Y = 0.0, FromModel_Z = 0.0;
+
+namespace mx::shell
+{
+namespace
+{
+
+// Lines of a text as a string list counts them: LF, CR LF and a lone CR end a line, and text
+// after the last line end is one more line.
+int countLines(const std::string& text)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\n')
+            ++count;
+        else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            ++count;
+    }
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+        ++count;
+    return count;
+}
+
+bool readAll(int fd, std::string& text)
+{
+    text.clear();
+    char buffer[65536];
+    for (off_t offset = 0;;)
+    {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
+    }
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> controlPointLines(const std::string& copiedText, double modelX, double modelY,
+                                           double modelZ)
+{
+    std::string text = copiedText;
+    std::replace(text.begin(), text.end(), ',', ' ');
+    const bool geographic = text.find("WGS84 Lat") != std::string::npos;
+    const bool metric = !text.empty() && text.back() == 'm';
+    if (!geographic && !metric)
+        return {};
+    double world[3] = {};
+    if (scanThreeNumbers(text, world) != 3)
+        return {};
+    const std::string line = platform::format("%.2lf %.2lf %.2lf %.2lf %.2lf  %.2lf", modelX, modelY, modelZ,
+                                              world[0], world[1], world[2]);
+    // The two forms are tested independently: a text of both forms gives the line twice.
+    std::vector<std::string> lines;
+    if (geographic)
+        lines.push_back(line);
+    if (metric)
+        lines.push_back(line);
+    return lines;
+}
+
+int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines, std::string& error)
+{
+    if (oncFile.empty())
+    {
+        error = "No control-point file";
+        return -1;
+    }
+    // Appending, never rewriting: the lines already gathered cannot be lost on the way.
+    const int fd = ::open(oncFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        error = "Can not write " + oncFile + ": " + std::strerror(errno);
+        return -1;
+    }
+    std::string existing;
+    if (!readAll(fd, existing))
+    {
+        error = "Can not read " + oncFile + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    std::string added;
+    if (!existing.empty() && existing.back() != '\n' && existing.back() != '\r')
+        added = "\r\n";
+    for (const std::string& line : lines)
+        added += line + "\r\n";
+
+    const bool written = writeAll(fd, added) && ::fsync(fd) == 0;
+    if (!written)
+    {
+        error = "Can not write " + oncFile + ": " + std::strerror(errno);
+        // Takes back a partly written line; the file's earlier bytes stay untouched.
+        if (::ftruncate(fd, static_cast<off_t>(existing.size())) != 0)
+            error += " (the file may end with a partial line)";
+        ::close(fd);
+        return -1;
+    }
+    if (::close(fd) != 0)
+    {
+        error = "Can not write " + oncFile + ": " + std::strerror(errno);
+        return -1;
+    }
+    return countLines(existing + added);
+}
+
+std::string controlPointsSavedText(int count, const std::string& oncFile)
+{
+    return std::to_string(count) + " ONC points saved to " + oncFile;
+}
+
+} // namespace mx::shell

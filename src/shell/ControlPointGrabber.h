@@ -1,0 +1,33 @@
+#pragma once
+// Control points gathered through the clipboard, without a window: the last model point picked
+// in the 3D view is paired with world coordinates copied from the sibling 2D program Planora,
+// and each pair becomes one line of the model's control-point file (".ONC").
+
+#include <string>
+#include <vector>
+
+// The last model point picked in the 3D view [project coordinates]; 0 until a point is picked.
+extern double FromModel_X, FromModel_Y, FromModel_Z;
+
+namespace mx::shell
+{
+
+// The pair lines a copied text asks for, each "%.2lf %.2lf %.2lf %.2lf %.2lf  %.2lf" (model
+// point, then world point) without a line end. Commas count as blanks; the world point is the
+// three numbers the text starts with. One line when the text contains "WGS84 Lat" and one when
+// it ends with "m" (two equal lines when both hold); none when it does not start with three
+// numbers or is of neither form.
+std::vector<std::string> controlPointLines(const std::string& copiedText, double modelX, double modelY,
+                                           double modelZ);
+
+// Appends lines, each ending with CR LF, to the control-point file oncFile, which is made when
+// missing; existing lines are kept as they are (a last line without a line end gets one first).
+// Returns the number of lines now in the file; -1 with error set when the file cannot be read or
+// written, and then the file is as it was.
+int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines,
+                            std::string& error);
+
+// The status text after an append: "<count> ONC points saved to <file>".
+std::string controlPointsSavedText(int count, const std::string& oncFile);
+
+} // namespace mx::shell

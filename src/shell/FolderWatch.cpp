@@ -1,0 +1,220 @@
+#include "shell/FolderWatch.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr std::size_t kBufferSize = 65536;
+
+// The system's folder-notification filter bits.
+constexpr std::uint32_t kNotifyFileName = 0x1;
+constexpr std::uint32_t kNotifyDirName = 0x2;
+constexpr std::uint32_t kNotifyAttributes = 0x4;
+constexpr std::uint32_t kNotifySize = 0x8;
+constexpr std::uint32_t kNotifyLastWrite = 0x10;
+constexpr std::uint32_t kNotifySecurity = 0x100;
+
+constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+// The inotify events that stand for a notification filter. Last access (0x20) is left out: the
+// reaction's own reading of a changed file would be reported as a new change. Creation time
+// (0x40) has no Linux equal beyond the creation of the entry itself.
+std::uint32_t inotifyMaskFor(std::uint32_t flags)
+{
+    std::uint32_t mask = 0;
+    if (flags & (kNotifyFileName | kNotifyDirName))
+        mask |= kNameEvents;
+    if (flags & (kNotifyAttributes | kNotifySecurity))
+        mask |= IN_ATTRIB;
+    if (flags & kNotifySize)
+        mask |= IN_MODIFY;
+    if (flags & kNotifyLastWrite)
+        mask |= IN_MODIFY | IN_CLOSE_WRITE;
+    return mask;
+}
+
+// The action code of an inotify event (1 added, 2 removed, 3 modified, 4 old name, 5 new
+// name); 0 when the filter does not ask for it.
+unsigned actionFor(std::uint32_t eventMask, std::uint32_t flags)
+{
+    if (eventMask & kNameEvents)
+    {
+        const bool wanted = (eventMask & IN_ISDIR) ? (flags & kNotifyDirName) : (flags & kNotifyFileName);
+        if (!wanted)
+            return 0;
+        if (eventMask & IN_CREATE)
+            return 1;
+        if (eventMask & IN_DELETE)
+            return 2;
+        if (eventMask & IN_MOVED_FROM)
+            return 4;
+        return 5;
+    }
+    if (eventMask & (IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE))
+        return 3;
+    return 0;
+}
+
+} // namespace
+
+// ---- TDirectoryThreadEx ------------------------------------------------------------------------
+
+TDirectoryThreadEx::TDirectoryThreadEx(TFolderWatchObjectEx* owner) : FFolderWatchObjectEx(owner)
+{
+    FhWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+TDirectoryThreadEx::~TDirectoryThreadEx()
+{
+    ThreadOnTerminateEx();
+    if (FhWake >= 0)
+        ::close(FhWake);
+}
+
+std::string TDirectoryThreadEx::ErrorText() const
+{
+    // Written by the worker before it ends; read only once the thread has finished.
+    return isFinished() ? FError : std::string();
+}
+
+void TDirectoryThreadEx::fail(const char* text)
+{
+    FError = text;
+    ThreadOnTerminateEx();
+}
+
+void TDirectoryThreadEx::Execute()
+{
+    if (FPathToMonitor.empty())
+        return fail("TDirectoryThreadEx::Execute: empty path");
+    FhDirectory = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (FhDirectory < 0 || FhWake < 0 ||
+        ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), inotifyMaskFor(FWatchFlags) | IN_ONLYDIR) < 0)
+        return fail("TDirectoryThreadEx::Execute: INVALID_HANDLE_VALUE");
+    FlpBuffer.reset(new (std::nothrow) unsigned char[kBufferSize]);
+    if (!FlpBuffer)
+        return fail("TDirectoryThreadEx::Execute: unable to allocate bufffer");
+
+    FbDirectoryReadActive = true;
+    bool watching = true;
+    while (watching && !FTerminate)
+    {
+        pollfd fds[2] = {{FhDirectory, POLLIN, 0}, {FhWake, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fds[1].revents & POLLIN) || FTerminate)
+            break;
+        const ssize_t n = ::read(FhDirectory, FlpBuffer.get(), kBufferSize);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= n;)
+        {
+            inotify_event event;
+            std::memcpy(&event, FlpBuffer.get() + offset, sizeof event);
+            const char* name = reinterpret_cast<const char*>(FlpBuffer.get() + offset + sizeof event);
+            offset += static_cast<ssize_t>(sizeof event + event.len);
+            // The folder itself was removed or unmounted: nothing more will come.
+            if (event.mask & (IN_IGNORED | IN_UNMOUNT))
+                watching = false;
+            // Lost changes (queue overflow) and changes of the folder itself carry no name.
+            if (event.len == 0 || name[0] == '\0' || FTerminate)
+                continue;
+            const unsigned action = actionFor(event.mask, FWatchFlags);
+            if (action == 0)
+                continue;
+            FwchFileName.assign(name, ::strnlen(name, event.len));
+            FAction = action;
+            // Waits until the user-interface thread has handled the change; the owner's
+            // destructor releases this wait when it drops the pending call.
+            QMetaObject::invokeMethod(FFolderWatchObjectEx, [this] { Update(); }, Qt::BlockingQueuedConnection);
+        }
+    }
+    ThreadOnTerminateEx();
+    FbDirectoryReadActive = false;
+}
+
+void TDirectoryThreadEx::Update()
+{
+    FFolderWatchObjectEx->FResultFileName = FwchFileName;
+    FFolderWatchObjectEx->FResultAction = FAction;
+    // No exception may cross into the event loop or back to the worker.
+    try
+    {
+        FFolderWatchObjectEx->UpdateNotify();
+    }
+    catch (...)
+    {
+    }
+}
+
+void TDirectoryThreadEx::CancelWait()
+{
+    FTerminate = true;
+    if (FhWake >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(FhWake, &one, sizeof one);
+    }
+}
+
+void TDirectoryThreadEx::ThreadOnTerminateEx()
+{
+    if (FhDirectory >= 0)
+    {
+        ::close(FhDirectory);
+        FhDirectory = -1;
+    }
+    FlpBuffer.reset();
+}
+
+// ---- TFolderWatchObjectEx ----------------------------------------------------------------------
+
+TFolderWatchObjectEx::TFolderWatchObjectEx(QObject* parent, std::uint32_t watchFlags)
+    : QObject(parent), FThread(std::make_unique<TDirectoryThreadEx>(this)), FWatchFlags(watchFlags)
+{
+}
+
+TFolderWatchObjectEx::~TFolderWatchObjectEx()
+{
+    FOnChangeFile = nullptr;
+    if (FThread->isRunning())
+    {
+        FThread->CancelWait();
+        // The worker may be waiting for a hand-over that this thread will never run now;
+        // dropping the pending call releases it.
+        while (!FThread->wait(20))
+            QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    }
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+}
+
+void TFolderWatchObjectEx::SetPathToMonitor(const std::string& path)
+{
+    FPathToMonitor = path;
+    if (FPathSet)
+        return;
+    FPathSet = true;
+    FThread->FWatchFlags = FWatchFlags;
+    FThread->FPathToMonitor = FPathToMonitor;
+    FThread->start();
+}
+
+void TFolderWatchObjectEx::UpdateNotify()
+{
+    if (FOnChangeFile)
+        FOnChangeFile(this);
+}

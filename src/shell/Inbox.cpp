@@ -1,0 +1,99 @@
+#include "shell/Inbox.h"
+
+#include "platform/TextUtil.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+std::int64_t LastTick = 0;
+bool FOLDERMONITORINGBUSY = false;
+
+namespace mx::shell
+{
+namespace
+{
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view extensionOf(std::string_view fileName)
+{
+    const auto slash = fileName.find_last_of('/');
+    const auto dot = fileName.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    return fileName.substr(dot);
+}
+
+} // namespace
+
+std::int64_t inboxClock_ms()
+{
+    // Started on first use and offset by the gap, so the first change of a run always counts.
+    static const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + kInboxQuietGap_ms + 1;
+}
+
+bool passesInboxGap(std::int64_t& lastTick_ms, std::int64_t now_ms)
+{
+    const std::int64_t delta = now_ms - lastTick_ms;
+    lastTick_ms = now_ms;
+    return delta >= kInboxQuietGap_ms;
+}
+
+bool isCenterViewChange(std::string_view fileName, unsigned action)
+{
+    if (platform::equalsNoCase(extensionOf(fileName), ".tss"))
+        return false;
+    if (action == kInboxRenamedOldName || action == kInboxRenamedNewName)
+        return false;
+    return platform::equalsNoCase(fileName, kCenterViewFileName);
+}
+
+int scanThreeNumbers(std::string_view text, double values[3])
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (int i = 0; i < 3; ++i)
+    {
+        while (p < end && isBlank(*p))
+            ++p;
+        // from_chars takes a leading "-" but not a "+", which the C reader accepts too.
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-'))
+        {
+            negative = *p == '-';
+            ++p;
+        }
+        if (p == end || *p == '+' || *p == '-')
+            return i;
+        double value = 0.0;
+        const auto [next, ec] = std::from_chars(p, end, value, std::chars_format::general);
+        // Infinity and NaN would travel on into the camera or a control-point file.
+        if (ec != std::errc() || !std::isfinite(value))
+            return i;
+        values[i] = negative ? -value : value;
+        p = next;
+    }
+    return 3;
+}
+
+std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE* file)
+{
+    if (!file)
+        return std::nullopt;
+    char line[200] = "";
+    if (!std::fgets(line, sizeof line, file))
+        return std::nullopt;
+    std::array<double, 3> point{};
+    if (scanThreeNumbers(std::string_view(line, std::strlen(line)), point.data()) != 3)
+        return std::nullopt;
+    return point;
+}
+
+} // namespace mx::shell

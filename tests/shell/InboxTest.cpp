@@ -1,0 +1,272 @@
+#include "engine/ov3dx.h"
+#include "shell/FolderWatch.h"
+#include "shell/Inbox.h"
+#include "shell/ModelState.h"
+#include "shell/ShellGlobals.h"
+#include "support/MainFormSession.h"
+#include "support/QtApp.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Runs the event loop until done() holds or about timeout_ms have passed.
+bool processEventsUntil(const std::function<bool()>& done, int timeout_ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done())
+    {
+        if (timer.elapsed() > timeout_ms)
+            return false;
+        test::processEvents(20);
+    }
+    return true;
+}
+
+std::array<double, 3> cameraViewPoint()
+{
+    std::array<double, 3> p{};
+    Ov3d_GetCameraViewPoint(&p[0], &p[1], &p[2]);
+    return p;
+}
+
+} // namespace
+
+TEST(InboxFilter, GapIsMeasuredFromThePreviousChangeHandledOrNot)
+{
+    struct Step
+    {
+        std::int64_t now_ms;
+        bool passes;
+    };
+    const Step steps[] = {
+        {1000, true},  // the first change after the start value 0
+        {1050, false}, // 50 ms later
+        {1120, false}, // 70 ms after the ignored one: a steady burst stays ignored
+        {1300, true},
+        {1399, false},
+        {1499, true}, // exactly 100 ms
+    };
+    std::int64_t lastTick = 0;
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.now_ms);
+        EXPECT_EQ(mx::shell::passesInboxGap(lastTick, s.now_ms), s.passes);
+        EXPECT_EQ(lastTick, s.now_ms);
+    }
+    EXPECT_GT(mx::shell::inboxClock_ms(), mx::shell::kInboxQuietGap_ms); // first change always counts
+}
+
+TEST(InboxFilter, OnlyTheCentreFileOutsideRenames)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned action;
+        bool centres;
+    };
+    const Case cases[] = {
+        {"Center3DView.tmp", 1, true},  // added
+        {"Center3DView.tmp", 3, true},  // modified
+        {"Center3DView.tmp", 2, true},  // removed: the read then finds no file
+        {"CENTER3DVIEW.TMP", 3, true},  // any letter case
+        {"Center3DView.tmp", 7, true},  // unknown codes go on
+        {"Center3DView.tmp", 4, false}, // old name of a rename
+        {"Center3DView.tmp", 5, false}, // new name of a rename
+        {"Center3DView.tss", 3, false},
+        {"notes.TSS", 1, false},
+        {"Zelto.tmp", 1, false},
+        {"Center3DView.tmp.part", 3, false},
+        {"", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(c.action));
+        EXPECT_EQ(mx::shell::isCenterViewChange(c.name, c.action), c.centres);
+    }
+}
+
+TEST(InboxFilter, CentreFileFirstLineNeedsThreeNumbers)
+{
+    struct Case
+    {
+        const char* content;
+        bool valid;
+        double x, y, z;
+    };
+    const Case cases[] = {
+        {"1000.5 2000.25 30\n", true, 1000.5, 2000.25, 30},
+        {"1000.5\t2000.25   30 and a remark\nnext line", true, 1000.5, 2000.25, 30},
+        {"  +1 -2e1 3.5", true, 1, -20, 3.5}, // no line end
+        {"1 2 3m", true, 1, 2, 3},
+        {"1,2,3\n", false, 0, 0, 0}, // commas do not separate numbers here
+        {"1 2\n3\n", false, 0, 0, 0}, // only the first line counts
+        {"\n1 2 3\n", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"X 1 Y 2 Z 3\n", false, 0, 0, 0},
+        {"nan 1 2\n", false, 0, 0, 0},
+        {"1 inf 2\n", false, 0, 0, 0},
+        {"1 2 -\n", false, 0, 0, 0},
+    };
+    test::TempHome home;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.content);
+        const std::string path = home.writeFile("Center3DView.tmp", c.content);
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        const auto point = mx::shell::readCenterViewPoint(file);
+        std::fclose(file);
+        ASSERT_EQ(point.has_value(), c.valid);
+        if (point)
+        {
+            EXPECT_EQ((*point)[0], c.x);
+            EXPECT_EQ((*point)[1], c.y);
+            EXPECT_EQ((*point)[2], c.z);
+        }
+    }
+    EXPECT_FALSE(mx::shell::readCenterViewPoint(nullptr).has_value()); // missing file
+}
+
+TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
+{
+    test::qtApp();
+    test::TempHome home;
+    const std::string folder = home.makeFolder("inbox");
+    home.makeFolder("inbox/sub");
+    std::vector<std::pair<std::string, unsigned>> seen;
+    TFolderWatchObjectEx watcher;
+    watcher.FOnChangeFile = [&seen](QObject* Sender)
+    {
+        const auto* w = static_cast<TFolderWatchObjectEx*>(Sender);
+        seen.emplace_back(w->ResultFileName(), w->ResultAction());
+    };
+    watcher.SetPathToMonitor(folder);
+    watcher.SetPathToMonitor(home.path()); // later paths do not move the running watch
+    ASSERT_TRUE(processEventsUntil([&] { return watcher.Thread().ReadActive(); }));
+
+    home.writeFile("inbox/sub/deep.txt", "not watched");
+    home.writeFile("inbox/a.txt", "1");
+    fs::rename(folder + "a.txt", folder + "b.txt");
+    fs::remove(folder + "b.txt");
+    home.writeFile("beside.txt", "not watched");
+    ASSERT_TRUE(processEventsUntil([&] { return !seen.empty() && seen.back().first == "b.txt"; }));
+
+    const std::vector<std::pair<std::string, unsigned>> expected = {
+        {"a.txt", 1}, {"a.txt", 4}, {"b.txt", 5}, {"b.txt", 2}};
+    std::vector<std::pair<std::string, unsigned>> names;
+    for (const auto& change : seen)
+    {
+        EXPECT_NE(change.first, "deep.txt");
+        EXPECT_NE(change.first, "beside.txt");
+        if (change.second != 3) // writes add modifications in between
+            names.push_back(change);
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(watcher.Thread().ErrorText(), "");
+}
+
+TEST(FolderWatch, StopsWhileAHandOverWaitsAndReportsStartErrors)
+{
+    test::qtApp();
+    test::TempHome home;
+    bool called = false;
+    {
+        TFolderWatchObjectEx watcher;
+        watcher.FOnChangeFile = [&called](QObject*) { called = true; };
+        watcher.SetPathToMonitor(home.path());
+        ASSERT_TRUE(processEventsUntil([&] { return watcher.Thread().ReadActive(); }));
+        home.writeFile("x.txt", "1");
+        // The worker now waits for a hand-over that this thread never runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } // must return rather than wait for ever
+    test::processEvents(20);
+    EXPECT_FALSE(called);
+
+    TFolderWatchObjectEx neverStarted; // destroyed without a path: nothing to stop
+
+    TFolderWatchObjectEx missing;
+    missing.SetPathToMonitor(home.path() + "no such folder/");
+    TFolderWatchObjectEx empty;
+    empty.SetPathToMonitor("");
+    ASSERT_TRUE(processEventsUntil([&] { return missing.Thread().isFinished() && empty.Thread().isFinished(); }));
+    EXPECT_EQ(missing.Thread().ErrorText(), "TDirectoryThreadEx::Execute: INVALID_HANDLE_VALUE");
+    EXPECT_EQ(empty.Thread().ErrorText(), "TDirectoryThreadEx::Execute: empty path");
+}
+
+class FolderInbox : public ::testing::Test
+{
+protected:
+    void TearDown() override { mx::shell::resetModelState(); }
+
+    // Writes the inbox file until the camera has moved off `from` (the writes are spaced
+    // beyond the quiet gap, so a burst that happened to be ignored is followed by one that
+    // counts). False when it never moved.
+    bool writeUntilCameraMoves(const std::string& name, const std::string& content,
+                               const std::array<double, 3>& from)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            writeInbox(name, content);
+            if (processEventsUntil([&] { return cameraViewPoint() != from; }, 300))
+                return true;
+        }
+        return false;
+    }
+
+    void writeInbox(const std::string& name, const std::string& content)
+    {
+        std::FILE* f = std::fopen((MONITOREDFOLDER + name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(content.c_str(), f);
+        std::fclose(f);
+    }
+
+    test::MainFormSession m_session;
+};
+
+TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
+{
+    ASSERT_NE(dllOpen, 0);
+    OriginalobjectCenter[0] = 1000;
+    OriginalobjectCenter[1] = 1500;
+    Offset[1] = 500; // the shift is centre plus offset: (1000, 2000, 0)
+    Ov3d_SetCameraViewPoint(7, 7, 7);
+    const std::array<double, 3> start = {7, 7, 7};
+
+    // A malformed first line and a file renamed into place leave the camera alone.
+    writeInbox("Center3DView.tmp", "1000.5; 2000.25; 30\n");
+    writeInbox("Center3DView.tss", "1000.5 2000.25 30\n");
+    writeInbox("upload.part", "1000.5 2000.25 30\n");
+    test::processEvents(150);
+    fs::rename(MONITOREDFOLDER + "upload.part", MONITOREDFOLDER + "other.tmp");
+    fs::rename(MONITOREDFOLDER + "other.tmp", MONITOREDFOLDER + "Center3DView.tmp");
+    test::processEvents(400);
+    EXPECT_EQ(cameraViewPoint(), start);
+
+    ASSERT_TRUE(writeUntilCameraMoves("Center3DView.tmp", "1000.5 2000.25 30\n", start));
+    const auto p = cameraViewPoint();
+    EXPECT_NEAR(p[0], 0.5, 1e-9); // exact differences of short decimals
+    EXPECT_NEAR(p[1], 0.25, 1e-9);
+    EXPECT_NEAR(p[2], 30.0, 1e-9);
+
+    // Written again later, in capital letters: the view moves again.
+    ASSERT_TRUE(writeUntilCameraMoves("CENTER3DVIEW.TMP", "1010 2020 5 from Planora\n", p));
+    EXPECT_EQ(cameraViewPoint(), (std::array<double, 3>{10, 20, 5}));
+}
