@@ -17,17 +17,17 @@ namespace mx::shell
 // three numbers the text starts with. One line when the text contains "WGS84 Lat" and one when
 // it ends with "m" (two equal lines when both hold); none when it does not start with three
 // numbers or is of neither form.
-std::vector<std::string> controlPointLines(const std::string& copiedText, double modelX, double modelY,
+std::vector<std::string> controlPointLines(const std::string &copiedText, double modelX, double modelY,
                                            double modelZ);
 
 // Appends lines, each ending with CR LF, to the control-point file oncFile, which is made when
 // missing; existing lines are kept as they are (a last line without a line end gets one first).
 // Returns the number of lines now in the file; -1 with error set when the file cannot be read or
 // written, and then the file is as it was.
-int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines,
-                            std::string& error);
+int appendControlPointLines(const std::string &oncFile, const std::vector<std::string> &lines,
+                            std::string &error);
 
 // The status text after an append: "<count> ONC points saved to <file>".
-std::string controlPointsSavedText(int count, const std::string& oncFile);
+std::string controlPointsSavedText(int count, const std::string &oncFile);
 
 } // namespace mx::shell

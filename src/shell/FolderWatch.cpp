@@ -70,7 +70,7 @@ unsigned actionFor(std::uint32_t eventMask, std::uint32_t flags)
 
 // ---- TDirectoryThreadEx ------------------------------------------------------------------------
 
-TDirectoryThreadEx::TDirectoryThreadEx(TFolderWatchObjectEx* owner) : FFolderWatchObjectEx(owner)
+TDirectoryThreadEx::TDirectoryThreadEx(TFolderWatchObjectEx *owner) : FFolderWatchObjectEx(owner)
 {
     FhWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -88,7 +88,7 @@ std::string TDirectoryThreadEx::ErrorText() const
     return isFinished() ? FError : std::string();
 }
 
-void TDirectoryThreadEx::fail(const char* text)
+void TDirectoryThreadEx::fail(const char *text)
 {
     FError = text;
     ThreadOnTerminateEx();
@@ -100,7 +100,8 @@ void TDirectoryThreadEx::Execute()
         return fail("TDirectoryThreadEx::Execute: empty path");
     FhDirectory = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (FhDirectory < 0 || FhWake < 0 ||
-        ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), inotifyMaskFor(FWatchFlags) | IN_ONLYDIR) < 0)
+        ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), inotifyMaskFor(FWatchFlags) | IN_ONLYDIR) <
+            0)
         return fail("TDirectoryThreadEx::Execute: INVALID_HANDLE_VALUE");
     FlpBuffer.reset(new (std::nothrow) unsigned char[kBufferSize]);
     if (!FlpBuffer)
@@ -125,7 +126,7 @@ void TDirectoryThreadEx::Execute()
         {
             inotify_event event;
             std::memcpy(&event, FlpBuffer.get() + offset, sizeof event);
-            const char* name = reinterpret_cast<const char*>(FlpBuffer.get() + offset + sizeof event);
+            const char *name = reinterpret_cast<const char *>(FlpBuffer.get() + offset + sizeof event);
             offset += static_cast<ssize_t>(sizeof event + event.len);
             // The folder itself was removed or unmounted: nothing more will come.
             if (event.mask & (IN_IGNORED | IN_UNMOUNT))
@@ -140,7 +141,8 @@ void TDirectoryThreadEx::Execute()
             FAction = action;
             // Waits until the user-interface thread has handled the change; the owner's
             // destructor releases this wait when it drops the pending call.
-            QMetaObject::invokeMethod(FFolderWatchObjectEx, [this] { Update(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                FFolderWatchObjectEx, [this] { Update(); }, Qt::BlockingQueuedConnection);
         }
     }
     ThreadOnTerminateEx();
@@ -183,7 +185,7 @@ void TDirectoryThreadEx::ThreadOnTerminateEx()
 
 // ---- TFolderWatchObjectEx ----------------------------------------------------------------------
 
-TFolderWatchObjectEx::TFolderWatchObjectEx(QObject* parent, std::uint32_t watchFlags)
+TFolderWatchObjectEx::TFolderWatchObjectEx(QObject *parent, std::uint32_t watchFlags)
     : QObject(parent), FThread(std::make_unique<TDirectoryThreadEx>(this)), FWatchFlags(watchFlags)
 {
 }
@@ -202,7 +204,7 @@ TFolderWatchObjectEx::~TFolderWatchObjectEx()
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 }
 
-void TFolderWatchObjectEx::SetPathToMonitor(const std::string& path)
+void TFolderWatchObjectEx::SetPathToMonitor(const std::string &path)
 {
     FPathToMonitor = path;
     if (FPathSet)

@@ -39,7 +39,7 @@ std::int64_t inboxClock_ms()
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + kInboxQuietGap_ms + 1;
 }
 
-bool passesInboxGap(std::int64_t& lastTick_ms, std::int64_t now_ms)
+bool passesInboxGap(std::int64_t &lastTick_ms, std::int64_t now_ms)
 {
     const std::int64_t delta = now_ms - lastTick_ms;
     lastTick_ms = now_ms;
@@ -57,8 +57,8 @@ bool isCenterViewChange(std::string_view fileName, unsigned action)
 
 int scanThreeNumbers(std::string_view text, double values[3])
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    const char *p = text.data();
+    const char *const end = p + text.size();
     for (int i = 0; i < 3; ++i)
     {
         while (p < end && isBlank(*p))
@@ -83,7 +83,7 @@ int scanThreeNumbers(std::string_view text, double values[3])
     return 3;
 }
 
-std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE* file)
+std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE *file)
 {
     if (!file)
         return std::nullopt;

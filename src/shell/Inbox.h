@@ -18,7 +18,7 @@ extern bool FOLDERMONITORINGBUSY;
 namespace mx::shell
 {
 
-constexpr const char* kCenterViewFileName = "Center3DView.tmp";
+constexpr const char *kCenterViewFileName = "Center3DView.tmp";
 // A change closer than this to the previous one is ignored, so a writer's burst of changes
 // (create, write, close) leads to one reaction [ms].
 constexpr std::int64_t kInboxQuietGap_ms = 100;
@@ -39,7 +39,7 @@ std::int64_t inboxClock_ms();
 
 // Records now_ms as the previous change and returns true when the change lies at least
 // kInboxQuietGap_ms after the one before it.
-bool passesInboxGap(std::int64_t& lastTick_ms, std::int64_t now_ms);
+bool passesInboxGap(std::int64_t &lastTick_ms, std::int64_t now_ms);
 
 // True when a change of fileName (relative to the inbox) asks to centre the view: the name is
 // "Center3DView.tmp" in any letter case and the action is no rename. ".tss" files never count.
@@ -52,6 +52,6 @@ int scanThreeNumbers(std::string_view text, double values[3]);
 
 // The project point on the first line (at most 199 characters) of an open centre file;
 // nullopt when the line does not start with three numbers.
-std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE* file);
+std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE *file);
 
 } // namespace mx::shell

@@ -77,15 +77,7 @@ inline std::string writeSiteModel(const std::string &folder, const std::string &
 }
 
 // A copy of the sample house (small file coordinates, offset to UTM) in folder.
-inline std::string copySampleHouse(const std::string &folder)
-{
-    namespace fs = std::filesystem;
-    fs::create_directories(folder);
-    for (const auto &entry : fs::directory_iterator(test::sampleHouseFolder()))
-        fs::copy_file(entry.path(), folder + entry.path().filename().string(),
-                      fs::copy_options::overwrite_existing);
-    return folder + "house.obj";
-}
+using test::copySampleHouse;
 
 inline void connectAll(TFormOv3 &form)
 {

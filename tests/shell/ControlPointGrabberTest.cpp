@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr const char* kExampleLine = "10.12 20.50 3.00 176.21 663.50  42.30";
+constexpr const char *kExampleLine = "10.12 20.50 3.00 176.21 663.50  42.30";
 
 } // namespace
 
@@ -24,23 +24,23 @@ TEST(ControlPointGrabber, CopiedTextsAndTheLinesTheyMake)
 {
     struct Case
     {
-        const char* text;
+        const char *text;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"176.21, 663.5, 42.3 m", {kExampleLine}},                    // metric form
-        {"176.21,663.5,42.3m", {kExampleLine}},                        // the number may touch the "m"
+        {"176.21, 663.5, 42.3 m", {kExampleLine}},                        // metric form
+        {"176.21,663.5,42.3m", {kExampleLine}},                           // the number may touch the "m"
         {"176.21, 663.5, 42.3, WGS84 Lat 32.1 Lon 35.2", {kExampleLine}}, // geographic form
         {"176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m", {kExampleLine, kExampleLine}}, // both
-        {"176.21, 663.5 m", {}},                // two numbers only
-        {"Height 176.21, 663.5, 42.3 m", {}},   // numbers not at the start
-        {"176.21, 663.5, 42.3 M", {}},          // neither form
-        {"176.21, 663.5, 42.3 m\n", {}},        // the "m" must be the last character
-        {"176.21 663.5 42.3 WGS84 lat", {}},    // the marker in its own letter case only
+        {"176.21, 663.5 m", {}},                                                         // two numbers only
+        {"Height 176.21, 663.5, 42.3 m", {}}, // numbers not at the start
+        {"176.21, 663.5, 42.3 M", {}},        // neither form
+        {"176.21, 663.5, 42.3 m\n", {}},      // the "m" must be the last character
+        {"176.21 663.5 42.3 WGS84 lat", {}},  // the marker in its own letter case only
         {"The meeting is at 10 am", {}},
         {"", {}},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(mx::shell::controlPointLines(c.text, 10.123, 20.5, 3), c.lines);
@@ -62,17 +62,17 @@ TEST(ControlPointGrabber, AppendingKeepsTheLinesAlreadyGathered)
 
     struct Case
     {
-        const char* existing;
-        const char* after;
+        const char *existing;
+        const char *after;
         int count;
     };
     const Case cases[] = {
-        {"a b c\n", "a b c\nL\r\n", 2},             // LF lines are kept as they are
-        {"a\r\nb", "a\r\nb\r\nL\r\n", 3},           // a last line without its line end gets one
-        {"a\r\n\r\n", "a\r\n\r\nL\r\n", 3},         // empty lines count, as a string list counts
+        {"a b c\n", "a b c\nL\r\n", 2},     // LF lines are kept as they are
+        {"a\r\nb", "a\r\nb\r\nL\r\n", 3},   // a last line without its line end gets one
+        {"a\r\n\r\n", "a\r\n\r\nL\r\n", 3}, // empty lines count, as a string list counts
         {"", "L\r\n", 1},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
     {
         SCOPED_TRACE(c.existing);
         const std::string file = home.writeFile("Model.ONC", c.existing);
@@ -101,7 +101,7 @@ protected:
     }
 
     // Puts text on the clipboard of the test's X server and lets the main window react.
-    static void copy(const std::string& text)
+    static void copy(const std::string &text)
     {
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
         test::processEvents(100);
@@ -135,7 +135,8 @@ TEST_F(ClipboardGrabber, CopiedCoordinatesAppendPairsToTheModelsFile)
     copy("176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m"); // both forms: two equal lines
     EXPECT_EQ(test::readFile(GlobalONCFileName), line + line + line + line);
     EXPECT_EQ(statusStrip(), "4 ONC points saved to " + GlobalONCFileName);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m");
 }
 
 TEST_F(ClipboardGrabber, NothingIsWrittenWithoutAnOpenModel)

@@ -26,7 +26,7 @@ namespace
 {
 
 // Runs the event loop until done() holds or about timeout_ms have passed.
-bool processEventsUntil(const std::function<bool()>& done, int timeout_ms = 5000)
+bool processEventsUntil(const std::function<bool()> &done, int timeout_ms = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -59,12 +59,10 @@ TEST(InboxFilter, GapIsMeasuredFromThePreviousChangeHandledOrNot)
         {1000, true},  // the first change after the start value 0
         {1050, false}, // 50 ms later
         {1120, false}, // 70 ms after the ignored one: a steady burst stays ignored
-        {1300, true},
-        {1399, false},
-        {1499, true}, // exactly 100 ms
+        {1300, true},  {1399, false}, {1499, true}, // exactly 100 ms
     };
     std::int64_t lastTick = 0;
-    for (const Step& s : steps)
+    for (const Step &s : steps)
     {
         SCOPED_TRACE(s.now_ms);
         EXPECT_EQ(mx::shell::passesInboxGap(lastTick, s.now_ms), s.passes);
@@ -77,7 +75,7 @@ TEST(InboxFilter, OnlyTheCentreFileOutsideRenames)
 {
     struct Case
     {
-        const char* name;
+        const char *name;
         unsigned action;
         bool centres;
     };
@@ -89,13 +87,10 @@ TEST(InboxFilter, OnlyTheCentreFileOutsideRenames)
         {"Center3DView.tmp", 7, true},  // unknown codes go on
         {"Center3DView.tmp", 4, false}, // old name of a rename
         {"Center3DView.tmp", 5, false}, // new name of a rename
-        {"Center3DView.tss", 3, false},
-        {"notes.TSS", 1, false},
-        {"Zelto.tmp", 1, false},
-        {"Center3DView.tmp.part", 3, false},
-        {"", 1, false},
+        {"Center3DView.tss", 3, false},      {"notes.TSS", 1, false}, {"Zelto.tmp", 1, false},
+        {"Center3DView.tmp.part", 3, false}, {"", 1, false},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
     {
         SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(c.action));
         EXPECT_EQ(mx::shell::isCenterViewChange(c.name, c.action), c.centres);
@@ -106,7 +101,7 @@ TEST(InboxFilter, CentreFileFirstLineNeedsThreeNumbers)
 {
     struct Case
     {
-        const char* content;
+        const char *content;
         bool valid;
         double x, y, z;
     };
@@ -115,7 +110,7 @@ TEST(InboxFilter, CentreFileFirstLineNeedsThreeNumbers)
         {"1000.5\t2000.25   30 and a remark\nnext line", true, 1000.5, 2000.25, 30},
         {"  +1 -2e1 3.5", true, 1, -20, 3.5}, // no line end
         {"1 2 3m", true, 1, 2, 3},
-        {"1,2,3\n", false, 0, 0, 0}, // commas do not separate numbers here
+        {"1,2,3\n", false, 0, 0, 0},  // commas do not separate numbers here
         {"1 2\n3\n", false, 0, 0, 0}, // only the first line counts
         {"\n1 2 3\n", false, 0, 0, 0},
         {"", false, 0, 0, 0},
@@ -125,11 +120,11 @@ TEST(InboxFilter, CentreFileFirstLineNeedsThreeNumbers)
         {"1 2 -\n", false, 0, 0, 0},
     };
     test::TempHome home;
-    for (const Case& c : cases)
+    for (const Case &c : cases)
     {
         SCOPED_TRACE(c.content);
         const std::string path = home.writeFile("Center3DView.tmp", c.content);
-        std::FILE* file = std::fopen(path.c_str(), "r");
+        std::FILE *file = std::fopen(path.c_str(), "r");
         ASSERT_NE(file, nullptr);
         const auto point = mx::shell::readCenterViewPoint(file);
         std::fclose(file);
@@ -152,9 +147,9 @@ TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
     home.makeFolder("inbox/sub");
     std::vector<std::pair<std::string, unsigned>> seen;
     TFolderWatchObjectEx watcher;
-    watcher.FOnChangeFile = [&seen](QObject* Sender)
+    watcher.FOnChangeFile = [&seen](QObject *Sender)
     {
-        const auto* w = static_cast<TFolderWatchObjectEx*>(Sender);
+        const auto *w = static_cast<TFolderWatchObjectEx *>(Sender);
         seen.emplace_back(w->ResultFileName(), w->ResultAction());
     };
     watcher.SetPathToMonitor(folder);
@@ -171,7 +166,7 @@ TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
     const std::vector<std::pair<std::string, unsigned>> expected = {
         {"a.txt", 1}, {"a.txt", 4}, {"b.txt", 5}, {"b.txt", 2}};
     std::vector<std::pair<std::string, unsigned>> names;
-    for (const auto& change : seen)
+    for (const auto &change : seen)
     {
         EXPECT_NE(change.first, "deep.txt");
         EXPECT_NE(change.first, "beside.txt");
@@ -189,7 +184,7 @@ TEST(FolderWatch, StopsWhileAHandOverWaitsAndReportsStartErrors)
     bool called = false;
     {
         TFolderWatchObjectEx watcher;
-        watcher.FOnChangeFile = [&called](QObject*) { called = true; };
+        watcher.FOnChangeFile = [&called](QObject *) { called = true; };
         watcher.SetPathToMonitor(home.path());
         ASSERT_TRUE(processEventsUntil([&] { return watcher.Thread().ReadActive(); }));
         home.writeFile("x.txt", "1");
@@ -205,7 +200,8 @@ TEST(FolderWatch, StopsWhileAHandOverWaitsAndReportsStartErrors)
     missing.SetPathToMonitor(home.path() + "no such folder/");
     TFolderWatchObjectEx empty;
     empty.SetPathToMonitor("");
-    ASSERT_TRUE(processEventsUntil([&] { return missing.Thread().isFinished() && empty.Thread().isFinished(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return missing.Thread().isFinished() && empty.Thread().isFinished(); }));
     EXPECT_EQ(missing.Thread().ErrorText(), "TDirectoryThreadEx::Execute: INVALID_HANDLE_VALUE");
     EXPECT_EQ(empty.Thread().ErrorText(), "TDirectoryThreadEx::Execute: empty path");
 }
@@ -218,8 +214,8 @@ protected:
     // Writes the inbox file until the camera has moved off `from` (the writes are spaced
     // beyond the quiet gap, so a burst that happened to be ignored is followed by one that
     // counts). False when it never moved.
-    bool writeUntilCameraMoves(const std::string& name, const std::string& content,
-                               const std::array<double, 3>& from)
+    bool writeUntilCameraMoves(const std::string &name, const std::string &content,
+                               const std::array<double, 3> &from)
     {
         for (int attempt = 0; attempt < 20; ++attempt)
         {
@@ -230,9 +226,9 @@ protected:
         return false;
     }
 
-    void writeInbox(const std::string& name, const std::string& content)
+    void writeInbox(const std::string &name, const std::string &content)
     {
-        std::FILE* f = std::fopen((MONITOREDFOLDER + name).c_str(), "w");
+        std::FILE *f = std::fopen((MONITOREDFOLDER + name).c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(content.c_str(), f);
         std::fclose(f);
@@ -250,13 +246,17 @@ TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
     Ov3d_SetCameraViewPoint(7, 7, 7);
     const std::array<double, 3> start = {7, 7, 7};
 
-    // A malformed first line and a file renamed into place leave the camera alone.
-    writeInbox("Center3DView.tmp", "1000.5; 2000.25; 30\n");
-    writeInbox("Center3DView.tss", "1000.5 2000.25 30\n");
+    // A file renamed into place is passed over. (The changes are handled when they reach this
+    // thread and the file is read then, so each step starts from a name no change is pending for.)
     writeInbox("upload.part", "1000.5 2000.25 30\n");
-    test::processEvents(150);
     fs::rename(MONITOREDFOLDER + "upload.part", MONITOREDFOLDER + "other.tmp");
     fs::rename(MONITOREDFOLDER + "other.tmp", MONITOREDFOLDER + "Center3DView.tmp");
+    test::processEvents(400);
+    EXPECT_EQ(cameraViewPoint(), start);
+
+    // A malformed first line changes nothing; neither does a ".tss" file.
+    writeInbox("Center3DView.tmp", "1000.5; 2000.25; 30\n");
+    writeInbox("Center3DView.tss", "1000.5 2000.25 30\n");
     test::processEvents(400);
     EXPECT_EQ(cameraViewPoint(), start);
 

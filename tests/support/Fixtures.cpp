@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include <filesystem>
+
 #include "platform/AtomicWrite.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,22 @@ std::string sampleHouseFolder()
 std::string writeWallObj(const std::string &folder, const WallSpec &wall, const std::string &name)
 {
     return write(folderWithSlash(folder) + name + ".obj", wallObjText(wall));
+}
+
+} // namespace test
+
+namespace test
+{
+
+std::string copySampleHouse(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(sampleHouseFolder()))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), folder + entry.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+    return folder + "house.obj";
 }
 
 } // namespace test

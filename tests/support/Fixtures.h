@@ -41,5 +41,8 @@ std::string writeWallObj(const std::string &folder, const WallSpec &wall = {},
 // The folder of the sample house the build generates ("house.obj", "house.mtl", "house.jpg",
 // "house.prj", "offset.txt"), ending with "/". Tests that change files copy it first.
 std::string sampleHouseFolder();
+// Copies the sample house's files (not the folders an earlier open made beside it) into folder
+// (made when missing, ending with "/"); returns the path of the copied "house.obj".
+std::string copySampleHouse(const std::string& folder);
 
 } // namespace test

@@ -1,5 +1,7 @@
 #include "engine/overlay/OverlayGeometry.h"
 
+#include "engine/render/Projection.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -15,14 +17,6 @@ void turn(double v[3], int axis, double angle_deg)
     const double vi = v[i], vj = v[j];
     v[i] = vi * c - vj * s;
     v[j] = vi * s + vj * c;
-}
-
-void normalize(double v[3])
-{
-    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (n > 0)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= n;
 }
 
 } // namespace
@@ -42,17 +36,8 @@ void billboardCorners(const Billboard &billboard, const ViewPose &pose, double c
     }
     else
     {
-        double forward[3] = {pose.centre[0] - pose.eye[0], pose.centre[1] - pose.eye[1],
-                             pose.centre[2] - pose.eye[2]};
-        normalize(forward);
-        right[0] = forward[1] * pose.up[2] - forward[2] * pose.up[1];
-        right[1] = forward[2] * pose.up[0] - forward[0] * pose.up[2];
-        right[2] = forward[0] * pose.up[1] - forward[1] * pose.up[0];
-        normalize(right);
-        up[0] = right[1] * forward[2] - right[2] * forward[1];
-        up[1] = right[2] * forward[0] - right[0] * forward[2];
-        up[2] = right[0] * forward[1] - right[1] * forward[0];
-        normalize(up);
+        double forward[3];
+        cameraBasis(pose, forward, right, up);
     }
     const double height = billboard.height_m;
     const double width = billboard.height_px > 0

@@ -32,18 +32,20 @@ Projection projectionFor(const ViewPose &pose, const FrameSpec &spec, const QVec
     return p;
 }
 
-void pixelRay(const ViewPose &pose, int width_px, int height_px, double x_px, double y_px,
-              double direction[3])
+namespace
 {
-    double forward[3], right[3], up[3];
+void normalize(double v[3])
+{
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (n > 0)
+        v[0] /= n, v[1] /= n, v[2] /= n;
+}
+} // namespace
+
+void cameraBasis(const ViewPose &pose, double forward[3], double right[3], double up[3])
+{
     for (int i = 0; i < 3; ++i)
         forward[i] = pose.centre[i] - pose.eye[i];
-    auto normalize = [](double v[3])
-    {
-        const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (n > 0)
-            v[0] /= n, v[1] /= n, v[2] /= n;
-    };
     normalize(forward);
     right[0] = forward[1] * pose.up[2] - forward[2] * pose.up[1];
     right[1] = forward[2] * pose.up[0] - forward[0] * pose.up[2];
@@ -52,6 +54,14 @@ void pixelRay(const ViewPose &pose, int width_px, int height_px, double x_px, do
     up[0] = right[1] * forward[2] - right[2] * forward[1];
     up[1] = right[2] * forward[0] - right[0] * forward[2];
     up[2] = right[0] * forward[1] - right[1] * forward[0];
+    normalize(up);
+}
+
+void pixelRay(const ViewPose &pose, int width_px, int height_px, double x_px, double y_px,
+              double direction[3])
+{
+    double forward[3], right[3], up[3];
+    cameraBasis(pose, forward, right, up);
     const double h = std::max(1, height_px), w = std::max(1, width_px);
     const double tanHalf = std::tan(pose.fov_deg * std::numbers::pi / 360.0);
     const double sx = (2.0 * (x_px + 0.5) / w - 1.0) * tanHalf * (w / h);

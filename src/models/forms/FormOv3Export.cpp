@@ -12,6 +12,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
+#include "shell/forms/MenuItems.h"
 
 #include <QAction>
 #include <QMenu>
@@ -85,15 +86,7 @@ namespace
 QAction *makeItem(QMenu *menu, QAction *before, QObject *owner, const char *name, const char *caption,
                   const char *hint = nullptr)
 {
-    auto *action = new QAction(caption, owner);
-    action->setObjectName(name);
-    if (hint)
-    {
-        action->setStatusTip(hint);
-        action->setToolTip(hint);
-    }
-    menu->insertAction(before, action);
-    return action;
+    return mx::shell::addMenuItem(menu, owner, name, caption, hint, before);
 }
 
 } // namespace

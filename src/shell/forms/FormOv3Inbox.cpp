@@ -13,7 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-TFolderWatchObjectEx* FolderWatchObjectEx = nullptr;
+TFolderWatchObjectEx *FolderWatchObjectEx = nullptr;
 
 void TFormOv3::StartClipboardMonitoring()
 {
@@ -29,28 +29,30 @@ void TFormOv3::AddWatches()
     if (FolderWatchObjectEx && FolderWatchObjectEx->parent() == this)
         delete FolderWatchObjectEx;
 
-    auto* watcher = new TFolderWatchObjectEx(this, TFolderWatchObjectEx::kDefaultWatchFlags);
-    watcher->FOnChangeFile = [this](QObject* Sender) { FolderWatchOnChangeEx(Sender); };
-    connect(watcher, &QObject::destroyed, [watcher] {
-        if (FolderWatchObjectEx == watcher)
-            FolderWatchObjectEx = nullptr;
-    });
+    auto *watcher = new TFolderWatchObjectEx(this, TFolderWatchObjectEx::kDefaultWatchFlags);
+    watcher->FOnChangeFile = [this](QObject *Sender) { FolderWatchOnChangeEx(Sender); };
+    connect(watcher, &QObject::destroyed,
+            [watcher]
+            {
+                if (FolderWatchObjectEx == watcher)
+                    FolderWatchObjectEx = nullptr;
+            });
     FolderWatchObjectEx = watcher;
     watcher->SetPathToMonitor(FolderToWatch);
 }
 
-void TFormOv3::FolderWatchOnChangeEx(QObject* Sender)
+void TFormOv3::FolderWatchOnChangeEx(QObject *Sender)
 {
     // Every change moves the clock on, handled or not.
     if (!mx::shell::passesInboxGap(LastTick, mx::shell::inboxClock_ms()))
         return;
-    const auto* watcher = dynamic_cast<const TFolderWatchObjectEx*>(Sender);
+    const auto *watcher = dynamic_cast<const TFolderWatchObjectEx *>(Sender);
     if (!watcher || FOLDERMONITORINGBUSY ||
         !mx::shell::isCenterViewChange(watcher->ResultFileName(), watcher->ResultAction()))
         return;
 
     FOLDERMONITORINGBUSY = true;
-    std::FILE* file = KORVELfopen(MONITOREDFOLDER + watcher->ResultFileName(), "r");
+    std::FILE *file = KORVELfopen(MONITOREDFOLDER + watcher->ResultFileName(), "r");
     const auto point = mx::shell::readCenterViewPoint(file);
     if (file)
         std::fclose(file);

@@ -1,6 +1,7 @@
 // The Preferences menu, the File menu's opening handler and the tools that the solar-planning
 // configuration hides.
 #include "shell/forms/Unit1.h"
+#include "shell/forms/MenuItems.h"
 
 #include "engine/ov3dx.h"
 #include "platform/IniFile.h"
@@ -36,15 +37,7 @@ struct WaitCursor
 QAction *addItem(QMenu *menu, QObject *owner, const char *name, const char *caption,
                  const char *hint = nullptr)
 {
-    auto *action = new QAction(caption, owner);
-    action->setObjectName(name);
-    if (hint)
-    {
-        action->setStatusTip(hint);
-        action->setToolTip(hint);
-    }
-    menu->addAction(action);
-    return action;
+    return mx::shell::addMenuItem(menu, owner, name, caption, hint);
 }
 
 QAction *addCheckItem(QMenu *menu, QObject *owner, const char *name, const char *caption, bool checked,
