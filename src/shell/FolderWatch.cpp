@@ -99,9 +99,8 @@ void TDirectoryThreadEx::Execute()
     if (FPathToMonitor.empty())
         return fail("TDirectoryThreadEx::Execute: empty path");
     FhDirectory = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (FhDirectory < 0 || FhWake < 0 ||
-        ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), inotifyMaskFor(FWatchFlags) | IN_ONLYDIR) <
-            0)
+    const std::uint32_t mask = inotifyMaskFor(FWatchFlags) | IN_ONLYDIR;
+    if (FhDirectory < 0 || FhWake < 0 || ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), mask) < 0)
         return fail("TDirectoryThreadEx::Execute: INVALID_HANDLE_VALUE");
     FlpBuffer.reset(new (std::nothrow) unsigned char[kBufferSize]);
     if (!FlpBuffer)
@@ -128,6 +127,8 @@ void TDirectoryThreadEx::Execute()
             std::memcpy(&event, FlpBuffer.get() + offset, sizeof event);
             const char *name = reinterpret_cast<const char *>(FlpBuffer.get() + offset + sizeof event);
             offset += static_cast<ssize_t>(sizeof event + event.len);
+            if (offset > n) // a record never runs past the bytes read; stop rather than trust one
+                break;
             // The folder itself was removed or unmounted: nothing more will come.
             if (event.mask & (IN_IGNORED | IN_UNMOUNT))
                 watching = false;

@@ -59,7 +59,9 @@ TEST(InboxFilter, GapIsMeasuredFromThePreviousChangeHandledOrNot)
         {1000, true},  // the first change after the start value 0
         {1050, false}, // 50 ms later
         {1120, false}, // 70 ms after the ignored one: a steady burst stays ignored
-        {1300, true},  {1399, false}, {1499, true}, // exactly 100 ms
+        {1300, true},  // 180 ms later
+        {1399, false}, // 99 ms
+        {1499, true},  // exactly 100 ms
     };
     std::int64_t lastTick = 0;
     for (const Step &s : steps)
