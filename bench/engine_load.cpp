@@ -122,18 +122,22 @@ void BM_ReadFileIntoMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ReadFileIntoMemory)->Unit(benchmark::kMillisecond);
 
+// One read of the benchmark's OBJ file; a failed read stops the benchmark with its reason.
+void loadObjOnce(benchmark::State &state, const Files &f)
+{
+    mx::engine::LayerList layers;
+    std::vector<std::string> warnings;
+    std::string error;
+    if (!mx::engine::readObj(f.obj, layers, warnings, error))
+        state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(layers);
+}
+
 void BM_ObjLoad(benchmark::State &state)
 {
     Files &f = files();
     for (auto _ : state)
-    {
-        mx::engine::LayerList layers;
-        std::vector<std::string> warnings;
-        std::string error;
-        if (!mx::engine::readObj(f.obj, layers, warnings, error))
-            state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(layers);
-    }
+        loadObjOnce(state, f);
     state.SetBytesProcessed(state.iterations() * f.objBytes);
 }
 BENCHMARK(BM_ObjLoad)->Unit(benchmark::kMillisecond);
@@ -193,18 +197,9 @@ void BM_ObjLoadReusedMemory(benchmark::State &state)
 {
     Files &f = files();
     keepFreedMemory();
-    auto load = [&]
-    {
-        mx::engine::LayerList layers;
-        std::vector<std::string> warnings;
-        std::string error;
-        if (!mx::engine::readObj(f.obj, layers, warnings, error))
-            state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(layers);
-    };
-    load(); // warms the allocator
+    loadObjOnce(state, f); // warms the allocator
     for (auto _ : state)
-        load();
+        loadObjOnce(state, f);
     state.SetBytesProcessed(state.iterations() * f.objBytes);
 }
 BENCHMARK(BM_ObjLoadReusedMemory)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 // Program entry: data folders, command line, forms in their fixed order, then the message loop.
+#include "platform/SystemInfo.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
@@ -31,7 +32,7 @@ __attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance 
 
 int main(int argc, char** argv)
 {
-    const std::string exeFolder = mx::shell::executableFolder();
+    const std::string exeFolder = mx::platform::executableFolder();
     mx::shell::setDataFolders(
         mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder));
 

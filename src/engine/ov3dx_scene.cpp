@@ -143,13 +143,7 @@ extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double 
                            mx::engine::turnFromFile(layers);
                        else if (!readsAsObj(code) && xRotFlag == 1)
                            for (auto &l : layers)
-                               for (std::vector<double> *xyz : {&l->positions, &l->lineVertices})
-                                   for (std::size_t i = 0; i + 2 < xyz->size(); i += 3)
-                                   {
-                                       const double y = (*xyz)[i + 1];
-                                       (*xyz)[i + 1] = (*xyz)[i + 2];
-                                       (*xyz)[i + 2] = -y;
-                                   }
+                               mx::engine::turnLayerX90Minus(*l);
                        const double zero[3] = {0, 0, 0};
                        mx::engine::placeLayers(layers, scale == 0 ? 1.0 : scale, pos ? pos : zero);
                        addAll(layers, prefix ? prefix : "");

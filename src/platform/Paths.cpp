@@ -75,4 +75,10 @@ bool createFolders(const std::string &folder, std::string &error)
     return false;
 }
 
+bool isExistingFile(const std::string &path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
 } // namespace mx::platform

@@ -21,6 +21,9 @@ std::string changeExtension(const std::string &path, const std::string &newExten
 // name then found without regard to case when a file of another spelling is there).
 std::string windowsPathToLocal(const std::string &path, const std::string &referencingFile);
 
+// True when path names an existing regular file (links followed); false for "" or a folder.
+bool isExistingFile(const std::string &path);
+
 // Creates the folder and every missing parent. True when the folder exists afterwards; false,
 // with error set, when it cannot be made (for example because a file of that name exists).
 bool createFolders(const std::string &folder, std::string &error);

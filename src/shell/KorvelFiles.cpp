@@ -9,6 +9,7 @@
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
+#include "shell/Trace.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -43,25 +44,10 @@ OpenDialogMemory &openDialogMemory()
     return memory;
 }
 
-void traceLine(const std::string &text)
-{
-    if (fp_prt)
-    {
-        std::fprintf(fp_prt, "%s\n", text.c_str());
-        std::fflush(fp_prt);
-    }
-}
-
-bool isRegularFile(const std::string &path)
-{
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
 // Reports a write target that cannot be opened; the caller gets NULL and writes nothing.
 std::FILE *reportUnwritable(const std::string &message, const std::string &fn, int code)
 {
-    traceLine("KORVELfopen: could not open [" + fn + "] for output: " + std::strerror(code));
+    mx::shell::trace("KORVELfopen: could not open [" + fn + "] for output: " + std::strerror(code));
     ShowMessage(message);
     return nullptr;
 }
@@ -146,7 +132,7 @@ int KorvelOpenFile(std::string &thefile, const std::string & /*ext*/, const std:
             return 0;
         thefile = answer.text;
         memory.lastFolder = mx::platform::folderOf(thefile);
-        return isRegularFile(thefile) ? 1 : 0;
+        return mx::platform::isExistingFile(thefile) ? 1 : 0;
     }
 
     QFileDialog dialog(dialogParent(), QString::fromStdString(szTitle));
@@ -160,7 +146,7 @@ int KorvelOpenFile(std::string &thefile, const std::string & /*ext*/, const std:
         return 0;
     thefile = dialog.selectedFiles().constFirst().toStdString();
     memory.lastFolder = dialog.directory().absolutePath().toStdString() + "/";
-    return isRegularFile(thefile) ? 1 : 0;
+    return mx::platform::isExistingFile(thefile) ? 1 : 0;
 }
 
 int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std::string &Filter,
@@ -274,7 +260,7 @@ std::int64_t KorvelFileSize(const std::string &infile, int &MB)
 {
     MB = -1;
     std::string match;
-    if (isRegularFile(infile))
+    if (mx::platform::isExistingFile(infile))
         match = infile;
     else
     {

@@ -19,11 +19,7 @@ uint8_t toneChannel(double value)
     return static_cast<uint8_t>(std::min(value, 255.0)); // the fraction is dropped, not rounded
 }
 
-bool fileExists(const std::string &path)
-{
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
-}
+using mx::platform::isExistingFile;
 
 } // namespace
 
@@ -60,7 +56,7 @@ TRGB sepiaPixel(const TRGB &pixel)
 bool makeTextureCopy(const std::string &source, const std::string &copy, TextureFilter filter,
                      std::string &error)
 {
-    if (fileExists(copy))
+    if (isExistingFile(copy))
         return true;
     if (copy.empty())
     {
@@ -135,10 +131,10 @@ FilesMenuState filesMenuState(const FilesMenuInputs &inputs)
         [](const std::string &name) { return name.find("_roof_polygon_geometry") != std::string::npos; });
     state.showLabelsChecked = inputs.billboardCount != 0;
     state.exportGcpVisible = inputs.billboardCount >= 2;
-    if (fileExists(inputs.modelFileName))
+    if (isExistingFile(inputs.modelFileName))
     {
         state.todeleteVerticesFile = mx::platform::changeExtension(inputs.modelFileName, "_Todelete.txt");
-        state.cleanModelVisible = fileExists(state.todeleteVerticesFile);
+        state.cleanModelVisible = isExistingFile(state.todeleteVerticesFile);
     }
     return state;
 }

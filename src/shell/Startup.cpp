@@ -1,12 +1,12 @@
 #include "shell/Startup.h"
 
+#include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelSystem.h"
 #include "shell/ShellGlobals.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -108,18 +108,11 @@ bool isIntelRenderer(const std::string& rendererName)
 
 std::vector<std::string> customIconFiles(const std::string& folder, bool& folderExists)
 {
-    std::vector<std::string> files;
     std::error_code ec;
     folderExists = fs::is_directory(folder, ec);
     if (!folderExists)
-        return files;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-    {
-        if (entry.is_regular_file(ec) && mx::platform::endsWithNoCase(entry.path().filename().string(), ".bmp"))
-            files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+        return {};
+    return mx::platform::findFiles(folder, "*.bmp", false);
 }
 
 } // namespace mx::shell
@@ -135,16 +128,6 @@ StartupPreferences readStartupPreferences(const mx::platform::IniFile& ini)
     prefs.reduceJpgSize = ini.ReadInteger("Modelux3D", "Texture", 16384);
     prefs.energyLossPercent = ini.ReadInteger("Modelux3D", "EnergyLoss", 10);
     return prefs;
-}
-
-std::string executableFolder()
-{
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return "./";
-    std::string folder = exe.parent_path().string();
-    return folder.empty() || folder.back() != '/' ? folder + "/" : folder;
 }
 
 } // namespace mx::shell

@@ -66,7 +66,4 @@ struct StartupPreferences
 
 StartupPreferences readStartupPreferences(const mx::platform::IniFile& ini);
 
-// The folder of the running executable, ending with "/".
-std::string executableFolder();
-
 } // namespace mx::shell

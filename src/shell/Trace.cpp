@@ -9,9 +9,14 @@ namespace mx::shell
 
 void trace(const std::string& text)
 {
+    traceText(text + "\n");
+}
+
+void traceText(const std::string& text)
+{
     if (!fp_prt)
         return;
-    std::fprintf(fp_prt, "%s\n", text.c_str());
+    std::fputs(text.c_str(), fp_prt);
     std::fflush(fp_prt);
 }
 

@@ -8,5 +8,7 @@ namespace mx::shell
 
 // Writes text and a line end to the trace file and flushes it.
 void trace(const std::string& text);
+// Writes text as given (its own line ends included) and flushes it.
+void traceText(const std::string& text);
 
 } // namespace mx::shell

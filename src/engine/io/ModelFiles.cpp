@@ -9,16 +9,6 @@ namespace mx::engine
 namespace
 {
 
-template <typename T> void turnTriples(std::vector<T> &xyz)
-{
-    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
-    {
-        const T y = xyz[i + 1];
-        xyz[i + 1] = -xyz[i + 2];
-        xyz[i + 2] = y;
-    }
-}
-
 void placeTriples(std::vector<double> &xyz, double scale, const double offset[3])
 {
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
@@ -31,11 +21,7 @@ void placeTriples(std::vector<double> &xyz, double scale, const double offset[3]
 void turnFromFile(LayerList &layers)
 {
     for (auto &l : layers)
-    {
-        turnTriples(l->positions);
-        turnTriples(l->lineVertices);
-        turnTriples(l->normals);
-    }
+        turnLayerX90Plus(*l);
 }
 
 void placeLayers(LayerList &layers, double scale, const double offset[3])

@@ -156,6 +156,24 @@ template <typename F> void forEachPoint(Layer &l, F f)
         f(&l.lineVertices[i]);
 }
 
+// (y, z) becomes (z, -y) for minus, (-z, y) otherwise.
+template <typename T> void turnTriples(std::vector<T> &xyz, bool minus)
+{
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+    {
+        const T y = xyz[i + 1], z = xyz[i + 2];
+        xyz[i + 1] = minus ? z : -z;
+        xyz[i + 2] = minus ? -y : y;
+    }
+}
+
+void turnLayer(Layer &l, bool minus)
+{
+    turnTriples(l.positions, minus);
+    turnTriples(l.lineVertices, minus);
+    turnTriples(l.normals, minus);
+}
+
 void moveLayer(Layer &l, const double d[3])
 {
     forEachPoint(l,
@@ -187,23 +205,21 @@ int Scene::translatePrefix(std::string_view prefix, const double offset[3])
     return moved;
 }
 
+void turnLayerX90Minus(Layer &layer)
+{
+    turnLayer(layer, true);
+}
+
+void turnLayerX90Plus(Layer &layer)
+{
+    turnLayer(layer, false);
+}
+
 void Scene::rotateX90Minus()
 {
     for (auto &l : m_layers)
     {
-        forEachPoint(*l,
-                     [](double *p)
-                     {
-                         const double y = p[1];
-                         p[1] = p[2];
-                         p[2] = -y;
-                     });
-        for (std::size_t i = 0; i + 2 < l->normals.size(); i += 3)
-        {
-            const float y = l->normals[i + 1];
-            l->normals[i + 1] = l->normals[i + 2];
-            l->normals[i + 2] = -y;
-        }
+        turnLayerX90Minus(*l);
         l->touch();
     }
 }
@@ -212,19 +228,7 @@ void Scene::rotateX90Plus()
 {
     for (auto &l : m_layers)
     {
-        forEachPoint(*l,
-                     [](double *p)
-                     {
-                         const double y = p[1];
-                         p[1] = -p[2];
-                         p[2] = y;
-                     });
-        for (std::size_t i = 0; i + 2 < l->normals.size(); i += 3)
-        {
-            const float y = l->normals[i + 1];
-            l->normals[i + 1] = -l->normals[i + 2];
-            l->normals[i + 2] = y;
-        }
+        turnLayerX90Plus(*l);
         l->touch();
     }
 }

@@ -64,6 +64,12 @@ private:
 // "P17_...").
 bool layerHasPrefix(std::string_view name, std::string_view prefix);
 
+// Exact quarter turns about X of one layer's points, line points and normals (an axis
+// permutation with sign, no trigonometry): 90Minus maps (x, y, z) to (x, z, -y), 90Plus is its
+// inverse.
+void turnLayerX90Minus(Layer& layer);
+void turnLayerX90Plus(Layer& layer);
+
 class Scene
 {
 public:

@@ -18,6 +18,7 @@
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/StatusTexts.h"
+#include "shell/Trace.h"
 #include "shell/forms/Unit1.h"
 #include "view/CameraState.h"
 #include "view/Viewports.h"
@@ -56,23 +57,15 @@ double clockNow_ms()
 
 void trace(const std::string &line)
 {
-    if (fp_prt)
-    {
-        std::fputs(line.c_str(), fp_prt);
-        std::fflush(fp_prt);
-    }
+    mx::shell::traceText(line);
 }
 
-bool fileExists(const std::string &path)
-{
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
-}
+using mx::platform::isExistingFile;
 
 // Writes a picture made in code under name, through a temporary file, when name is missing.
 void writePictureOnce(const std::string &name, const QImage &picture)
 {
-    if (name.empty() || fileExists(name))
+    if (name.empty() || isExistingFile(name))
         return;
     const std::string temporary = name + ".part.png";
     if (picture.save(QString::fromStdString(temporary), "PNG"))
@@ -210,7 +203,7 @@ void showPhotoCounts(TFormOv3 &form, std::string &caption)
 // own (see thumbnailNameOf).
 void writeThumbnail(const TFormOv3 &form)
 {
-    if (!fileLoaded || fileExists(JPG))
+    if (!fileLoaded || isExistingFile(JPG))
         return;
     const std::string name = mx::models::thumbnailNameOf(GlobalModelFileName);
     const std::string temporary = name + ".part.jpg";
@@ -475,15 +468,15 @@ void dressView()
     Ov3d_MeasureList_Set_Obstruction_Parameters(obstruction, 8.0f, 1);
 
     PrepareNorthArrow();
-    if (fileExists(LOGO))
+    if (isExistingFile(LOGO))
         Ov3d_View_Decal_Add("MyLogo", LOGO.c_str(), "Top_Left", 10.0f, 0, 0.0f, 0.0f, 0.0f, 1);
-    if (fileExists(NORTHARROW))
+    if (isExistingFile(NORTHARROW))
     {
         Ov3d_View_Decal_Add("NothrArrow", NORTHARROW.c_str(), "Top_Right", NorthArrowSize, 0, 0.0f, 0.0f,
                             0.0f, 1);
         Ov3d_WriteFlag(308, 1);
     }
-    if (fileExists(KORVELDECAL))
+    if (isExistingFile(KORVELDECAL))
         Ov3d_View_Decal_Add("KorvelDecal", KORVELDECAL.c_str(), "Anywhere", 20.0f, 0, 0.0f, 85.1f, 95.1f, 1);
 }
 
@@ -510,7 +503,7 @@ void TFormOv3::Read_3D_File()
     INPUTFILENAME = model;
     LabelForHelp->setStyleSheet("color: palette(light);");
     Ov3d_WriteFlag(291, 1);
-    if (!fileExists(model))
+    if (!isExistingFile(model))
     {
         MyMessageBox("Missing\n" + model, "", MB_OK);
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/ov3dx.h"
 #include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -290,7 +291,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
         KORVELINI = new mx::platform::IniFile(KORVELINIFILENAME);
     applyStartupPreferences();
 
-    ROZ_Path = mx::shell::executableFolder();
+    ROZ_Path = mx::platform::executableFolder();
     LOGO = ROZ_Path + "LOGO.PNG";
     NORTHARROW = KORVEL_T + "NA.PNG";
     KORVELDECAL = KORVEL_T + "KorvelDecal.png";
