@@ -4,7 +4,7 @@
 // and puts the scene back. Around the write: the model's ".prj" beside the output, the EPSG tag
 // in Collada output, the panel data hook, and the layer and panel textures.
 
-#include "shell/PanelStruct.h"
+#include "core/PanelStruct.h"
 
 #include <array>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // float, that step is computed in single precision too. Degenerate input gives fixed values, never
 // an error or a dialog.
 
-#include "shell/PanelStruct.h"
+#include "core/PanelStruct.h"
 
 // ---- Distances and azimuths ------------------------------------------------------------------
 

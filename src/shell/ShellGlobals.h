@@ -3,7 +3,7 @@
 // command line, trace file, settings object, preferences and the view defaults handed to the
 // engine. Folder strings use "/" and end with "/".
 
-#include "shell/PanelStruct.h"
+#include "core/PanelStruct.h"
 
 #include <cstdio>
 #include <set>
