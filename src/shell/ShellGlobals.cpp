@@ -34,10 +34,6 @@ bool TSOPKLess::operator()(const std::string& a, const std::string& b) const
     return mx::platform::toLowerAscii(a) < mx::platform::toLowerAscii(b);
 }
 std::set<std::string, TSOPKLess> TSOPK;
-PANEL panels[MAX_PANELS];
-PANEL panelsT[MAX_PANELS];
-int NumPanelsCreated = 0, NumPanelsCreatedT = 0;
-PANEL GlobalPanel;
 MeasureDataList* measureData_ListPtr = nullptr;
 
 int KorvelMsgModalResult = 0;

@@ -3,6 +3,7 @@
 // command line, trace file, settings object, preferences and the view defaults handed to the
 // engine. Folder strings use "/" and end with "/".
 
+#include "core/PanelStore.h"
 #include "core/PanelStruct.h"
 
 #include <cstdio>
@@ -54,10 +55,6 @@ struct TSOPKLess
     bool operator()(const std::string& a, const std::string& b) const;
 };
 extern std::set<std::string, TSOPKLess> TSOPK;
-extern PANEL panels[MAX_PANELS];
-extern PANEL panelsT[MAX_PANELS];
-extern int NumPanelsCreated, NumPanelsCreatedT;
-extern PANEL GlobalPanel;
 // The program-side list of measure records; null when it could not be made.
 using MeasureDataList = std::vector<MEASURE_DATA*>;
 extern MeasureDataList* measureData_ListPtr;
