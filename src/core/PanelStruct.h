@@ -3,6 +3,7 @@
 // stored byte for byte in files.
 
 #include <cstdint>
+#include <vector>
 
 // A point of the GIS kit: X, Y, Z and a measure M (copied along, never used).
 struct TGIS_Point3D
@@ -91,3 +92,27 @@ struct MEASURE_DATA
 static_assert(sizeof(MEASURE_DATA) == 224, "MEASURE_DATA is a 224-byte file record");
 
 constexpr int MAX_PANELS = 500;
+
+// Points a PLANE holds.
+constexpr int MAX_PLANE_POINTS = 20;
+
+// A roof outline or a wall: up to 20 points in project coordinates. Npoints 0 marks a failed
+// plane. Area is the plan area [m2]; coplanarity the largest vertical distance [m] of the clicked
+// points from their least-squares plane.
+struct PLANE
+{
+    TGIS_Point3D P[MAX_PLANE_POINTS];
+    int Npoints = 0;
+    float Area = 0.0f;
+    float coplanarity = 0.0f;
+};
+
+// A closed solid: the smaller plane on top, the larger below and one four-point wall per top
+// edge. The walls are owned by the record; NumWalls always equals Walls.size().
+struct VOLUME
+{
+    PLANE Top;
+    PLANE Bottom;
+    std::vector<PLANE> Walls;
+    int NumWalls = 0;
+};
