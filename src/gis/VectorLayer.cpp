@@ -216,7 +216,9 @@ bool writeInto(const fs::path &file, const std::string &driverName, const Vector
     char **options = nullptr;
     if (driverName == "ESRI Shapefile")
         options = CSLSetNameValue(options, "ENCODING", "UTF-8");
-    const std::string layerName = layer.name.empty() ? file.stem().string() : layer.name;
+    // A shapefile's layer is its file; other formats keep the layer's own name.
+    const std::string layerName =
+        layer.name.empty() || driverName == "ESRI Shapefile" ? file.stem().string() : layer.name;
     OGRLayer *out = data->CreateLayer(layerName.c_str(), reference, geometryTypeOf(layer), options);
     CSLDestroy(options);
     if (reference)
