@@ -51,7 +51,9 @@ inline void toLocal(const TGIS_Point3D &p, double local[3])
 
 struct Session
 {
-    explicit Session() : saved(mx::measure::measureHooks()), session(options(houseCopy()))
+    // Opens a copy of the sample house, or the model given (a file set up by the caller).
+    explicit Session(const std::string &model = {})
+        : saved(mx::measure::measureHooks()), session(options(model.empty() ? houseCopy() : model))
     {
         mx::measure::resetMeasureState();
     }
