@@ -1,5 +1,6 @@
 #include "measure/DigitizeModes.h"
 
+#include "core/FixedTable.h"
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
@@ -187,6 +188,15 @@ bool armBlock()
     Ov3d_WriteFlag(282, 0);
     showHelp("\t Click to start.Rightclick to finish.");
     return true;
+}
+
+bool appendWaypoint(WAYPOINT (&list)[MAX_WAYPOINTS], int &count, const WAYPOINT &point)
+{
+    if (mx::core::appendToTable(list, count, point))
+        return true;
+    ShowMessage(
+        mx::platform::format("A shape holds at most %d points. Rightclick to finish it.", MAX_WAYPOINTS));
+    return false;
 }
 
 void abortDigitizing()

@@ -4,6 +4,9 @@
 // dispatcher reads these globals, collects the points and hands the finished shape to
 // ExportMeasureData.
 
+#include "core/PanelStruct.h"
+#include "measure/MeasureState.h"
+
 #include <string>
 
 // Completes the arming of the line and polygon kinds: the shape class, the facade distance or
@@ -38,6 +41,10 @@ void armArea();
 bool armBlock();
 // "Abort": nothing armed.
 void abortDigitizing();
+
+// Appends a digitized point to a point list (WaypointS or WaypointW). A full list (500 points)
+// refuses it with a message naming the limit and returns false.
+bool appendWaypoint(WAYPOINT (&list)[MAX_WAYPOINTS], int &count, const WAYPOINT &point);
 
 // The help line of the roof mode (a blank, a tab and a blank before the instruction).
 std::string roofsHelp();

@@ -161,3 +161,15 @@ TEST(DigitizeModes, CancelledQueriesLeaveNoHalfArmedMode)
     EXPECT_EQ(GlobalPanel.Length, 0);
     EXPECT_FALSE(mx::measure::digiArmed());
 }
+
+TEST(DigitizeModes, PointListsRefuseThe501stPoint)
+{
+    StateReset reset;
+    test::DialogScriptGuard dialogs;
+    for (int i = 0; i < MAX_WAYPOINTS; ++i)
+        ASSERT_TRUE(mx::measure::appendWaypoint(WaypointS, NWPS, {double(i), 0, 0}));
+    test::expectMessageBox("at most 500 points", test::kIdOk);
+    EXPECT_FALSE(mx::measure::appendWaypoint(WaypointS, NWPS, {1e6, 0, 0}));
+    EXPECT_EQ(NWPS, MAX_WAYPOINTS);
+    EXPECT_EQ(WaypointS[MAX_WAYPOINTS - 1].X, 499.0);
+}

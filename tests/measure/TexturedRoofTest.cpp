@@ -89,6 +89,10 @@ TEST(TexturedRoof, HelperModelShowsThePictureAtOnePixelPerCentimetre)
         std::string::npos);
     EXPECT_NE(text.find("0.000000 15.000000 -1.000000"), std::string::npos); // walls 1 m deep
     EXPECT_NE(text.find("<init_from>roof.jpg</init_from>"), std::string::npos);
+    // A picture's name is escaped in the XML text.
+    const std::string amp = JPGandCSV2DAE(writePicture(home, "roof & <yard>.jpg", 600, 400), "");
+    EXPECT_NE(test::readFile(amp).find("<init_from>roof &amp; &lt;yard&gt;.jpg</init_from>"),
+              std::string::npos);
     // The EPSG tag stands inside the asset block.
     EXPECT_EQ(GetEPSGFromDAE(dae), 6991);
     const size_t asset = text.find("<asset>"), tag = text.find("epsg_data"), end = text.find("</asset>");
