@@ -2,6 +2,7 @@
 // The shared plain records of the program, copied by value. Layouts are fixed: some records are
 // stored byte for byte in files.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,8 +72,10 @@ struct WAYPOINT
 };
 
 #pragma pack(push, 1)
-// One item of the engine's measure list and the 224-byte record of ".MES" and ".POL" files.
-struct MEASURE_DATA
+// One item of the engine's measure list and the 224-byte record of ".MES" and ".POL" files. The
+// fields are packed as the file holds them; the record itself keeps the alignment of its doubles,
+// so a record anywhere in memory reads its points aligned.
+struct alignas(8) MEASURE_DATA
 {
     char id[80];
     std::int32_t visible_Flag;
@@ -90,6 +93,7 @@ struct MEASURE_DATA
 };
 #pragma pack(pop)
 static_assert(sizeof(MEASURE_DATA) == 224, "MEASURE_DATA is a 224-byte file record");
+static_assert(alignof(MEASURE_DATA) == 8 && offsetof(MEASURE_DATA, vertex1) == 112, "doubles stay aligned");
 
 constexpr int MAX_PANELS = 500;
 
