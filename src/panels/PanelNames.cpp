@@ -108,8 +108,8 @@ int GetPanelIndexFromLayer(const std::string &Layer)
 
 std::string GetLayerOfPanel(const PANEL &p)
 {
-    int layerCount = 0, faceCount = 0;
-    GetTotalVertices(layerCount, faceCount);
+    int faceCount = 0;
+    GetTotalVertices(NL, faceCount); // the layer table and its count, as the engine now holds them
     const std::string name = fieldText(p.Name);
     for (int i = 0; i < NL && i < kMaxLayers; ++i)
     {

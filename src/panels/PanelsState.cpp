@@ -7,7 +7,6 @@ float GlobalRowsGap = 0;
 int GlobalRowpairing = 0;
 bool GlobalPanelsOK = false;
 int GlobalRoofTilt = 0;
-std::string ModuleType;
 std::string GlobalPanelJPGName;
 std::string GlobalPanelsCSV;
 std::vector<std::string> g_panelSpecs;
@@ -24,7 +23,6 @@ void resetPanelsState()
     GlobalRowpairing = 0;
     GlobalPanelsOK = false;
     GlobalRoofTilt = 0;
-    ModuleType.clear();
     GlobalPanelJPGName.clear();
     GlobalPanelsCSV.clear();
     g_panelSpecs.clear();

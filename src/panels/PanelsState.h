@@ -1,9 +1,11 @@
 #pragma once
 // The panel layout's own state: the template's companions set by the "Solar Panels" dialog and
 // the placement, the module table and the construction groups. User-interface thread only.
-// (The store itself, panels/panelsT/GlobalPanel, is core/PanelStore.h.)
+// (The store itself, panels/panelsT/GlobalPanel, is core/PanelStore.h; the selected module type
+// ModuleType is the model open's, models/ModelOpen.h.)
 
 #include "core/PanelStruct.h"
+#include "models/ModelOpen.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +15,6 @@ extern float GlobalRowsGap;            // row gap typed in the dialog [m]; 0 let
 extern int GlobalRowpairing;           // "Rows pairing": 0 "Single", 1 "Single rows", 2 "Double Rows"
 extern bool GlobalPanelsOK;            // the dialog was left with OK
 extern int GlobalRoofTilt;             // tilt of the digitized roof, whole degrees (truncated)
-extern std::string ModuleType;         // the selected module type
 extern std::string GlobalPanelJPGName; // full path of the texture picture of the module last applied
 extern std::string GlobalPanelsCSV;    // full path of the module table; empty until found
 extern std::vector<std::string> g_panelSpecs; // the module table's lines, header first

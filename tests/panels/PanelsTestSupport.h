@@ -16,6 +16,7 @@ inline void resetAll(const std::string &panelsFolder = {})
 {
     mx::core::resetPanelStore();
     mx::panels::resetPanelsState();
+    ModuleType.clear();
     PANELSFOLDER = panelsFolder;
 }
 
