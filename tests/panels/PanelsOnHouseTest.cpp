@@ -134,6 +134,7 @@ TEST(PanelsOnHouse, ThreeRoofPointsAndTheDialogPutRowsOfPanelsOnTheRoof)
                             {
                                 auto &f = static_cast<TFormPanels &>(w);
                                 f.RowsPairingRG->setItemIndex(1);
+                                f.LiftEdit->setValue(0.2); // the dialog keeps its values between uses
                                 f.OK->click();
                             });
     ASSERT_TRUE(mx::panels::openPanelsDialogForRoof(roof));
