@@ -16,6 +16,7 @@ RadioGroup::RadioGroup(const QString &caption, int columns, QWidget *parent)
     m_buttons = new QButtonGroup(this);
     m_buttons->setExclusive(true);
     m_layout = new QGridLayout(this);
+    m_layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     connect(m_buttons, &QButtonGroup::idClicked, this,
             [this](int)
             {
