@@ -121,9 +121,10 @@ bool correctTiledRoof(V3 (&pa)[3], const LayoutRequest &request, std::vector<std
             fixSkew(pa, notices);
         else if (choice == 2)
         {
-            const double raise = std::max(pa[0].z, pa[1].z) - pa[0].z;
-            pa[0].z = pa[1].z = pa[0].z + raise > pa[1].z ? pa[0].z + raise : pa[1].z;
-            pa[2].z += raise;
+            // Both baseline points to the higher one; the third keeps its height above the baseline.
+            const double top = std::max(pa[0].z, pa[1].z);
+            pa[2].z += top - pa[0].z;
+            pa[0].z = pa[1].z = top;
         }
         else if (choice == 3)
             std::copy(in, in + 3, pa);
