@@ -2,6 +2,7 @@
 #include "engine/scene/Scene.h"
 
 #include <filesystem>
+#include <unordered_set>
 
 namespace mx::engine
 {
@@ -16,7 +17,36 @@ void placeTriples(std::vector<double> &xyz, double scale, const double offset[3]
             xyz[i + a] = xyz[i + a] * scale + offset[a];
 }
 
+// The longest start of text of at most size bytes that does not split a UTF-8 character.
+std::string cutAtCharacter(const std::string &text, std::size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    std::size_t end = size;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 } // namespace
+
+void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &scene)
+{
+    std::unordered_set<std::string> taken;
+    auto isTaken = [&](const std::string &name) { return taken.count(name) || scene.find(name); };
+    for (auto &l : layers)
+    {
+        const std::string wanted = prefix.empty() ? l->name : prefix + "_" + l->name;
+        std::string name = cutAtCharacter(wanted, kMaxLayerName);
+        for (int n = 2; isTaken(name); ++n)
+        {
+            const std::string suffix = "_" + std::to_string(n);
+            name = cutAtCharacter(wanted, kMaxLayerName - suffix.size()) + suffix;
+        }
+        taken.insert(name);
+        l->name = name;
+    }
+}
 
 void turnFromFile(LayerList &layers)
 {

@@ -3,6 +3,7 @@
 // own coordinates (double precision); nothing reaches the scene unless the whole read worked.
 // Writers take the shown layers and write them through mx::platform::writeAtomically.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,14 @@ void toFilePoint(const double *scenePoint, const WriteOptions &options, double o
 void turnFromFile(LayerList &layers);
 // Moves and scales new layers: every point p becomes p * scale + offset.
 void placeLayers(LayerList &layers, double scale, const double offset[3]);
+
+// Longest layer name the interface hands out (a 256-byte buffer with its zero).
+constexpr std::size_t kMaxLayerName = 255;
+
+// Gives new layers their scene names: prefix + "_" + name (the name alone without a prefix),
+// cut to kMaxLayerName bytes at a character boundary, and made unique against the scene and each
+// other with "_2", "_3", ... kept within the limit.
+void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &scene);
 
 // Reads by code; unknown codes read OBJ. Notes that did not stop the read (a missing texture
 // or material library) go to warnings. False with error set when nothing could be read.

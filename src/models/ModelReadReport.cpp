@@ -1,0 +1,78 @@
+#include "models/ModelReadReport.h"
+
+#include "engine/ov3dx.h"
+#include "shell/KorvelMessages.h"
+#include "shell/StatusTexts.h"
+#include "shell/Trace.h"
+
+namespace mx::models
+{
+
+namespace
+{
+
+// A text the engine hands out through a sized buffer.
+std::string engineText(int (*get)(char *, int))
+{
+    const int size = get(nullptr, 0);
+    if (size <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    text.resize(static_cast<std::size_t>(get(text.data(), size + 1)));
+    return text;
+}
+
+} // namespace
+
+ModelReadReport lastModelReadReport()
+{
+    ModelReadReport report;
+    report.error = engineText(&Ov3d_Get_Last_Error);
+    const std::string lines = engineText(&Ov3d_Get_Warnings);
+    std::size_t start = 0;
+    while (start < lines.size())
+    {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos)
+            end = lines.size();
+        if (end > start)
+            report.warnings.push_back(lines.substr(start, end - start));
+        start = end + 1;
+    }
+    return report;
+}
+
+std::string readFailureMessage(const std::string &modelPath, const std::string &reason)
+{
+    std::string text = "Can not read the model\n" + modelPath;
+    if (!reason.empty())
+        text += "\n" + reason;
+    return text;
+}
+
+std::string readNotesStatus(const std::vector<std::string> &warnings)
+{
+    if (warnings.empty())
+        return {};
+    if (warnings.size() == 1)
+        return warnings.front();
+    return warnings.front() + " (" + std::to_string(warnings.size() - 1) + " more notes in the trace)";
+}
+
+void reportModelRead(const std::string &modelPath, bool loaded)
+{
+    const ModelReadReport report = lastModelReadReport();
+    for (const auto &w : report.warnings)
+        shell::trace(" Model read note: " + w);
+    if (!loaded)
+    {
+        shell::trace(" Can not read the model " + modelPath +
+                     (report.error.empty() ? "" : ": " + report.error));
+        MyMessageBox(readFailureMessage(modelPath, report.error), "", MB_OK);
+        return;
+    }
+    if (!report.warnings.empty())
+        SSetTextOv3W(readNotesStatus(report.warnings));
+}
+
+} // namespace mx::models
