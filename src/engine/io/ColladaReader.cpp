@@ -317,7 +317,8 @@ const Source *ColladaReader::source(std::string_view url)
             s.count = countAttribute(*acc, "count", available);
             if (s.count > available)
             {
-                fail("the source " + id + " reads " + std::to_string(s.count) + " items past its array");
+                fail("the source " + id + " reads " + std::to_string(s.count) +
+                     " items but its array holds " + std::to_string(available));
                 return nullptr;
             }
         }
@@ -486,9 +487,11 @@ Inputs ColladaReader::inputsOf(const XmlNode &prim)
 // drawn with its corners shifted.
 bool ColladaReader::checkCounts(const XmlNode &geometry, const XmlNode &prim, std::size_t stride)
 {
-    std::size_t pCount = 0, slots = 0;
+    std::size_t pCount = 0, slots = 0, withHoles = 0;
     for (const auto &c : prim.children)
-        if (c->name == "p")
+        if (c->name == "ph")
+            ++withHoles; // polygons with holes count, though they are not drawn
+        else if (c->name == "p")
         {
             ++pCount;
             slots += c->indices.size();
@@ -518,7 +521,7 @@ bool ColladaReader::checkCounts(const XmlNode &geometry, const XmlNode &prim, st
                         " corners but holds " + std::to_string(polygons) + " polygons and " +
                         std::to_string(corners) + " corners");
     }
-    else if (counted && pCount != count)
+    else if (counted && pCount != count && pCount + withHoles != count)
         return fail(where + std::to_string(count) + " polygons but holds " + std::to_string(pCount));
     return true;
 }
