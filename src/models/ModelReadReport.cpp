@@ -5,6 +5,9 @@
 #include "shell/StatusTexts.h"
 #include "shell/Trace.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace mx::models
 {
 
@@ -20,6 +23,30 @@ std::string engineText(int (*get)(char *, int))
     std::string text(static_cast<std::size_t>(size) + 1, '\0');
     text.resize(static_cast<std::size_t>(get(text.data(), size + 1)));
     return text;
+}
+
+// The open command keeps the engine from drawing (flag 120) until its full view, which loads the
+// textures; a texture that fails to decode is noted only then.
+constexpr int kNoDrawFlag = 120;
+constexpr int kDrawWaitTries = 400;
+constexpr int kDrawWait_ms = 50;
+
+// Shows the notes once the model is drawn: traces those added since the read (alreadyTraced
+// were traced with it) and puts them on panel 3 of the main status bar. The open command clears
+// panels 0 to 3 on the way and ends by writing the engine's strip and panels 0 and 2.
+void showNotesOnceDrawn(std::size_t alreadyTraced, int triesLeft)
+{
+    if (Ov3d_ReadFlag(kNoDrawFlag) != 0 && triesLeft > 0)
+    {
+        QTimer::singleShot(kDrawWait_ms, QCoreApplication::instance(),
+                           [=] { showNotesOnceDrawn(alreadyTraced, triesLeft - 1); });
+        return;
+    }
+    const ModelReadReport report = lastModelReadReport();
+    for (std::size_t i = alreadyTraced; i < report.warnings.size(); ++i)
+        shell::trace(" Model read note: " + report.warnings[i]);
+    if (!report.warnings.empty())
+        SSetTextOv3(3, readNotesStatus(report.warnings));
 }
 
 } // namespace
@@ -71,8 +98,7 @@ void reportModelRead(const std::string &modelPath, bool loaded)
         MyMessageBox(readFailureMessage(modelPath, report.error), "", MB_OK);
         return;
     }
-    if (!report.warnings.empty())
-        SSetTextOv3W(readNotesStatus(report.warnings));
+    showNotesOnceDrawn(report.warnings.size(), kDrawWaitTries);
 }
 
 } // namespace mx::models

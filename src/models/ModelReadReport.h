@@ -19,12 +19,13 @@ ModelReadReport lastModelReadReport();
 // "Can not read the model\n" + path, and a line with the reason when there is one.
 std::string readFailureMessage(const std::string &modelPath, const std::string &reason);
 
-// The status-strip line for a read with notes: the first note, and how many more are in the
+// The status line for a read with notes: the first note, and how many more are in the
 // trace. Empty without notes.
 std::string readNotesStatus(const std::vector<std::string> &warnings);
 
 // After a read: traces every note; a refused file is traced with its reason and shown in a
-// message box, notes of a read that worked go to the status strip.
+// message box. The notes of a read that worked, with those of textures that fail when first
+// drawn, go to panel 3 of the main status bar once the model is drawn.
 void reportModelRead(const std::string &modelPath, bool loaded);
 
 } // namespace mx::models

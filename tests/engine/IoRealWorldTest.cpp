@@ -97,7 +97,7 @@ const FileCase kFiles[] = {
     {"dae/decimal_comma.dae", kDae, true, 1, "numbers with decimal commas read in 1 arrays"},
     {"dae/count_exceeded.dae", kDae, false, 0, "declares 9 numbers but holds 12"},
     {"dae/comma_separated.dae", kDae, false, 0, "reads 3 items but its array holds 1"},
-    {"dae/instance_bomb.dae", kDae, false, 0, "instances add up to 100000000 triangles"},
+    {"dae/instance_bomb.dae", kDae, false, 0, "instances add up to 311111112 nodes, triangles and lines"},
     {"dae/instances.dae", kDae, true, 100, ""},
     {"dae/utf16.dae", kDae, true, 1, ""},
     {"cob/box.cob", kCob, true, 2, ""},

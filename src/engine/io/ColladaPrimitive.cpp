@@ -156,7 +156,6 @@ bool joinLast(LayerList &layers, Layer &layer)
     last.positions.insert(last.positions.end(), layer.positions.begin(), layer.positions.end());
     last.normals.insert(last.normals.end(), layer.normals.begin(), layer.normals.end());
     last.texCoords.insert(last.texCoords.end(), layer.texCoords.begin(), layer.texCoords.end());
-    last.triangles.reserve(last.triangles.size() + layer.triangles.size());
     for (std::uint32_t i : layer.triangles)
         last.triangles.push_back(base + i);
     last.lineVertices.insert(last.lineVertices.end(), layer.lineVertices.begin(), layer.lineVertices.end());

@@ -14,10 +14,10 @@ namespace collada
 namespace
 {
 
-// Triangles and line segments that instancing (nodes that instance nodes) may add up to beyond
+// Nodes, triangles and line segments that instancing (nodes that instance nodes) may add beyond
 // what the file stores itself; a few kilobytes of nested instances could otherwise ask for
 // gigabytes.
-constexpr std::uint64_t kInstancedElementBudget = 16'000'000;
+constexpr std::uint64_t kInstancedElementBudget = 8'000'000;
 constexpr int kMaxNodeDepth = 64;
 // Input offsets beyond this are refused (real files use a handful).
 constexpr long long kMaxInputOffset = 64;
@@ -253,12 +253,13 @@ std::uint64_t ColladaReader::elementsOfNode(const XmlNode &node, int depth)
     }
     if (auto it = m_nodeElements.find(&node); it != m_nodeElements.end())
         return it->second;
-    std::uint64_t n = 0;
+    std::uint64_t n = 1; // every node visited counts, so instances of empty nodes are bounded too
     for (const auto &c : node.children)
     {
         const XmlNode *target = nullptr;
         if (c->name == "instance_geometry")
         {
+            n = saturatingAdd(n, 1);
             if ((target = byId(fragment(c->attribute("url")))) && target->name == "geometry")
                 n = saturatingAdd(n, elementsOfGeometry(*target));
         }
@@ -288,10 +289,10 @@ bool ColladaReader::checkBudget(const XmlNode *visualScene, const XmlNode *geome
             expanded = saturatingAdd(expanded, elementsOfNode(*n, 0));
     if (!m_error.empty())
         return false;
-    if (expanded > std::max(kInstancedElementBudget, stored))
+    if (expanded > saturatingAdd(stored, kInstancedElementBudget))
         return fail("the file's instances add up to " + std::to_string(expanded) +
-                    " triangles and lines, more than the " + std::to_string(kInstancedElementBudget) +
-                    " a file may expand to");
+                    " nodes, triangles and lines, more than the file's own " + std::to_string(stored) +
+                    " and " + std::to_string(kInstancedElementBudget) + " more");
     return true;
 }
 
@@ -550,7 +551,9 @@ bool ColladaReader::walkNode(const XmlNode &node, const Matrix &parent, LayerLis
             const XmlNode *geometry = byId(fragment(c->attribute("url")));
             if (!geometry || geometry->name != "geometry")
             {
-                m_warnings.push_back("missing geometry " + std::string(c->attribute("url")));
+                const std::string note = "missing geometry " + std::string(c->attribute("url"));
+                if (std::find(m_warnings.begin(), m_warnings.end(), note) == m_warnings.end())
+                    m_warnings.push_back(note);
                 continue;
             }
             MaterialBinding binding;

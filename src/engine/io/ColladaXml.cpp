@@ -274,11 +274,12 @@ class XmlReader
 {
 public:
     // Reads from memory (file == nullptr) or from the file in blocks.
-    XmlReader(std::string_view text, std::FILE *file) : m_data(text.data()), m_end(text.size()), m_file(file)
+    XmlReader(std::string_view text, std::FILE *file, std::size_t blockBytes = kBlock)
+        : m_data(text.data()), m_end(text.size()), m_file(file)
     {
         if (m_file)
         {
-            m_buffer.resize(kBlock);
+            m_buffer.resize(std::max<std::size_t>(blockBytes, 1));
             m_data = m_buffer.data();
             m_end = 0;
         }
@@ -632,6 +633,11 @@ std::unique_ptr<XmlNode> readXmlText(std::string_view text, std::string &error)
 
 std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error)
 {
+    return readXmlFile(path, error, kBlock);
+}
+
+std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error, std::size_t blockBytes)
+{
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f)
     {
@@ -657,7 +663,7 @@ std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error
     else
     {
         std::rewind(f);
-        root = XmlReader({}, f).read(error);
+        root = XmlReader({}, f, blockBytes).read(error);
     }
     std::fclose(f);
     return root;

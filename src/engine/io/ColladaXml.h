@@ -52,5 +52,7 @@ std::vector<double> parseNumberText(std::string_view text);
 // when the XML is broken.
 std::unique_ptr<XmlNode> readXmlText(std::string_view text, std::string &error);
 std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error);
+// The same with reads of blockBytes (tests read with tiny blocks to reach every boundary).
+std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error, std::size_t blockBytes);
 
 } // namespace mx::engine
