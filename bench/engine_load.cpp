@@ -286,6 +286,17 @@ void BM_ObjLoadReusedMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ObjLoadReusedMemory)->Unit(benchmark::kMillisecond);
 
+void BM_ColladaLoadReusedMemory(benchmark::State &state)
+{
+    Files &f = files();
+    keepFreedMemory();
+    loadColladaOnce(state, f); // warms the allocator
+    for (auto _ : state)
+        loadColladaOnce(state, f);
+    state.SetBytesProcessed(state.iterations() * f.daeBytes);
+}
+BENCHMARK(BM_ColladaLoadReusedMemory)->Unit(benchmark::kMillisecond);
+
 void BM_QmfLoadReusedMemory(benchmark::State &state)
 {
     Files &f = files();

@@ -72,8 +72,10 @@ ModelReadReport lastModelReadReport()
 std::string readFailureMessage(const std::string &modelPath, const std::string &reason)
 {
     std::string text = "Can not read the model\n" + modelPath;
+    // The engine names the file in front of its reason; the message names it once.
+    const std::string named = modelPath + ": ";
     if (!reason.empty())
-        text += "\n" + reason;
+        text += "\n" + (reason.rfind(named, 0) == 0 ? reason.substr(named.size()) : reason);
     return text;
 }
 

@@ -16,7 +16,8 @@ struct ModelReadReport
 };
 ModelReadReport lastModelReadReport();
 
-// "Can not read the model\n" + path, and a line with the reason when there is one.
+// "Can not read the model\n" + path, and a line with the reason when there is one (without the
+// path the engine puts in front of it).
 std::string readFailureMessage(const std::string &modelPath, const std::string &reason);
 
 // The status line for a read with notes: the first note, and how many more are in the

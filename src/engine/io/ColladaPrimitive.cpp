@@ -38,6 +38,17 @@ public:
             m_direct.assign(in.positions->count, kNone);
     }
 
+    // Room for the vertices of corners corners, so the arrays are not copied while they grow.
+    void reserve(std::size_t corners)
+    {
+        const std::size_t vertices = m_single ? std::min(corners, m_in.positions->count) : corners;
+        m_layer.positions.reserve(3 * vertices);
+        if (m_useNormals)
+            m_layer.normals.reserve(3 * vertices);
+        if (m_useTex)
+            m_layer.texCoords.reserve(2 * vertices);
+    }
+
     // The layer vertex of the corner whose index slots start at slots; false when an index is
     // out of range or the position is not a number (problem says which).
     bool vertex(const std::uint32_t *slots, std::uint32_t &out, const char *&problem)
@@ -207,6 +218,13 @@ bool ColladaReader::addPrimitive(const XmlNode &geometry, const XmlNode &prim, c
 
     const bool lines = isLines(prim.name);
     LayerBuilder builder(in, m, *layer);
+    if (!lines)
+    {
+        std::size_t corners = 0;
+        for (const auto *list : lists)
+            corners += list->size() / in.stride;
+        builder.reserve(corners);
+    }
     const char *problem = "";
     std::vector<std::uint32_t> poly;
     auto fault = [&](const char *what) { return fail("geometry " + idOf(geometry) + ": " + what); };

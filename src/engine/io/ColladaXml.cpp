@@ -274,8 +274,10 @@ class XmlReader
 {
 public:
     // Reads from memory (file == nullptr) or from the file in blocks.
-    XmlReader(std::string_view text, std::FILE *file, std::size_t blockBytes = kBlock)
-        : m_data(text.data()), m_end(text.size()), m_file(file)
+    // fileBytes is the file's size, for reserving room for number lists.
+    XmlReader(std::string_view text, std::FILE *file, std::size_t blockBytes = kBlock,
+              std::size_t fileBytes = 0)
+        : m_data(text.data()), m_end(text.size()), m_file(file), m_totalBytes(file ? fileBytes : text.size())
     {
         if (m_file)
         {
@@ -295,7 +297,9 @@ private:
     {
         m_line += static_cast<std::size_t>(std::count(m_data + m_pos, m_data + m_pos + n, '\n'));
         m_pos += n;
+        m_consumed += n;
     }
+    void reserveNumbers(XmlNode &node, const XmlNode *parent) const;
     // The length of the markup starting at m_pos ("<" ...">"), 0 when it is not all in the
     // buffer yet.
     std::size_t markupLength() const;
@@ -314,6 +318,7 @@ private:
     std::FILE *m_file;
     std::vector<char> m_buffer;
     bool m_readError = false;
+    std::size_t m_totalBytes = 0, m_consumed = 0;
     std::size_t m_line = 1;
     std::string m_error;
 
@@ -398,6 +403,50 @@ std::size_t XmlReader::markupLength() const
     return 0;
 }
 
+// Room for the numbers an element's counts promise, so that big lists are not copied again and
+// again while they grow; never more than the rest of the file can hold (two bytes a number).
+void XmlReader::reserveNumbers(XmlNode &node, const XmlNode *parent) const
+{
+    auto count = [](const XmlNode &n)
+    {
+        std::uint64_t v = 0;
+        const std::string_view text = n.attribute("count");
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        return v;
+    };
+    std::uint64_t expected = 0;
+    if (node.name == "float_array")
+        expected = count(node);
+    else if (parent && node.name == "vcount")
+        expected = count(*parent);
+    else if (parent && node.name == "p")
+    {
+        std::uint64_t stride = 1, corners = 0;
+        for (const auto &c : parent->children)
+            if (c->name == "input")
+            {
+                std::uint64_t offset = 0;
+                const std::string_view text = c->attribute("offset");
+                std::from_chars(text.data(), text.data() + text.size(), offset);
+                stride = std::max(stride, std::min<std::uint64_t>(offset, 64) + 1);
+            }
+            else if (c->name == "vcount")
+                for (std::uint32_t v : c->indices)
+                    corners += v == kBadIndex ? 0 : v;
+        if (parent->name == "triangles")
+            corners = count(*parent) * 3;
+        else if (parent->name == "lines")
+            corners = count(*parent) * 2;
+        expected = corners * stride;
+    }
+    const std::uint64_t room = (m_totalBytes > m_consumed ? m_totalBytes - m_consumed : 0) / 2;
+    const auto wanted = static_cast<std::size_t>(std::min(expected, room));
+    if (node.name == "float_array")
+        node.numbers.reserve(wanted);
+    else
+        node.indices.reserve(wanted);
+}
+
 void XmlReader::text(const char *p, const char *e)
 {
     if (m_stack.empty() || p == e)
@@ -459,6 +508,8 @@ bool XmlReader::startElement(std::string_view tag)
     if (selfClosing)
         return true;
     const TextKind kind = textKindOf(raw->name);
+    if (kind == TextKind::Numbers || kind == TextKind::Indices)
+        reserveNumbers(*raw, parent);
     m_stack.push_back({raw, std::string(qualified), kind, {}});
     m_sink.target(raw, kind);
     return true;
@@ -662,8 +713,10 @@ std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error
     }
     else
     {
+        std::fseek(f, 0, SEEK_END);
+        const long size = std::ftell(f);
         std::rewind(f);
-        root = XmlReader({}, f, blockBytes).read(error);
+        root = XmlReader({}, f, blockBytes, size > 0 ? static_cast<std::size_t>(size) : 0).read(error);
     }
     std::fclose(f);
     return root;

@@ -1,6 +1,9 @@
 #include "engine/io/ModelIo.h"
 #include "engine/scene/Scene.h"
 
+#include "platform/FileLookup.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <unordered_set>
 
@@ -29,6 +32,36 @@ std::string cutAtCharacter(const std::string &text, std::size_t size)
 }
 
 } // namespace
+
+std::string findCompanionFile(std::string_view reference, const std::string &folder)
+{
+    std::string ref(reference);
+    std::replace(ref.begin(), ref.end(), '\\', '/');
+    if (ref.empty())
+        return {};
+    std::error_code ec;
+    auto isFile = [&](const std::string &p) { return std::filesystem::is_regular_file(p, ec); };
+    // Names are matched without regard to case: files made on Windows spell them at will.
+    auto existing = [&](const std::string &p)
+    {
+        if (isFile(p))
+            return p;
+        const std::string found = platform::resolvePathNoCase(p);
+        return !found.empty() && isFile(found) ? found : std::string();
+    };
+    if (ref.front() == '/')
+        if (std::string found = existing(ref); !found.empty())
+            return found;
+    if (ref.front() != '/')
+        if (std::string found = existing(folder + ref); !found.empty())
+            return found;
+    // Windows paths and paths from other machines: the bare name beside the model.
+    const auto slash = ref.find_last_of('/');
+    const std::string bare = slash == std::string::npos ? ref : ref.substr(slash + 1);
+    if (!bare.empty())
+        return existing(folder + bare);
+    return {};
+}
 
 void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &scene)
 {

@@ -3,8 +3,6 @@
 #include "engine/io/Polygon.h"
 #include "engine/scene/Scene.h"
 
-#include "platform/FileLookup.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -138,8 +136,8 @@ public:
             const char *last = lineEnd;
             while (last > p && isBlank(last[-1]))
                 --last;
-            const char *first = skipBlanks(p, last);
-            if (last > p && last[-1] == '\\' && (first == last || *first != '#'))
+            // A comment may end in a backslash (a Windows folder) without going on.
+            if (last > p && last[-1] == '\\' && *skipBlanks(p, last) != '#')
                 m_joined.append(p, last - 1).push_back(' ');
             else if (!m_joined.empty())
             {
@@ -686,36 +684,6 @@ std::string stemOf(const std::string &path)
 }
 
 } // namespace
-
-std::string findCompanionFile(std::string_view reference, const std::string &folder)
-{
-    std::string ref(reference);
-    std::replace(ref.begin(), ref.end(), '\\', '/');
-    if (ref.empty())
-        return {};
-    std::error_code ec;
-    auto isFile = [&](const std::string &p) { return std::filesystem::is_regular_file(p, ec); };
-    // Names are matched without regard to case: files made on Windows spell them at will.
-    auto existing = [&](const std::string &p)
-    {
-        if (isFile(p))
-            return p;
-        const std::string found = platform::resolvePathNoCase(p);
-        return !found.empty() && isFile(found) ? found : std::string();
-    };
-    if (ref.front() == '/')
-        if (std::string found = existing(ref); !found.empty())
-            return found;
-    if (ref.front() != '/')
-        if (std::string found = existing(folder + ref); !found.empty())
-            return found;
-    // Windows paths and paths from other machines: the bare name beside the model.
-    const auto slash = ref.find_last_of('/');
-    const std::string bare = slash == std::string::npos ? ref : ref.substr(slash + 1);
-    if (!bare.empty())
-        return existing(folder + bare);
-    return {};
-}
 
 bool readObjText(std::string_view text, const std::string &folder, const std::string &stem, LayerList &layers,
                  std::vector<std::string> &warnings, std::string &error)
