@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -207,6 +208,37 @@ void BM_TenMillionSegmentsTwoThreads(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_TenMillionSegmentsTwoThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A panel (a two-triangle layer) added to the terrain scene, then one segment query: what the
+// placement of hundreds of panels costs while the terrain stays. The layers pile up as they do
+// when a roof is filled, and are removed after the run.
+void BM_AddPanelLayerThenQuery(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    auto &scene = mx::engine::instance().scene();
+    double hit[3];
+    Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[0], &f.to[0], 0.05, hit, 0); // terrain committed
+    int added = 0;
+    std::size_t s = 0;
+    for (auto _ : state)
+    {
+        const double x = kEast_m + 100 + (added % 40) * 2.0, y = kNorth_m + 100 + (added / 40) * 2.0;
+        const double z = terrainHeight(x, y) + 3.0;
+        auto &panel = scene.addLayer("P" + std::to_string(added) + "_panel");
+        panel.positions = {x, y, z, x + 1.7, y, z, x + 1.7, y + 1.0, z, x, y + 1.0, z};
+        panel.triangles = {0, 1, 2, 0, 2, 3};
+        panel.touch();
+        ++added;
+        benchmark::DoNotOptimize(
+            Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[3 * s], &f.to[3 * s], 0.05, hit, 0));
+        s = (s + 1) & (kSegments - 1);
+    }
+    for (int i = 0; i < added; ++i)
+        scene.deleteLayer("P" + std::to_string(i) + "_panel");
+    Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[0], &f.to[0], 0.05, hit, 0);
+    state.counters["layers_added"] = added;
+}
+BENCHMARK(BM_AddPanelLayerThenQuery)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerTriangle(benchmark::State &state)
 {
