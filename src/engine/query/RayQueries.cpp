@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,7 @@ struct Placed
 {
     std::shared_ptr<const LayerRays> rays;
     std::size_t layerIndex = 0;
+    std::uint64_t layerId = 0;
     LayerMotion motion;          // from the frame the layer was built in to the scene's frame now
     double shift[3] = {0, 0, 0}; // a scene point p is at turn^T * p - shift in the layer's buffers
 
@@ -99,27 +101,29 @@ struct Placed
     }
 };
 
-// The flat list of faces of one layer that can hit, with their vertices in float.
-std::shared_ptr<LayerRays> buildLayer(const std::shared_ptr<Device> &device, const Layer &layer)
+// The extent of the layer's finite vertices, and its middle as the layer's origin.
+void takeExtent(const Layer &layer, LayerRays &rays)
 {
-    auto rays = std::make_shared<LayerRays>();
-    rays->device = device;
-    rays->motionAtBuild = layer.motion();
-    const std::size_t nv = layer.vertexCount(), nf = layer.faceCount();
     const double *p = layer.positions.data();
-    std::fill_n(rays->lo, 3, std::numeric_limits<double>::infinity());
-    std::fill_n(rays->hi, 3, -std::numeric_limits<double>::infinity());
-    for (std::size_t i = 0; i < nv; ++i)
+    std::fill_n(rays.lo, 3, std::numeric_limits<double>::infinity());
+    std::fill_n(rays.hi, 3, -std::numeric_limits<double>::infinity());
+    for (std::size_t i = 0; i < layer.vertexCount(); ++i)
         for (int a = 0; a < 3; ++a)
             if (std::isfinite(p[3 * i + a]))
             {
-                rays->lo[a] = std::min(rays->lo[a], p[3 * i + a]);
-                rays->hi[a] = std::max(rays->hi[a], p[3 * i + a]);
+                rays.lo[a] = std::min(rays.lo[a], p[3 * i + a]);
+                rays.hi[a] = std::max(rays.hi[a], p[3 * i + a]);
             }
     for (int a = 0; a < 3; ++a)
-        rays->origin[a] = rays->lo[a] <= rays->hi[a] ? (rays->lo[a] + rays->hi[a]) / 2.0 : 0.0;
+        rays.origin[a] = rays.lo[a] <= rays.hi[a] ? (rays.lo[a] + rays.hi[a]) / 2.0 : 0.0;
+}
 
-    rays->indices.reserve(3 * nf);
+// The faces that can hit: every index in range and an area above zero.
+void takeFaces(const Layer &layer, LayerRays &rays)
+{
+    const std::size_t nv = layer.vertexCount(), nf = layer.faceCount();
+    const double *p = layer.positions.data();
+    rays.indices.reserve(3 * nf);
     bool leftOut = false;
     for (std::size_t f = 0; f < nf; ++f)
     {
@@ -130,29 +134,46 @@ std::shared_ptr<LayerRays> buildLayer(const std::shared_ptr<Device> &device, con
             // The face map is needed only once a face was left out.
             if (!std::exchange(leftOut, true))
                 for (std::uint32_t k = 0; k < f; ++k)
-                    rays->faceOfPrimitive.push_back(k);
+                    rays.faceOfPrimitive.push_back(k);
             continue;
         }
-        rays->indices.insert(rays->indices.end(), t, t + 3);
+        rays.indices.insert(rays.indices.end(), t, t + 3);
         if (leftOut)
-            rays->faceOfPrimitive.push_back(static_cast<std::uint32_t>(f));
+            rays.faceOfPrimitive.push_back(static_cast<std::uint32_t>(f));
     }
-    if (rays->indices.empty())
-        return rays;
+}
 
-    rays->vertices.resize(kVertexFloats * nv);
-    for (std::size_t i = 0; i < nv; ++i)
+// Vertices relative to the origin as floats, each followed by its rounding remainder.
+void takeVertices(const Layer &layer, LayerRays &rays)
+{
+    const double *p = layer.positions.data();
+    rays.vertices.resize(kVertexFloats * layer.vertexCount());
+    for (std::size_t i = 0; i < layer.vertexCount(); ++i)
         for (int a = 0; a < 3; ++a)
         {
-            const double d = p[3 * i + a] - rays->origin[a];
+            const double d = p[3 * i + a] - rays.origin[a];
             const float f = static_cast<float>(d);
-            rays->vertices[kVertexFloats * i + a] = f;
-            rays->vertices[kVertexFloats * i + 3 + a] = static_cast<float>(d - double(f));
+            rays.vertices[kVertexFloats * i + a] = f;
+            rays.vertices[kVertexFloats * i + 3 + a] = static_cast<float>(d - double(f));
         }
+}
 
+// One layer's search structure; its scene stays null when no face can hit.
+std::shared_ptr<LayerRays> buildLayer(const std::shared_ptr<Device> &device, const Layer &layer)
+{
+    auto rays = std::make_shared<LayerRays>();
+    rays->device = device;
+    rays->motionAtBuild = layer.motion();
+    takeExtent(layer, *rays);
+    takeFaces(layer, *rays);
+    if (rays->indices.empty())
+        return rays;
+    takeVertices(layer, *rays);
+
+    // Embree reads both buffers where they are, and takes no copy of its own.
     RTCGeometry geom = rtcNewGeometry(device->device, RTC_GEOMETRY_TYPE_TRIANGLE);
     rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, rays->vertices.data(), 0,
-                               kVertexFloats * sizeof(float), nv);
+                               kVertexFloats * sizeof(float), layer.vertexCount());
     rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, rays->indices.data(), 0,
                                3 * sizeof(std::uint32_t), rays->indices.size() / 3);
     rtcCommitGeometry(geom);
@@ -183,13 +204,17 @@ void placedExtent(const Placed &p, double lo[3], double hi[3])
 
 // ---- The snapshot --------------------------------------------------------------------------
 
+// The layer that holds most of the triangles (a terrain) is searched on its own, without the
+// instance's float transform and its cost on every ray; the others (panels, small parts) through
+// the top level, whose instance ids are their places in `placed`.
 struct RaySnapshot::Impl
 {
     std::shared_ptr<Device> device;
-    RTCScene top = nullptr;
+    RTCScene top = nullptr;       // instances of the placed layers but the direct one
+    long direct = -1;             // index in placed of the layer searched on its own
     double origin[3] = {0, 0, 0}; // subtracted from rays so floats stay small
-    double radius = 0;            // half the extent's diagonal [m]
-    std::vector<Placed> placed;   // by instance id
+    double radius = 0;            // farthest corner of the extent from origin [m]
+    std::vector<Placed> placed;
 
     ~Impl()
     {
@@ -202,22 +227,23 @@ struct RaySnapshot::Impl
     // compared with mesh points); otherwise only where float rounding could reach 0.1 mm.
     std::optional<RayHit> cast(const double from[3], const double unitDir[3], double tnear, double tfar,
                                bool exact) const noexcept;
+    // The nearest hit within (tnear, tfar) as Embree reports it; the index in placed of the layer
+    // hit, or -1.
+    long search(const double from[3], const double unitDir[3], double tnear, double tfar,
+                RTCRayHit &rh) const noexcept;
 };
 
-std::optional<RayHit> RaySnapshot::Impl::cast(const double from[3], const double unitDir[3], double tnear,
-                                              double tfar, bool exact) const noexcept
+namespace
 {
-    if (!top)
-        return std::nullopt;
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
-    RTCRayHit rh;
-    rh.ray.org_x = static_cast<float>(from[0] - origin[0]);
-    rh.ray.org_y = static_cast<float>(from[1] - origin[1]);
-    rh.ray.org_z = static_cast<float>(from[2] - origin[2]);
-    rh.ray.dir_x = static_cast<float>(unitDir[0]);
-    rh.ray.dir_y = static_cast<float>(unitDir[1]);
-    rh.ray.dir_z = static_cast<float>(unitDir[2]);
+
+void setRay(RTCRayHit &rh, const double org[3], const double dir[3], double tnear, double tfar)
+{
+    rh.ray.org_x = static_cast<float>(org[0]);
+    rh.ray.org_y = static_cast<float>(org[1]);
+    rh.ray.org_z = static_cast<float>(org[2]);
+    rh.ray.dir_x = static_cast<float>(dir[0]);
+    rh.ray.dir_y = static_cast<float>(dir[1]);
+    rh.ray.dir_z = static_cast<float>(dir[2]);
     rh.ray.tnear = static_cast<float>(tnear);
     rh.ray.tfar = static_cast<float>(tfar);
     rh.ray.time = 0;
@@ -226,15 +252,57 @@ std::optional<RayHit> RaySnapshot::Impl::cast(const double from[3], const double
     rh.ray.flags = 0;
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(top, &context, &rh);
-    const unsigned instance = rh.hit.instID[0];
-    if (instance >= placed.size())
+}
+
+} // namespace
+
+long RaySnapshot::Impl::search(const double from[3], const double unitDir[3], double tnear, double tfar,
+                               RTCRayHit &rh) const noexcept
+{
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    long found = -1;
+    if (direct >= 0)
+    {
+        // The ray moved into the layer's frame in double: the turn only permutes axes.
+        const Placed &p = placed[static_cast<std::size_t>(direct)];
+        double local[3], dir[3];
+        p.motion.turnBack(from, local);
+        for (int a = 0; a < 3; ++a)
+            local[a] -= p.shift[a];
+        p.motion.turnBack(unitDir, dir);
+        setRay(rh, local, dir, tnear, tfar);
+        rtcIntersect1(p.rays->scene, &context, &rh);
+        if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID)
+            found = direct;
+    }
+    if (top)
+    {
+        RTCRayHit nearer;
+        const double shifted[3] = {from[0] - origin[0], from[1] - origin[1], from[2] - origin[2]};
+        setRay(nearer, shifted, unitDir, tnear, found >= 0 ? double(rh.ray.tfar) : tfar);
+        rtcIntersect1(top, &context, &nearer);
+        if (nearer.hit.instID[0] < placed.size())
+        {
+            rh = nearer;
+            found = nearer.hit.instID[0];
+        }
+    }
+    return found;
+}
+
+std::optional<RayHit> RaySnapshot::Impl::cast(const double from[3], const double unitDir[3], double tnear,
+                                              double tfar, bool exact) const noexcept
+{
+    RTCRayHit rh;
+    const long found = search(from, unitDir, tnear, tfar, rh);
+    if (found < 0)
         return std::nullopt;
     // The float ray parameter may round just past the asked interval; keep the contract strict.
     const double t = rh.ray.tfar;
     if (!(t > tnear) || t > tfar)
         return std::nullopt;
-    const Placed &p = placed[instance];
+    const Placed &p = placed[static_cast<std::size_t>(found)];
     const LayerRays &rays = *p.rays;
     const std::uint32_t prim = rh.hit.primID;
     RayHit hit;
@@ -317,32 +385,65 @@ std::optional<RayHit> RaySnapshot::nearestHitAlongRay(const double origin[3],
 
 // ---- Commits -------------------------------------------------------------------------------
 
+namespace
+{
+
+// Owns one reference to an Embree geometry.
+struct GeometryRef
+{
+    RTCGeometry geometry = nullptr;
+    GeometryRef() = default;
+    explicit GeometryRef(RTCGeometry g) : geometry(g) {}
+    GeometryRef(GeometryRef &&o) noexcept : geometry(std::exchange(o.geometry, nullptr)) {}
+    GeometryRef &operator=(GeometryRef &&o) noexcept
+    {
+        std::swap(geometry, o.geometry);
+        return *this;
+    }
+    ~GeometryRef()
+    {
+        if (geometry)
+            rtcReleaseGeometry(geometry);
+    }
+};
+
+} // namespace
+
 struct RayQueries::Impl
 {
     struct Entry
     {
         std::shared_ptr<const LayerRays> rays; // null when no face can hit
         std::uint64_t shapeRevision = 0;
+        // The instance that places it under the top level: a top level only attaches it, so that
+        // a new top level costs little per layer. Made anew when the layer moves.
+        GeometryRef instance;
+        LayerMotion instanceMotion;
+        std::uint64_t instanceFrame = 0;
+        std::uint64_t seen = 0; // the commit that last found its layer
     };
 
     std::shared_ptr<Device> device = std::make_shared<Device>();
     std::unordered_map<std::uint64_t, Entry> entries; // by layer id
-    std::vector<Placed> placed;                       // what the current snapshot holds
+    const std::vector<Placed> *placed = nullptr;      // what the current snapshot holds
+    // The top level's frame: kept while the scene's extent stays around it, so that instances
+    // outlive the snapshots; frame counts how often it moved.
+    double origin[3] = {0, 0, 0};
+    double radius = 0;
+    std::uint64_t frame = 0;
+    std::uint64_t commits = 0;
 
-    std::unique_ptr<RaySnapshot::Impl> makeSnapshot(std::vector<Placed> list) const;
+    std::unique_ptr<RaySnapshot::Impl> makeSnapshot(std::vector<Placed> list);
+    void placeFrame(const std::vector<Placed> &list);
+    RTCGeometry instanceFor(const Placed &p, const float xfm[12]);
 };
 
-std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Placed> list) const
+void RayQueries::Impl::placeFrame(const std::vector<Placed> &list)
 {
-    auto snapshot = std::make_unique<RaySnapshot::Impl>();
-    snapshot->device = device;
-    snapshot->placed = std::move(list);
-    if (snapshot->placed.empty())
-        return snapshot;
     double lo[3], hi[3];
     std::fill_n(lo, 3, std::numeric_limits<double>::infinity());
     std::fill_n(hi, 3, -std::numeric_limits<double>::infinity());
-    for (const Placed &p : snapshot->placed)
+    for (const Placed &p : list)
     {
         double l[3], h[3];
         placedExtent(p, l, h);
@@ -352,18 +453,75 @@ std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Pl
             hi[a] = std::max(hi[a], h[a]);
         }
     }
-    double diagonal = 0;
-    for (int a = 0; a < 3; ++a)
+    // Rays start inside the extent: their float rounding grows with the farthest corner.
+    auto farthest = [&](const double at[3])
     {
-        snapshot->origin[a] = (lo[a] + hi[a]) / 2.0;
-        diagonal += (hi[a] - lo[a]) * (hi[a] - lo[a]);
+        double d = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+            const double e = std::max(std::fabs(lo[a] - at[a]), std::fabs(hi[a] - at[a]));
+            d += e * e;
+        }
+        return std::sqrt(d);
+    };
+    const double middle[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const double best = farthest(middle);
+    if (frame == 0 || farthest(origin) > 1.25 * best)
+    {
+        std::copy_n(middle, 3, origin);
+        ++frame;
     }
-    snapshot->radius = 0.5 * std::sqrt(diagonal);
+    radius = farthest(origin);
+}
 
-    snapshot->top = rtcNewScene(device->device);
+RTCGeometry RayQueries::Impl::instanceFor(const Placed &p, const float xfm[12])
+{
+    Entry &entry = entries.at(p.layerId);
+    if (!entry.instance.geometry || !(entry.instanceMotion == p.motion) || entry.instanceFrame != frame)
+    {
+        RTCGeometry geom = rtcNewGeometry(device->device, RTC_GEOMETRY_TYPE_INSTANCE);
+        rtcSetGeometryInstancedScene(geom, p.rays->scene);
+        rtcSetGeometryTransform(geom, 0, RTC_FORMAT_FLOAT3X4_COLUMN_MAJOR, xfm);
+        rtcCommitGeometry(geom);
+        entry.instance = GeometryRef(geom);
+        entry.instanceMotion = p.motion;
+        entry.instanceFrame = frame;
+    }
+    return entry.instance.geometry;
+}
+
+std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Placed> list)
+{
+    auto snapshot = std::make_unique<RaySnapshot::Impl>();
+    snapshot->device = device;
+    snapshot->placed = std::move(list);
+    if (snapshot->placed.empty())
+        return snapshot;
+    placeFrame(snapshot->placed);
+    std::copy_n(origin, 3, snapshot->origin);
+    snapshot->radius = radius;
+
+    // The direct layer: the largest, when it holds at least half of the triangles.
+    std::size_t total = 0, largest = 0;
+    for (std::size_t k = 0; k < snapshot->placed.size(); ++k)
+    {
+        const std::size_t n = snapshot->placed[k].rays->indices.size();
+        total += n;
+        if (n > snapshot->placed[largest].rays->indices.size())
+            largest = k;
+    }
+    if (2 * snapshot->placed[largest].rays->indices.size() >= total)
+        snapshot->direct = static_cast<long>(largest);
+
     for (std::size_t k = 0; k < snapshot->placed.size(); ++k)
     {
         Placed &p = snapshot->placed[k];
+        // The way back for the recomputation: q = turn^T * p - (turn^T * offset + origin_layer).
+        p.motion.turnBack(p.motion.offset, p.shift);
+        for (int a = 0; a < 3; ++a)
+            p.shift[a] += p.rays->origin[a];
+        if (static_cast<long>(k) == snapshot->direct)
+            continue;
         // Instance transform: buffer point q -> turn * (origin_layer + q) + offset - origin_top.
         double moved[3];
         p.motion.apply(p.rays->origin, moved);
@@ -372,20 +530,13 @@ std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Pl
             for (int r = 0; r < 3; ++r)
                 xfm[3 * c + r] = static_cast<float>(p.motion.turn[r][c]);
         for (int r = 0; r < 3; ++r)
-            xfm[9 + r] = static_cast<float>(moved[r] - snapshot->origin[r]);
-        // The way back for the recomputation: q = turn^T * p - (turn^T * offset + origin_layer).
-        p.motion.turnBack(p.motion.offset, p.shift);
-        for (int a = 0; a < 3; ++a)
-            p.shift[a] += p.rays->origin[a];
-
-        RTCGeometry geom = rtcNewGeometry(device->device, RTC_GEOMETRY_TYPE_INSTANCE);
-        rtcSetGeometryInstancedScene(geom, p.rays->scene);
-        rtcSetGeometryTransform(geom, 0, RTC_FORMAT_FLOAT3X4_COLUMN_MAJOR, xfm);
-        rtcCommitGeometry(geom);
-        rtcAttachGeometryByID(snapshot->top, geom, static_cast<unsigned>(k));
-        rtcReleaseGeometry(geom);
+            xfm[9 + r] = static_cast<float>(moved[r] - origin[r]);
+        if (!snapshot->top)
+            snapshot->top = rtcNewScene(device->device);
+        rtcAttachGeometryByID(snapshot->top, instanceFor(p, xfm), static_cast<unsigned>(k));
     }
-    rtcCommitScene(snapshot->top);
+    if (snapshot->top)
+        rtcCommitScene(snapshot->top);
     device->check("building the top level");
     return snapshot;
 }
@@ -403,37 +554,53 @@ void RayQueries::commit()
     if (m_seenRevision == m_scene.revision())
         return;
     std::vector<Placed> list;
-    std::unordered_set<std::uint64_t> alive;
+    list.reserve(m_impl->placed ? m_impl->placed->size() + 1 : 1);
+    const std::uint64_t commit = ++m_impl->commits;
+    std::size_t seen = 0;
     for (std::size_t i = 0; i < m_scene.layerCount(); ++i)
     {
         const Layer &layer = m_scene.layer(i);
-        alive.insert(layer.id());
+        auto found = m_impl->entries.find(layer.id());
+        if (found != m_impl->entries.end())
+        {
+            found->second.seen = commit;
+            ++seen;
+        }
         // Hidden and empty layers keep what they had, so showing them again costs nothing.
         if (!layer.shown || layer.faceCount() == 0)
             continue;
-        auto found = m_impl->entries.find(layer.id());
         if (found == m_impl->entries.end() || found->second.shapeRevision != layer.shapeRevision())
         {
             auto rays = buildLayer(m_impl->device, layer);
             ++m_counts.layers;
             m_counts.triangles += rays->indices.size() / 3;
-            Impl::Entry entry{rays->scene ? std::shared_ptr<const LayerRays>(std::move(rays)) : nullptr,
-                              layer.shapeRevision()};
-            found = m_impl->entries.insert_or_assign(layer.id(), std::move(entry)).first;
+            Impl::Entry &entry = m_impl->entries[layer.id()];
+            entry.rays = rays->scene ? std::shared_ptr<const LayerRays>(std::move(rays)) : nullptr;
+            entry.shapeRevision = layer.shapeRevision();
+            entry.instance = GeometryRef(); // it placed the old structure
+            if (entry.seen != commit)
+                ++seen;
+            entry.seen = commit;
+            found = m_impl->entries.find(layer.id());
         }
         const auto &rays = found->second.rays;
         if (rays)
-            list.push_back({rays, i, LayerMotion::between(rays->motionAtBuild, layer.motion())});
+            list.push_back({rays, i, layer.id(), LayerMotion::between(rays->motionAtBuild, layer.motion())});
     }
-    std::erase_if(m_impl->entries, [&](const auto &entry) { return !alive.count(entry.first); });
+    // Entries of deleted layers go.
+    if (seen != m_impl->entries.size())
+        std::erase_if(m_impl->entries, [&](const auto &entry) { return entry.second.seen != commit; });
 
     // Colour and texture changes, and edits of hidden layers, leave the top level as it was.
-    const bool same = std::equal(list.begin(), list.end(), m_impl->placed.begin(), m_impl->placed.end(),
-                                 [](const Placed &a, const Placed &b) { return a.samePlace(b); });
+    const bool same =
+        m_impl->placed ? std::equal(list.begin(), list.end(), m_impl->placed->begin(), m_impl->placed->end(),
+                                    [](const Placed &a, const Placed &b) { return a.samePlace(b); })
+                       : list.empty();
     if (!same)
     {
-        m_snapshot = std::make_shared<RaySnapshot>(m_impl->makeSnapshot(list));
-        m_impl->placed = std::move(list);
+        auto snapshot = m_impl->makeSnapshot(std::move(list));
+        m_impl->placed = &snapshot->placed;
+        m_snapshot = std::make_shared<RaySnapshot>(std::move(snapshot));
         ++m_counts.topLevels;
     }
     m_seenRevision = m_scene.revision();

@@ -1,8 +1,11 @@
 #pragma once
 // Ray and segment queries against the shown mesh layers of a Scene. Each shown layer has its own
-// search structure, built once for its shape and placed by its moves, under a small top level
-// that is made anew whenever a layer is added, moved, shown, hidden, edited or deleted: a panel
-// added beside a million-triangle terrain costs the panel, never the terrain.
+// search structure, built once for its shape and placed by its moves; a small top level of
+// instances holds them, made anew (from instances kept between commits) whenever a layer is
+// added, moved, shown, hidden, edited or deleted: a panel added beside a million-triangle
+// terrain costs the panel, never the terrain. The layer holding most of the triangles is
+// searched beside the top level rather than through an instance, which spares every ray the
+// instance's transform.
 // What a commit produces is a RaySnapshot: immutable, shared, safe to query from any number of
 // threads at once, without allocation or lock, while the user-interface thread edits the scene.
 
