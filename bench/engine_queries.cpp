@@ -339,7 +339,7 @@ BENCHMARK(BM_AddPanelLayerThenQuery)
     ->Arg(0)
     ->Arg(100)
     ->Arg(500)
-    ->Iterations(50)
+    ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerTriangle(benchmark::State &state)

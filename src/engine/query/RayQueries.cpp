@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 
 #include <embree3/rtcore.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,21 @@ constexpr double kRefineAbove_m = 1e-4;
 // floats (what Embree reads), then what rounding left over, so that origin + float + remainder
 // gives the double back to about a nanometre.
 constexpr std::size_t kVertexFloats = 6;
+
+// Small structures build on the calling thread: waking the builder's worker threads would cost
+// more than the build.
+constexpr std::size_t kParallelBuildFrom = 20000;
+
+void commitScene(RTCScene scene, std::size_t primitives)
+{
+    if (primitives >= kParallelBuildFrom)
+    {
+        rtcCommitScene(scene);
+        return;
+    }
+    static tbb::task_arena alone(1);
+    alone.execute([&] { rtcCommitScene(scene); });
+}
 
 bool finite3(const double *p)
 {
@@ -181,7 +197,7 @@ std::shared_ptr<LayerRays> buildLayer(const std::shared_ptr<Device> &device, con
     rtcSetSceneBuildQuality(rays->scene, RTC_BUILD_QUALITY_HIGH);
     rtcAttachGeometry(rays->scene, geom);
     rtcReleaseGeometry(geom);
-    rtcCommitScene(rays->scene);
+    commitScene(rays->scene, rays->indices.size() / 3);
     device->check("building a layer's search structure");
     return rays;
 }
@@ -536,7 +552,7 @@ std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Pl
         rtcAttachGeometryByID(snapshot->top, instanceFor(p, xfm), static_cast<unsigned>(k));
     }
     if (snapshot->top)
-        rtcCommitScene(snapshot->top);
+        commitScene(snapshot->top, snapshot->placed.size());
     device->check("building the top level");
     return snapshot;
 }
