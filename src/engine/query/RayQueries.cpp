@@ -110,6 +110,24 @@ struct Placed
     std::uint64_t layerId = 0;
     LayerMotion motion;          // from the frame the layer was built in to the scene's frame now
     double shift[3] = {0, 0, 0}; // a scene point p is at turn^T * p - shift in the layer's buffers
+    bool turned = false;         // the turn is not the identity
+
+    // A scene point and direction in the layer's buffer frame (exact but for the subtraction).
+    void toLayer(const double from[3], const double dir[3], double local[3], double localDir[3]) const
+    {
+        if (turned)
+        {
+            motion.turnBack(from, local);
+            motion.turnBack(dir, localDir);
+        }
+        else
+        {
+            std::copy_n(from, 3, local);
+            std::copy_n(dir, 3, localDir);
+        }
+        for (int a = 0; a < 3; ++a)
+            local[a] -= shift[a];
+    }
 
     bool samePlace(const Placed &o) const
     {
@@ -283,10 +301,7 @@ long RaySnapshot::Impl::search(const double from[3], const double unitDir[3], do
         // The ray moved into the layer's frame in double: the turn only permutes axes.
         const Placed &p = placed[static_cast<std::size_t>(direct)];
         double local[3], dir[3];
-        p.motion.turnBack(from, local);
-        for (int a = 0; a < 3; ++a)
-            local[a] -= p.shift[a];
-        p.motion.turnBack(unitDir, dir);
+        p.toLayer(from, unitDir, local, dir);
         setRay(rh, local, dir, tnear, tfar);
         rtcIntersect1(p.rays->scene, &context, &rh);
         if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID)
@@ -333,10 +348,7 @@ std::optional<RayHit> RaySnapshot::Impl::cast(const double from[3], const double
         // The ray in the layer's own frame: its buffers hold points relative to its origin as
         // they were when it was built.
         double local[3], dir[3], c0[3], c1[3], c2[3];
-        p.motion.turnBack(from, local);
-        for (int a = 0; a < 3; ++a)
-            local[a] -= p.shift[a];
-        p.motion.turnBack(unitDir, dir);
+        p.toLayer(from, unitDir, local, dir);
         rays.corner(prim, 0, c0);
         rays.corner(prim, 1, c1);
         rays.corner(prim, 2, c2);
@@ -533,6 +545,7 @@ std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Pl
     {
         Placed &p = snapshot->placed[k];
         // The way back for the recomputation: q = turn^T * p - (turn^T * offset + origin_layer).
+        p.turned = !p.motion.turnIsIdentity();
         p.motion.turnBack(p.motion.offset, p.shift);
         for (int a = 0; a < 3; ++a)
             p.shift[a] += p.rays->origin[a];

@@ -14,7 +14,14 @@ struct LayerMotion
 
     bool operator==(const LayerMotion &) const = default;
 
-    bool isIdentity() const { return *this == LayerMotion{}; }
+    bool turnIsIdentity() const
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (turn[r][c] != (r == c ? 1 : 0))
+                    return false;
+        return true;
+    }
 
     // out = turn * p + offset.
     void apply(const double p[3], double out[3]) const
