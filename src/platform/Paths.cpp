@@ -3,8 +3,12 @@
 #include "platform/FileLookup.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +62,22 @@ std::string windowsPathToLocal(const std::string &path, const std::string &refer
     const std::string candidate = folderOf(referencingFile) + fileNameOf(local);
     const std::string found = resolvePathNoCase(candidate);
     return found.empty() ? candidate : found;
+}
+
+std::string makeUniqueFolder(const std::string &parent, const std::string &prefix, std::string &error)
+{
+    const std::string pattern =
+        withTrailingSlash(parent.empty() ? std::string("./") : parent) + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data()))
+    {
+        error = "Can not create a folder in " + parent + ": " + std::strerror(errno);
+        return {};
+    }
+    // mkdtemp makes the folder for its owner only; it holds a model the user may share.
+    ::chmod(name.data(), 0755);
+    return std::string(name.data()) + "/";
 }
 
 bool createFolders(const std::string &folder, std::string &error)

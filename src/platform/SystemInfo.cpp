@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -96,6 +97,16 @@ std::uint64_t largestFreeAddressRun(const std::string &mapsFile)
         previousEnd = std::max(previousEnd, end);
     }
     return largest;
+}
+
+std::uint64_t freeSpace(const std::string &path)
+{
+    struct statvfs info
+    {
+    };
+    if (::statvfs(path.empty() ? "." : path.c_str(), &info) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 std::string executablePath()

@@ -1,5 +1,6 @@
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
+#include "platform/Zip.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
 #include "shell/Startup.h"
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -100,6 +103,39 @@ TEST(Startup, PreferencesComeFromTheSettingsFile)
     EXPECT_EQ(ENERGYLOSSPERCENT, 14);
     EXPECT_TRUE(ConfiguredForSolar);
     EXPECT_TRUE(SatamsList.empty()); // the custom icons are not searched for solar planning
+}
+
+// A run killed while it unpacked a zipped model leaves a partly filled folder beside the archive;
+// the next start removes it.
+TEST(Startup, UnpackLeftUnfinishedByAKilledRunIsRemoved)
+{
+    std::string leftover;
+    test::MainFormSession session(
+        {.beforeStart = [&](const std::string &home)
+         {
+             fs::create_directories(home + "Korvel_/TMP");
+             std::string error;
+             ASSERT_TRUE(mx::platform::packZip(
+                 home + "m.obj.zip",
+                 {{"a.obj", "", std::string(1 << 20, 'a'), 0}, {"b.obj", "", std::string(1 << 20, 'b'), 0}},
+                 error));
+             const pid_t child = ::fork();
+             if (child == 0)
+             {
+                 mx::platform::unpackZipIntoNewFolder(
+                     home + "m.obj.zip", home, "Unzipped_", home + "Korvel_/TMP/", error,
+                     [](int percent) { return percent < 75 || (::_exit(9), false); });
+                 ::_exit(0);
+             }
+             int status = 0;
+             ::waitpid(child, &status, 0);
+             for (const auto &entry : fs::directory_iterator(home))
+                 if (entry.path().filename().string().rfind("Unzipped_", 0) == 0)
+                     leftover = entry.path().string();
+         }});
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(session.home() + "m.obj.zip"));
 }
 
 TEST(Startup, FolderThatCannotBeMadeEndsTheProgram)

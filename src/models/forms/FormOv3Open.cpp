@@ -363,7 +363,7 @@ std::vector<std::string> chooseModelFiles(TFormOv3 &form)
         return dialog.Files;
     std::string error;
     dialog.Files = mx::models::unzipModel(dialog.FileName, error);
-    if (dialog.Files.empty())
+    if (dialog.Files.empty() && !error.empty())
     {
         trace(" " + error + "\n");
         MyMessageBox(error, "Open the model", MB_OK);
