@@ -53,9 +53,12 @@ std::string TFormOv3::SaveTheModel(const std::string &Output)
     if (written.empty())
         return {};
     const std::string folder = mx::platform::folderOf(written);
-    mx::models::copyLayerTextures(mx::models::shownLayerTextures(), folder);
-    mx::models::copyPanelTextures(panels, NumPanelsCreated, folder,
-                                  mx::platform::folderOf(GlobalModelFileName), SunGlobalLogfile);
+    const std::string modelFolder = mx::platform::folderOf(GlobalModelFileName);
+    std::vector<std::string> leftOut;
+    mx::models::copyLayerTextures(mx::models::shownLayerTextures(), folder, modelFolder, leftOut);
+    mx::models::copyPanelTextures(panels, NumPanelsCreated, folder, modelFolder, SunGlobalLogfile, &leftOut);
+    if (!leftOut.empty())
+        MyMessageBox(mx::models::leftOutTexturesText(leftOut), "Export the model", MB_OK | MB_ICONWARNING);
     return written;
 }
 
