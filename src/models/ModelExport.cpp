@@ -238,6 +238,12 @@ bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output
     return true;
 }
 
+std::string exportTargetName(const ExportRequest &request)
+{
+    const bool collada = exportWriteCode(request.output) == kWriteDae && !request.localized;
+    return collada ? colladaExportName(request.output, request.panelCount) : request.output;
+}
+
 std::string exportModel(const ExportRequest &request, std::string &error)
 {
     const int code = exportWriteCode(request.output);
@@ -255,8 +261,7 @@ std::string exportModel(const ExportRequest &request, std::string &error)
         Ov3d_WriteFlag(k3dsWriterFlag, 1);
 
     const bool collada = code == kWriteDae && !request.localized;
-    const std::string target =
-        collada ? colladaExportName(request.output, request.panelCount) : request.output;
+    const std::string target = exportTargetName(request);
     // The engine writes each file through a temporary name itself; Collada output is finished
     // (tag, panel data) under its own temporary name and renamed only when complete.
     const std::string writeName = collada ? target + ".part" : target;

@@ -59,6 +59,9 @@ struct ExportRequest
 // tree (links followed). Otherwise false, with why set to the reason shown to the user.
 bool isExportableTexture(const std::string &texture, const std::string &modelFolder, std::string &why);
 
+// The file an export writes: request.output, or for Collada the name with the panel count.
+std::string exportTargetName(const ExportRequest &request);
+
 // Writes the shown layers to request.output by its write code and returns the written name (for
 // Collada the name with the panel count). Frames: OBJ, QMF and unknown extensions are turned
 // back to the stored orientation and shifted to the file frame (a localized OBJ is turned back but

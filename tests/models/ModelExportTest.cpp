@@ -243,6 +243,33 @@ TEST_F(ModelExport, DialogProposesTheExportedNameAndCancelWritesNothing)
 const std::string kJpegTile = "\xFF\xD8\xFF\xE0 tile";
 const std::string kPngFar = "\x89PNG\r\n\x1A\n far";
 
+// The chosen name's folder holds the extension in its own name: the model is written into that
+// folder under the chosen name with the panel count, never one folder up over another file; and
+// an existing file of the written name is replaced only when the user agrees.
+TEST_F(ModelExport, ColladaNameIsCutOnlyAtItsEndAndNeverOverwritesUnasked)
+{
+    addexport::Session open(model);
+    const std::string exp = files.makeFolder("exp");
+    const std::string other = writeText(exp + "site_(0).DAE", "another export");
+    files.makeFolder("exp/site.dae_versions");
+    test::expectSaveFile(mx::models::kExportTitle, exp + "site.dae_versions/v2.dae");
+    open.form().ExportModelMnuClick(nullptr);
+    EXPECT_EQ(test::readFile(other), "another export");
+    const std::string written = exp + "site.dae_versions/v2_(0).DAE";
+    ASSERT_TRUE(test::fileExists(written));
+
+    writeText(written, "kept");
+    test::expectSaveFile(mx::models::kExportTitle, exp + "site.dae_versions/v2.dae");
+    test::expectMessageBox("v2_(0).DAE already exists", test::kIdNo);
+    open.form().ExportModelMnuClick(nullptr);
+    EXPECT_EQ(test::readFile(written), "kept");
+
+    test::expectSaveFile(mx::models::kExportTitle, exp + "site.dae_versions/v2.dae");
+    test::expectMessageBox("v2_(0).DAE already exists", test::kIdYes);
+    open.form().ExportModelMnuClick(nullptr);
+    EXPECT_NE(test::readFile(written).find("<COLLADA"), std::string::npos);
+}
+
 TEST(ModelExportTextures, LayerTexturesAreCopiedButNeverOverwritten)
 {
     test::TempHome files;
