@@ -156,7 +156,8 @@ std::vector<std::string> findFolders(const std::string &folder, const std::strin
     {
         if (matchesMask(sub, mask))
             result.push_back(base + sub + "/");
-        if (recursive && !fs::is_symlink(base + sub))
+        std::error_code ec;
+        if (recursive && !fs::is_symlink(base + sub, ec) && !ec)
         {
             auto inner = findFolders(base + sub, mask, true);
             result.insert(result.end(), inner.begin(), inner.end());

@@ -89,7 +89,8 @@ bool createFolders(const std::string &folder, std::string &error)
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (fs::is_directory(folder))
+    std::error_code typeError;
+    if (fs::is_directory(folder, typeError))
         return true;
     error = "Can not create directory " + folder + (ec ? ": " + ec.message() : std::string());
     return false;

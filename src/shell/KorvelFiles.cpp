@@ -155,9 +155,10 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
     const auto expected = mx::shell::expectedExtension(Filter, filterindex);
     if (!expected)
         return 0;
+    std::error_code ec;
     const std::string FN = thefile.empty()
                                ? std::string()
-                               : mx::platform::trim(fs::absolute(thefile).lexically_normal().string());
+                               : mx::platform::trim(fs::absolute(thefile, ec).lexically_normal().string());
 
     std::string chosen;
     int chosenIndex = filterindex;
@@ -215,7 +216,6 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
     const int finalIndex = chosenIndex > 0 ? chosenIndex : filterindex;
     const std::string extension = mx::shell::expectedExtension(Filter, finalIndex).value_or(*expected);
     thefile = mx::platform::trim(mx::shell::cutAfterExtension(chosen, extension));
-    std::error_code ec;
     // The dialog asked about the name it returned; a shorter name that exists is asked about here.
     if (thefile != chosen && fs::exists(thefile, ec) &&
         MyMessageBox(thefile + " already exists.\nDo you want to replace it?", Title,

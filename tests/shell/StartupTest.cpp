@@ -4,6 +4,7 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
 #include "shell/Startup.h"
+#include "shell/UnhandledErrors.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
@@ -176,4 +177,23 @@ TEST(MainForm, StatusPanelsShareTheWidth)
     ASSERT_EQ(session.form().width(), 1367);
     for (QLabel *panel : session.form().StatusPanels)
         EXPECT_EQ(panel->maximumWidth(), 341);
+}
+
+// An exception that escapes every handler is logged, told, and ends the process with a non-zero
+// exit code; the run is not mistaken for a normal close.
+TEST(MainForm, UnhandledErrorIsToldAndEndsTheRunAsAFailure)
+{
+    test::DialogScriptGuard dialogs;
+    test::MainFormSession session;
+    test::expectMessageBox("cannot recover from and closes:\nfilesystem error: loop", IDOK);
+    const bool handled =
+        mx::shell::dispatchGuarded([]() -> bool { throw std::runtime_error("filesystem error: loop"); });
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(session.exitCode(), mx::shell::kUnhandledErrorExitCode);
+    EXPECT_NE(mx::shell::kUnhandledErrorExitCode, 0);
+    std::fflush(fp_prt);
+    EXPECT_NE(test::readFile(LogFile).find("filesystem error: loop"), std::string::npos);
+
+    // An event that is handled normally passes through unchanged.
+    EXPECT_FALSE(mx::shell::dispatchGuarded([] { return false; }));
 }
