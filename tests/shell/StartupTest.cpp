@@ -139,6 +139,22 @@ TEST(Startup, UnpackLeftUnfinishedByAKilledRunIsRemoved)
     EXPECT_TRUE(fs::exists(session.home() + "m.obj.zip"));
 }
 
+// A settings file that cannot be read is told once at start and left as it is, although the
+// start writes a setting.
+TEST(Startup, UnreadableSettingsAreToldOnceAndKept)
+{
+    test::DialogScriptGuard dialogs;
+    test::expectMessageBox("can not be read", IDOK);
+    test::MainFormSession session({.beforeStart = [](const std::string &home)
+                                   {
+                                       fs::create_directories(home + "Korvel_");
+                                       fs::create_symlink("/proc/self/mem", home + "Korvel_/Korvel.ini");
+                                   }});
+    EXPECT_TRUE(fs::is_symlink(session.home() + "Korvel_/Korvel.ini"));
+    EXPECT_FALSE(KORVELINI->WriteString("Modelux3D", "Last Folder", "/m/")); // asks nothing more
+    EXPECT_EQ(REDUCEJPGSIZE, 16384);
+}
+
 TEST(Startup, FolderThatCannotBeMadeEndsTheProgram)
 {
     test::DialogScriptGuard dialogs;
