@@ -48,6 +48,19 @@ bool readLines(const std::string &path, std::vector<std::string> &lines)
     return !in.bad();
 }
 
+// True when the converted file exists and is not older than the list it was made from.
+bool isUpToDate(const std::string &converted, const std::string &source)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(converted, ec))
+        return false;
+    const auto made = std::filesystem::last_write_time(converted, ec);
+    if (ec)
+        return false;
+    const auto changed = std::filesystem::last_write_time(source, ec);
+    return ec || changed <= made;
+}
+
 bool isRootFolder(const std::string &folder)
 {
     return std::filesystem::path(folder).lexically_normal().relative_path().empty();
@@ -278,8 +291,7 @@ PhotoCompanions readPhotoCompanions(const std::string &modelPath, const std::str
         {
             OPKfile = detail::fileToWrite(
                 photoFolder + mx::platform::changeExtension(mx::platform::fileNameOf(modelPath), ".OPK"));
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(OPKfile, ec))
+            if (isUpToDate(OPKfile, opkTxt))
                 loadDroneList(OPKfile, result);
             else
                 convertAndSaveDroneList(opkTxt, photoFolder, workFolder, orientationOf, result);

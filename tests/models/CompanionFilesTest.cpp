@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -300,6 +301,27 @@ TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
     EXPECT_TRUE(TSOPK.begin()->ends_with(" 0")) << *TSOPK.begin(); // no orientation tag: not turned
 }
 
+// A drone list delivered again after the conversion (newer than the ".OPK") is converted again.
+TEST_F(DroneListFixture, NewerOpkTxtIsConvertedAgain)
+{
+    readPhotoCompanions(m_model, m_work, exifOrientation);
+    ASSERT_EQ(DezeOPK, 4);
+    const std::string opk = OPKfile;
+    m_home.writeFile("Flight/slantors/opk.txt", "h\nh\nIMG_0009 1 2 3 0 30 0\n");
+    fs::last_write_time(opk, fs::last_write_time(m_opkTxt) - std::chrono::seconds(10));
+
+    mx::models::forgetPhotoLists();
+    const auto again = readPhotoCompanions(m_model, m_work, exifOrientation);
+    EXPECT_TRUE(again.converted);
+    EXPECT_EQ(DezeOPK, 1);
+    EXPECT_EQ(test::readFile(opk).rfind("IMG_0009 ", 0), 0u);
+
+    // Not changed since: read as it is.
+    mx::models::forgetPhotoLists();
+    EXPECT_FALSE(readPhotoCompanions(m_model, m_work, exifOrientation).converted);
+    EXPECT_EQ(DezeOPK, 1);
+}
+
 TEST_F(DroneListFixture, SecondModelForgetsTheFirstModelsPhotos)
 {
     readPhotoCompanions(m_model, m_work, exifOrientation);
@@ -344,6 +366,18 @@ TEST(DronePhotoFile, NameWithOrWithoutExtensionAnyCaseNeverOutsideTheFolder)
     EXPECT_EQ(mx::models::dronePhotoFile(folder, "DJI_0007.tif"), photo);
     EXPECT_EQ(mx::models::dronePhotoFile(folder, "DJI_0008"), "");
     EXPECT_EQ(mx::models::dronePhotoFile(folder, "../secret"), "");
+
+    // The folder listed once answers the same for a whole list of names.
+    home.writeFile("p/twin.jpg", "x");
+    home.writeFile("p/TWIN.jpg", "x");
+    const mx::platform::FolderIndex photos(folder);
+    const std::pair<const char *, std::string> rows[] = {
+        {"DJI_0007", photo}, {"dji_0007.jpg", photo}, {"DJI_0007.tif", photo},
+        {"DJI_0008", ""},    {"../secret", ""},       {"twin", folder + "twin.jpg"},
+        {"Twin", ""}, // two spellings differ from it only in case: none is taken
+    };
+    for (const auto &[image, expected] : rows)
+        EXPECT_EQ(mx::models::dronePhotoFile(photos, image), expected) << image;
 }
 
 } // namespace
