@@ -8,6 +8,7 @@
 #include "shell/forms/UnitAbout.h"
 #include "shell/forms/UnitKorvelMsg.h"
 #include "shell/forms/UnitKorvelMsg4.h"
+#include "shell/KorvelMessages.h"
 #include "shell/KorvelSystem.h"
 #include "models/forms/FormOv3AddExport.h"
 #include "models/forms/FormOv3Models.h"
@@ -34,10 +35,16 @@ extern "C"
 int main(int argc, char **argv)
 {
     const std::string exeFolder = mx::platform::executableFolder();
-    mx::shell::setDataFolders(
-        mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder));
+    const std::string dataRoot =
+        mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder);
+    mx::shell::setDataFolders(dataRoot);
 
     mx::shell::GuardedApplication app(argc, argv);
+    if (dataRoot.empty())
+    {
+        MyMessageBox(mx::shell::kNoHomeFolderMessage, "Modelux 3D", MB_OK | MB_ICONERROR);
+        return 1;
+    }
     // Qt sets the user's locale; the program's own files always use "." decimals.
     std::setlocale(LC_NUMERIC, "C");
     // Anything that escapes the start-up or the event loop is told and ends the run as a failure.

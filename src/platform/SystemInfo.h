@@ -28,6 +28,9 @@ std::uint64_t largestFreeAddressRun(const std::string &mapsFile = "/proc/self/ma
 // cannot be told.
 std::uint64_t freeSpace(const std::string &path);
 
+// The home folder the user database names for the process's user; empty when it names none.
+std::string userDatabaseHome();
+
 // The running executable's full path; "" when the system does not say.
 std::string executablePath();
 // Its folder, ending in "/".

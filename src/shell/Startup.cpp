@@ -2,6 +2,7 @@
 
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
 #include "shell/KorvelFiles.h"
@@ -21,7 +22,11 @@ std::string dataRoot(const char *home, bool executableOnUsb, const std::string &
     if (executableOnUsb && !executableFolder.empty())
         return executableFolder.back() == '/' ? executableFolder : executableFolder + "/";
     std::string root = home ? home : "";
-    if (root.empty() || root.back() != '/')
+    if (root.empty())
+        root = mx::platform::userDatabaseHome();
+    if (root.empty())
+        return {};
+    if (root.back() != '/')
         root += "/";
     return root;
 }

@@ -10,8 +10,15 @@ namespace mx::shell
 {
 
 // The data root: $HOME + "/", or the executable's folder when the executable lies on a USB
-// storage device (so a program run from a stick keeps its data there). Ends with "/".
+// storage device (so a program run from a stick keeps its data there). Ends with "/". Without a
+// HOME the user database's home folder is taken; empty when that names none either (the program
+// then keeps no data anywhere rather than at the root of the file system).
 std::string dataRoot(const char *home, bool executableOnUsb, const std::string &executableFolder);
+
+// The message shown when there is no data root.
+constexpr const char *kNoHomeFolderMessage =
+    "No home folder is known for this user: HOME is not set and the user database names none.\n"
+    "Set HOME to a folder the program may keep its data in.";
 
 // Sets KORVEL_, KORVEL_T, ImagesFolder and MONITOREDFOLDER from the data root.
 void setDataFolders(const std::string &root);

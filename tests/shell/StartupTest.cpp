@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,15 @@ TEST(CommandLine, ModelPathFromArguments)
 TEST(DataFolders, RootIsHomeOrTheExecutableFolderOnUsb)
 {
     EXPECT_EQ(mx::shell::dataRoot("/home/ann", false, "/media/stick/bin/"), "/home/ann/");
-    EXPECT_EQ(mx::shell::dataRoot(nullptr, false, "/x/"), "/"); // HOME unset: the root folder
+    // HOME unset or empty (as for a service run as root): the user database's home folder, never
+    // the root of the file system.
+    const passwd *user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string databaseHome =
+        std::string(user->pw_dir) + (std::string(user->pw_dir).ends_with('/') ? "" : "/");
+    EXPECT_EQ(mx::shell::dataRoot(nullptr, false, "/x/"), databaseHome);
+    EXPECT_EQ(mx::shell::dataRoot("", false, "/x/"), databaseHome);
+    EXPECT_NE(mx::shell::dataRoot(nullptr, false, "/x/"), "/");
     EXPECT_EQ(mx::shell::dataRoot("/home/ann", true, "/media/stick/bin/"), "/media/stick/bin/");
     mx::shell::setDataFolders("/home/ann/");
     EXPECT_EQ(KORVEL_, "/home/ann/Korvel_/");
