@@ -6,6 +6,7 @@
 #include "shell/ShellGlobals.h"
 #include "shell/Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -63,7 +64,28 @@ bool isCenterViewChange(std::string_view fileName, unsigned action)
     return platform::equalsNoCase(fileName, kCenterViewFileName);
 }
 
+int countLeadingNumbers(std::string_view text)
+{
+    int count = 0;
+    double value[3];
+    // Three at a time, each scan starting where the previous one stopped.
+    for (;;)
+    {
+        const char *p = text.data();
+        const int read = scanThreeNumbers(text, value, &p);
+        count += read;
+        if (read < 3)
+            return count;
+        text.remove_prefix(static_cast<std::size_t>(p - text.data()));
+    }
+}
+
 int scanThreeNumbers(std::string_view text, double values[3])
+{
+    return scanThreeNumbers(text, values, nullptr);
+}
+
+int scanThreeNumbers(std::string_view text, double values[3], const char **stop)
 {
     const char *p = text.data();
     const char *const end = p + text.size();
@@ -87,6 +109,8 @@ int scanThreeNumbers(std::string_view text, double values[3])
             return i;
         values[i] = negative ? -value : value;
         p = next;
+        if (stop)
+            *stop = p;
     }
     return 3;
 }
@@ -132,6 +156,11 @@ std::optional<std::array<double, 3>> readCenterViewFile(const std::string &path,
     }
     const auto point = readCenterViewPoint(file);
     std::fclose(file);
+    if (point && !std::all_of(point->begin(), point->end(), isPlausibleCoordinate))
+    {
+        problem = "The inbox file " + path + " holds an implausible point; the view is not moved";
+        return std::nullopt;
+    }
     return point;
 }
 

@@ -54,6 +54,10 @@ bool isCenterViewChange(std::string_view fileName, unsigned action);
 // space before each, "." decimals, any text after the third ignored). Returns the number of
 // numbers read, 0 to 3; values that are not finite stop the reading.
 int scanThreeNumbers(std::string_view text, double values[3]);
+// The same, with stop set to just after the third number when three were read.
+int scanThreeNumbers(std::string_view text, double values[3], const char **stop);
+// How many numbers text starts with, read as scanThreeNumbers reads them.
+int countLeadingNumbers(std::string_view text);
 
 // The project point on the first line (at most 199 characters) of an open centre file;
 // nullopt when the line does not start with three numbers.
@@ -61,7 +65,8 @@ std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE *file);
 
 // The point of the centre file at path. Only a regular file is read, and it is opened without
 // waiting, so a pipe or device of that name never blocks the program. nullopt, with problem set
-// (empty for a missing file), when there is no point to take.
+// (empty for a missing file), when there is no point to take; a point with an implausible
+// coordinate (see isPlausibleCoordinate) is refused.
 std::optional<std::array<double, 3>> readCenterViewFile(const std::string &path, std::string &problem);
 
 // The reaction to a settled change of the centre file fileName in MONITOREDFOLDER: the view is

@@ -110,7 +110,13 @@ const OffsetCase kOffsetCases[] = {
     {"x=100 y=200 z=5\n", false, 0, 0, 0},
     {"100 abc 5\n", false, 100, 0, 0},
     {"100 200 nan\n", false, 100, 200, 0},
-    {"100,5 200,5 3\n", true, 100, 5, 200}, // decimal commas split numbers, as the file defines
+    // Decimal commas give more numbers than x y z: refused whole rather than read as others.
+    {"100,5 200,5 3\n", false, 0, 0, 0},
+    {"700000,5 3550000,5 0\n", false, 0, 0, 0},
+    {"1 2 3 4\n", false, 0, 0, 0},
+    {"1 2 3 meters\n", true, 1, 2, 3},     // words after the numbers are no numbers
+    {"1e308 3550000 0\n", false, 0, 0, 0}, // implausible coordinates
+    {"700000 -2e9 0\n", false, 0, 0, 0},
     {"\x01\x02\xff\xfe garbage", false, 0, 0, 0},
 };
 
@@ -134,6 +140,26 @@ TEST_F(CompanionFixture, OffsetFileTableGoodAndBad)
         EXPECT_EQ(test::readFile(file), c.firstLine); // the input is never changed
     }
     EXPECT_NE(trace().find("m/offset.txt: the offset line \"x=100 y=200 z=5\""), std::string::npos);
+
+    // Lines refused whole are handed to the caller to tell the user; other problems are traced only.
+    struct Told
+    {
+        const char *firstLine;
+        const char *refusal; // part of the text for the user; "" when none
+    };
+    const Told told[] = {{"700000,5 3550000,5 0\n", "more numbers than x y z"},
+                         {"1e308 0 0\n", "implausible coordinate"},
+                         {"x=100 y=200 z=5\n", ""},
+                         {"1 2 3\n", ""}};
+    for (const Told &t : told)
+    {
+        SCOPED_TRACE(t.firstLine);
+        m_home.writeFile("m/offset.txt", t.firstLine);
+        std::string refused;
+        mx::models::readModelOffset(model, &refused);
+        EXPECT_EQ(refused.find(t.refusal) != std::string::npos, true) << refused;
+        EXPECT_EQ(refused.empty(), *t.refusal == '\0') << refused;
+    }
 }
 
 TEST_F(CompanionFixture, OffsetTxtBeforeZuzAnyCaseAndNoneGivesZero)

@@ -64,6 +64,10 @@ TEST(InboxFilter, OnlyRegularCentreFilesAreReadAndNothingBlocks)
     EXPECT_EQ(problem, ""); // a file that went away is no problem
     const std::string file = home.writeFile("ok.tmp", "1 2 3\n");
     EXPECT_EQ(mx::shell::readCenterViewFile(file, problem), (std::array<double, 3>{1, 2, 3}));
+    // Finite but absurd coordinates are refused.
+    const std::string absurd = home.writeFile("absurd.tmp", "1e308 3550000 0\n");
+    EXPECT_FALSE(mx::shell::readCenterViewFile(absurd, problem).has_value());
+    EXPECT_NE(problem.find("implausible"), std::string::npos) << problem;
 }
 
 // The inbox reacts once, after the changes have stopped for the quiet gap, to the last change.

@@ -401,7 +401,11 @@ mx::models::CsSource beginReading(TFormOv3 &form, const std::vector<std::string>
     if (!problem.empty())
         trace(" " + problem + "\n");
     Ov3d_SetProducedByName(PRODUCERNAME.c_str());
-    mx::models::readModelOffset(model);
+    std::string offsetProblem;
+    mx::models::readModelOffset(model, &offsetProblem);
+    if (!offsetProblem.empty())
+        MyMessageBox("The model's offset file is not used:\n" + offsetProblem, "Open the model",
+                     MB_OK | MB_ICONWARNING);
     return source;
 }
 

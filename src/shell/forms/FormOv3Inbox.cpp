@@ -9,6 +9,7 @@
 #include "shell/KorvelFiles.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StatusTexts.h"
+#include "shell/Trace.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,7 +60,13 @@ void TFormOv3::HandleClipboardUpdate()
     if (GlobalONCFileName.empty())
         return;
     const std::string text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
-    const auto lines = mx::shell::controlPointLines(text, FromModel_X, FromModel_Y, FromModel_Z);
+    std::string problem;
+    const auto lines = mx::shell::controlPointLines(text, FromModel_X, FromModel_Y, FromModel_Z, &problem);
+    if (!problem.empty())
+    {
+        mx::shell::trace(problem);
+        SSetTextOv3W(problem);
+    }
     if (lines.empty())
         return;
     std::string error;
