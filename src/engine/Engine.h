@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QImage;
 class QObject;
@@ -143,6 +144,9 @@ public:
     // The first failure since it was last taken.
     int fail(const std::string &reason);
     std::string takeError();
+
+    // The warnings of the last model read.
+    std::vector<std::string> readWarnings;
 
 private:
     void resetState();

@@ -89,6 +89,10 @@ int Ov3d_Read(int code, const char* path, double scale);
 // [m] is added to every vertex. Nonzero when read.
 int Ov3d_Mesh_Static_Read_And_Add(int code, const char* path, double scale, int xRotFlag, double pos[3],
                                   const char* prefix);
+// The warnings of the last model read (Ov3d_Read or Ov3d_Mesh_Static_Read_And_Add), such as
+// "texture not found: roof.jpg", one per line, cut to fit size bytes with its terminating zero.
+// Returns the number of warnings.
+int Ov3d_Get_Read_Warnings(char* buffer, int size);
 // Moves the layers matched by prefix (the name itself, or the prefix followed by "_") by
 // offset [m]; flag is accepted and ignored. Returns the number of layers moved.
 int Ov3d_Mesh_Static_Translate(const char* prefix, int flag, double offset[3]);

@@ -111,7 +111,8 @@ extern "C" int Ov3d_Read(int code, const char *path, double scale)
                        if (!path || !*path)
                            return mx::engine::fail("model read: no file name");
                        mx::engine::LayerList layers;
-                       std::vector<std::string> warnings;
+                       std::vector<std::string> &warnings = mx::engine::instance().readWarnings;
+                       warnings.clear();
                        std::string error;
                        if (!mx::engine::readModelFile(code, path, layers, warnings, error))
                            return mx::engine::fail(error);
@@ -133,7 +134,8 @@ extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double 
                        if (!path || !*path)
                            return mx::engine::fail("model add: no file name");
                        mx::engine::LayerList layers;
-                       std::vector<std::string> warnings;
+                       std::vector<std::string> &warnings = mx::engine::instance().readWarnings;
+                       warnings.clear();
                        std::string error;
                        if (!mx::engine::readModelFile(code, path, layers, warnings, error))
                            return mx::engine::fail(error);
@@ -149,6 +151,21 @@ extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double 
                        addAll(layers, prefix ? prefix : "");
                        return 1;
                    });
+}
+
+extern "C" int Ov3d_Get_Read_Warnings(char *buffer, int size)
+{
+    const std::vector<std::string> &warnings = mx::engine::instance().readWarnings;
+    if (buffer && size > 0)
+    {
+        std::string text;
+        for (const std::string &warning : warnings)
+            text += warning + "\n";
+        const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+        std::memcpy(buffer, text.data(), length);
+        buffer[length] = '\0';
+    }
+    return static_cast<int>(warnings.size());
 }
 
 extern "C" int Ov3d_Mesh_Static_Translate(const char *prefix, int /*flag*/, double offset[3])

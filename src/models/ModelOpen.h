@@ -93,6 +93,23 @@ std::string helpWithHint(const std::string &help, const std::string &hint);
 // so a later open never textures the model with a screenshot.
 std::string thumbnailNameOf(const std::string &modelPath);
 
+// What an open found worth telling beside its result (a texture that was not found or cannot be
+// read, a coordinate system taken from another model's file). Collected while the model is read,
+// shown with the open's final status text; each is also a line of the trace file.
+struct OpenNotes
+{
+    std::vector<std::string> lines;
+};
+// The notes of the open in progress (or the last one).
+OpenNotes &openNotes();
+
+// The notes about textures after a model read: the engine's warnings of textures it did not find,
+// and layer textures that are named but cannot be read as pictures.
+std::vector<std::string> textureNotes();
+
+// The final status text of an open: "Ready after adding <count> models", followed by the notes.
+std::string readyText(std::size_t modelCount, const OpenNotes &notes);
+
 // The trace lines of the extent after an open ("Layers ..", "Xmin, Xmax ..", ...).
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6]);
 

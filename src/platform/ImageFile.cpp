@@ -2,6 +2,10 @@
 
 #include "platform/TextUtil.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +49,30 @@ bool isPictureFile(const std::string &path)
         (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8)))
         return true;
     return endsWithNoCase(path, ".tga") && plausibleTgaHeader(head);
+}
+
+QImage readImageFile(const std::string &path, int maxSide_px, bool autoTransform)
+{
+    // Read through the C++ library, which takes the name's bytes as they are; a QString name
+    // would turn bytes that are not UTF-8 into replacement characters and miss the file.
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // The extension is a hint only; the content decides when they differ.
+    const auto dot = path.find_last_of("./");
+    const QByteArray hint = dot != std::string::npos && path[dot] == '.'
+                                ? QByteArray::fromStdString(toLowerAscii(path.substr(dot + 1)))
+                                : "";
+    QImageReader reader(&buffer, hint);
+    reader.setAutoTransform(autoTransform);
+    const QSize size = reader.size();
+    if (maxSide_px > 0 && size.isValid() && (size.width() > maxSide_px || size.height() > maxSide_px))
+        reader.setScaledSize(size.scaled(maxSide_px, maxSide_px, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 bool liesInFolderTree(const std::string &path, const std::string &folder)

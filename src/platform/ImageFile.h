@@ -1,10 +1,18 @@
 #pragma once
 // Picture files by their content, and paths kept as the bytes the file system holds.
 
+#include <QImage>
+
 #include <string>
 
 namespace mx::platform
 {
+
+// Decodes the picture file at path, its name taken as the bytes the file system holds (a folder
+// name that is not valid UTF-8 included). A picture larger than maxSide_px (when above 0) is
+// scaled down to fit; autoTransform applies the picture's own orientation. A null image when
+// the file cannot be read or decoded.
+QImage readImageFile(const std::string &path, int maxSide_px = 0, bool autoTransform = false);
 
 // True when the file starts like a picture the program reads (JPEG, PNG, BMP, GIF, TIFF, WebP,
 // DDS, or a TGA with a plausible header); false for any other file or one that cannot be read.

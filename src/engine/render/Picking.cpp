@@ -5,6 +5,7 @@
 #include "engine/query/RayQueries.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "platform/ImageFile.h"
 
 #include <QImageReader>
 
@@ -119,11 +120,7 @@ bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float 
     {
         if (m_images.size() > 8)
             m_images.clear();
-        QImageReader reader(QString::fromStdString(file));
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > limit_px || size.height() > limit_px))
-            reader.setScaledSize(size.scaled(limit_px, limit_px, Qt::KeepAspectRatio));
-        found = m_images.emplace(file, reader.read()).first;
+        found = m_images.emplace(file, mx::platform::readImageFile(file, limit_px)).first;
     }
     const QImage &image = found->second;
     if (image.isNull())

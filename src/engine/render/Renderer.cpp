@@ -4,6 +4,7 @@
 #include "engine/overlay/OverlayGeometry.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/Scene.h"
+#include "platform/ImageFile.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -212,11 +213,7 @@ struct Renderer::Impl : QOpenGLFunctions
         if (found != textures.end())
             return found->second.get();
         std::unique_ptr<QOpenGLTexture> &slot = textures[key];
-        QImageReader reader(QString::fromStdString(file));
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > limit_px || size.height() > limit_px))
-            reader.setScaledSize(size.scaled(limit_px, limit_px, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
+        const QImage image = mx::platform::readImageFile(file, limit_px);
         if (image.isNull())
             return nullptr; // remembered as missing, so a bad file is not read every frame
         // Texture row 0 is the bottom (v = 0), so the picture goes up bottom row first.
