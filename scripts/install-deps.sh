@@ -15,6 +15,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core
     libimage-exiftool-perl ffmpeg python3
+    libxml2-utils           # xmllint checks the Collada files the tests write
+    locales                 # a decimal-comma locale for the number-format tests
     clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
 )
 
@@ -29,10 +31,25 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-((${#missing[@]})) || exit 0
+# The tests check locale-free number output under a decimal-comma locale.
+steps=()
+if ((${#missing[@]})); then
+    steps+=("apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}")
+fi
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    steps+=("(localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || true)")
+fi
+((${#steps[@]})) || exit 0
 
-install_command="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
-echo "install-deps: installing ${#missing[@]} missing package(s): ${missing[*]}"
+install_command="${steps[0]}"
+for step in "${steps[@]:1}"; do
+    install_command+=" && $step"
+done
+if ((${#missing[@]})); then
+    echo "install-deps: installing ${#missing[@]} missing package(s): ${missing[*]}"
+else
+    echo "install-deps: making the de_DE.UTF-8 locale the tests use"
+fi
 
 if [ "$(id -u)" = 0 ]; then
     exec bash -c "$install_command"

@@ -1,8 +1,6 @@
 #include "models/ModelOpen.h"
 
-#include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
-#include "platform/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
@@ -191,35 +189,6 @@ std::string thumbnailNameOf(const std::string &modelPath)
 OpenNotes &openNotes()
 {
     static OpenNotes notes;
-    return notes;
-}
-
-std::vector<std::string> textureNotes()
-{
-    std::vector<std::string> notes;
-    std::vector<char> warnings(65536);
-    Ov3d_Get_Read_Warnings(warnings.data(), static_cast<int>(warnings.size()));
-    const std::string text = warnings.data();
-    for (std::size_t start = 0; start < text.size();)
-    {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
-        if (line.rfind("texture not found: ", 0) == 0)
-            notes.push_back("Texture not found: " + line.substr(19));
-        start = end + 1;
-    }
-    char name[256] = "";
-    std::vector<std::string> checked;
-    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
-    {
-        char texture[256] = "";
-        Ov3d_GetTextureName(name, texture);
-        if (!*texture || std::find(checked.begin(), checked.end(), texture) != checked.end())
-            continue;
-        checked.emplace_back(texture);
-        if (mx::platform::readImageFile(texture, 16).isNull())
-            notes.push_back("Texture can not be read: " + std::string(texture));
-    }
     return notes;
 }
 

@@ -93,8 +93,8 @@ std::string helpWithHint(const std::string &help, const std::string &hint);
 // so a later open never textures the model with a screenshot.
 std::string thumbnailNameOf(const std::string &modelPath);
 
-// What an open found worth telling beside its result (a texture that was not found or cannot be
-// read, a coordinate system taken from another model's file). Collected while the model is read,
+// What an open found worth telling beside its result (a coordinate system taken from another
+// model's file). Collected while the model is read,
 // shown with the open's final status text; each is also a line of the trace file.
 struct OpenNotes
 {
@@ -102,10 +102,6 @@ struct OpenNotes
 };
 // The notes of the open in progress (or the last one).
 OpenNotes &openNotes();
-
-// The notes about textures after a model read: the engine's warnings of textures it did not find,
-// and layer textures that are named but cannot be read as pictures.
-std::vector<std::string> textureNotes();
 
 // The final status text of an open: "Ready after adding <count> models", followed by the notes.
 std::string readyText(std::size_t modelCount, const OpenNotes &notes);

@@ -2,14 +2,14 @@
 
 #include "platform/TextUtil.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,23 +51,39 @@ bool isPictureFile(const std::string &path)
     return endsWithNoCase(path, ".tga") && plausibleTgaHeader(head);
 }
 
+bool openForReading(QFile &file, const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QByteArray imageFormatOf(QFile &file, const std::string &path)
+{
+    if (file.isOpen())
+    {
+        const QByteArray byContent = QImageReader::imageFormat(&file);
+        if (!byContent.isEmpty())
+            return byContent;
+    }
+    const auto dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.')
+        return {};
+    return QByteArray::fromStdString(toLowerAscii(path.substr(dot + 1)));
+}
+
 QImage readImageFile(const std::string &path, int maxSide_px, bool autoTransform)
 {
-    // Read through the C++ library, which takes the name's bytes as they are; a QString name
-    // would turn bytes that are not UTF-8 into replacement characters and miss the file.
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    QFile file;
+    if (!openForReading(file, path))
         return {};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    QByteArray data = QByteArray::fromStdString(bytes);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    // The extension is a hint only; the content decides when they differ.
-    const auto dot = path.find_last_of("./");
-    const QByteArray hint = dot != std::string::npos && path[dot] == '.'
-                                ? QByteArray::fromStdString(toLowerAscii(path.substr(dot + 1)))
-                                : "";
-    QImageReader reader(&buffer, hint);
+    QImageReader reader(&file, imageFormatOf(file, path));
     reader.setAutoTransform(autoTransform);
     const QSize size = reader.size();
     if (maxSide_px > 0 && size.isValid() && (size.width() > maxSide_px || size.height() > maxSide_px))

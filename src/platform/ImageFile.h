@@ -1,12 +1,22 @@
 #pragma once
 // Picture files by their content, and paths kept as the bytes the file system holds.
 
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include <string>
 
 namespace mx::platform
 {
+
+// Opens the file at path for reading into file, its name taken as the bytes the file system holds
+// (a QString name would turn bytes that are not UTF-8 into replacement characters and miss the
+// file). False when it cannot be opened.
+bool openForReading(QFile &file, const std::string &path);
+// The image format of an open file: told by its content, else by path's extension ("jpg"); the
+// content wins when the two differ, as for a PNG picture named ".jpg".
+QByteArray imageFormatOf(QFile &file, const std::string &path);
 
 // Decodes the picture file at path, its name taken as the bytes the file system holds (a folder
 // name that is not valid UTF-8 included). A picture larger than maxSide_px (when above 0) is

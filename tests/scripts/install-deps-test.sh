@@ -8,7 +8,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # Makes a folder of stand-ins: dpkg-query says every package is installed unless MISSING names
-# it; apt-get, sudo and su record how they were called; id answers with UID_ANSWER and GROUPS_ANSWER.
+# it; locale lists the tests' de_DE locale unless NO_LOCALE is set; apt-get, sudo and su record
+# how they were called; id answers with UID_ANSWER and GROUPS_ANSWER.
 stubs() {
     local bin="$work/bin-$1"
     shift
@@ -22,6 +23,10 @@ S
     cat >"$bin/apt-get" <<'S'
 #!/bin/bash
 echo "apt-get $*" >>"$LOG"
+S
+    cat >"$bin/locale" <<'S'
+#!/bin/bash
+[ -n "${NO_LOCALE:-}" ] || echo de_DE.utf8
 S
     cat >"$bin/id" <<'S'
 #!/bin/bash
@@ -69,6 +74,10 @@ check "root installs the missing packages itself" "status $status, calls: $(cat 
 status=$(run "$bin" UID_ANSWER=1000 GROUPS_ANSWER="users sudo" MISSING="cmake")
 [ "$status" = 0 ] && grep -q "^sudo bash -c apt-get update && .*install -y --no-install-recommends cmake" "$work/log"
 check "a user of the sudo group installs through sudo" "status $status, calls: $(cat "$work/log")" $?
+
+status=$(run "$bin" UID_ANSWER=0 NO_LOCALE=1)
+[ "$status" = 0 ] && ! grep -q apt-get "$work/log" && grep -q "locale" "$work/out"
+check "only the tests' locale missing: made without installing packages" "status $status, output: $(cat "$work/out")" $?
 
 bin=$(stubs nosudo su)
 status=$(run "$bin" UID_ANSWER=1000 MISSING="cmake")
