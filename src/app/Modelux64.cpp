@@ -1,6 +1,7 @@
 // Program entry: data folders, command line, forms in their fixed order, then the message loop.
+#include "app/ProcessSetup.h"
 #include "platform/SystemInfo.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/forms/Unit1.h"
@@ -8,9 +9,6 @@
 #include "shell/forms/UnitKorvelMsg.h"
 #include "shell/forms/UnitKorvelMsg4.h"
 #include "shell/KorvelSystem.h"
-#include "models/forms/FormOv3AddExport.h"
-#include "models/forms/FormOv3Models.h"
-#include "view/forms/FormOv3View.h"
 
 #include <QApplication>
 
@@ -19,9 +17,6 @@
 #include <exception>
 #include <string>
 #include <vector>
-
-void connectPrefsCommands(TFormOv3& form);
-void connectShellCommands(TFormOv3& form);
 
 // Hybrid-graphics drivers read these to run the program on the discrete graphics processor.
 extern "C"
@@ -32,6 +27,8 @@ __attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance 
 
 int main(int argc, char** argv)
 {
+    mx::app::resetProcessState();
+    mx::app::joinAllObservers();
     const std::string exeFolder = mx::platform::executableFolder();
     mx::shell::setDataFolders(
         mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder));
@@ -47,11 +44,7 @@ int main(int argc, char** argv)
         GlobalArgs = mx::shell::globalArgsFrom(args);
 
         FormOv3 = new TFormOv3();
-        connectShellCommands(*FormOv3);
-        connectPrefsCommands(*FormOv3);
-        connectModelsCommands(*FormOv3);
-        connectAddExportCommands(*FormOv3);
-        connectViewCommands(*FormOv3);
+        connectAllCommands(*FormOv3);
         mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         FormOv3->FormCreate(FormOv3);
         Form_About = new TForm_About();

@@ -8,7 +8,9 @@
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "photos/PhotosState.h"
+#include "shell/ShellState.h"
 #include "shell/Trace.h"
 
 #include <charconv>

@@ -7,18 +7,6 @@
 
 #include <filesystem>
 
-std::string PRODUCERNAME = "Modelux64";
-int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
-int StatusbarHeight = 30;
-float NorthArrowSize = 8.0f;
-double StartRead = 0;
-double ElapsedRead = 0;
-std::string RegularHelp =
-    "\tLMouse or arrows to rotate,  RMouse to pan, Wheel or +/- or both buttons to zoom";
-float lineWidth_ML = 6.0f, pointSize_ML = 8.0f;
-int depthTestFlag_ML = 0, pointsFlag_ML = 0;
-std::string ModuleType;
-
 namespace mx::models
 {
 

@@ -1,22 +1,10 @@
 #pragma once
 // The window-free pieces of the model-open command: the read code of each model format, the
-// texture size limit, the caption texts, the zipped-model step and the thumbnail's name, and the
-// open command's own settings handed to the engine.
+// texture size limit, the caption texts, the zipped-model step and the thumbnail's name. The open
+// command's own settings are in models/ModelsState.h.
 
 #include <string>
 #include <vector>
-
-// ---- Settings of the open command ------------------------------------------------------------
-extern std::string PRODUCERNAME;         // producer text handed to the engine for the files it writes
-extern int Ov3d_StatusBar_COLOR;         // status-strip font colour (0x00BBGGRR); blue at start
-extern int StatusbarHeight;              // status strip height [px], 30
-extern float NorthArrowSize;             // north-arrow decal width [% of the view], 8.0
-extern double StartRead;                 // clock just before the engine read [ms]
-extern double ElapsedRead;               // engine read of the last open [s]
-extern std::string RegularHelp;          // the help line under the tool bar
-extern float lineWidth_ML, pointSize_ML; // measure-list line width and point size, 6.0 and 8.0
-extern int depthTestFlag_ML, pointsFlag_ML;
-extern std::string ModuleType; // [Oskel3D] "ModuleType" as the last open read it
 
 namespace mx::models
 {

@@ -6,7 +6,7 @@
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <unistd.h>
 

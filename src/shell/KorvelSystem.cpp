@@ -8,7 +8,7 @@
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <QApplication>
 #include <QFileDialog>

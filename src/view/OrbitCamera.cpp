@@ -2,9 +2,9 @@
 
 #include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 
 #include <cmath>
 

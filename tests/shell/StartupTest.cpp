@@ -1,7 +1,7 @@
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/Startup.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"

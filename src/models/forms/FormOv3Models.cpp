@@ -4,7 +4,8 @@
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 
 #include <QAction>

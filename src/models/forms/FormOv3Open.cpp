@@ -1,6 +1,7 @@
 // The model-open command: File > "Open", the "Read Obj File" button and the start-up open. It
 // clears the scene, reads the chosen model with its companion files, places it (Z-up, centred,
 // with its coordinate system, shift and site) and finishes the view, caption and home view.
+#include "core/FixedText.h"
 #include "engine/ov3dx.h"
 #include "models/CompanionFiles.h"
 #include "models/CoordinateSystemFiles.h"
@@ -15,12 +16,16 @@
 #include "shell/About.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "core/PanelStore.h"
+#include "models/ModelsState.h"
+#include "photos/PhotosState.h"
+#include "shell/ShellState.h"
 #include "shell/ShellHooks.h"
 #include "shell/StatusTexts.h"
 #include "shell/Trace.h"
 #include "shell/forms/Unit1.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 #include "view/Viewports.h"
 
 #include <QAction>
@@ -140,7 +145,7 @@ void resetForNewModel(TFormOv3 &form)
 // The roaming camera "R1" and the active camera after the scene was cleared.
 void prepareRoamingCamera()
 {
-    std::strncpy(roamingCameraName, "R1", kCameraNameSize - 1);
+    mx::core::copyToField(roamingCameraName, "R1", mx::core::FieldFit::Cut);
     Ov3d_Add_Roaming_Camera(roamingCameraName);
     const int count = Ov3d_Roaming_Camera_Count();
     if (Ov3d_Roaming_Camera_Get_Name(0, defaultCameraName) > 0)

@@ -7,7 +7,7 @@
 #include "platform/IniFile.h"
 #include "shell/Preferences.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <QAction>
 #include <QActionGroup>

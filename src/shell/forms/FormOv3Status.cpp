@@ -3,7 +3,7 @@
 
 #include "platform/IniFile.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 
 #include <QApplication>

@@ -4,7 +4,10 @@
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "core/PanelStore.h"
+#include "shell/ShellState.h"
+#include "shell/ShellEvents.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
@@ -23,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <new>
 #include <unistd.h>
 
 TFormOv3* FormOv3 = nullptr;
@@ -61,7 +63,7 @@ TFormOv3::TFormOv3(QWidget* Owner) : QMainWindow(Owner)
 
     resize(1280, 800);
 
-    resetViewDefaults();
+    mx::shell::resetEngineLook();
     // The one engine call made before the engine starts; it remembers the observer look.
     Ov3d_Set_Mesh_Location_Observer_Parameters(rgbLineObserverArray, rgbPointObserverArray, observerWidth,
                                                observerSize, observerLineFlag, observerPointFlag);
@@ -134,8 +136,8 @@ void TFormOv3::Form_Setup()
     qApp->installEventFilter(this);
     for (int i = 0; i < kStatusPanelCount; ++i)
         SSetTextOv3(i, "");
-    measureData_ListPtr = new (std::nothrow) MeasureDataList();
-    Display_Rubberband_Data(-1);
+    // The measure list and the rubber band's reset belong to measuring, which joins here.
+    mx::shell::shellEvents().formSetUp.notify(*this);
     Start_DLL();
 }
 

@@ -1,14 +1,16 @@
 #include "view/forms/FormOv3View.h"
 
+#include "core/FixedText.h"
 #include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 #include "view/OrbitCamera.h"
 #include "view/Viewports.h"
 
@@ -34,8 +36,7 @@ void leaveLookAtMode(TFormOv3 &form)
     activeCameraID = 0;
     if (defaultCameraName[0] == '\0')
         Ov3d_Roaming_Camera_Get_Name(0, defaultCameraName);
-    std::strncpy(activeCameraName, defaultCameraName, kCameraNameSize - 1);
-    activeCameraName[kCameraNameSize - 1] = '\0';
+    mx::core::copyToField(activeCameraName, defaultCameraName, mx::core::FieldFit::Cut);
     Ov3d_Switch_OGL_Camera(activeCameraName);
     Ov3d_WriteFlag(kFlagLookAt, 0);
 }
