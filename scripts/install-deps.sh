@@ -11,6 +11,7 @@ packages=(
     libcurl4-openssl-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-tools
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core
+    xdotool                 # keys for the test that runs the program binary
     libimage-exiftool-perl ffmpeg python3
     clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
 )

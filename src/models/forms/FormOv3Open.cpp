@@ -24,6 +24,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/StatusTexts.h"
 #include "shell/Trace.h"
+#include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
 #include "view/ViewState.h"
 #include "view/Viewports.h"
@@ -117,16 +118,12 @@ QImage makerDecalPicture()
     return image;
 }
 
-// A widget on a tool bar is shown and hidden through its tool-bar action.
+// The "Read Obj File" button and its place on the tool bar.
 void showReadModelBtn(TFormOv3 &form, bool visible)
 {
-    if (!form.ReadModelBtn)
-        return;
-    if (form.ToolBar1)
-        for (QAction *action : form.ToolBar1->actions())
-            if (form.ToolBar1->widgetForAction(action) == form.ReadModelBtn)
-                action->setVisible(visible);
-    form.ReadModelBtn->setVisible(visible);
+    mx::shell::setControlVisible(form.ReadModelBtn, visible);
+    if (form.ReadModelBtn)
+        form.ReadModelBtn->setVisible(visible);
 }
 
 // Per-model resets before the file choice.
@@ -241,12 +238,8 @@ void findCameraHull(TFormOv3 &form)
 {
     const auto hulls =
         mx::platform::findFiles(mx::platform::folderOf(GlobalModelFileName), "*convexhull.shp", false);
-    if (!form.Showcamerascenter1)
-        return;
-    // The Viewport menu may be made after the model commands were connected.
-    if (form.Viewport1 && !form.Viewport1->actions().contains(form.Showcamerascenter1))
-        form.Viewport1->addAction(form.Showcamerascenter1);
-    form.Showcamerascenter1->setVisible(hulls.size() == 1);
+    if (form.Showcamerascenter1)
+        form.Showcamerascenter1->setVisible(hulls.size() == 1);
 }
 
 } // namespace
@@ -555,34 +548,4 @@ void TFormOv3::Read_3D_File()
     QApplication::processEvents();
     dressView();
     mx::models::readPhotoCompanions(model);
-}
-
-void connectOpenCommands(TFormOv3 &form)
-{
-    if (form.OpenFrommenu)
-        return; // connected already
-    form.OpenFrommenu = new QAction("Open", &form);
-    form.OpenFrommenu->setObjectName("OpenFrommenu");
-    if (form.Files1)
-    {
-        const auto items = form.Files1->actions();
-        form.Files1->insertAction(items.isEmpty() ? nullptr : items.constFirst(), form.OpenFrommenu);
-    }
-    QObject::connect(form.OpenFrommenu, &QAction::triggered, &form,
-                     [&form] { form.OpenFrommenuClick(form.OpenFrommenu); });
-
-    form.ReadModelBtn = new QToolButton(form.ToolBar1);
-    form.ReadModelBtn->setObjectName("ReadModelBtn");
-    form.ReadModelBtn->setText("Read Obj File");
-    if (form.ToolBar1)
-        form.ToolBar1->addWidget(form.ReadModelBtn);
-    showReadModelBtn(form, false);
-    QObject::connect(form.ReadModelBtn, &QToolButton::clicked, &form,
-                     [&form] { form.ReadModelBtnClick(form.ReadModelBtn); });
-
-    form.Showcamerascenter1 = new QAction("Show/Hide cameras center", &form);
-    form.Showcamerascenter1->setObjectName("Showcamerascenter1");
-    form.Showcamerascenter1->setVisible(false);
-    if (form.Viewport1)
-        form.Viewport1->addAction(form.Showcamerascenter1);
 }

@@ -35,30 +35,7 @@ TFormOv3::TFormOv3(QWidget* Owner) : QMainWindow(Owner)
     setObjectName("FormOv3");
     setWindowTitle("Modelux 3D");
     FormOv3 = this;
-    buildMenus();
-    buildToolBar();
-
-    ViewPanel = new QWidget(this);
-    ViewPanel->setObjectName("ViewPanel");
-    ViewPanel->setMinimumSize(320, 240);
-    setCentralWidget(ViewPanel);
-
-    StatusBarMain = new QStatusBar(this);
-    StatusBarMain->setObjectName("StatusBarMain");
-    StatusBarMain->setSizeGripEnabled(false);
-    for (int i = 0; i < kStatusPanelCount; ++i)
-    {
-        StatusPanels[i] = new QLabel(StatusBarMain);
-        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        // The panels share the window's width; their texts never widen the window.
-        StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        StatusBarMain->addWidget(StatusPanels[i], 1);
-    }
-    setStatusBar(StatusBarMain);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1000);
+    createControls();
     Timer1->start();
 
     resize(1280, 800);
@@ -77,58 +54,6 @@ TFormOv3::~TFormOv3()
         qApp->removeEventFilter(this);
     if (FormOv3 == this)
         FormOv3 = nullptr;
-}
-
-void TFormOv3::buildMenus()
-{
-    MainMenu1 = menuBar();
-    Files1 = MainMenu1->addMenu("&File");
-    Files1->setObjectName("Files1");
-    About1 = new QAction("About", this);
-    About1->setObjectName("About1");
-    Exit1 = new QAction("Exit", this);
-    Exit1->setObjectName("Exit1");
-    Preferences1 = MainMenu1->addMenu("&Preferences");
-    Preferences1->setObjectName("Preferences1");
-    buildPreferencesMenu();
-    Files1->addSeparator();
-    Files1->addAction(About1);
-    Files1->addAction(Exit1);
-}
-
-void TFormOv3::buildToolBar()
-{
-    ToolBar1 = addToolBar("Tools");
-    ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setMovable(false);
-    auto makeButton = [this](QToolButton*& button, const char* name, const char* text, const char* hint)
-    {
-        button = new QToolButton(ToolBar1);
-        button->setObjectName(name);
-        button->setText(text);
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
-        ToolBar1->addWidget(button);
-    };
-    makeButton(MeasureButton, "MeasureButton", "Measure", "Measure distances on the model");
-    makeButton(SelectMeasuringBtn, "SelectMeasuringBtn", "Select", "Select measurements and billboards");
-    SelectMeasuringBtn->setCheckable(true);
-    makeButton(DigitizeBtn, "DigitizeBtn", "Digitize", "Digitize lines, polygons and roofs");
-    makeButton(DoBillboard, "DoBillboard", "Billboard", "Place billboards");
-    makeButton(SimanTactiModeBtn, "SimanTactiModeBtn", "Signs", "Tactical signs");
-
-    Locations_Off = new QRadioButton("Off", ToolBar1);
-    Locations_Off->setObjectName("Locations_Off");
-    Locations_Off->setToolTip("Display Mesh Locations: off");
-    ToolBar1->addWidget(Locations_Off);
-
-    buildSolarToolControls();
-
-    LabelForHelp = new QLabel(ToolBar1);
-    LabelForHelp->setObjectName("LabelForHelp");
-    LabelForHelp->setAutoFillBackground(true);
-    LabelForHelp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar1->addWidget(LabelForHelp);
 }
 
 void TFormOv3::Form_Setup()
@@ -329,11 +254,4 @@ void TFormOv3::applyStartupPreferences()
         M8192->setChecked(true);
     else if (REDUCEJPGSIZE == 4096)
         M4096->setChecked(true);
-}
-
-void connectShellCommands(TFormOv3& form)
-{
-    QObject::connect(form.Exit1, &QAction::triggered, &form, [&form] { form.Exit1Click(form.Exit1); });
-    QObject::connect(form.Cleantemporaryfiles1, &QAction::triggered, &form,
-                     [&form] { form.Cleantemporaryfiles1Click(form.Cleantemporaryfiles1); });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The main window. Its methods are the command handlers of every subsystem; each subsystem
-// defines its own in src/<subsystem>/forms/FormOv3<Subsystem>.cpp. Handlers take the sender,
-// which is nullptr when code calls them.
+// defines its own in src/<subsystem>/forms/FormOv3<Subsystem>.cpp and binds them in its
+// connect<Subsystem>Commands through bindCommand (shell/forms/BindCommand.h). Handlers take the
+// sender, which is nullptr when code calls them. Every control is made once, in
+// MainWindowControls.cpp.
 
 #include <QMainWindow>
 
@@ -138,6 +140,7 @@ public:
     // The model's home view ("Home.vpt") or the whole model from above; closes the no-draw bracket.
     void FullViewBtnClick(QObject* Sender);
     QMenu* Viewport1 = nullptr;         // Viewport menu
+    QMenu* Layers1 = nullptr;           // Layers menu
     QAction* Save1 = nullptr;           // "Save"
     QAction* Import1 = nullptr;         // "Restore"
     QAction* Restoreshifted1 = nullptr; // "Restore shifted"
@@ -246,14 +249,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenus();
-    void buildToolBar();
-    void buildPreferencesMenu();
-    void buildSolarToolControls();
+    // Every control and menu, in order (MainWindowControls.cpp).
+    void createControls();
+    void createFileMenu();
+    void createFileToolItems();
+    void createPreferencesMenu();
+    void createViewportMenu();
+    void createLayersMenu();
+    void createToolBar();
+    void createViewArea();
     void applyStartupPreferences();
 };
 
 extern TFormOv3* FormOv3;
-
-// Connects the shell's own commands of the main form (the program entry calls it once).
-void connectShellCommands(TFormOv3& form);

@@ -9,16 +9,13 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
 #include "view/ViewState.h"
 #include "view/OrbitCamera.h"
 #include "view/Viewports.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <cstring>
@@ -197,36 +194,12 @@ void TFormOv3::FullViewBtnClick(QObject * /*Sender*/)
 
 void connectViewCommands(TFormOv3 &form)
 {
-    if (form.Viewport1)
-        return;
-    form.Viewport1 = form.MainMenu1->addMenu("&Viewport");
-    form.Viewport1->setObjectName("Viewport1");
-    auto addItem =
-        [&form](QAction *&action, const char *name, const char *text, void (TFormOv3::*handler)(QObject *))
-    {
-        action = form.Viewport1->addAction(text);
-        action->setObjectName(name);
-        QObject::connect(action, &QAction::triggered, &form,
-                         [&form, handler, action] { (form.*handler)(action); });
-    };
-    addItem(form.Save1, "Save1", "Save", &TFormOv3::Save1Click);
-    addItem(form.Import1, "Import1", "Restore", &TFormOv3::Import1Click);
-    addItem(form.Restoreshifted1, "Restoreshifted1", "Restore shifted", &TFormOv3::Restoreshifted1Click);
-
-    QAction *first = form.ToolBar1->actions().isEmpty() ? nullptr : form.ToolBar1->actions().first();
-    auto addButton = [&form, first](QToolButton *&button, const char *name, const char *text,
-                                    const char *hint, void (TFormOv3::*handler)(QObject *))
-    {
-        button = new QToolButton(form.ToolBar1);
-        button->setObjectName(name);
-        button->setText(text);
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
-        form.ToolBar1->insertWidget(first, button);
-        QObject::connect(button, &QToolButton::clicked, &form,
-                         [&form, handler, button] { (form.*handler)(button); });
-    };
-    addButton(form.FullViewBtn, "FullViewBtn", "Full", "Show full view", &TFormOv3::FullViewBtnClick);
-    addButton(form.ZoomInBtn, "ZoomInBtn", "+", "Zoom in", &TFormOv3::ZoomInBtnClick);
-    addButton(form.ZoomOutBtn, "ZoomOutBtn", "-", "Zoom Out", &TFormOv3::ZoomOutBtnClick);
+    // ---- Viewport ----
+    bindCommand(form, form.Save1, &TFormOv3::Save1Click);
+    bindCommand(form, form.Import1, &TFormOv3::Import1Click);
+    bindCommand(form, form.Restoreshifted1, &TFormOv3::Restoreshifted1Click);
+    // ---- Tool bar ----
+    bindCommand(form, form.FullViewBtn, &TFormOv3::FullViewBtnClick);
+    bindCommand(form, form.ZoomInBtn, &TFormOv3::ZoomInBtnClick);
+    bindCommand(form, form.ZoomOutBtn, &TFormOv3::ZoomOutBtnClick);
 }
