@@ -15,7 +15,6 @@ namespace mx::app
 
 void resetProcessState()
 {
-    mx::shell::shellEvents() = {};
     mx::shell::resetShellState();
     mx::shell::closeComprehensiveLog();
     mx::shell::resetModelState();

@@ -1,9 +1,11 @@
 #include "shell/ShellState.h"
 
 #include "platform/IniFile.h"
+#include "shell/ClickRouter.h"
 #include "shell/ControlPointGrabber.h"
 #include "shell/Inbox.h"
 #include "shell/KorvelSystem.h"
+#include "shell/ShellEvents.h"
 
 #include <algorithm>
 
@@ -44,6 +46,10 @@ int elapsed = 0;
 double ProjectMinMax[6];
 std::string ResolutionRemark, ResolutionReason;
 float MemoryGB = 0;
+
+bool DigiArmed = false;
+bool BILLBOARDMODE = false;
+int MOVEBILLBOARD = 0;
 
 int dllOpen = 0;
 int fileLoaded = 0;
@@ -125,6 +131,12 @@ void resetShellState()
     elapsed = 0;
     std::fill(std::begin(ProjectMinMax), std::end(ProjectMinMax), 0.0);
     MemoryGB = 0;
+
+    DigiArmed = false;
+    BILLBOARDMODE = false;
+    MOVEBILLBOARD = 0;
+    clickRouter().clear();
+    shellEvents() = {};
 
     resetEngineLook();
     StatusbarHeight = 30;

@@ -55,6 +55,11 @@ extern double ProjectMinMax[6];
 extern std::string ResolutionRemark, ResolutionReason;
 extern float MemoryGB;
 
+// ---- Click modes: written only by the click router (shell/ClickRouter.h) ---------------------
+extern bool DigiArmed;     // a digitizing mode is armed
+extern bool BILLBOARDMODE; // a Shift+left click places a billboard
+extern int MOVEBILLBOARD;  // 1 moves the picked billboard, 2 its group, on the next Shift+click
+
 // ---- Engine life and look (start values from the main form's constructor) ---------------------
 extern int dllOpen;
 extern int fileLoaded;
@@ -76,8 +81,9 @@ namespace mx::shell
 void resetEngineLook();
 
 // Everything above as at program start: folders and names empty, preferences at their
-// defaults, the trace file closed and the settings object released. The process-wide reset
-// calls it before the data folders are set.
+// defaults, the trace file closed and the settings object released, and the shell's observer
+// lists and click router emptied. The process-wide reset calls it before the data folders are
+// set.
 void resetShellState();
 
 } // namespace mx::shell

@@ -1,7 +1,7 @@
 // The mesh-location mode switch of the main window.
 #include "shell/forms/Unit1.h"
 
-#include "engine/ov3dx.h"
+#include "shell/ClickRouter.h"
 #include "shell/StatusTexts.h"
 
 #include <QRadioButton>
@@ -10,7 +10,8 @@ void TFormOv3::Locations_OffClick(QObject * /*Sender*/)
 {
     if (!Locations_Off->isChecked())
         return;
-    Ov3d_WriteFlag(282, 0);
+    // No tool: the engine's mesh-location mode off.
+    mx::shell::clickRouter().deactivate();
     for (int i = 0; i < kStatusPanelCount; ++i)
         SSetTextOv3(i, "");
 }

@@ -166,23 +166,6 @@ void TFormOv3::changeEvent(QEvent* event)
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
-bool TFormOv3::eventFilter(QObject* watched, QEvent* event)
-{
-    return AppMessage(watched, event);
-}
-
-bool TFormOv3::AppMessage(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && (watched == this || watched == ViewPanel))
-    {
-        MyMessageBox("In Form1 mouse down", "", MB_OK);
-        return true;
-    }
-    if (mx::shell::hooks().appMessage)
-        return mx::shell::hooks().appMessage(*this, watched, event);
-    return false;
-}
-
 void TFormOv3::FormCreate(QObject* /*Sender*/)
 {
     LabelForHelp->setMaximumWidth(2222);

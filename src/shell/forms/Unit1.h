@@ -6,6 +6,7 @@
 // MainWindowControls.cpp.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     bool FormClose(QObject* Sender);
     void FormDestroy(QObject* Sender);
     void Exit1Click(QObject* Sender);
+    // The application's event hook (FormOv3Input.cpp): the engine's messages, presses over the
+    // engine's window and keys go to the click router; every other event to hooks().appMessage.
+    // True swallows the event.
     bool AppMessage(QObject* watched, QEvent* event);
     void StartClipboardMonitoring();
     void AddWatches();
@@ -249,6 +253,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The key press last handed to the router and where it went, so that the same press passed
+    // on to the parents of its receiver is not handed on twice.
+    const QEvent* m_routedKey = nullptr;
+    QPointer<QObject> m_routedKeyReceiver;
+    // Buttons whose press over the engine's window a click step ate; their release is eaten too,
+    // so the engine never sees half a click.
+    Qt::MouseButtons m_eatenButtons;
+
     // Every control and menu, in order (MainWindowControls.cpp).
     void createControls();
     void createFileMenu();

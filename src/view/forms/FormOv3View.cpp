@@ -4,6 +4,7 @@
 #include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
+#include "shell/ClickRouter.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -23,7 +24,6 @@
 namespace
 {
 
-constexpr int kFlagPickMode = 282;
 constexpr int kFlagLookAt = 295;
 
 // Leaves the look-at mode: the button up and the orbit camera drawing again.
@@ -38,13 +38,14 @@ void leaveLookAtMode(TFormOv3 &form)
     Ov3d_WriteFlag(kFlagLookAt, 0);
 }
 
-// Releases a pick button that is down and switches the engine's pick mode off.
+// Releases a pick button that is down and ends its tool, which switches the engine's pick
+// mode off.
 void releasePickButton(QToolButton *button)
 {
     if (button && button->isChecked())
     {
         button->setChecked(false);
-        Ov3d_WriteFlag(kFlagPickMode, 0);
+        mx::shell::clickRouter().deactivate();
     }
 }
 
