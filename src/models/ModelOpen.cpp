@@ -1,5 +1,6 @@
 #include "models/ModelOpen.h"
 
+#include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
@@ -108,6 +109,39 @@ std::string helpWithHint(const std::string &help, const std::string &hint)
 std::string thumbnailNameOf(const std::string &modelPath)
 {
     return std::filesystem::path(modelPath).replace_extension().string() + "_thumbnail.jpg";
+}
+
+bool thumbnailWanted(const std::string &modelPath, const std::string &texture)
+{
+    if (modelPath.empty() || mx::platform::isExistingFile(texture))
+        return false;
+    std::error_code ec;
+    const auto thumbnailTime = std::filesystem::last_write_time(thumbnailNameOf(modelPath), ec);
+    if (ec)
+        return true;
+    const auto modelTime = std::filesystem::last_write_time(modelPath, ec);
+    return ec || thumbnailTime <= modelTime;
+}
+
+bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error)
+{
+    const std::string name = thumbnailNameOf(modelPath);
+    const std::string temporary = name + ".part.jpg";
+    std::error_code ec;
+    if (!Ov3d_Save_Thumbnail_Image(temporary.c_str(), width_px, height_px))
+    {
+        std::filesystem::remove(temporary, ec);
+        error = "Can not write the thumbnail " + name;
+        return false;
+    }
+    std::filesystem::rename(temporary, name, ec);
+    if (ec)
+    {
+        std::filesystem::remove(temporary, ec);
+        error = "Can not write the thumbnail " + name;
+        return false;
+    }
+    return true;
 }
 
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6])

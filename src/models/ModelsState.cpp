@@ -1,5 +1,7 @@
 #include "models/ModelsState.h"
 
+#include "models/ModelEvents.h"
+
 std::string PRODUCERNAME = "Modelux64";
 int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
 float NorthArrowSize = 8.0f;
@@ -22,6 +24,7 @@ void resetModelsState()
     pointSize_ML = 8.0f;
     depthTestFlag_ML = pointsFlag_ML = 0;
     ModuleType.clear();
+    modelEvents() = {};
 }
 
 } // namespace mx::models

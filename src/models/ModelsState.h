@@ -16,7 +16,7 @@ extern std::string ModuleType; // [Oskel3D] "ModuleType" as the last open read i
 namespace mx::models
 {
 
-// The settings above as at program start.
+// The settings above as at program start, and no observer joined to the model events.
 void resetModelsState();
 
 } // namespace mx::models

@@ -68,6 +68,22 @@ void refreshCameraAngles()
     SSetTextOv3(2, cameraAnglesText(cameraXAngle, cameraYAngle, cameraZAngle));
 }
 
+void readCameraData()
+{
+    double x = 0, y = 0, z = 0;
+    if (Ov3d_GetCameraViewPoint(&x, &y, &z))
+    {
+        cameraXViewpoint = x;
+        cameraYViewpoint = y;
+        cameraZViewpoint = z;
+    }
+    double fov = 0;
+    if (Ov3d_GetCameraFieldOfView(&fov))
+        cameraFieldOfView = fov;
+    refreshCameraAngles();
+    Ov3d_GetCameraDistance(&cameraDistance);
+}
+
 } // namespace mx::view
 
 void MyZoomIn(double direction)

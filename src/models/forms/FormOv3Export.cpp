@@ -1,6 +1,7 @@
 // File > "Export the model" and File > "Save  localized model".
 
 #include "engine/ov3dx.h"
+#include "models/ModelEvents.h"
 #include "models/ModelExport.h"
 #include "models/ModelOpen.h"
 #include "platform/Paths.h"
@@ -10,7 +11,6 @@
 #include "core/PanelStore.h"
 #include "models/ModelsState.h"
 #include "shell/ShellState.h"
-#include "shell/ShellHooks.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 
@@ -36,7 +36,11 @@ std::string TFormOv3::ExportModel(const std::string &OutFile, bool localized)
     request.panelCount = NumPanelsCreated;
     request.epsg = EPSG;
     request.producer = PRODUCERNAME;
-    request.embedPanels = mx::shell::hooks().embedPanelsToDaeFile;
+    request.embedPanels = [](const std::string &file)
+    {
+        mx::models::modelEvents().colladaWritten.notify(file);
+        return 0;
+    };
     std::string error;
     const std::string written = mx::models::exportModel(request, error);
     if (written.empty())

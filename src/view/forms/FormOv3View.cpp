@@ -103,10 +103,7 @@ void TFormOv3::GetCameraDistanceClick(QObject * /*Sender*/)
 
 void TFormOv3::GetCameraData()
 {
-    GetCameraViewpointClick(nullptr);
-    GetCameraFieldOfViewClick(nullptr);
-    GetCameraAnglesClick(nullptr);
-    GetCameraDistanceClick(nullptr);
+    mx::view::readCameraData();
 }
 
 void TFormOv3::ZoomInBtnClick(QObject * /*Sender*/)
