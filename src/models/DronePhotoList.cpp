@@ -3,7 +3,7 @@
 #include "models/detail/ExistingFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
 #include <charconv>
 #include <cmath>

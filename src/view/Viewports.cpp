@@ -2,7 +2,7 @@
 
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
 #include <charconv>
 #include <cmath>
