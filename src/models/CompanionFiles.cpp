@@ -1,5 +1,6 @@
 #include "models/CompanionFiles.h"
 
+#include "core/Numbers.h"
 #include "models/detail/ExistingFile.h"
 #include "photos/Exif.h"
 #include "photos/PhotoSets.h"
@@ -13,7 +14,6 @@
 #include "shell/ShellState.h"
 #include "shell/Trace.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -162,23 +162,19 @@ bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string &pr
             ++i;
         if (i == line.size())
             return true; // fewer numbers: the rest stay 0
-        size_t start = i;
-        if (line[i] == '+')
-            ++start;
-        size_t end = start;
+        size_t end = i;
         while (end < line.size() && line[end] != ' ' && line[end] != ',' && line[end] != '\t' &&
                line[end] != '\r')
             ++end;
-        double value = 0;
-        const auto [stop, ec] = std::from_chars(line.data() + start, line.data() + end, value);
-        if (ec != std::errc() || stop != line.data() + end || !std::isfinite(value))
+        const auto value = mx::core::parseNumber(line.substr(i, end - i));
+        if (!value)
         {
             problem = "the offset line \"" + std::string(line) + "\" holds \"" +
                       std::string(line.substr(i, end - i)) + "\" where number " + std::to_string(axis + 1) +
                       " of x y z should stand";
             return false;
         }
-        offset[axis] = value;
+        offset[axis] = *value;
         i = end;
     }
     return true;
