@@ -4,6 +4,8 @@
 #include "measure/MeasureState.h"
 #include "measure/forms/FormOv3Measure.h"
 #include "models/ModelsState.h"
+#include "panels/PanelHooks.h"
+#include "panels/PanelsState.h"
 #include "photos/PhotosState.h"
 #include "shell/ModelState.h"
 #include "shell/ShellEvents.h"
@@ -22,12 +24,14 @@ void resetProcessState()
     mx::photos::resetPhotosState();
     mx::models::resetModelsState();
     mx::core::resetPanelStore();
+    mx::panels::resetPanelsState();
     mx::measure::resetMeasureState();
 }
 
 void joinAllObservers()
 {
     mx::shell::shellEvents().formSetUp.join("measure", mx::measure::prepareMainForm);
+    mx::panels::joinModelEvents();
 }
 
 } // namespace mx::app

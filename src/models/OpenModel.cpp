@@ -9,6 +9,7 @@
 #include "models/ModelDecals.h"
 #include "models/ModelEvents.h"
 #include "models/ModelOpen.h"
+#include "models/ModelReadReport.h"
 #include "models/ModelsState.h"
 #include "photos/PhotosState.h"
 #include "platform/FileLookup.h"
@@ -184,12 +185,8 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
     StartRead = clockNow_ms();
     fileLoaded = Ov3d_Read(format.readCode, model.c_str(), 1.0);
     result.read = fileLoaded != 0;
-    if (!result.read)
-    {
-        trace(" Can not read the model " + model + "\n");
-        result.error = "Can not read the model\n" + model;
-    }
-    else if (format.collada)
+    result.error = reportModelRead(model, result.read);
+    if (result.read && format.collada)
         modelEvents().colladaModelRead.notify(model);
 
     NV = GetTotalVertices(NL, NF);

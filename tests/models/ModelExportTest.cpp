@@ -188,6 +188,8 @@ TEST_F(ModelExport, ColladaCarriesTheEpsgTagOnceAndThePrj)
         EXPECT_EQ(GetEPSGFromDAE(file), 32636); // the tag is there before the panel data
     });
     NumPanelsCreated = 3;
+    // The panels' own observer finds no panel records behind the count and says so.
+    test::expectMessageBox("No panel data was embedded", test::kIdOk);
     const std::string out = folder + "site_exported.dae";
     const std::string written = open.form().SaveTheModel(out);
     mx::models::modelEvents().colladaWritten.leave("test");
