@@ -14,6 +14,7 @@ packages=(
     libcurl4-openssl-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-tools
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core
+    xdotool                 # keys for the test that runs the program binary
     libimage-exiftool-perl ffmpeg python3
     libxml2-utils           # xmllint checks the Collada files the tests write
     locales                 # a decimal-comma locale for the number-format tests

@@ -1,6 +1,7 @@
 // Program entry: data folders, command line, forms in their fixed order, then the message loop.
+#include "app/ProcessSetup.h"
 #include "platform/SystemInfo.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/UnhandledErrors.h"
@@ -10,9 +11,6 @@
 #include "shell/forms/UnitKorvelMsg4.h"
 #include "shell/KorvelMessages.h"
 #include "shell/KorvelSystem.h"
-#include "models/forms/FormOv3AddExport.h"
-#include "models/forms/FormOv3Models.h"
-#include "view/forms/FormOv3View.h"
 
 #include <QApplication>
 
@@ -21,9 +19,6 @@
 #include <exception>
 #include <string>
 #include <vector>
-
-void connectPrefsCommands(TFormOv3 &form);
-void connectShellCommands(TFormOv3 &form);
 
 // Hybrid-graphics drivers read these to run the program on the discrete graphics processor.
 extern "C"
@@ -34,6 +29,8 @@ extern "C"
 
 int main(int argc, char **argv)
 {
+    mx::app::resetProcessState();
+    mx::app::joinAllObservers();
     const std::string exeFolder = mx::platform::executableFolder();
     const std::string dataRoot =
         mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder);
@@ -55,12 +52,8 @@ int main(int argc, char **argv)
         GlobalArgs = mx::shell::globalArgsFrom(args);
 
         FormOv3 = new TFormOv3();
-        connectShellCommands(*FormOv3);
-        connectPrefsCommands(*FormOv3);
-        connectModelsCommands(*FormOv3);
-        connectAddExportCommands(*FormOv3);
-        connectViewCommands(*FormOv3);
-        mx::shell::hooks().openStartupModel = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
+        connectAllCommands(*FormOv3);
+        mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         FormOv3->FormCreate(FormOv3);
         Form_About = new TForm_About();
         FormKorvelMsg = new TFormKorvelMsg();

@@ -1,5 +1,6 @@
 #include "models/CompanionFiles.h"
 
+#include "core/Numbers.h"
 #include "models/detail/ExistingFile.h"
 #include "photos/Exif.h"
 #include "photos/PhotoSets.h"
@@ -9,10 +10,11 @@
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "photos/PhotosState.h"
+#include "shell/ShellState.h"
 #include "shell/Trace.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -169,13 +171,13 @@ bool isOffsetSeparator(char c)
     return c == ' ' || c == ',' || c == '\t' || c == '\r';
 }
 
-// The whole word at i as a finite number ("+" allowed); false for any other word.
+// The whole word as a finite number ("+" allowed); false for any other word.
 bool offsetNumber(std::string_view word, double &value)
 {
-    if (!word.empty() && word.front() == '+')
-        word.remove_prefix(1);
-    const auto [stop, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && stop == word.data() + word.size() && std::isfinite(value);
+    const auto number = mx::core::parseNumber(word);
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 } // namespace
 

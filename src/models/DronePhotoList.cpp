@@ -1,11 +1,11 @@
 #include "models/CompanionFiles.h"
 
+#include "core/Numbers.h"
 #include "models/detail/ExistingFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace mx::models
@@ -41,10 +41,10 @@ std::vector<std::string_view> words(std::string_view line)
 // A whole word that is a finite number with "." decimals.
 bool parseNumber(std::string_view word, double &value)
 {
-    if (!word.empty() && word.front() == '+')
-        word.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value);
+    const auto number = mx::core::parseNumber(word);
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 // False, with problem set, for a line that is short or holds a field that is not a number.

@@ -8,7 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelSystem.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <cstring>
 #include <filesystem>

@@ -51,7 +51,8 @@ struct ExportRequest
     int panelCount = 0;                  // NumPanelsCreated, part of a Collada name
     int epsg = 0;                        // EPSG, tagged into Collada output that has no tag
     std::string producer;                // PRODUCERNAME
-    // Adds the placed panels' data to a Collada output; may be empty.
+    // Called with a Collada output before it takes its final name, so the placed panels' data
+    // can be added (the form hands it to the colladaWritten observers); may be empty.
     std::function<int(const std::string &)> embedPanels;
 };
 

@@ -1,5 +1,6 @@
 #include "models/ModelOpen.h"
 
+#include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
@@ -7,22 +8,10 @@
 #include "platform/Zip.h"
 #include "shell/BackgroundWork.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <algorithm>
 #include <filesystem>
-
-std::string PRODUCERNAME = "Modelux64";
-int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
-int StatusbarHeight = 30;
-float NorthArrowSize = 8.0f;
-double StartRead = 0;
-double ElapsedRead = 0;
-std::string RegularHelp =
-    "\tLMouse or arrows to rotate,  RMouse to pan, Wheel or +/- or both buttons to zoom";
-float lineWidth_ML = 6.0f, pointSize_ML = 8.0f;
-int depthTestFlag_ML = 0, pointsFlag_ML = 0;
-std::string ModuleType;
 
 namespace mx::models
 {
@@ -198,6 +187,37 @@ std::string readyText(std::size_t modelCount, const OpenNotes &notes)
     for (const std::string &line : notes.lines)
         text += "; " + line;
     return text;
+bool thumbnailWanted(const std::string &modelPath, const std::string &texture)
+{
+    if (modelPath.empty() || mx::platform::isExistingFile(texture))
+        return false;
+    std::error_code ec;
+    const auto thumbnailTime = std::filesystem::last_write_time(thumbnailNameOf(modelPath), ec);
+    if (ec)
+        return true;
+    const auto modelTime = std::filesystem::last_write_time(modelPath, ec);
+    return ec || thumbnailTime <= modelTime;
+}
+
+bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error)
+{
+    const std::string name = thumbnailNameOf(modelPath);
+    const std::string temporary = name + ".part.jpg";
+    std::error_code ec;
+    if (!Ov3d_Save_Thumbnail_Image(temporary.c_str(), width_px, height_px))
+    {
+        std::filesystem::remove(temporary, ec);
+        error = "Can not write the thumbnail " + name;
+        return false;
+    }
+    std::filesystem::rename(temporary, name, ec);
+    if (ec)
+    {
+        std::filesystem::remove(temporary, ec);
+        error = "Can not write the thumbnail " + name;
+        return false;
+    }
+    return true;
 }
 
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6])

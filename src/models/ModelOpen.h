@@ -1,24 +1,12 @@
 #pragma once
 // The window-free pieces of the model-open command: the read code of each model format, the
-// texture size limit, the caption texts, the zipped-model step and the thumbnail's name, and the
-// open command's own settings handed to the engine.
+// texture size limit, the caption texts, the zipped-model step and the thumbnail's name. The open
+// command's own settings are in models/ModelsState.h.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-// ---- Settings of the open command ------------------------------------------------------------
-extern std::string PRODUCERNAME;         // producer text handed to the engine for the files it writes
-extern int Ov3d_StatusBar_COLOR;         // status-strip font colour (0x00BBGGRR); blue at start
-extern int StatusbarHeight;              // status strip height [px], 30
-extern float NorthArrowSize;             // north-arrow decal width [% of the view], 8.0
-extern double StartRead;                 // clock just before the engine read [ms]
-extern double ElapsedRead;               // engine read of the last open [s]
-extern std::string RegularHelp;          // the help line under the tool bar
-extern float lineWidth_ML, pointSize_ML; // measure-list line width and point size, 6.0 and 8.0
-extern int depthTestFlag_ML, pointsFlag_ML;
-extern std::string ModuleType; // [Oskel3D] "ModuleType" as the last open read it
 
 namespace mx::models
 {
@@ -105,6 +93,14 @@ OpenNotes &openNotes();
 
 // The final status text of an open: "Ready after adding <count> models", followed by the notes.
 std::string readyText(std::size_t modelCount, const OpenNotes &notes);
+// Whether the model needs that picture: its first texture is missing and no thumbnail newer than
+// the model file exists, so each version of a model file gets one.
+bool thumbnailWanted(const std::string &modelPath, const std::string &texture);
+
+// Renders the current view at width x height [px] into thumbnailNameOf(modelPath) through a
+// temporary file. False, with error set, when it cannot be rendered or written (no file is left
+// then).
+bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error);
 
 // The trace lines of the extent after an open ("Layers ..", "Xmin, Xmax ..", ...).
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6]);

@@ -1,8 +1,8 @@
 #pragma once
 // Where the open model lies in the world: the shift between the engine's local frame and the
 // project frame, project positions as latitude and longitude through the model's coordinate
-// system (GlobalCS), and the height of the model surface under a plan position. These read the
-// model state and never write it.
+// system (GlobalCS; the conversions themselves are core/Geodesy.h), and the height of the model
+// surface under a plan position. These read the model state and never write it.
 
 #include <string>
 

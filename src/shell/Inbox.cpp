@@ -1,16 +1,15 @@
 #include "shell/Inbox.h"
 
+#include "core/Numbers.h"
 #include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/Trace.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,30 +86,16 @@ int scanThreeNumbers(std::string_view text, double values[3])
 
 int scanThreeNumbers(std::string_view text, double values[3], const char **stop)
 {
-    const char *p = text.data();
-    const char *const end = p + text.size();
     for (int i = 0; i < 3; ++i)
     {
-        while (p < end && isBlank(*p))
-            ++p;
-        // from_chars takes a leading "-" but not a "+", which the C reader accepts too.
-        bool negative = false;
-        if (p < end && (*p == '+' || *p == '-'))
-        {
-            negative = *p == '-';
-            ++p;
-        }
-        if (p == end || *p == '+' || *p == '-')
+        while (!text.empty() && isBlank(text.front()))
+            text.remove_prefix(1);
+        const auto value = mx::core::scanNumber(text);
+        if (!value)
             return i;
-        double value = 0.0;
-        const auto [next, ec] = std::from_chars(p, end, value, std::chars_format::general);
-        // Infinity and NaN would travel on into the camera or a control-point file.
-        if (ec != std::errc() || !std::isfinite(value))
-            return i;
-        values[i] = negative ? -value : value;
-        p = next;
+        values[i] = *value;
         if (stop)
-            *stop = p;
+            *stop = text.data();
     }
     return 3;
 }

@@ -8,7 +8,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/Trace.h"
 
 #include <QApplication>

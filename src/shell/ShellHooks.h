@@ -1,6 +1,7 @@
 #pragma once
 // Calls that the shell makes upward or out of the process, filled by the program entry (and by
-// tests, which must not end their own process).
+// tests, which must not end their own process). What the model files tell the libraries above
+// them goes through observer lists instead (models/ModelEvents.h).
 
 #include <functional>
 #include <string>
@@ -18,13 +19,6 @@ struct ShellHooks
     std::function<void(TFormOv3&)> openStartupModel;
     // Every application event passes here before it is dispatched; true swallows it.
     std::function<bool(TFormOv3&, class QObject*, class QEvent*)> appMessage;
-    // Adds the data of every placed panel to its node in an exported Collada model
-    // (EmbedPanelsToDaeFile); returns the number embedded, -1 when none. Empty until the panel
-    // subsystem fills it.
-    std::function<int(const std::string&)> embedPanelsToDaeFile;
-    // Reads the panel records stored in a Collada model back into the panel store; empty until
-    // the panel code fills it (a Collada model then opens without its panels).
-    std::function<void(const std::string& colladaPath)> readPanelsFromCollada;
 };
 
 ShellHooks& hooks();

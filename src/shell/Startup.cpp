@@ -7,7 +7,7 @@
 #include "platform/Zip.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelSystem.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <filesystem>
 #include <system_error>

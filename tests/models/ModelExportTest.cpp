@@ -3,7 +3,7 @@
 #include "models/ModelExport.h"
 
 #include "collada/EpsgTag.h"
-#include "shell/ShellHooks.h"
+#include "models/ModelEvents.h"
 
 #include "AddExportSession.h"
 
@@ -182,16 +182,17 @@ TEST_F(ModelExport, ColladaCarriesTheEpsgTagOnceAndThePrj)
 {
     addexport::Session open(model);
     std::vector<std::string> embedded;
-    mx::shell::hooks().embedPanelsToDaeFile = [&](const std::string &file)
+    mx::models::modelEvents().colladaWritten.join("test", [&](const std::string &file)
     {
         embedded.push_back(file);
         EXPECT_EQ(GetEPSGFromDAE(file), 32636); // the tag is there before the panel data
-        return -1;
-    };
+    });
     NumPanelsCreated = 3;
+    // The panels' own observer finds no panel records behind the count and says so.
+    test::expectMessageBox("No panel data was embedded", test::kIdOk);
     const std::string out = folder + "site_exported.dae";
     const std::string written = open.form().SaveTheModel(out);
-    mx::shell::hooks().embedPanelsToDaeFile = nullptr;
+    mx::models::modelEvents().colladaWritten.leave("test");
 
     EXPECT_EQ(written, folder + "site_exported_(3).DAE");
     const std::string text = test::readFile(written);

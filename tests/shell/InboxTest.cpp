@@ -2,7 +2,7 @@
 #include "shell/FolderWatch.h"
 #include "shell/Inbox.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "support/MainFormSession.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"

@@ -1,6 +1,6 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include "platform/Process.h"
 #include "support/QtApp.h"

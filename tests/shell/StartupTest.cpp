@@ -2,7 +2,7 @@
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/Startup.h"
 #include "shell/UnhandledErrors.h"
 #include "shell/forms/Unit1.h"

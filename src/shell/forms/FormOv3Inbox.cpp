@@ -7,7 +7,8 @@
 #include "shell/Geodesy.h"
 #include "shell/Inbox.h"
 #include "shell/KorvelFiles.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 #include "shell/Trace.h"
 
