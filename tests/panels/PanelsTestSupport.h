@@ -3,6 +3,7 @@
 
 #include "core/FixedText.h"
 #include "core/PanelStore.h"
+#include "core/PanelStruct.h"
 #include "panels/PanelsState.h"
 #include "shell/ModelState.h"
 
@@ -42,6 +43,30 @@ inline PANEL named(const std::string &name)
     PANEL p{};
     mx::core::copyToField(p.Name, name, mx::core::FieldFit::Refuse);
     return p;
+}
+
+// A level panel in plan from (x, y) to (x + w, y + h) at height z, named name: corners LL, UL,
+// UR, LR, its centre, active, its roof points on the same plane.
+inline PANEL rectangle(double x, double y, double w, double h, double z = 0, const std::string &name = "1/1")
+{
+    PANEL p = named(name);
+    p.Corners[0] = {x, y, z, 0};
+    p.Corners[1] = {x, y + h, z, 0};
+    p.Corners[2] = {x + w, y + h, z, 0};
+    p.Corners[3] = {x + w, y, z, 0};
+    p.CenterPoint = {x + w / 2, y + h / 2, z, 0};
+    p.PP[0] = p.Corners[0];
+    p.PP[1] = p.Corners[3];
+    p.PP[2] = p.Corners[1];
+    p.Active = true;
+    return p;
+}
+
+// Appends a panel to the store.
+inline int store(const PANEL &p)
+{
+    panels[NumPanelsCreated] = p;
+    return NumPanelsCreated++;
 }
 
 } // namespace paneltest
