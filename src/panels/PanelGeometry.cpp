@@ -243,8 +243,11 @@ TGIS_Point3D SnapTile(const TGIS_Point3D &P1, const TGIS_Point3D &P2)
     }
     else
     {
+        // The corner keeps its distance from the roof plane: that distance h, measured along the
+        // plane's normal, stands h / |nz| above the plane vertically.
         const double h = DistancePanelPointFromRoof(moving, c1);
-        target = {P2.X, P2.Y, ProjectPointToRoof(P2, moving).Z + h, 0};
+        const double nz = std::fabs(mx::panels::roofPlaneNormal(moving).Z);
+        target = {P2.X, P2.Y, ProjectPointToRoof(P2, moving).Z + (nz > 0.0001 ? h / nz : h), 0};
         mx::panels::addSnapMarker(P2, kSnapMarker_m, kTargetRoof);
     }
     TGIS_Point3D v = sub(target, c1);

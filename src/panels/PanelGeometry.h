@@ -42,9 +42,9 @@ bool LineSegmentIntersection3D(const TGIS_Point3D &p1, const TGIS_Point3D &p2, c
                                const TGIS_Point3D &p4, TGIS_Point3D &intersection);
 
 // The move vector for the panel under P1: from its corner nearest P1 to the nearest corner of the
-// panel under P2, or, with no panel there, to P2 on the first panel's roof plane at the corner's
-// height above it (horizontal on a flat roof). Sets GlobalSnapped and marks the corners with
-// sphere markers. The zero vector when no panel lies under P1.
+// panel under P2, or, with no panel there, to the point above P2 that stands as far from the first
+// panel's roof plane as the corner does (horizontal on a flat roof). Sets GlobalSnapped and marks the corners
+// with sphere markers. The zero vector when no panel lies under P1.
 TGIS_Point3D SnapTile(const TGIS_Point3D &P1, const TGIS_Point3D &P2);
 
 namespace mx::panels

@@ -128,6 +128,27 @@ TEST_F(PanelGeometry, SnapBringsCornerOntoCornerOrOntoTheRoof)
     EXPECT_EQ(mx::panels::removeSnapMarkers(), markers);
 }
 
+TEST_F(PanelGeometry, SnapToBareTiltedRoofKeepsTheCornersDistanceFromIt)
+{
+    // A roof rising 3 m over 4 m to the north (normal (0, -0.6, 0.8)); the panel's corners lie
+    // 0.2 m from it along the normal, that is 0.25 m above it.
+    PANEL p = rectangle(kX, kY, kW, kH);
+    p.PP[0] = {kX, kY, 10.0, 0};
+    p.PP[1] = {kX + 10, kY, 10.0, 0};
+    p.PP[2] = {kX, kY + 4, 13.0, 0};
+    for (TGIS_Point3D &c : p.Corners)
+        c.Z = 10.0 + 0.75 * (c.Y - kY) + 0.2 / 0.8;
+    store(p);
+    const TGIS_Point3D ll = p.Corners[0];
+    // East along the eaves: no change of height; 1 m up the slope: 0.75 m higher.
+    TGIS_Point3D v = SnapTile({ll.X + 0.05, ll.Y + 0.05, ll.Z, 0}, {ll.X + 3, ll.Y, 0, 0});
+    EXPECT_NEAR(v.X, 3, 1e-9);
+    EXPECT_NEAR(v.Z, 0, 1e-9);
+    v = SnapTile({ll.X + 0.05, ll.Y + 0.05, ll.Z, 0}, {ll.X - 2, ll.Y + 1, 0, 0});
+    EXPECT_NEAR(v.Z, 0.75, 1e-9);
+    EXPECT_NEAR(DistancePanelPointFromRoof(p, {ll.X + v.X, ll.Y + v.Y, ll.Z + v.Z, 0}), 0.2, 1e-9);
+}
+
 // A row of portrait panels 1.134 m wide, 20 mm apart, the middle one centred on the origin's
 // project position.
 class NeighbourCentres : public PanelGeometry
