@@ -82,6 +82,7 @@ std::string savePanelsOnly(const std::function<std::string(const std::string &fi
 
 int DeleteAllPanels()
 {
+    refreshLayerTable(); // layers added since the table was last read are panels too
     int deleted = 0;
     for (int i = 0; i < NL && i < kMaxLayers; ++i)
     {
