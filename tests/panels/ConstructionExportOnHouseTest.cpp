@@ -118,6 +118,11 @@ TEST_F(ConstructionExportOnHouse, FlatRoofGroupsGetDrawingsAndPages)
         ASSERT_GE(row.size(), 2u);
         EXPECT_NEAR(CSVU_D(row[1]), (first.Corners[3].Z - 3.0) * 100.0, 0.006);
         const double upSlope = first.Landscape ? first.Width : first.Length;
+        // The title: the construction name and the first row's length along the row in centimetres.
+        const double alongRow = first.Landscape ? first.Length : first.Width;
+        char depth[64];
+        std::snprintf(depth, sizeof depth, "     Depth: %.1f", alongRow * chain->panelsInRow1 / 10);
+        EXPECT_NE(test::readFile(d.svg).find(d.constructionName + depth), std::string::npos) << depth;
         EXPECT_NEAR(CSVU_D(row[2]), upSlope * 0.1 * std::cos(first.DTilt * M_PI / 180), 0.006);
     }
 

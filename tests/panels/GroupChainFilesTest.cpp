@@ -165,3 +165,25 @@ TEST_F(GroupChainFiles, ConstructionNameComesAfterTheLastGroupMarker)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GroupChainFiles, LongModelPathsKeepTheirWholeName)
+{
+    // A path of over 400 bytes: three long folders and a long model name.
+    const std::string deep =
+        std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f');
+    const std::string model = std::string(120, 'm');
+    const std::string longFolder = home.makeFolder("site/" + deep);
+    GlobalModelFileName = longFolder + model + ".obj";
+    store(rectangle(kX, kY, kW, kH));
+    store(rectangle(kX + kW + 0.02, kY, kW, kH));
+    const std::vector<std::string> files = generate();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], longFolder + model + "_GroupA_P(2).csv");
+    EXPECT_EQ(test::readFile(files[0]), "0,1\r\n");
+    EXPECT_EQ(mx::panels::constructionNameOf(files[0]), "A_P(2)");
+}
+
+} // namespace

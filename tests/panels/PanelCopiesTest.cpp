@@ -107,8 +107,19 @@ TEST_F(PanelCopies, RefusedCopiesWriteAndStoreNothing)
         EXPECT_EQ(panelFiles(), 0u);
     }
 
+    // A panel folder so deep that the copy's path does not fit the record's file field.
+    const std::string deepFolder = PANELSFOLDER + std::string(250, 'p') + "/";
+    const std::string keptFolder = PANELSFOLDER;
+    paneltest::resetAll(deepFolder);
+    store(rectangle(kX + 10, kY, kW, kH, 0, "2/3"));
+    const mx::panels::DuplicateResult tooDeep = mx::panels::duplicatePanel(0, {kX, kY, 0, 0});
+    EXPECT_TRUE(tooDeep.file.empty());
+    ASSERT_EQ(tooDeep.messages.size(), 1u);
+    EXPECT_NE(tooDeep.messages[0].find("longer than 255 bytes"), std::string::npos) << tooDeep.messages[0];
+    EXPECT_EQ(NumPanelsCreated, 1);
+
     // A full store: the chain ends with both messages.
-    paneltest::resetAll(PANELSFOLDER);
+    paneltest::resetAll(keptFolder);
     for (int i = 0; i < MAX_PANELS; ++i)
         store(rectangle(kX + 3 * i, kY, kW, kH, 0, std::to_string(i + 1) + "/1"));
     const mx::panels::DuplicateChain chain = mx::panels::duplicateAlongRow(0, {{kX, kY + 5, 0, 0}}, {});

@@ -334,6 +334,11 @@ TEST_F(PanelToolsOnHouse, HeightFromTheRoofNeverTakesTheNoHeightMarker)
     TGIS_Point3D n = mx::panels::roofPlaneNormal(panels[now]);
     ForceUpward(n.X, n.Y, n.Z);
     const TGIS_Point3D roof = roofBelow(corner, n);
+    // Roof points given the other way round: the plane's normal points into the roof, and the ray
+    // down must still be cast below the corner.
+    if (mx::panels::roofPlaneNormal(panels[now]).Z > 0)
+        std::swap(panels[now].PP[1], panels[now].PP[2]);
+    ASSERT_LT(mx::panels::roofPlaneNormal(panels[now]).Z, 0);
     in = pickOn(now, firstOnK, onTarget);
     in.pick.moveVector = {0, 0, -9999, 0};
     EXPECT_EQ(runTools(in, [](TForm_M &f) { f.MovepanelBtn->click(); }), TForm_M::kResultCancel);
