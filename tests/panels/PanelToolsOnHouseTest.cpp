@@ -387,4 +387,45 @@ TEST_F(PanelToolsOnHouse, PanelInNoGroupIsItsOwnGroup)
     expectAllInStep();
 }
 
+TEST_F(PanelToolsOnHouse, PanelModeInfoShadingColourAndAMoveOffEveryPanel)
+{
+    const int k = eastEndOfLowestRow();
+    const std::string name = fieldText(panels[k].Name);
+    const TGIS_Point3D centre = panels[k].CenterPoint;
+    const TGIS_Point3D offRoof = {centre.X + 40, centre.Y, centre.Z, 0};
+
+    // "Show info" twice keeps the dialog open; a missing shading model is said and ends it.
+    const int result = runTools(pickOn(k, centre, centre),
+                                [&name](TForm_M &f)
+                                {
+                                    EXPECT_EQ(f.windowTitle().toStdString(), "Panel " + name);
+                                    EXPECT_FALSE(f.MovepanelBtn->isHidden());
+                                    EXPECT_FALSE(f.DeletePanelGroupBtn->isHidden());
+                                    EXPECT_TRUE(f.ID->isHidden());
+                                    const TColor before = f.TransparencyColor;
+                                    test::expectColour("", 0xFF00FF);
+                                    test::expectMessageBox("Fuchsia not allowed", test::kIdOk);
+                                    f.TransparencyPanel->click();
+                                    EXPECT_EQ(f.TransparencyColor, before);
+                                    f.setResult(0);
+                                    for (int i = 0; i < 2; ++i)
+                                    {
+                                        test::expectMessageBox("In ShowInfo", test::kIdOk);
+                                        f.ShowInfoBtn->click();
+                                        EXPECT_EQ(f.result(), 0); // not closed
+                                    }
+                                    test::expectMessageBox("No shadeing DAE file found", test::kIdOk);
+                                    f.ShowPanelShadingBtn->click();
+                                });
+    EXPECT_EQ(result, TForm_M::kResultCancel);
+
+    // "Move panel" with the first point on no panel: nothing moves and the dialog gives OK.
+    const PANEL before = panels[k];
+    mx::panels::PanelToolsInput in = pickOn(k, offRoof, centre);
+    in.pick.moveVector = {1, 0, 0, 0};
+    EXPECT_EQ(runTools(in, [](TForm_M &f) { f.MovepanelBtn->click(); }), TForm_M::kResultOk);
+    EXPECT_EQ(panels[k].CenterPoint.X, before.CenterPoint.X);
+    expectInStep(k, false);
+}
+
 } // namespace
