@@ -61,21 +61,23 @@ TEST_F(GroupChainFiles, ChainStartsAtThePanelWithoutLeftNeighbour)
 
 TEST_F(GroupChainFiles, ChainEdgeToleranceIsThirtyCentimetres)
 {
-    // 0.29 m still continues the chain; 0.31 m ends it (a group of the two, as a chain sees it).
-    for (const double gap : {0.29, 0.31})
-    {
-        SCOPED_TRACE(gap);
-        paneltest::resetAll();
-        store(rectangle(kX, kY, kW, kH));
-        store(rectangle(kX + kW + gap, kY, kW, kH));
-        CONSTRUCTION_GROUP g{};
-        g.panelCount = 2;
-        g.panelIndices[0] = 0;
-        g.panelIndices[1] = 1;
-        const std::vector<char> used(2, 0);
-        EXPECT_EQ(FindNextPanel(0, &g, used, nullptr), gap < 0.3 ? 1 : -1);
-        EXPECT_EQ(HasLeftNeighbor(1, &g, nullptr), gap < 0.3);
-    }
+    // 0.30 m itself still continues the chain; 0.31 m ends it, near the origin as at UTM
+    // coordinates (a group of the two, as a chain sees it).
+    for (const double x : {0.0, kX})
+        for (const double gap : {0.29, 0.30, 0.31})
+        {
+            SCOPED_TRACE(std::to_string(x) + " gap " + std::to_string(gap));
+            paneltest::resetAll();
+            store(rectangle(x, kY, kW, kH));
+            store(rectangle(x + kW + gap, kY, kW, kH));
+            CONSTRUCTION_GROUP g{};
+            g.panelCount = 2;
+            g.panelIndices[0] = 0;
+            g.panelIndices[1] = 1;
+            const std::vector<char> used(2, 0);
+            EXPECT_EQ(FindNextPanel(0, &g, used, nullptr), gap < 0.305 ? 1 : -1);
+            EXPECT_EQ(HasLeftNeighbor(1, &g, nullptr), gap < 0.305);
+        }
 }
 
 TEST_F(GroupChainFiles, HeightSpreadAboveFifteenCentimetresMakesTwoRows)
