@@ -428,4 +428,72 @@ TEST_F(PanelToolsOnHouse, PanelModeInfoShadingColourAndAMoveOffEveryPanel)
     expectInStep(k, false);
 }
 
+// The layer names of the scene, freshly read.
+std::vector<std::string> sceneLayers()
+{
+    std::vector<std::string> names;
+    void *handle = nullptr;
+    char name[256];
+    for (int i = 0; i < Ov3d_LayerCount(); ++i)
+    {
+        handle = Ov3d_GetNextLayer(handle, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(PanelToolsOnHouse, RoofPolygonShownHiddenLiftedAndDeletedAlone)
+{
+    // A digitized roof plane over the annex (local frame), as its own layer.
+    const std::string obj =
+        house->home.writeFile("site/roofplane.obj", "o roof_polygon_geometry\n"
+                                                    "v -11 -3 3.1\nv -7 -3 3.1\nv -7 1 3.1\n"
+                                                    "v -11 1 3.1\nf 1 2 3 4\n");
+    double at[3] = {0, 0, 0};
+    ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(OV3D_READ_OBJ, obj.c_str(), 1.0, 1, at, "R1"), 0);
+    std::string roof;
+    for (const std::string &layer : sceneLayers())
+        if (layer.find("_roof_polygon_geometry") != std::string::npos)
+            roof = layer;
+    ASSERT_FALSE(roof.empty());
+    GetLayerOfPanel(panels[0]); // the layer table as the commands read it
+
+    ShowHideroofplanes(0);
+    for (const std::string &layer : sceneLayers())
+        EXPECT_EQ(Ov3d_GetLayerOutputFlag(layer.c_str()), layer == roof ? 0 : 1) << layer;
+    ShowHideroofplanes(1);
+    EXPECT_EQ(Ov3d_GetLayerOutputFlag(roof.c_str()), 1);
+
+    // Lifting the roof polygon moves its mesh straight up (a level plane) and nothing else; the
+    // dialog stays with OK.
+    const std::vector<PANEL> before(panels, panels + NumPanelsCreated);
+    double v0[3];
+    ASSERT_NE(Ov3d_GetVertex(0, roof.c_str(), v0), 0);
+    mx::panels::PanelToolsInput in;
+    in.pick.layerName = roof;
+    EXPECT_EQ(runTools(in,
+                       [](TForm_M &f)
+                       {
+                           EXPECT_TRUE(f.windowTitle().startsWith("Roof polygon "));
+                           EXPECT_TRUE(f.MovepanelBtn->isHidden());
+                           test::expectInput("How much to lift (m)?", "0.3");
+                           f.LiftPanelBtn->click();
+                       }),
+              TForm_M::kResultOk);
+    double v1[3];
+    ASSERT_NE(Ov3d_GetVertex(0, roof.c_str(), v1), 0);
+    EXPECT_NEAR(v1[2] - v0[2], 0.3, 1e-9);
+    EXPECT_NEAR(v1[0], v0[0], 1e-9);
+
+    // "Delete panel" on it removes its layer only.
+    EXPECT_EQ(runTools(in, [](TForm_M &f) { f.DeletePanelBtn->click(); }), TForm_M::kResultCancel);
+    EXPECT_EQ(Ov3d_VertexCount(roof.c_str()), 0);
+    ASSERT_EQ(NumPanelsCreated, static_cast<int>(before.size()));
+    for (int i = 0; i < NumPanelsCreated; ++i)
+    {
+        EXPECT_EQ(fieldText(panels[i].Name), fieldText(before[static_cast<size_t>(i)].Name));
+        expectInStep(i);
+    }
+}
+
 } // namespace
