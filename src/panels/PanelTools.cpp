@@ -40,7 +40,8 @@ ToolView activatePanelTools(const PanelToolsInput &input)
     const bool panel = view.mode == ToolMode::Panel;
     view.panelButtons = panel;
     view.deleteAndLift = panel || roof;
-    view.duplicate = panel && GlobalNeighbourPanelCenter.X != 0;
+    const TGIS_Point3D &next = GlobalNeighbourPanelCenter;
+    view.duplicate = panel && (next.X != 0 || next.Y != 0 || next.Z != 0); // all zero: no free position
     if (panel || roof)
     {
         if (index >= 0)

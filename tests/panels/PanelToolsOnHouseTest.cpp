@@ -419,6 +419,21 @@ TEST_F(PanelToolsOnHouse, PanelModeInfoShadingColourAndAMoveOffEveryPanel)
                                 });
     EXPECT_EQ(result, TForm_M::kResultCancel);
 
+    // A panel with neighbours on both sides and the second point on a panel: no free position.
+    int middle = -1;
+    for (int i = 0; i < NumPanelsCreated; ++i)
+        if (std::abs(panels[i].CenterPoint.Y - centre.Y) < 0.5 && panels[i].CenterPoint.X < centre.X - 0.5 &&
+            (middle < 0 || panels[i].CenterPoint.X > panels[middle].CenterPoint.X))
+            middle = i;
+    ASSERT_GE(middle, 0);
+    EXPECT_EQ(runTools(pickOn(middle, panels[middle].CenterPoint, centre),
+                       [](TForm_M &f)
+                       {
+                           EXPECT_TRUE(f.DuplicateBtn->isHidden());
+                           f.CancelBtn->click();
+                       }),
+              TForm_M::kResultCancel);
+
     // "Move panel" with the first point on no panel: nothing moves and the dialog gives OK.
     const PANEL before = panels[k];
     mx::panels::PanelToolsInput in = pickOn(k, offRoof, centre);
