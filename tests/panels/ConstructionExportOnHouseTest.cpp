@@ -127,11 +127,11 @@ TEST_F(ConstructionExportOnHouse, FlatRoofGroupsGetDrawingsAndPages)
     }
 
     // One page as a picture.
-    std::filesystem::create_directories("/tmp/paneltools");
-    const std::string png = "/tmp/paneltools/construction.png";
+    const std::string png = house->home.file("construction.png");
     ASSERT_EQ(std::system(("rsvg-convert -w 1188 -o '" + png + "' '" + result.drawings[0].svg + "'").c_str()),
               0);
     EXPECT_EQ(QImage(QString::fromStdString(png)).width(), 1188);
+    paneltest::keepPicture(png);
 }
 
 TEST_F(ConstructionExportOnHouse, TiledRoofGetsChainFilesAndLabelsOnly)

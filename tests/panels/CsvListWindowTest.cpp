@@ -1,6 +1,7 @@
 // The list window: the quote-aware CSV loader and the table it shows, with its header row, line
 // numbers, caption and search footer.
 #include "panels/CsvTable.h"
+#include "panels/PanelsTestSupport.h"
 #include "panels/forms/UnitSHPL.h"
 
 #include "support/QtApp.h"
@@ -91,10 +92,10 @@ TEST(CsvListWindow, HeaderRowNumbersAndOneWindowForEveryFile)
     EXPECT_EQ(cell(0, 1), "name");
     EXPECT_EQ(cell(1, 2), "590");
 
-    std::filesystem::create_directories("/tmp/paneltools");
     ShowKorvelCSVFile("", first, true, true, false);
     window->resize(700, 300);
-    EXPECT_TRUE(window->grab().save("/tmp/paneltools/listwindow.png"));
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(home.file("listwindow.png"))));
+    paneltest::keepPicture(home.file("listwindow.png"));
     window->hide();
 }
 

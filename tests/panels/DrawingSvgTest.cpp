@@ -3,6 +3,7 @@
 #include "panels/DrawingSvg.h"
 
 #include "panels/MountingDrawing.h"
+#include "panels/PanelsTestSupport.h"
 #include "support/TempHome.h"
 
 #include <QImage>
@@ -197,11 +198,11 @@ TEST(DrawingSvg, WrittenPageIsWellFormedAndRenders)
     EXPECT_NE(test::readFile(home.file("Reports/A_L(1).log")).find("=== CSV2SVG LOG ==="), std::string::npos);
     EXPECT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
 
-    const std::string png = "/tmp/paneltools/mounting.png";
-    std::filesystem::create_directories("/tmp/paneltools");
+    const std::string png = home.file("mounting.png");
     ASSERT_EQ(std::system(("rsvg-convert -w 1188 -o '" + png + "' '" + svg + "'").c_str()), 0);
     const QImage image(QString::fromStdString(png));
     ASSERT_EQ(image.width(), 1188);
+    paneltest::keepPicture(png);
     int blue = 0, dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

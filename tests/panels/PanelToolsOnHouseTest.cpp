@@ -251,12 +251,13 @@ TEST_F(PanelToolsOnHouse, MoveLiftDuplicateAndDeleteKeepLayersFilesAndStoreInSte
 
     // A look at the roof: labels over every panel, the copies east of the lowest row.
     AddNamesToPanels(1);
-    std::filesystem::create_directories("/tmp/paneltools");
     Ov3d_ZoomReset();
     Ov3d_RotateCamera(0, 40, 0, 0);
     Ov3d_SetCameraDistance(40);
     Ov3d_RenderOpenGLScene();
-    EXPECT_NE(Ov3d_Save_Thumbnail_Image("/tmp/paneltools/house_tools.png", 900, 600), 0);
+    const std::string picture = house->home.file("house_tools.png");
+    EXPECT_NE(Ov3d_Save_Thumbnail_Image(picture.c_str(), 900, 600), 0);
+    paneltest::keepPicture(picture);
 
     // Delete one panel: its layer goes, its file becomes ".DA-", the store shrinks.
     const PANEL gone = panels[14];

@@ -7,6 +7,8 @@
 #include "panels/PanelsState.h"
 #include "shell/ModelState.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace paneltest
@@ -67,6 +69,18 @@ inline int store(const PANEL &p)
 {
     panels[NumPanelsCreated] = p;
     return NumPanelsCreated++;
+}
+
+// Copies a picture a test made (in its own folder) to the folder MX_KEEP_PICTURES names, when set.
+inline void keepPicture(const std::string &picture)
+{
+    if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(picture,
+                                   std::filesystem::path(keep) / std::filesystem::path(picture).filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
 }
 
 } // namespace paneltest
