@@ -17,6 +17,7 @@ packages=(
     xdotool                 # keys for the test that runs the program binary
     libimage-exiftool-perl ffmpeg python3
     libxml2-utils           # xmllint checks the Collada files the tests write
+    librsvg2-bin            # rsvg-convert renders the construction drawings the tests write
     locales                 # a decimal-comma locale for the number-format tests
     clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
 )

@@ -12,9 +12,24 @@ std::string GlobalPanelsCSV;
 std::vector<std::string> g_panelSpecs;
 int g_specCount = 0;
 CONSTRUCTION_GROUP groups[MAX_GROUPS];
+int PanelOrGroup = 0;
+int GlobalSelectedPanelIndex = -1;
+TGIS_Point3D GlobalNeighbourPanelCenter;
+TGIS_Point3D GlobalNeighbourPanelCenters[kMaxNeighbourCentres];
+int HowmanyNeighbours = 0;
+bool FromShowInfo = false;
+std::string GlobalPanelInfo;
+double GLOBALGAP_DISTANCE = 0.02;
+int GlobalSnapped[2] = {0, 0};
 
 namespace mx::panels
 {
+
+PanelOverlays &panelOverlays()
+{
+    static PanelOverlays overlays;
+    return overlays;
+}
 
 void resetPanelsState()
 {
@@ -30,6 +45,17 @@ void resetPanelsState()
     for (CONSTRUCTION_GROUP &g : groups)
         g = CONSTRUCTION_GROUP{};
     g_moduleTableStamp.reset();
+    PanelOrGroup = 0;
+    GlobalSelectedPanelIndex = -1;
+    GlobalNeighbourPanelCenter = TGIS_Point3D{};
+    for (TGIS_Point3D &c : GlobalNeighbourPanelCenters)
+        c = TGIS_Point3D{};
+    HowmanyNeighbours = 0;
+    FromShowInfo = false;
+    GlobalPanelInfo.clear();
+    GLOBALGAP_DISTANCE = 0.02;
+    GlobalSnapped[0] = GlobalSnapped[1] = 0;
+    panelOverlays() = PanelOverlays{};
 }
 
 } // namespace mx::panels

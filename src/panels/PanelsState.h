@@ -21,8 +21,28 @@ extern std::vector<std::string> g_panelSpecs; // the module table's lines, heade
 extern int g_specCount;                       // module lines: line count - 1
 extern CONSTRUCTION_GROUP groups[MAX_GROUPS]; // the construction groups 'A' to 'Z'
 
+// ---- Panel tools: the picked panel, its free neighbour positions and the point tests -----------
+constexpr int kMaxNeighbourCentres = 50;
+extern int PanelOrGroup;                        // 0 nothing, 1 the picked panel, 2 its construction group
+extern int GlobalSelectedPanelIndex;            // panel picked when the tools dialog was last activated
+extern TGIS_Point3D GlobalNeighbourPanelCenter; // next free position beside it; all zero when none
+extern TGIS_Point3D GlobalNeighbourPanelCenters[kMaxNeighbourCentres]; // free positions up to the pick
+extern int HowmanyNeighbours;                                          // valid entries of the above
+extern bool FromShowInfo;           // "Show info" was just pressed: the next close is refused
+extern std::string GlobalPanelInfo; // the picked panel's "Field,Data" table
+extern double GLOBALGAP_DISTANCE;   // edge tolerance of the point-in-panel test [m], 0.02
+extern int GlobalSnapped[2];        // SnapTile: first / second point snapped to a panel corner
+
 namespace mx::panels
 {
+
+// What the panel code itself put into the scene, so that it removes only that.
+struct PanelOverlays
+{
+    bool labelsShown = false; // "Show labels" is ticked: the label billboards are up
+    int snapMarkers = 0;      // sphere markers SnapTile has added since the last clean-up
+};
+PanelOverlays &panelOverlays();
 
 // Everything above back to its start value (empty, zero, false).
 void resetPanelsState();

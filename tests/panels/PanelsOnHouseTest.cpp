@@ -1,6 +1,8 @@
 // The main road on the sample house: three roof points, the "Solar Panels" dialog answered by
 // script, rows of panels on the roof as engine layers, their files read back, and their data in an
 // exported model.
+#include "HouseSession.h"
+
 #include "panels/PanelHooks.h"
 #include "panels/PanelNames.h"
 #include "panels/PanelTemplate.h"
@@ -62,42 +64,7 @@ QImage picture(const std::string &file)
     return QImage(QString::fromStdString(file));
 }
 
-struct HouseSession
-{
-    HouseSession()
-        : session(
-              [this]
-              {
-                  paneltest::resetAll();
-                  mx::shell::resetModelState();
-                  model = test::copySampleHouse(home.makeFolder("site"));
-                  test::MainFormOptions o;
-                  o.beforeStart = [this](const std::string &h)
-                  {
-                      GlobalARGVforDebug = model;
-                      std::filesystem::create_directories(h + "Korvel_");
-                      std::ofstream(h + "Korvel_/Panels.csv")
-                          << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
-                             "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
-                  };
-                  o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
-                  return o;
-              }())
-    {
-    }
-    ~HouseSession()
-    {
-        Ov3d_Clear();
-        mx::shell::closeComprehensiveLog();
-        mx::shell::resetModelState();
-        GlobalARGVforDebug.clear();
-        paneltest::resetAll();
-    }
-    test::TempHome home;
-    std::string model;
-    test::DialogScriptGuard dialogs;
-    test::MainFormSession session;
-};
+using housetest::HouseSession;
 
 TEST(PanelsOnHouse, ThreeRoofPointsAndTheDialogPutRowsOfPanelsOnTheRoof)
 {

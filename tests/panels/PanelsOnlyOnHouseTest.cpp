@@ -1,0 +1,122 @@
+// Panels-only save and restore on the sample house: the file holds the panel layers alone with
+// their data, two saves in one second keep both files, and a restore brings back the same store.
+#include "HouseSession.h"
+
+#include "panels/PanelsOnly.h"
+
+#include "collada/PanelFiles.h"
+#include "core/FixedText.h"
+#include "panels/PanelNames.h"
+#include "panels/PanelRecords.h"
+#include "panels/forms/PanelCommands.h"
+#include "platform/FileLookup.h"
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace
+{
+
+using housetest::HouseSession;
+using mx::core::fieldText;
+
+size_t occurrences(const std::string &text, const std::string &needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+std::tm at093005()
+{
+    std::tm t{};
+    t.tm_year = 2025 - 1900;
+    t.tm_mon = 5;
+    t.tm_mday = 14;
+    t.tm_hour = 9;
+    t.tm_min = 30;
+    t.tm_sec = 5;
+    return t;
+}
+
+std::string saveNow(TFormOv3 &form)
+{
+    test::expectMessageBox("SUCCESS: Embedded data for all 13 panels", test::kIdOk);
+    std::string error;
+    const std::string written = mx::panels::savePanelsOnly(
+        [&form](const std::string &file) { return form.SaveTheModel(file); }, at093005(), error);
+    EXPECT_FALSE(written.empty()) << error;
+    return written;
+}
+
+TEST(PanelsOnlyOnHouse, SaveHoldsThePanelsAloneAndRestoreBringsThemBack)
+{
+    HouseSession house;
+    ASSERT_EQ(housetest::placeOnSouthRoof().size(), 13u);
+    const std::vector<PANEL> placed(panels, panels + NumPanelsCreated);
+    const int layersBefore = Ov3d_LayerCount();
+
+    const std::string folder = mx::platform::folderOf(house.model);
+    EXPECT_EQ(mx::panels::panelsOnlyFileName(house.model, at093005()), folder + "Panels_20250614_093005.dae");
+    const std::string first = saveNow(house.session.form());
+    const std::string second = saveNow(house.session.form());
+    EXPECT_EQ(first, folder + "Panels_20250614_093005_(13).DAE");
+    EXPECT_EQ(second, folder + "Panels_20250614_093005_2_(13).DAE"); // the same second keeps both
+    EXPECT_EQ(Ov3d_LayerCount(), layersBefore);
+    for (int i = 0; i < Ov3d_LayerCount(); ++i) // every layer shown again
+    {
+        char name[256];
+        void *handle = nullptr;
+        for (int k = 0; k <= i; ++k)
+            handle = Ov3d_GetNextLayer(handle, name);
+        EXPECT_EQ(Ov3d_GetLayerOutputFlag(name), 1) << name;
+    }
+
+    const std::string text = test::readFile(first);
+    EXPECT_EQ(occurrences(text, "<geometry "), 13u);
+    EXPECT_EQ(occurrences(text, "profile=\"solar_panel_data\""), 13u);
+    EXPECT_EQ(std::system(("xmllint --noout '" + first + "'").c_str()), 0);
+
+    // Restore: the panels are deleted first, then read back from the file.
+    test::expectOpenFile("Open the panels model file(input)", first);
+    RestorePanelsOnlyCommand();
+    ASSERT_EQ(NumPanelsCreated, 13);
+    for (const PANEL &p : placed)
+    {
+        const int i = GetPanelIndexFromName(fieldText(p.Name));
+        ASSERT_GE(i, 0) << fieldText(p.Name);
+        EXPECT_EQ(fieldText(panels[i].ModuleType), fieldText(p.ModuleType));
+        EXPECT_EQ(fieldText(panels[i].Filename), fieldText(p.Filename));
+        EXPECT_EQ(panels[i].Length, p.Length);
+        EXPECT_NEAR(panels[i].DTilt, p.DTilt, 1e-3);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR(panels[i].Corners[k].X, p.Corners[k].X, 1e-6);
+            EXPECT_NEAR(panels[i].Corners[k].Z, p.Corners[k].Z, 1e-6);
+        }
+        EXPECT_FALSE(GetLayerOfPanel(panels[i]).empty());
+    }
+    // One set of panel layers: the restored ones replace the placed ones.
+    EXPECT_EQ(Ov3d_LayerCount(), layersBefore);
+}
+
+TEST(PanelsOnlyOnHouse, NothingToSaveWithoutPanelsAndDeleteAllKeepsTheModel)
+{
+    HouseSession house;
+    std::string error;
+    std::tm t = at093005();
+    EXPECT_EQ(mx::panels::savePanelsOnly([](const std::string &) { return std::string("x"); }, t, error), "");
+    EXPECT_EQ(error, "No panels to save");
+    const int modelLayers = Ov3d_LayerCount();
+    ASSERT_EQ(housetest::placeOnSouthRoof().size(), 13u);
+    EXPECT_EQ(DeleteAllPanels(), 13);
+    EXPECT_EQ(NumPanelsCreated, 0);
+    EXPECT_EQ(Ov3d_LayerCount(), modelLayers);
+    EXPECT_TRUE(TSImportedFiles.empty());
+    EXPECT_EQ(mx::platform::findFiles(PANELSFOLDER, "Panel-*.dae", false).size(), 13u); // the files stay
+}
+
+} // namespace
