@@ -1,0 +1,81 @@
+#include "solar/RayTrace.h"
+
+#include "shell/Geodesy.h"
+#include "shell/ModelState.h"
+#include "shell/Trace.h"
+#include "solar/PanelAnalysis.h"
+#include "solar/ShadingFiles.h"
+#include "solar/SolarState.h"
+#include "solar/SunPath.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+void logText(const std::string &text)
+{
+    if (SunGlobalLogfile)
+        std::fputs(text.c_str(), SunGlobalLogfile);
+}
+
+} // namespace
+
+bool InitializeShadowing(const std::string &sunCsvPath)
+{
+    if (shadow_initialized)
+        CleanupShadowing();
+    logText("Initializing shadowing...\n");
+    std::vector<SunHours> entries;
+    std::string error;
+    if (!mx::solar::readSunPathFile(sunCsvPath, entries, error))
+    {
+        logText("ERROR: " + error + "\n");
+        CleanupShadowing();
+        return false;
+    }
+    sunCount = static_cast<int>(std::min<size_t>(entries.size(), kSunDataSize));
+    std::copy_n(entries.begin(), sunCount, sunData);
+    logText("Sun positions loaded: " + std::to_string(sunCount) + "\n");
+    shadow_initialized = true;
+    logText("Shadowing initialization completed successfully.\n");
+    return true;
+}
+
+void CleanupShadowing()
+{
+    sunCount = 0;
+    shadow_initialized = false;
+    logText("Shadowing memory cleaned up\n");
+}
+
+std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults &r,
+                                    const std::string & /*panelSunFile*/, bool OnlyCenter, int OptimizerType)
+{
+    if (!shadow_initialized || sunCount <= 0)
+        return {};
+    mx::solar::RunSetup setup;
+    setup.options.onlyCenter = OnlyCenter;
+    setup.options.optimizerType = OptimizerType;
+    setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
+    setup.options.groundAlbedo = GlobalGroundAlbedo;
+    setup.options.bifacialGainFactor = mx::solar::kBifacialGainFactor;
+    setup.identity.climate = mx::solar::climateFileIdentity(TSPVGIST ? GlobalhourlyPVGISfile : std::string());
+    setup.identity.scene = mx::solar::sceneFingerprint();
+    for (int axis = 0; axis < 3; ++axis)
+        setup.shift[axis] = OC(axis);
+    setup.climate = TSPVGIST.get();
+    setup.shadingFolder = SHADINGFOLDER;
+    setup.rays = mx::solar::engineRayCaster();
+
+    std::vector<SunHours> sun(sunData, sunData + sunCount);
+    mx::solar::PanelOutcome outcome = mx::solar::analyzePanel(r, sun, setup, nullptr, {});
+    std::copy(sun.begin(), sun.end(), sunData);
+    logText(outcome.log);
+    for (const std::string &problem : outcome.problems)
+        mx::shell::trace(problem);
+    if (outcome.analysed)
+        r = std::move(outcome.result);
+    return outcome.shadingFile;
+}

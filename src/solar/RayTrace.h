@@ -1,0 +1,25 @@
+#pragma once
+// The given shading interface of the user-interface thread: load a panel's sun-path file, then
+// analyse the panel against the engine's scene and the run's climate table (TSPVGIST). A run of
+// many panels uses analyzePanels (solar/PanelAnalysis.h) instead, which shares its sun positions
+// and runs the rays on worker threads.
+
+#include "core/PanelStruct.h"
+#include "solar/ShadingDae.h"
+
+#include <string>
+
+// Loads a sun-path file into sunData (every line of the year). False, with the table emptied,
+// when the file cannot be read or holds no usable line.
+bool InitializeShadowing(const std::string &sunCsvPath);
+
+// Empties the sun-path table.
+void CleanupShadowing();
+
+// Analyses r.panel (P is the same panel) with the loaded sun path: reuses its earlier results
+// when nothing that changes them has changed, otherwise casts its rays and computes its energy,
+// and writes its shading file (and its ray file when GlobalAnalyzingLevel is 2 or more) into
+// SHADINGFOLDER. Returns the shading file's path; empty, with r untouched, when no sun path is
+// loaded.
+std::string AnalyzeShadowForPointEx(PANEL P, CombinedPanelResults &r, const std::string &panelSunFile,
+                                    bool OnlyCenter, int OptimizerType);
