@@ -1,0 +1,114 @@
+// GET requests and checked downloads against the loopback server.
+#include "platform/Http.h"
+
+#include "support/LocalHttpServer.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+// An address where nothing listens: a server's port after the server is gone.
+std::string refusedUrl()
+{
+    test::LocalHttpServer gone;
+    return gone.baseUrl();
+}
+
+} // namespace
+
+TEST(Http, GetReturnsStatusBodyAndSendsTheAgent)
+{
+    test::LocalHttpServer server;
+    ASSERT_TRUE(server.ok());
+    server.serve("/ok", test::HttpResponse{200, {}, "hello"});
+    server.serve("/missing", test::HttpResponse{404, {}, "not here"});
+    mx::platform::HttpOptions options;
+    options.userAgent = "Tester/1";
+
+    std::string body;
+    const auto ok = mx::platform::httpGet(server.baseUrl() + "/ok?a=1", body, options);
+    EXPECT_TRUE(ok.ok());
+    EXPECT_EQ(body, "hello");
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/ok?a=1");
+    EXPECT_EQ(server.requests()[0].header("User-Agent"), "Tester/1");
+    EXPECT_EQ(server.requests()[0].header("Cache-Control"), "no-cache");
+
+    const auto missing = mx::platform::httpGet(server.baseUrl() + "/missing", body, options);
+    EXPECT_TRUE(missing.connected);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(body, "not here");
+
+    const auto refused = mx::platform::httpGet(refusedUrl() + "/x", body, options);
+    EXPECT_FALSE(refused.connected);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_FALSE(refused.error.empty());
+}
+
+TEST(Http, StallTimeOutAndCancelEndTheTransfer)
+{
+    test::LocalHttpServer server;
+    server.serve("/slow", test::HttpResponse{200, {}, "late", 3000});
+    server.serve("/big", test::HttpResponse{200, {}, std::string(1 << 20, 'x')});
+    mx::platform::HttpOptions options;
+    options.stallTimeout_ms = 1000;
+    std::string body;
+    const auto slow = mx::platform::httpGet(server.baseUrl() + "/slow", body, options);
+    EXPECT_FALSE(slow.ok());
+    EXPECT_FALSE(slow.complete);
+
+    options.stallTimeout_ms = 60000;
+    options.progress = [](long long received, long long) { return received == 0; };
+    const auto cancelled = mx::platform::httpGet(server.baseUrl() + "/big", body, options);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.ok());
+}
+
+// A download replaces its target only when it is complete, answered with 200 and accepted by
+// the caller's check; otherwise the earlier file stays as it was and no temporary file is left.
+TEST(Http, DownloadReplacesTheTargetOnlyWhenChecked)
+{
+    test::TempHome home;
+    test::LocalHttpServer server;
+    server.serve("/table", test::HttpResponse{200, {}, "time,Gb(i)\n1,2\n"});
+    server.serve("/page", test::HttpResponse{200, {{"Content-Type", "text/html"}}, "<html>busy</html>"});
+    server.serve("/error", test::HttpResponse{400, {}, "{\"message\": \"bad point\"}"});
+    const std::string target = home.writeFile("data.csv", "old");
+    const auto hasTable = [](const std::string &temp, std::string &why)
+    {
+        why = "no table";
+        return test::readFile(temp).rfind("time,", 0) == 0;
+    };
+
+    std::string errorBody;
+    auto page = mx::platform::httpDownload(server.baseUrl() + "/page", target, {}, hasTable, &errorBody);
+    EXPECT_TRUE(page.ok());
+    EXPECT_FALSE(page.stored);
+    EXPECT_EQ(page.error, "no table");
+    EXPECT_EQ(test::readFile(target), "old");
+
+    auto error = mx::platform::httpDownload(server.baseUrl() + "/error", target, {}, hasTable, &errorBody);
+    EXPECT_FALSE(error.stored);
+    EXPECT_EQ(error.status, 400);
+    EXPECT_EQ(errorBody, "{\"message\": \"bad point\"}");
+    EXPECT_EQ(test::readFile(target), "old");
+
+    auto refused = mx::platform::httpDownload(refusedUrl() + "/table", target, {}, hasTable);
+    EXPECT_FALSE(refused.stored);
+    EXPECT_EQ(test::readFile(target), "old");
+
+    auto table = mx::platform::httpDownload(server.baseUrl() + "/table", target, {}, hasTable);
+    EXPECT_TRUE(table.stored);
+    EXPECT_EQ(test::readFile(target), "time,Gb(i)\n1,2\n");
+
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(home.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1); // no temporary file is left behind
+}
