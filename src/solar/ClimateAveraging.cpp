@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
+#include "solar/detail/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -286,7 +287,7 @@ bool averageHourlyClimate(const std::string &inputCsv, const std::string &output
     if (haveWind)
         out += ",AvgWindSpeed";
     out += "\r\n";
-    const double altitude = static_cast<float>(projectAltitude_m);
+    const double altitude = detail::singlePrecision(projectAltitude_m);
     for (const std::string &key : keys)
     {
         const Sums &s = sums[key];

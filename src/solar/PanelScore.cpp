@@ -3,6 +3,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "solar/Irradiance.h"
+#include "solar/detail/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,17 @@ void rateSystem(SystemRating &system)
     system.systemGrade = gradeText(system.systemScore);
 }
 
+namespace
+{
+
+// The energy and the factor multiplied at single precision.
+double floatProduct(double energy, float factor)
+{
+    return detail::singlePrecision(detail::singlePrecision(energy) * factor);
+}
+
+} // namespace
+
 std::string summaryCsvText(const std::vector<CombinedPanelResults> &results, float realFactor)
 {
     std::string out = std::string(kSummaryHeader) + "\n";
@@ -110,8 +122,8 @@ std::string summaryCsvText(const std::vector<CombinedPanelResults> &results, flo
                                 p.CenterPoint.Y, p.CenterPoint.Z, p.DTilt, p.DAzimuth, panelPowerKw(p) * 1000,
                                 moduleType.c_str(), p.Efficiency);
         for (int m = 0; m < 12; ++m)
-            out += platform::format("%.1f,", double(static_cast<float>(monthly[m]) * realFactor));
-        out += platform::format("%.1f,%.1f,%.1f,%d,%d,%s\n", double(static_cast<float>(annual) * realFactor),
+            out += platform::format("%.1f,", floatProduct(monthly[m], realFactor));
+        out += platform::format("%.1f,%.1f,%.1f,%d,%d,%s\n", floatProduct(annual, realFactor),
                                 p.Shading_Percent * 0.7, r.Shadingloss_kWh, p.Shaded_Hours, p.DirectSun_Hours,
                                 whiteRoof ? "White Roof" : "Tiled Roof");
     }

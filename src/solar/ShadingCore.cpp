@@ -4,6 +4,7 @@
 #include "platform/TextUtil.h"
 #include "solar/Irradiance.h"
 #include "solar/SunPath.h"
+#include "solar/detail/NumberText.h"
 
 #include <cmath>
 
@@ -257,8 +258,8 @@ EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun,
         const double unshadedG = g;
         if (loss > 0)
             g *= 1 - loss / 100;
-        const float energy = static_cast<float>(g * c.area_m2 * c.efficiency / 1000);
-        const float unshadedEnergy = static_cast<float>(unshadedG * c.area_m2 * c.efficiency / 1000);
+        const double energy = detail::singlePrecision(g * c.area_m2 * c.efficiency / 1000);
+        const double unshadedEnergy = detail::singlePrecision(unshadedG * c.area_m2 * c.efficiency / 1000);
         const double climateSum = components.beam + components.diffuse + components.reflected;
         h.Irradiance = g;
         t.annual += energy;

@@ -43,6 +43,14 @@ inline void appendPadded(std::string &out, int value, int width)
     out.append(buf, r.ptr);
 }
 
+// value rounded to single precision. The store through volatile keeps the compiler from
+// skipping the rounding (it may keep floats in double precision otherwise).
+inline double singlePrecision(double value)
+{
+    volatile float rounded = static_cast<float>(value);
+    return rounded;
+}
+
 inline bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
