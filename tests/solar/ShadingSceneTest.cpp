@@ -117,7 +117,9 @@ protected:
             const bool shaded = rays.shaded[i] != 0;
             shadedHours += shaded;
             if (e != Expect::Unsure)
+            {
                 EXPECT_EQ(shaded, e == Expect::Shaded) << sun[i].date << " " << sun[i].time;
+            }
         }
         EXPECT_EQ(rays.hoursCast[0], analysed);
     }
@@ -194,7 +196,9 @@ TEST_F(ShadingScene, WestWallShadesTheAfternoonHoursThatMeetIt)
     EXPECT_GT(shaded, 500);
     for (size_t i = 0; i < sun.size(); ++i)
         if (rays.shaded[i])
+        {
             EXPECT_GT(sun[i].azimuth, 180.0) << sun[i].date << " " << sun[i].time; // afternoons only
+        }
 }
 
 // Another panel, 1 m higher and to the south, shades this one when the sun is behind it; a
