@@ -296,6 +296,12 @@ RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &s
     }
     flushLogs();
     run.cancelled = cancel.load();
+    for (int i = 0; i < n; ++i)
+        if (!done[i]) // never started: cancelled like a panel in progress
+        {
+            run.panels[i].result.panel = panels[i];
+            run.panels[i].cancelled = true;
+        }
     if (progress && !run.cancelled)
         progress(100);
     return run;

@@ -3,6 +3,10 @@
 #include "core/SunPosition.h"
 #include "engine/ov3dx.h"
 #include "solar/PanelAnalysis.h"
+#include "solar/RayTrace.h"
+#include "solar/ShadingDae.h"
+#include "solar/SolarState.h"
+#include "shell/ModelState.h"
 #include "solar/ShadingCore.h"
 #include "solar/SunPath.h"
 
@@ -13,7 +17,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -241,4 +247,85 @@ TEST_F(ShadingScene, OtherPanelsShadeButNeverThePanelItself)
         },
         shaded);
     EXPECT_GT(shaded, 50);
+}
+
+// The scene's fingerprint keys the reuse of results: it changes when a layer moves, is hidden or
+// added, and only then.
+TEST_F(ShadingScene, FingerprintNoticesMovedHiddenAndAddedLayers)
+{
+    addQuads(home, "P2", {horizontal(-1, 1, -3, -1, 2)});
+    const std::string first = mx::solar::sceneFingerprint();
+    EXPECT_EQ(mx::solar::sceneFingerprint(), first);
+    double offset[3] = {0, 0, 0.01};
+    Ov3d_Mesh_Static_Translate("P2", 1, offset);
+    const std::string moved = mx::solar::sceneFingerprint();
+    EXPECT_NE(moved, first);
+    Ov3d_SetLayerOutputFlag("P2_P2", 0);
+    EXPECT_NE(mx::solar::sceneFingerprint(), moved);
+    Ov3d_SetLayerOutputFlag("P2_P2", 1);
+    EXPECT_EQ(mx::solar::sceneFingerprint(), moved);
+    addQuads(home, "tree", {horizontal(5, 6, 5, 6, 4)});
+    EXPECT_NE(mx::solar::sceneFingerprint(), moved);
+}
+
+TEST(RayFile, ValuesAndIndicesOnOneLineEach)
+{
+    mx::solar::RayColladaFile file("3_A_Shading");
+    EXPECT_TRUE(file.addRay({1, 2, 3}, {4, 5, 6.125}));
+    EXPECT_FALSE(file.addRay({1, 2, 3}, {std::nan(""), 5, 6})); // left out, not counted
+    EXPECT_TRUE(file.addRay({-1.005, 0, 0}, {7, 8, 9}));
+    const std::string text = file.text();
+    EXPECT_EQ(file.rayCount(), 2);
+    EXPECT_NE(
+        text.find(
+            "count=\"12\">\n1.00 2.00 3.00 4.00 5.00 6.12 -1.00 0.00 0.00 7.00 8.00 9.00\n</float_array>"),
+        std::string::npos);
+    EXPECT_NE(text.find("<p>\n 0 1 2 3\n</p></lines>"), std::string::npos);
+    EXPECT_NE(text.find("accessor source=\"#ShadingRays-positions-array\" count=\"4\""), std::string::npos);
+
+    const std::string empty = mx::solar::RayColladaFile("x").text();
+    EXPECT_NE(empty.find("count=\"0\">\n\n</float_array>"), std::string::npos);
+    EXPECT_NE(empty.find("<lines count=\"0\">"), std::string::npos);
+    EXPECT_EQ(mx::solar::rayGeometryName("/a/SHADING/Panel-3_A_Shading.dae"), "3_A_Shading");
+}
+
+// The given single-panel interface: the loaded sun path, the engine's scene and the run's
+// climate table; a second analysis of the unmoved panel reuses its files.
+TEST_F(ShadingScene, SinglePanelInterfaceWritesAndReusesItsFiles)
+{
+    addQuads(home, "wall", {{{{-4, -5, 0}, {-4, 5, 0}, {-4, 5, 12}, {-4, -5, 12}}}});
+    SHADINGFOLDER = home.makeFolder("SHADING");
+    GlobalAnalyzingLevel = 2;
+    const std::string sunFile = home.file("Panel_1_1_Sun.csv");
+    GenerateSunPositionData(32, 35, 2025, 0, 180, sunFile);
+    ASSERT_TRUE(InitializeShadowing(sunFile));
+
+    CombinedPanelResults r;
+    r.panel = flatPanel();
+    r.roofAlbedo = 0.25; // what the caller set stays
+    const std::string path = AnalyzeShadowForPointEx(r.panel, r, sunFile, true, 1);
+    EXPECT_EQ(path, SHADINGFOLDER + "Panel-1_1_Shading.CSV");
+    EXPECT_TRUE(test::fileExists(SHADINGFOLDER + "Panel-1_1_Shading.dae"));
+    EXPECT_GT(r.Shaded_Hours, 500);
+    EXPECT_EQ(r.roofAlbedo, 0.25);
+    EXPECT_EQ(r.AdjustedEnergy, 0.0); // no climate table in this run
+    int flagged = 0;
+    for (int i = 0; i < sunCount; ++i)
+        flagged += sunData[i].SHADED;
+    EXPECT_EQ(flagged, r.Shaded_Hours);
+
+    const int shaded = r.Shaded_Hours;
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    CombinedPanelResults again;
+    again.panel = flatPanel();
+    EXPECT_EQ(AnalyzeShadowForPointEx(again.panel, again, sunFile, true, 1), path);
+    EXPECT_EQ(again.Shaded_Hours, shaded);
+    EXPECT_LT(std::filesystem::last_write_time(path),
+              std::filesystem::file_time_type::clock::now() - std::chrono::minutes(30)); // not rewritten
+
+    CleanupShadowing();
+    EXPECT_EQ(AnalyzeShadowForPointEx(again.panel, again, sunFile, true, 1), "");
+    mx::solar::resetSolarState();
+    SHADINGFOLDER.clear();
 }
