@@ -22,6 +22,12 @@ double CalculateTotalTiltedIrradiance(const HourlySunData &hourlyData, double pa
 {
     const double theta =
         IncidentAngle(panelTiltDeg, panelAzimuthDeg, hourlyData.altitude, hourlyData.azimuth);
+    return mx::solar::tiltedIrradiance(hourlyData, panelTiltDeg, theta, groundAlbedo);
+}
+
+double mx::solar::tiltedIrradiance(const HourlySunData &hourlyData, double panelTiltDeg, double theta,
+                                   double groundAlbedo)
+{
     const double beam = hourlyData.beamHorizontalIrradiance, diffuse = hourlyData.diffuseHorizontalIrradiance;
     double beamOnPlane = 0;
     if (hourlyData.altitude > 0 && beam > 0)

@@ -30,6 +30,10 @@ namespace mx::solar
 // Ground albedo of the irradiance model.
 constexpr double kGroundAlbedo = 0.2;
 
+// CalculateTotalTiltedIrradiance with the incidence angle theta [deg] already known.
+double tiltedIrradiance(const HourlySunData &hourlyData, double panelTiltDeg, double theta,
+                        double groundAlbedo);
+
 // Panel power [kW]: the module table's value, taken as watts when above 100.
 double panelPowerKw(const PANEL &panel);
 

@@ -170,7 +170,8 @@ PanelOutcome analyzePanel(const CombinedPanelResults &initial, std::vector<SunHo
                    : platform::format("Power rating already in kW: %.3f\n", constants.power_kW);
 
     EnergyTotals totals;
-    if (reuseShadingResults(out.shadingFile, panel, sun, setup.options, setup.identity, totals, out.log))
+    const std::string sunKey = sunPathFingerprint(sun);
+    if (reuseShadingResults(out.shadingFile, panel, sunKey, setup.options, setup.identity, totals, out.log))
     {
         fillResults(panel, totals, setup.options, out.result);
         out.reused = out.analysed = true;
@@ -211,7 +212,7 @@ PanelOutcome analyzePanel(const CombinedPanelResults &initial, std::vector<SunHo
             out.log += platform::format("DAE closed successfully, %zu rays written\n", rays.rays.size());
     }
     if (out.problems.size() == problemsBefore)
-        writeFile(keyPath, reuseKeyText(panel, sun, setup.options, setup.identity, totals), out);
+        writeFile(keyPath, reuseKeyText(panel, sunKey, setup.options, setup.identity, totals), out);
     logSummary(rays, totals, out.result, setup.options, out.log);
     out.analysed = true;
     return out;

@@ -134,6 +134,8 @@ RayPassResult castShadingRays(const PANEL &panel, const std::vector<SunHours> &s
     // Directions of the analysed hours, once for all points.
     std::vector<int> hours;
     std::vector<Vec3> directions;
+    hours.reserve(entries);
+    directions.reserve(entries);
     for (size_t i = 0; i < entries; ++i)
     {
         double theta = 0;
@@ -198,6 +200,7 @@ EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun,
 {
     EnergyTotals t;
     rows.clear();
+    rows.reserve(sun.size());
     const PanelConstants c = panelConstants(panel);
     const bool haveClimate = climate && climate->usable();
     const bool temperatureModel = haveClimate && climate->hasTemperature();
@@ -228,7 +231,7 @@ EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun,
                 data.beamHorizontalIrradiance = components.beam;
                 data.diffuseHorizontalIrradiance = components.diffuse;
                 data.reflectedHorizontalIrradiance = components.reflected;
-                g = CalculateTotalTiltedIrradiance(data, panel.DTilt, panel.DAzimuth, options.groundAlbedo);
+                g = tiltedIrradiance(data, panel.DTilt, theta, options.groundAlbedo);
             }
             else
                 ++t.missingClimateLines;

@@ -106,30 +106,8 @@ std::string numbers(const double *values, int count, const char *fmt)
     return out;
 }
 
-// The sun path decides the sun geometry of every hour: site, year and panel orientation.
-std::string sunPathFingerprint(const std::vector<SunHours> &sun)
-{
-    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
-    const auto mix = [&hash](const void *data, size_t size)
-    {
-        for (size_t k = 0; k < size; ++k)
-        {
-            hash ^= static_cast<const unsigned char *>(data)[k];
-            hash *= 1099511628211ull;
-        }
-    };
-    for (const SunHours &h : sun)
-    {
-        mix(h.date, strnlen(h.date, sizeof h.date));
-        mix(h.time, strnlen(h.time, sizeof h.time));
-        mix(&h.altitude, sizeof h.altitude);
-        mix(&h.azimuth, sizeof h.azimuth);
-    }
-    return platform::format("%zu;%016llx", sun.size(), static_cast<unsigned long long>(hash));
-}
-
 // The key lines: everything but the centre and the results.
-std::string keyLines(const PANEL &panel, const std::vector<SunHours> &sun, const AnalysisOptions &options,
+std::string keyLines(const PANEL &panel, const std::string &sunKey, const AnalysisOptions &options,
                      const RunIdentity &identity)
 {
     const std::string moduleType(panel.ModuleType, strnlen(panel.ModuleType, sizeof panel.ModuleType));
@@ -142,7 +120,7 @@ std::string keyLines(const PANEL &panel, const std::vector<SunHours> &sun, const
     key += platform::format("Variant=%s;%s;%s\n", options.onlyCenter ? "centre" : "five points",
                             options.optimizerType == 0 ? "string inverter" : "optimizer",
                             options.writeRayFile ? "rays" : "no rays");
-    key += "Sun=" + sunPathFingerprint(sun) + "\n";
+    key += "Sun=" + sunKey + "\n";
     key += "Climate=" + identity.climate + "\n";
     key += "Scene=" + identity.scene + "\n";
     return key;
@@ -280,6 +258,27 @@ std::string shadingFileText(const PANEL &panel, const std::vector<SunHours> &sun
     return out;
 }
 
+std::string sunPathFingerprint(const std::vector<SunHours> &sun)
+{
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
+    const auto mix = [&hash](const void *data, size_t size)
+    {
+        for (size_t k = 0; k < size; ++k)
+        {
+            hash ^= static_cast<const unsigned char *>(data)[k];
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const SunHours &h : sun)
+    {
+        mix(h.date, strnlen(h.date, sizeof h.date));
+        mix(h.time, strnlen(h.time, sizeof h.time));
+        mix(&h.altitude, sizeof h.altitude);
+        mix(&h.azimuth, sizeof h.azimuth);
+    }
+    return platform::format("%zu;%016llx", sun.size(), static_cast<unsigned long long>(hash));
+}
+
 std::string climateFileIdentity(const std::string &path)
 {
     if (path.empty())
@@ -294,10 +293,10 @@ std::string climateFileIdentity(const std::string &path)
     return path + "|" + std::to_string(size) + "|" + std::to_string(time.time_since_epoch().count());
 }
 
-std::string reuseKeyText(const PANEL &panel, const std::vector<SunHours> &sun, const AnalysisOptions &options,
+std::string reuseKeyText(const PANEL &panel, const std::string &sunKey, const AnalysisOptions &options,
                          const RunIdentity &identity, const EnergyTotals &totals)
 {
-    std::string text = keyLines(panel, sun, options, identity);
+    std::string text = keyLines(panel, sunKey, options, identity);
     text += platform::format("Centre=%.6f;%.6f;%.6f\n", panel.CenterPoint.X, panel.CenterPoint.Y,
                              panel.CenterPoint.Z);
     text += platform::format("RawEnergy=%.17g\n", totals.raw);
@@ -306,12 +305,12 @@ std::string reuseKeyText(const PANEL &panel, const std::vector<SunHours> &sun, c
     return text;
 }
 
-bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const std::vector<SunHours> &sun,
+bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const std::string &sunKey,
                          const AnalysisOptions &options, const RunIdentity &identity, EnergyTotals &totals,
                          std::string &log)
 {
     const std::vector<std::string> keyFile = platform::readTextLines(shadingKeyPath(csvPath));
-    const std::string expected = keyLines(panel, sun, options, identity);
+    const std::string expected = keyLines(panel, sunKey, options, identity);
     std::string keyPart;
     size_t next = 0;
     for (; next < keyFile.size() && !startsWith(keyFile[next], "Centre="); ++next)

@@ -53,13 +53,17 @@ struct RunIdentity
 std::string climateFileIdentity(const std::string &path);
 
 // The companion file's text for a fresh result.
-std::string reuseKeyText(const PANEL &panel, const std::vector<SunHours> &sun, const AnalysisOptions &options,
+// A short fingerprint of a sun path (its dates, hours and sun positions).
+std::string sunPathFingerprint(const std::vector<SunHours> &sun);
+
+// The companion file's text for a fresh result; sunKey is sunPathFingerprint of its sun path.
+std::string reuseKeyText(const PANEL &panel, const std::string &sunKey, const AnalysisOptions &options,
                          const RunIdentity &identity, const EnergyTotals &totals);
 
 // Rebuilds the totals of an earlier run from the panel's shading and companion files when
 // their key matches this panel and run; false (totals untouched) otherwise. log receives the
 // reason a file is not reused.
-bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const std::vector<SunHours> &sun,
+bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const std::string &sunKey,
                          const AnalysisOptions &options, const RunIdentity &identity, EnergyTotals &totals,
                          std::string &log);
 

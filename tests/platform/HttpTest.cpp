@@ -79,6 +79,8 @@ TEST(Http, DownloadReplacesTheTargetOnlyWhenChecked)
     server.serve("/table", test::HttpResponse{200, {}, "time,Gb(i)\n1,2\n"});
     server.serve("/page", test::HttpResponse{200, {{"Content-Type", "text/html"}}, "<html>busy</html>"});
     server.serve("/error", test::HttpResponse{400, {}, "{\"message\": \"bad point\"}"});
+    // The server announces more than it sends, then closes: a transfer broken off midway.
+    server.serve("/cut", test::HttpResponse{200, {{"Content-Length", "100000"}}, "time,Gb(i)\n1,2\n"});
     const std::string target = home.writeFile("data.csv", "old");
     const auto hasTable = [](const std::string &temp, std::string &why)
     {
@@ -97,6 +99,11 @@ TEST(Http, DownloadReplacesTheTargetOnlyWhenChecked)
     EXPECT_FALSE(error.stored);
     EXPECT_EQ(error.status, 400);
     EXPECT_EQ(errorBody, "{\"message\": \"bad point\"}");
+    EXPECT_EQ(test::readFile(target), "old");
+
+    auto cut = mx::platform::httpDownload(server.baseUrl() + "/cut", target, {}, hasTable);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_FALSE(cut.stored);
     EXPECT_EQ(test::readFile(target), "old");
 
     auto refused = mx::platform::httpDownload(refusedUrl() + "/table", target, {}, hasTable);

@@ -113,7 +113,8 @@ TEST_F(ClimateDownload, RefusedPvgisFallsBackToNasaPower)
 }
 
 // Answers that are no climate table never become one: a server error, an HTML page with status
-// 200, a NASA answer that cannot be converted. Both sources failing gives "Failed" and no file.
+// 200, a transfer broken off midway, a NASA answer that cannot be converted. Both sources failing gives
+// "Failed" and no file.
 TEST_F(ClimateDownload, FailuresLeaveNoClimateFile)
 {
     struct Case
