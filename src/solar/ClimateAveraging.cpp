@@ -221,22 +221,57 @@ std::string sixDigitFixed(double value, int decimals)
     return text;
 }
 
-bool averageHourlyClimate(const std::string &inputCsv, const std::string &outputCsv, double projectAltitude_m,
-                          std::FILE *log, std::string &error)
+namespace
 {
-    if (log)
-        std::fprintf(log, "[PVGIS] Reading downloaded file: %s\n", inputCsv.c_str());
-    std::ifstream in(inputCsv, std::ios::binary);
-    if (!in || !platform::isExistingFile(inputCsv))
-    {
-        error = "PVGIS CSV file not found: " + inputCsv;
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Columns c;
-    bool headerSeen = false;
+
+// The running sums of every key, in the order the keys were first met.
+struct Series
+{
+    Columns columns;
     std::vector<std::string> keys;
     std::unordered_map<std::string, Sums> sums;
+};
+
+// Adds one data line of the raw series; lines without daylight or with fewer than 6 fields add
+// nothing.
+void addLine(std::string_view line, Series &series)
+{
+    const Columns &c = series.columns;
+    const std::vector<std::string_view> fields = splitCommas(line);
+    if (fields.size() < 6)
+        return;
+    double beam = fieldValue(fields, c.beam, 0), diffuse = fieldValue(fields, c.diffuse, 0),
+           reflected = fieldValue(fields, c.reflected, 0);
+    if (c.global >= 0 && c.beam < 0 && c.diffuse < 0 && c.reflected < 0)
+    {
+        beam = fieldValue(fields, c.global, 0);
+        diffuse = reflected = 0;
+    }
+    const double sunHeight = fieldValue(fields, c.sun, -1);
+    const double temperature = c.temperature >= 0 ? fieldValue(fields, c.temperature, 20) : 20;
+    const double wind = c.wind >= 0 ? fieldValue(fields, c.wind, 1) : 1;
+    if (!(sunHeight > 0))
+        return;
+    const std::string_view stamp = trimmed(fields[0]);
+    std::string key;
+    key.append(part(stamp, 4, 2)).append("-").append(part(stamp, 6, 2)).append(",");
+    key.append(part(stamp, 9, 2)).append(":00");
+    auto [it, added] = series.sums.try_emplace(key);
+    Sums &s = it->second;
+    if (added)
+        series.keys.push_back(key);
+    s.beam = held(s.beam + beam);
+    s.diffuse = held(s.diffuse + diffuse);
+    s.reflected = held(s.reflected + reflected);
+    s.temperature = held(s.temperature + temperature);
+    s.wind = held(s.wind + wind);
+    ++s.count;
+}
+
+Series readSeries(const std::string &text, std::FILE *log)
+{
+    Series series;
+    bool headerSeen = false;
     for (std::string_view raw : splitLines(text))
     {
         const std::string_view line = trimmed(raw);
@@ -244,43 +279,17 @@ bool averageHourlyClimate(const std::string &inputCsv, const std::string &output
             (line.find("Gb(i)") != std::string_view::npos || line.find("G(i)") != std::string_view::npos))
         {
             headerSeen = true;
-            readHeader(line, c, log);
-            continue;
+            readHeader(line, series.columns, log);
         }
-        if (!headerSeen)
-            continue;
-        const std::vector<std::string_view> fields = splitCommas(line);
-        if (fields.size() < 6)
-            continue;
-        double beam = fieldValue(fields, c.beam, 0), diffuse = fieldValue(fields, c.diffuse, 0),
-               reflected = fieldValue(fields, c.reflected, 0);
-        if (c.global >= 0 && c.beam < 0 && c.diffuse < 0 && c.reflected < 0)
-        {
-            beam = fieldValue(fields, c.global, 0);
-            diffuse = reflected = 0;
-        }
-        const double sunHeight = fieldValue(fields, c.sun, -1);
-        const double temperature = c.temperature >= 0 ? fieldValue(fields, c.temperature, 20) : 20;
-        const double wind = c.wind >= 0 ? fieldValue(fields, c.wind, 1) : 1;
-        if (!(sunHeight > 0))
-            continue;
-        const std::string_view stamp = trimmed(fields[0]);
-        std::string key;
-        key.append(part(stamp, 4, 2)).append("-").append(part(stamp, 6, 2)).append(",");
-        key.append(part(stamp, 9, 2)).append(":00");
-        auto [it, added] = sums.try_emplace(key);
-        Sums &s = it->second;
-        if (added)
-            keys.push_back(key);
-        s.beam = held(s.beam + beam);
-        s.diffuse = held(s.diffuse + diffuse);
-        s.reflected = held(s.reflected + reflected);
-        s.temperature = held(s.temperature + temperature);
-        s.wind = held(s.wind + wind);
-        ++s.count;
+        else if (headerSeen)
+            addLine(line, series);
     }
+    return series;
+}
 
-    const bool haveTemperature = c.temperature >= 0, haveWind = c.wind >= 0;
+std::string hourlyFileText(const Series &series, double projectAltitude_m)
+{
+    const bool haveTemperature = series.columns.temperature >= 0, haveWind = series.columns.wind >= 0;
     std::string out = kHourlyClimateHeader;
     if (haveTemperature)
         out += ",AvgTemperature";
@@ -288,9 +297,9 @@ bool averageHourlyClimate(const std::string &inputCsv, const std::string &output
         out += ",AvgWindSpeed";
     out += "\r\n";
     const double altitude = detail::singlePrecision(projectAltitude_m);
-    for (const std::string &key : keys)
+    for (const std::string &key : series.keys)
     {
-        const Sums &s = sums[key];
+        const Sums &s = series.sums.at(key);
         double temperature = s.temperature / s.count, wind = s.wind / s.count;
         if (altitude > 0)
         {
@@ -305,14 +314,32 @@ bool averageHourlyClimate(const std::string &inputCsv, const std::string &output
             out += "," + sixDigitFixed(wind, 1);
         out += "\r\n";
     }
-    if (!platform::writeAtomically(outputCsv, out, error))
+    return out;
+}
+
+} // namespace
+
+bool averageHourlyClimate(const std::string &inputCsv, const std::string &outputCsv, double projectAltitude_m,
+                          std::FILE *log, std::string &error)
+{
+    if (log)
+        std::fprintf(log, "[PVGIS] Reading downloaded file: %s\n", inputCsv.c_str());
+    std::ifstream in(inputCsv, std::ios::binary);
+    if (!in || !platform::isExistingFile(inputCsv))
+    {
+        error = "PVGIS CSV file not found: " + inputCsv;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Series series = readSeries(text, log);
+    if (!platform::writeAtomically(outputCsv, hourlyFileText(series, projectAltitude_m), error))
         return false;
     if (log)
     {
         std::fprintf(log, "[PVGIS] Output written to: %s\n", outputCsv.c_str());
-        std::fprintf(log, "[PVGIS] Total daylight UTC entries: %zu\n", keys.size());
-        std::fprintf(log, "[PVGIS] Temperature data: %s\n", haveTemperature ? "YES" : "NO");
-        std::fprintf(log, "[PVGIS] Wind speed data: %s\n", haveWind ? "YES" : "NO");
+        std::fprintf(log, "[PVGIS] Total daylight UTC entries: %zu\n", series.keys.size());
+        std::fprintf(log, "[PVGIS] Temperature data: %s\n", series.columns.temperature >= 0 ? "YES" : "NO");
+        std::fprintf(log, "[PVGIS] Wind speed data: %s\n", series.columns.wind >= 0 ? "YES" : "NO");
     }
     return true;
 }

@@ -212,6 +212,27 @@ bool lineHour(const Line &line, const int (&column)[kRoles], int &hour)
     return false;
 }
 
+// Reads up to the table header and records its columns; false at the end of the input.
+bool findHeader(std::FILE *in, Line &line, int (&column)[kRoles])
+{
+    std::fill(std::begin(column), std::end(column), -1);
+    while (readLine(in, line))
+    {
+        if (line.count <= 0)
+            continue;
+        std::string text;
+        for (int k = 0; k < line.count; ++k)
+            text += std::string(k ? "," : "") + line.fields[k];
+        if (!isNasaHeader(text))
+            continue;
+        for (int k = 0; k < line.count; ++k)
+            if (const int role = roleOf(line.fields[k]); role >= 0)
+                column[role] = k; // a later field of the same role wins
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool isNasaHeader(const std::string &text)
@@ -240,22 +261,7 @@ bool convertNasaToRaw(const std::string &nasaRaw, const std::string &outRaw, std
     }
     auto line = std::make_unique<Line>();
     int column[kRoles];
-    std::fill(std::begin(column), std::end(column), -1);
-    bool header = false;
-    while (!header && readLine(in, *line))
-    {
-        if (line->count <= 0)
-            continue;
-        std::string text;
-        for (int k = 0; k < line->count; ++k)
-            text += std::string(k ? "," : "") + line->fields[k];
-        if (!isNasaHeader(text))
-            continue;
-        header = true;
-        for (int k = 0; k < line->count; ++k)
-            if (const int role = roleOf(line->fields[k]); role >= 0)
-                column[role] = k;
-    }
+    const bool header = findHeader(in, *line, column);
     // The line after the header may be a units line (text under the irradiance columns).
     const long afterHeader = header ? std::ftell(in) : -1;
     if (!header || !readLine(in, *line))

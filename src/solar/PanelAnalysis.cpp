@@ -218,61 +218,50 @@ PanelOutcome analyzePanel(const CombinedPanelResults &initial, std::vector<SunHo
     return out;
 }
 
-RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
-                         const std::function<bool(int percent)> &progress, std::FILE *log)
+namespace
 {
-    RunOutcome run;
-    const int n = static_cast<int>(panels.size());
-    run.panels.resize(n);
-    std::vector<char> done(n, 0);
-    std::atomic<bool> cancel{false};
-    int nextLog = 0;
-    const auto flushLogs = [&]
-    {
-        for (; nextLog < n && done[nextLog]; ++nextLog)
-            if (log && !run.panels[nextLog].log.empty())
-                std::fputs(run.panels[nextLog].log.c_str(), log);
-    };
-    const auto ask = [&](int finished)
-    {
-        if (progress && !cancel.load() && !progress(n > 0 ? finished * 100 / n : 100))
-            cancel = true;
-    };
-    const auto finish = [&](int i, PanelOutcome &&outcome)
-    {
-        if (!outcome.cancelled)
-            ++run.finished;
-        run.panels[i] = std::move(outcome);
-        done[i] = 1;
-    };
 
-    if (!setup.rays.threadSafe)
+// The shared state of a run: outcomes, which panels are done, the cancel flag, and the log
+// written in panel order.
+class Run
+{
+public:
+    Run(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
+        const std::function<bool(int)> &progress, std::FILE *log)
+        : m_panels(panels), m_site(site), m_setup(setup), m_progress(progress), m_log(log),
+          m_done(panels.size(), 0)
     {
-        for (int i = 0; i < n && !cancel; ++i)
+        m_run.panels.resize(panels.size());
+    }
+
+    // Panels one after the other on this thread, asking the progress function between points.
+    void onThisThread()
+    {
+        for (size_t i = 0; i < m_panels.size() && !m_cancel; ++i)
         {
-            ask(run.finished);
-            if (cancel)
+            ask(m_run.finished);
+            if (m_cancel)
                 break;
-            finish(i, runPanel(panels[i], site, setup, &cancel, [&](int) { ask(run.finished); }));
+            finish(i, runPanel(m_panels[i], m_site, m_setup, &m_cancel, [&](int) { ask(m_run.finished); }));
             flushLogs();
         }
     }
-    else
+
+    // Panels on worker threads; this thread only reports progress, writes the log and may cancel.
+    void onWorkers(int workers)
     {
-        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-        const int workers = std::max(1, std::min<int>(n, setup.threads > 0 ? setup.threads : int(hardware)));
         std::mutex mutex;
         std::condition_variable changed;
-        std::atomic<int> next{0};
+        std::atomic<size_t> next{0};
         int running = workers;
         std::vector<std::thread> threads;
         for (int w = 0; w < workers; ++w)
             threads.emplace_back(
                 [&]
                 {
-                    for (int i = next++; i < n && !cancel.load(); i = next++)
+                    for (size_t i = next++; i < m_panels.size() && !m_cancel.load(); i = next++)
                     {
-                        PanelOutcome outcome = runPanel(panels[i], site, setup, &cancel, {});
+                        PanelOutcome outcome = runPanel(m_panels[i], m_site, m_setup, &m_cancel, {});
                         std::lock_guard<std::mutex> lock(mutex);
                         finish(i, std::move(outcome));
                         changed.notify_one();
@@ -286,26 +275,78 @@ RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &s
         {
             changed.wait_for(lock, std::chrono::milliseconds(40));
             flushLogs();
-            const int finished = run.finished;
+            const int finished = m_run.finished;
             lock.unlock();
-            ask(finished); // the user-interface thread shows progress and may cancel meanwhile
+            ask(finished);
             lock.lock();
         }
         lock.unlock();
         for (std::thread &t : threads)
             t.join();
     }
-    flushLogs();
-    run.cancelled = cancel.load();
-    for (int i = 0; i < n; ++i)
-        if (!done[i]) // never started: cancelled like a panel in progress
-        {
-            run.panels[i].result.panel = panels[i];
-            run.panels[i].cancelled = true;
-        }
-    if (progress && !run.cancelled)
-        progress(100);
-    return run;
+
+    RunOutcome outcome()
+    {
+        flushLogs();
+        m_run.cancelled = m_cancel.load();
+        for (size_t i = 0; i < m_panels.size(); ++i)
+            if (!m_done[i]) // never started: cancelled like a panel in progress
+            {
+                m_run.panels[i].result.panel = m_panels[i];
+                m_run.panels[i].cancelled = true;
+            }
+        if (m_progress && !m_run.cancelled)
+            m_progress(100);
+        return std::move(m_run);
+    }
+
+private:
+    void ask(int finished)
+    {
+        const int n = static_cast<int>(m_panels.size());
+        if (m_progress && !m_cancel.load() && !m_progress(n > 0 ? finished * 100 / n : 100))
+            m_cancel = true;
+    }
+    void finish(size_t i, PanelOutcome &&outcome)
+    {
+        if (!outcome.cancelled)
+            ++m_run.finished;
+        m_run.panels[i] = std::move(outcome);
+        m_done[i] = 1;
+    }
+    void flushLogs()
+    {
+        for (; m_nextLog < m_panels.size() && m_done[m_nextLog]; ++m_nextLog)
+            if (m_log && !m_run.panels[m_nextLog].log.empty())
+                std::fputs(m_run.panels[m_nextLog].log.c_str(), m_log);
+    }
+
+    const std::vector<PANEL> &m_panels;
+    const SiteSunTable &m_site;
+    const RunSetup &m_setup;
+    const std::function<bool(int)> &m_progress;
+    std::FILE *m_log;
+    RunOutcome m_run;
+    std::vector<char> m_done;
+    std::atomic<bool> m_cancel{false};
+    size_t m_nextLog = 0;
+};
+
+} // namespace
+
+RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
+                         const std::function<bool(int percent)> &progress, std::FILE *log)
+{
+    Run run(panels, site, setup, progress, log);
+    if (setup.rays.threadSafe)
+    {
+        const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int wanted = setup.threads > 0 ? setup.threads : hardware;
+        run.onWorkers(std::max(1, std::min(static_cast<int>(panels.size()), wanted)));
+    }
+    else
+        run.onThisThread();
+    return run.outcome();
 }
 
 } // namespace mx::solar

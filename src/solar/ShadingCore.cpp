@@ -194,6 +194,57 @@ RayPassResult castShadingRays(const PANEL &panel, const std::vector<SunHours> &s
     return result;
 }
 
+namespace
+{
+
+// The climate's plane-of-array irradiance of an hour [W/m2] and its components; false when the
+// table has no line for the hour (the hour then brings no energy).
+bool climateIrradiance(const ClimateTable &climate, const SunHours &h, int month, int day, int hour,
+                       const PANEL &panel, double theta, double albedo, IrradianceComponents &components,
+                       double &g)
+{
+    const auto line = climate.irradiance(month, day, hour);
+    if (!line)
+        return false;
+    components = *line;
+    HourlySunData data;
+    data.altitude = h.altitude;
+    data.azimuth = h.azimuth;
+    data.beamHorizontalIrradiance = components.beam;
+    data.diffuseHorizontalIrradiance = components.diffuse;
+    data.reflectedHorizontalIrradiance = components.reflected;
+    g = tiltedIrradiance(data, panel.DTilt, theta, albedo);
+    return true;
+}
+
+// The shading loss of an hour [%] from its shaded test points, and whether it counts as shaded:
+// a string inverter loses 70 % with any shaded point, optimizers 70 % of the shaded share.
+double hourLoss(int shadedPoints, int processed, int optimizerType, bool &shaded)
+{
+    shaded = false;
+    if (shadedPoints <= 0)
+        return 0;
+    const double loss = optimizerType == 0 ? 70.0 : 70.0 * shadedPoints / processed;
+    shaded = optimizerType == 0 || loss > 10;
+    return loss;
+}
+
+void addHour(EnergyTotals &t, int month, double energy, double unshadedEnergy, double climateSum,
+             const PanelConstants &c, bool shaded)
+{
+    t.annual += energy;
+    t.unshaded += unshadedEnergy;
+    t.raw += climateSum * c.area_m2 * c.efficiency / 1000;
+    if (month < 1 || month > 12)
+        return;
+    t.monthlyEnergy[month - 1] += energy;
+    t.monthlyShaded[month - 1] += shaded;
+    t.monthlyDirect[month - 1] += 1;
+    t.monthlyRaw[month - 1] += climateSum * c.area_m2 / 1000;
+}
+
+} // namespace
+
 EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun, const RayPassResult &rays,
                                  const ClimateTable *climate, const AnalysisOptions &options,
                                  std::vector<HourRow> &rows)
@@ -205,84 +256,45 @@ EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun,
     const bool haveClimate = climate && climate->usable();
     const bool temperatureModel = haveClimate && climate->hasTemperature();
     const size_t entries = sun.size();
-    const int processed = rays.processed;
     for (size_t i = 0; i < entries; ++i)
     {
         SunHours &h = sun[i];
-        double theta = 0;
-        if (!analysedHour(h, panel.DTilt, panel.DAzimuth, theta))
+        HourRow row;
+        if (!analysedHour(h, panel.DTilt, panel.DAzimuth, row.incidence))
             continue;
         const int month = twoDigits(h.date + 5), day = twoDigits(h.date + 8), hour = twoDigits(h.time);
-        HourRow row;
         row.entry = static_cast<int>(i);
-        row.incidence = theta;
-        row.iam = IAMFactor(theta);
-
+        row.iam = IAMFactor(row.incidence);
         IrradianceComponents components;
         double g = 0;
-        if (haveClimate)
-        {
-            if (const auto line = climate->irradiance(month, day, hour))
-            {
-                components = *line;
-                HourlySunData data;
-                data.altitude = h.altitude;
-                data.azimuth = h.azimuth;
-                data.beamHorizontalIrradiance = components.beam;
-                data.diffuseHorizontalIrradiance = components.diffuse;
-                data.reflectedHorizontalIrradiance = components.reflected;
-                g = tiltedIrradiance(data, panel.DTilt, theta, options.groundAlbedo);
-            }
-            else
-                ++t.missingClimateLines;
-        }
+        if (haveClimate && !climateIrradiance(*climate, h, month, day, hour, panel, row.incidence,
+                                              options.groundAlbedo, components, g))
+            ++t.missingClimateLines;
         g *= row.iam;
         ++t.directSunHours;
 
-        int shadedPoints = 0;
-        for (int k = 0; k < processed; ++k)
-            shadedPoints += rays.shaded[static_cast<size_t>(k) * entries + i];
-        double loss = 0;
-        bool shaded = false;
-        if (shadedPoints > 0)
-        {
-            loss = options.optimizerType == 0 ? 70.0 : 70.0 * shadedPoints / processed;
-            shaded = options.optimizerType == 0 || loss > 10;
-        }
-        h.SHADED = shaded;
-        t.shadedHours += shaded;
+        row.processedPoints = rays.processed;
+        for (int k = 0; k < rays.processed; ++k)
+            row.shadedPoints += rays.shaded[static_cast<size_t>(k) * entries + i];
+        row.loss = hourLoss(row.shadedPoints, rays.processed, options.optimizerType, row.shaded);
+        h.SHADED = row.shaded;
+        t.shadedHours += row.shaded;
 
         if (temperatureModel)
         {
-            const double ambient = climate->temperature(month, day, hour, 20.0);
-            const double cell = ambient + (c.noct_C - 20) * g / 800;
+            const double cell = climate->temperature(month, day, hour, 20.0) + (c.noct_C - 20) * g / 800;
             g *= 1 + c.tempCoefficient * (cell - 25);
         }
         const double unshadedG = g;
-        if (loss > 0)
-            g *= 1 - loss / 100;
-        const double energy = detail::singlePrecision(g * c.area_m2 * c.efficiency / 1000);
-        const double unshadedEnergy = detail::singlePrecision(unshadedG * c.area_m2 * c.efficiency / 1000);
-        const double climateSum = components.beam + components.diffuse + components.reflected;
+        if (row.loss > 0)
+            g *= 1 - row.loss / 100;
         h.Irradiance = g;
-        t.annual += energy;
-        t.unshaded += unshadedEnergy;
-        t.raw += climateSum * c.area_m2 * c.efficiency / 1000;
-        if (month >= 1 && month <= 12)
-        {
-            t.monthlyEnergy[month - 1] += energy;
-            t.monthlyShaded[month - 1] += shaded;
-            t.monthlyDirect[month - 1] += 1;
-            t.monthlyRaw[month - 1] += climateSum * c.area_m2 / 1000;
-        }
-        row.shaded = shaded;
-        row.climateIrradiance = climateSum;
-        row.energy = energy;
+        row.energy = detail::singlePrecision(g * c.area_m2 * c.efficiency / 1000);
+        row.climateIrradiance = components.beam + components.diffuse + components.reflected;
+        addHour(t, month, row.energy, detail::singlePrecision(unshadedG * c.area_m2 * c.efficiency / 1000),
+                row.climateIrradiance, c, row.shaded);
         row.total = t.annual;
         row.directSunHours = t.directSunHours;
-        row.shadedPoints = shadedPoints;
-        row.processedPoints = processed;
-        row.loss = loss;
         rows.push_back(row);
     }
     return t;
