@@ -1,5 +1,6 @@
 #include "platform/AtomicWrite.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,11 +10,14 @@
 namespace mx::platform
 {
 
-bool writeAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error)
+bool writeAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write,
+                     std::string &error)
 {
-    // The temporary name lies in the target's folder so the rename never crosses file systems.
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    // The temporary name lies in the target's folder so the rename never crosses file systems;
+    // the counter keeps two threads writing the same target apart.
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    std::FILE *f = std::fopen(temp.c_str(), "wb");
     if (!f)
     {
         error = "Can not write " + path + ": " + std::strerror(errno);
@@ -38,11 +42,12 @@ bool writeAtomically(const std::string& path, const std::function<bool(std::FILE
     return true;
 }
 
-bool writeAtomically(const std::string& path, const std::string& content, std::string& error)
+bool writeAtomically(const std::string &path, const std::string &content, std::string &error)
 {
     return writeAtomically(
         path,
-        [&content](std::FILE* f) { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
+        [&content](std::FILE *f)
+        { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
         error);
 }
 

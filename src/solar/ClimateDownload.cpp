@@ -1,5 +1,6 @@
 #include "solar/ClimateDownload.h"
 
+#include "platform/FileLookup.h"
 #include "platform/Http.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -231,9 +232,11 @@ ClimateOutcome obtainClimateFile(const ClimateRequest &request)
 {
     ClimateOutcome outcome;
     const std::string hourlyPath = platform::folderOf(request.modelFile) + kHourlyClimateFile;
-    if (platform::isExistingFile(hourlyPath))
+    // A copy made on Windows may spell the name in another case.
+    if (const std::string existing = platform::resolvePathNoCase(hourlyPath);
+        platform::isExistingFile(existing))
     {
-        outcome.path = hourlyPath;
+        outcome.path = existing;
         return outcome;
     }
     const auto status = [&](const std::string &text)

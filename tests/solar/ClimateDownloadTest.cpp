@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -76,8 +78,11 @@ TEST_F(ClimateDownload, PvgisAnswerIsAveragedBesideTheModel)
     EXPECT_EQ(status, (std::vector<std::string>{"Start downloading pvgist data", "Start create hourly list",
                                                 "Done"}));
 
-    // The file beside the model is the site's cache: the next call asks nobody.
+    // The file beside the model is the site's cache: the next call asks nobody, whatever the
+    // case of its name.
     EXPECT_EQ(mx::solar::obtainClimateFile(request).path, hourlyPath());
+    std::filesystem::rename(hourlyPath(), home.file("site/pvgist_h.CSV"));
+    EXPECT_EQ(mx::solar::obtainClimateFile(request).path, home.file("site/pvgist_h.CSV"));
     EXPECT_EQ(pvgis.requestCount(), 1u);
 }
 
