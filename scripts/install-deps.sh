@@ -12,6 +12,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core
     libimage-exiftool-perl ffmpeg python3
+    libxml2-utils           # xmllint checks the Collada files the tests write
+    locales                 # a decimal-comma locale for the number-format tests
     clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
 )
 
@@ -24,4 +26,9 @@ if ((${#missing[@]})); then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update
     apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The tests check locale-free number output under a decimal-comma locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || true
 fi

@@ -175,3 +175,32 @@ struct CombinedPanelResults
 };
 
 constexpr int MAX_PANELS = 500;
+
+// Row gaps for five protection levels of a module's clear-sky energy and the sun altitudes
+// they come from.
+struct RowSpacingResult
+{
+    float spacing95, spacing90, spacing85, spacing80, spacing75;      // gap between rows [m]
+    float sunAngle95, sunAngle90, sunAngle85, sunAngle80, sunAngle75; // sun altitude [deg]
+    int totalProductiveHours;                                         // hours of the year
+    float AnnualEnergy;                                               // clear-sky energy [kWh]
+};
+
+constexpr int MAX_GROUPS = 26;
+constexpr int MAX_PER_GROUP = 150;
+
+// One mounting group of touching panels, 'A' to 'Z'.
+struct CONSTRUCTION_GROUP
+{
+    std::int32_t groupIndex;
+    char groupLetter;
+    std::int32_t panelIndices[MAX_PER_GROUP];
+    std::int32_t panelCount;
+    std::int32_t RoofType;
+    std::int32_t rowCount;
+    bool firstRowLandscape;
+    bool secondRowLandscape;
+    char constructionType[20];
+    float groupCenterX, groupCenterY, groupCenterZ; // project coordinates [m]
+    float minX, maxX, minY, maxY, minZ, maxZ;
+};
