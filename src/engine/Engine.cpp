@@ -99,6 +99,7 @@ void Engine::resetState()
     m_texels->clear();
     m_cameras.reset();
     m_overlay.clear();
+    m_readReport.clear();
     m_view = ViewState{};
     m_flags.clear();
     observerLook = ObserverLook{};
@@ -255,6 +256,12 @@ int Engine::fail(const std::string &reason)
     if (m_error.empty())
         m_error = reason;
     return 0;
+}
+
+void Engine::noteTextureFailure(const std::string &reason)
+{
+    if (m_readReport.note(reason))
+        m_view.statusStrip.text = reason;
 }
 
 std::string Engine::takeError()

@@ -4,6 +4,7 @@
 // Only the user-interface thread uses it.
 
 #include "engine/camera/Cameras.h"
+#include "engine/io/ReadReport.h"
 #include "engine/overlay/Overlay.h"
 #include "engine/render/ViewState.h"
 
@@ -95,6 +96,11 @@ public:
     Overlay &overlay() { return m_overlay; }
     ViewState &viewState() { return m_view; }
     TexelCache &texels() { return *m_texels; }
+    // The last model read's reason and notes, and textures that failed since.
+    ReadReport &readReport() { return m_readReport; }
+    // A texture that could not be loaded for drawing or picking: noted in the read report and,
+    // the first time, shown on the status strip.
+    void noteTextureFailure(const std::string &reason);
 
     // Flags: every number is stored; unknown numbers read back 0 until written.
     int readFlag(int number) const;
@@ -162,6 +168,7 @@ private:
     int m_viewHeight_px = 480;
     std::unique_ptr<OffscreenRenderer> m_offscreen;
     std::unique_ptr<TexelCache> m_texels;
+    ReadReport m_readReport;
     int m_maxTile_px = 4096;
 
     std::string m_glStrings[3];

@@ -143,6 +143,13 @@ int Ov3d_SetLayerOutputFlag(const char* layer, int flag);
 // from; hit receives the nearest such point. On a miss (or non-finite input) hit = to.
 // Zero-area triangles never hit; both triangle sides count. mode is accepted and ignored.
 int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3], double skip, double hit[3], int mode);
+// The last model read (Ov3d_Read, Ov3d_Mesh_Static_Read_And_Add): Get_Last_Error gives why the
+// file was refused (empty after a read that worked); Get_Warnings the read's notes (skipped lines,
+// missing materials and textures) and textures that failed to load since, one per line. Both copy
+// what fits into buf (zero-terminated, never splitting a character) and return the whole text's
+// length, so a call with a null buf asks for the size.
+int Ov3d_Get_Last_Error(char* buf, int bufSize);
+int Ov3d_Get_Warnings(char* buf, int bufSize);
 
 #ifdef __cplusplus
 }

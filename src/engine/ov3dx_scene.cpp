@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/io/ModelIo.h"
+#include "engine/io/TextureFile.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -63,12 +64,29 @@ bool readsAsObj(int code)
 
 void addAll(mx::engine::LayerList &layers, const std::string &prefix)
 {
+    mx::engine::nameNewLayers(layers, prefix, scene());
     for (auto &l : layers)
-    {
-        if (!prefix.empty())
-            l->name = prefix + "_" + l->name;
         scene().addLayer(std::move(l));
+}
+
+// Reads a model file and keeps the read's reason or notes in the engine's read report; textures
+// that would not load are noted at once.
+bool readReported(int code, const char *path, mx::engine::LayerList &layers)
+{
+    mx::engine::Engine &engine = mx::engine::instance();
+    mx::engine::ReadReport &report = engine.readReport();
+    report.clear();
+    std::string error;
+    if (!mx::engine::readModelFile(code, path, layers, report.warnings, error))
+    {
+        report.error = error;
+        return mx::engine::fail(error) != 0;
     }
+    const int gpuLimit = engine.glMaxTextureSize_px();
+    const int limit = gpuLimit > 0 ? std::min(scene().maxTextureSize_px(), std::max(64, gpuLimit))
+                                   : scene().maxTextureSize_px();
+    mx::engine::checkTextures(layers, limit, report.warnings);
+    return true;
 }
 
 int getPoint(const std::vector<double> &xyz, int i, double out[3])
@@ -111,10 +129,8 @@ extern "C" int Ov3d_Read(int code, const char *path, double scale)
                        if (!path || !*path)
                            return mx::engine::fail("model read: no file name");
                        mx::engine::LayerList layers;
-                       std::vector<std::string> warnings;
-                       std::string error;
-                       if (!mx::engine::readModelFile(code, path, layers, warnings, error))
-                           return mx::engine::fail(error);
+                       if (!readReported(code, path, layers))
+                           return 0;
                        if (readsAsObj(code))
                            mx::engine::turnFromFile(layers);
                        const double none[3] = {0, 0, 0};
@@ -133,10 +149,8 @@ extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double 
                        if (!path || !*path)
                            return mx::engine::fail("model add: no file name");
                        mx::engine::LayerList layers;
-                       std::vector<std::string> warnings;
-                       std::string error;
-                       if (!mx::engine::readModelFile(code, path, layers, warnings, error))
-                           return mx::engine::fail(error);
+                       if (!readReported(code, path, layers))
+                           return 0;
                        // The reader's turn of an OBJ and the Z-up turn cancel out: flag 1 keeps file
                        // coordinates.
                        if (readsAsObj(code) && xRotFlag != 1)

@@ -1,12 +1,11 @@
 #include "engine/render/Picking.h"
 
 #include "engine/Engine.h"
+#include "engine/io/TextureFile.h"
 #include "engine/overlay/OverlayGeometry.h"
 #include "engine/query/RayQueries.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
-
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -112,18 +111,15 @@ void nearestMeasureLine(const Overlay &overlay, const ViewPose &pose, int width,
 
 } // namespace
 
-bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3])
+bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3],
+                          std::string &reason)
 {
     auto found = m_images.find(file);
     if (found == m_images.end())
     {
         if (m_images.size() > 8)
             m_images.clear();
-        QImageReader reader(QString::fromStdString(file));
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > limit_px || size.height() > limit_px))
-            reader.setScaledSize(size.scaled(limit_px, limit_px, Qt::KeepAspectRatio));
-        found = m_images.emplace(file, reader.read()).first;
+        found = m_images.emplace(file, loadTexture(file, limit_px, reason)).first;
     }
     const QImage &image = found->second;
     if (image.isNull())
@@ -165,8 +161,12 @@ bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
         const float v = w0 * layer.texCoords[2 * t[0] + 1] + hit->u * layer.texCoords[2 * t[1] + 1] +
                         hit->v * layer.texCoords[2 * t[2] + 1];
         // A picked colour needs no more than a moderate picture; huge textures are read smaller.
-        engine.texels().colourAt(layer.material.textureFile,
-                                 std::min(engine.scene().maxTextureSize_px(), 4096), u, v, pick.rgb);
+        std::string reason;
+        if (!engine.texels().colourAt(layer.material.textureFile,
+                                      std::min(engine.scene().maxTextureSize_px(), 4096), u, v, pick.rgb,
+                                      reason) &&
+            !reason.empty())
+            engine.noteTextureFailure(reason);
     }
     return true;
 }

@@ -1,12 +1,12 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/Engine.h"
+#include "engine/io/TextureFile.h"
 #include "engine/overlay/OverlayGeometry.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/Scene.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
@@ -205,20 +205,20 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    QOpenGLTexture *texture(const std::string &file, int limit_px)
+    QOpenGLTexture *texture(Engine &engine, const std::string &file, int limit_px)
     {
         const auto key = std::make_pair(file, limit_px);
         auto found = textures.find(key);
         if (found != textures.end())
             return found->second.get();
         std::unique_ptr<QOpenGLTexture> &slot = textures[key];
-        QImageReader reader(QString::fromStdString(file));
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > limit_px || size.height() > limit_px))
-            reader.setScaledSize(size.scaled(limit_px, limit_px, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
+        std::string reason;
+        const QImage image = loadTexture(file, limit_px, reason);
         if (image.isNull())
+        {
+            engine.noteTextureFailure(reason);
             return nullptr; // remembered as missing, so a bad file is not read every frame
+        }
         // Texture row 0 is the bottom (v = 0), so the picture goes up bottom row first.
         slot = std::make_unique<QOpenGLTexture>(image.convertToFormat(QImage::Format_RGBA8888).mirrored());
         slot->setMinMagFilters(QOpenGLTexture::LinearMipMapLinear, QOpenGLTexture::Linear);
@@ -346,7 +346,7 @@ struct Renderer::Impl : QOpenGLFunctions
                 continue;
             QOpenGLTexture *tex = nullptr;
             if (texturesOn && gpu.hasTexCoords && !layer.material.textureFile.empty())
-                tex = texture(layer.material.textureFile, limit_px);
+                tex = texture(engine, layer.material.textureFile, limit_px);
             drawMesh(layer.material, gpu, tex);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
