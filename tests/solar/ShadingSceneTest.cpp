@@ -5,6 +5,7 @@
 #include "solar/PanelAnalysis.h"
 #include "solar/RayTrace.h"
 #include "solar/ShadingDae.h"
+#include "solar/ShadingFiles.h"
 #include "solar/SolarState.h"
 #include "shell/ModelState.h"
 #include "solar/ShadingCore.h"
@@ -328,4 +329,19 @@ TEST_F(ShadingScene, SinglePanelInterfaceWritesAndReusesItsFiles)
     EXPECT_EQ(AnalyzeShadowForPointEx(again.panel, again, sunFile, true, 1), "");
     mx::solar::resetSolarState();
     SHADINGFOLDER.clear();
+}
+
+TEST(PointCache, ExactKeyOrANearPointAtTheSameHour)
+{
+    mx::solar::PointCache cache;
+    cache.store(10, 20, 3, 7, true);
+    bool shaded = false;
+    EXPECT_TRUE(cache.find(10.001, 20, 3, 7, shaded)); // the same key text ("%.2f")
+    EXPECT_TRUE(shaded);
+    EXPECT_TRUE(cache.find(10.15, 20, 3, 7, shaded));
+    EXPECT_FALSE(cache.find(10.25, 20, 3, 7, shaded));
+    EXPECT_FALSE(cache.find(10, 20, 3, 8, shaded)); // another hour
+    cache.enabled = false;
+    EXPECT_FALSE(cache.find(10, 20, 3, 7, shaded));
+    EXPECT_EQ(MakeCacheKey(1, 2.345, -3, 4), "1.00_2.35_-3.00_4");
 }
