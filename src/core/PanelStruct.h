@@ -2,8 +2,10 @@
 // The shared plain records of the program, copied by value. Layouts are fixed: some records are
 // stored byte for byte in files.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A point of the GIS kit: X, Y, Z and a measure M (copied along, never used).
 struct TGIS_Point3D
@@ -71,8 +73,10 @@ struct WAYPOINT
 };
 
 #pragma pack(push, 1)
-// One item of the engine's measure list and the 224-byte record of ".MES" and ".POL" files.
-struct MEASURE_DATA
+// One item of the engine's measure list and the 224-byte record of ".MES" and ".POL" files. The
+// fields are packed as the file holds them; the record itself keeps the alignment of its doubles,
+// so a record anywhere in memory reads its points aligned.
+struct alignas(8) MEASURE_DATA
 {
     char id[80];
     std::int32_t visible_Flag;
@@ -90,6 +94,7 @@ struct MEASURE_DATA
 };
 #pragma pack(pop)
 static_assert(sizeof(MEASURE_DATA) == 224, "MEASURE_DATA is a 224-byte file record");
+static_assert(alignof(MEASURE_DATA) == 8 && offsetof(MEASURE_DATA, vertex1) == 112, "doubles stay aligned");
 
 // ---- Records of the yield analysis -----------------------------------------------------------
 // Angles [deg], irradiance [W/m2], energy [kWh], percentages 0..100, hours as counts.
@@ -175,6 +180,30 @@ struct CombinedPanelResults
 };
 
 constexpr int MAX_PANELS = 500;
+
+// Points a PLANE holds.
+constexpr int MAX_PLANE_POINTS = 20;
+
+// A roof outline or a wall: up to 20 points in project coordinates. Npoints 0 marks a failed
+// plane. Area is the plan area [m2]; coplanarity the largest vertical distance [m] of the clicked
+// points from their least-squares plane.
+struct PLANE
+{
+    TGIS_Point3D P[MAX_PLANE_POINTS];
+    int Npoints = 0;
+    float Area = 0.0f;
+    float coplanarity = 0.0f;
+};
+
+// A closed solid: the smaller plane on top, the larger below and one four-point wall per top
+// edge. The walls are owned by the record; NumWalls always equals Walls.size().
+struct VOLUME
+{
+    PLANE Top;
+    PLANE Bottom;
+    std::vector<PLANE> Walls;
+    int NumWalls = 0;
+};
 
 // Row gaps for five protection levels of a module's clear-sky energy and the sun altitudes
 // they come from.

@@ -159,19 +159,6 @@ double normalizedAzimuth(double a)
 
 } // namespace
 
-void CalculateOrientation(const TGIS_Point3D *PA, double &dtilt, double &dazimuth)
-{
-    const double ax = PA[1].X - PA[0].X, ay = PA[1].Y - PA[0].Y, az = PA[1].Z - PA[0].Z;
-    const double bx = PA[2].X - PA[0].X, by = PA[2].Y - PA[0].Y, bz = PA[2].Z - PA[0].Z;
-    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-    tiltAndAzimuth(nx, ny, nz, dtilt, dazimuth);
-    if (std::sqrt(nx * nx + ny * ny + nz * nz) <= 1e-7)
-        return;
-    if (dtilt < 3)
-        dazimuth = std::atan2(ax, ay) * kDegPerRad + 90.0;
-    dazimuth = normalizedAzimuth(dazimuth);
-}
-
 void CalculateOrientation(const PANEL &p, double &dtilt, double &dazimuth)
 {
     const TGIS_Point3D &ll = p.Corners[0], &ul = p.Corners[1], &lr = p.Corners[3];

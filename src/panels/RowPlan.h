@@ -3,6 +3,7 @@
 // geometry beyond distances along the roof.
 
 #include "core/PanelStruct.h"
+#include "core/RoofOrientation.h"
 
 #include <vector>
 
@@ -49,9 +50,6 @@ RowPlan planRows(const RowPlanInput &in);
 
 } // namespace mx::panels
 
-// Tilt and azimuth [deg] of the plane of three roof points: the upward normal's angle from the
-// vertical and its direction (clockwise from north); below 3 degrees of tilt the azimuth is
-// that of the edge PA[0] -> PA[1] plus 90. Both 0 for collinear points.
-void CalculateOrientation(const TGIS_Point3D *PA, double &dtilt, double &dazimuth);
+// The roof-point form, CalculateOrientation(points, tilt, azimuth), is core/RoofOrientation.h's.
 // Tilt and facing azimuth [deg] of a panel from its corners ((LR - LL) x (UL - LL), upward).
 void CalculateOrientation(const PANEL &p, double &dtilt, double &dazimuth);
