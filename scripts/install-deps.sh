@@ -15,6 +15,8 @@ packages=(
     libxml2-utils           # xmllint checks the Collada files the tests write
     locales                 # a decimal-comma locale for the number-format tests
     clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
+    chromium                # the HTML report opened headless in its tests
+    openssl                 # a test certificate authority and HTTPS server for the address lookup tests
 )
 
 missing=()
