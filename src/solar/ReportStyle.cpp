@@ -30,11 +30,11 @@ table#panelTable tbody tr.energy-low{background:linear-gradient(135deg,#f8d7da,#
 table#panelTable tbody tr.energy-uniform{background:linear-gradient(135deg,#e8f4f8,#d1ecf1) !important;color:#2d3748 !important;}
 .number{text-align:right;}
 .energy-indicator{display:inline-block;width:20px;height:20px;border-radius:50%;margin-right:10px;vertical-align:middle;}
-.explanation-page{position:relative;overflow:hidden;margin-top:40px;padding:40px 0;border-radius:16px;background:linear-gradient(135deg,#1e3a8a,#3b82f6);}
+.explanation-page{position:relative;overflow:hidden;margin-top:40px;padding:40px 0;border-radius:16px;color:#fff;background:linear-gradient(135deg,#1e3a8a,#3b82f6);}
 .explanation-content{position:relative;max-width:1000px;margin:0 auto;padding:0 30px;animation:slideInUp 0.8s ease-out;}
 .explanation-title{text-align:center;font-size:2.6em;margin:0 0 10px 0;animation:glow 2s ease-in-out infinite alternate;}
 .explanation-subtitle{text-align:center;font-size:1.4em;}
-.feature-block{background:rgba(255,255,255,0.85);border-radius:12px;padding:18px 24px;margin:16px 0;animation:slideInUp 0.8s ease-out;}
+.feature-block{color:#1f2937;background:rgba(255,255,255,0.85);border-radius:12px;padding:18px 24px;margin:16px 0;animation:slideInUp 0.8s ease-out;}
 .feature-title{font-size:1.5em;margin:0 0 8px 0;}
 .feature-text{font-size:1.2em;margin:0;line-height:1.6;}
 .math-precision{font-family:'Courier New',monospace;}
