@@ -10,6 +10,7 @@
 #include "shell/KorvelSystem.h"
 #include "models/forms/FormOv3AddExport.h"
 #include "models/forms/FormOv3Models.h"
+#include "solar/forms/FormOv3Solar.h"
 #include "view/forms/FormOv3View.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
         connectModelsCommands(*FormOv3);
         connectAddExportCommands(*FormOv3);
         connectViewCommands(*FormOv3);
+        connectSolarCommands(*FormOv3);
         mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         FormOv3->FormCreate(FormOv3);
         Form_About = new TForm_About();

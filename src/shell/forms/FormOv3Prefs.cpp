@@ -142,6 +142,20 @@ void TFormOv3::buildPreferencesMenu()
     SolarpanelMnu = addSubMenu(file, "SolarpanelMnu", "Solar panels ");
     Showroofplanes1 = addCheckItem(SolarpanelMnu, this, "Showroofplanes1", "Show roof planes", false);
     ShowpanelsNamesMnu = addCheckItem(SolarpanelMnu, this, "ShowpanelsNamesMnu", "Show labels", false);
+    Detailedreport1 = addSubMenu(SolarpanelMnu, "Detailedreport1", "Detailed  report");
+    N5pointsOptimizer1 = addItem(Detailedreport1, this, "N5pointsOptimizer1", "5 points +Optimizer");
+    CenterOptimizer1 = addItem(Detailedreport1, this, "CenterOptimizer1", "Center + Optimizer");
+    N5points1 = addItem(Detailedreport1, this, "N5points1", "5 points + String Inverter");
+    CenterStringInverter1 =
+        addItem(Detailedreport1, this, "CenterStringInverter1", "Center + String Inverter");
+    DefineCustomer1 = addItem(SolarpanelMnu, this, "DefineCustomer1", "Define Customer");
+    Misc1 = addSubMenu(file, "Misc1", "Misc");
+    Listpanelinfoinmemory1 = addItem(Misc1, this, "Listpanelinfoinmemory1", "List panel  info in memory");
+    PanelInfoFromOnePanelFile =
+        addItem(Misc1, this, "PanelInfoFromOnePanelFile", "Panel infol form one palel file (dae)");
+    ListPanelsFromDAE1 = addItem(Misc1, this, "ListPanelsFromDAE1", "List panels from DAE container",
+                                 "Create a csv with the palels info");
+    CreateManualMnu = addItem(Misc1, this, "CreateManualMnu", "Create Panelyze manual");
     SaveRestorepanelsonly1 = addSubMenu(file, "SaveRestorepanelsonly1", "Save/Restore panels only");
     Save3 = addItem(SaveRestorepanelsonly1, this, "Save3", "Save");
     Save3->setShortcut(QKeySequence(Qt::Key_F10));
