@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev
-    libembree-dev libassimp-dev
+    libembree-dev libtbb-dev libassimp-dev
     libgdal-dev gdal-bin libproj-dev proj-bin
     libcurl4-openssl-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-tools
     libgtest-dev libgmock-dev googletest libbenchmark-dev
