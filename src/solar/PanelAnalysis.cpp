@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -113,6 +114,19 @@ RayCaster engineRayCaster()
         double a[3] = {from[0], from[1], from[2]}, b[3] = {to[0], to[1], to[2]};
         return Ov3d_Get_Line_Mesh_Intersection_Point(a, b, skip, hit, 1) != 0;
     };
+    return caster;
+}
+
+RayCaster engineSnapshotRayCaster()
+{
+    Ov3dQuerySnapshot *taken = Ov3d_Query_Snapshot_Create();
+    if (!taken)
+        return engineRayCaster();
+    const std::shared_ptr<Ov3dQuerySnapshot> snapshot(taken, &Ov3d_Query_Snapshot_Release);
+    RayCaster caster;
+    caster.threadSafe = true;
+    caster.query = [snapshot](const double from[3], const double to[3], double skip, double hit[3])
+    { return Ov3d_Query_Snapshot_Segment(snapshot.get(), from, to, skip, hit, 1) != 0; };
     return caster;
 }
 

@@ -34,6 +34,13 @@ struct RayCaster
 // user-interface thread.
 RayCaster engineRayCaster();
 
+// A thread-safe segment query on a snapshot of the engine's scene as it is now (shown mesh
+// layers; later edits never reach it). Take it on the user-interface thread at the start of a
+// run: the run's workers then cast through it and call nothing else of the engine. The snapshot
+// is released with the last copy of the caster. Falls back to engineRayCaster() when the engine
+// gives no snapshot.
+RayCaster engineSnapshotRayCaster();
+
 // A short fingerprint of the scene the rays meet: every layer's name, output flag, vertex and
 // face counts and a few of its vertices. User-interface thread only (it asks the engine).
 std::string sceneFingerprint();

@@ -2,6 +2,7 @@
 
 #include "shell/Geodesy.h"
 #include "shell/ModelState.h"
+#include "shell/ShellGlobals.h"
 #include "shell/Trace.h"
 #include "solar/PanelAnalysis.h"
 #include "solar/ShadingFiles.h"
@@ -21,6 +22,30 @@ void logText(const std::string &text)
 }
 
 } // namespace
+
+namespace mx::solar
+{
+
+RunSetup currentRunSetup(bool workers)
+{
+    RunSetup setup;
+    setup.options.onlyCenter = OnlyCenter;
+    setup.options.optimizerType = OptimizerType;
+    setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
+    setup.options.groundAlbedo = GlobalGroundAlbedo;
+    setup.options.bifacialGainFactor = kBifacialGainFactor;
+    setup.identity.climate = climateFileIdentity(TSPVGIST ? GlobalhourlyPVGISfile : std::string());
+    setup.identity.scene = sceneFingerprint();
+    for (int axis = 0; axis < 3; ++axis)
+        setup.shift[axis] = OC(axis);
+    setup.climate = TSPVGIST.get();
+    setup.sunPathFolder = KORVEL_T;
+    setup.shadingFolder = SHADINGFOLDER;
+    setup.rays = workers ? engineSnapshotRayCaster() : engineRayCaster();
+    return setup;
+}
+
+} // namespace mx::solar
 
 bool InitializeShadowing(const std::string &sunCsvPath)
 {
@@ -51,23 +76,13 @@ void CleanupShadowing()
 }
 
 std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults &r,
-                                    const std::string & /*panelSunFile*/, bool OnlyCenter, int OptimizerType)
+                                    const std::string & /*panelSunFile*/, bool onlyCenter, int optimizerType)
 {
     if (!shadow_initialized || sunCount <= 0)
         return {};
-    mx::solar::RunSetup setup;
-    setup.options.onlyCenter = OnlyCenter;
-    setup.options.optimizerType = OptimizerType;
-    setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
-    setup.options.groundAlbedo = GlobalGroundAlbedo;
-    setup.options.bifacialGainFactor = mx::solar::kBifacialGainFactor;
-    setup.identity.climate = mx::solar::climateFileIdentity(TSPVGIST ? GlobalhourlyPVGISfile : std::string());
-    setup.identity.scene = mx::solar::sceneFingerprint();
-    for (int axis = 0; axis < 3; ++axis)
-        setup.shift[axis] = OC(axis);
-    setup.climate = TSPVGIST.get();
-    setup.shadingFolder = SHADINGFOLDER;
-    setup.rays = mx::solar::engineRayCaster();
+    mx::solar::RunSetup setup = mx::solar::currentRunSetup(false);
+    setup.options.onlyCenter = onlyCenter;
+    setup.options.optimizerType = optimizerType;
 
     std::vector<SunHours> sun(sunData, sunData + sunCount);
     mx::solar::PanelOutcome outcome = mx::solar::analyzePanel(r, sun, setup, nullptr, {});

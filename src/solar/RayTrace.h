@@ -5,9 +5,22 @@
 // and runs the rays on worker threads.
 
 #include "core/PanelStruct.h"
+#include "solar/PanelAnalysis.h"
 #include "solar/ShadingDae.h"
 
 #include <string>
+
+namespace mx::solar
+{
+
+// The setup of a run from the analysis settings and the open model (OnlyCenter, OptimizerType,
+// GlobalAnalyzingLevel, GlobalGroundAlbedo, TSPVGIST and its file, OC, KORVEL_T, SHADINGFOLDER)
+// and the scene's fingerprint. With workers true the rays go through a snapshot of the scene
+// taken now (engineSnapshotRayCaster), for analyzePanels on worker threads; otherwise through the
+// engine's query on this thread. User-interface thread only.
+RunSetup currentRunSetup(bool workers);
+
+} // namespace mx::solar
 
 // Loads a sun-path file into sunData (every line of the year). False, with the table emptied,
 // when the file cannot be read or holds no usable line.
