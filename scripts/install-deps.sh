@@ -14,6 +14,7 @@ packages=(
     libimage-exiftool-perl ffmpeg python3
     libxml2-utils           # xmllint checks the Collada files the tests write
     locales                 # a decimal-comma locale for the number-format tests
+    openssl                 # test certificates and a TLS server for the download tests
     clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
 )
 
