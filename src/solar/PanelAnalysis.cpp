@@ -3,6 +3,7 @@
 #include "engine/ov3dx.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
+#include "shell/Trace.h"
 #include "solar/Irradiance.h"
 #include "solar/ShadingDae.h"
 #include "solar/SunPath.h"
@@ -104,6 +105,15 @@ PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSet
 }
 
 } // namespace
+
+void tracePanelNotes(const PanelOutcome &outcome)
+{
+    for (const std::string &problem : outcome.problems)
+        shell::trace(problem);
+    if (outcome.missingClimateLines > 0)
+        shell::trace(platform::format("Panel %s: %d hours without a climate line, no energy counted for them",
+                                      panelName(outcome.result.panel).c_str(), outcome.missingClimateLines));
+}
 
 RayCaster engineRayCaster()
 {
@@ -302,6 +312,8 @@ public:
     RunOutcome outcome()
     {
         flushLogs();
+        for (const PanelOutcome &p : m_run.panels)
+            tracePanelNotes(p);
         m_run.cancelled = m_cancel.load();
         for (size_t i = 0; i < m_panels.size(); ++i)
             if (!m_done[i]) // never started: cancelled like a panel in progress

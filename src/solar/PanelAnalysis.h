@@ -77,6 +77,10 @@ struct RunOutcome
     int finished = 0; // panels whose results and files are complete
 };
 
+// Writes the outcome's problems and its count of hours without a climate line to the trace file.
+// The calling thread only (analyzePanels does it for every panel of its run).
+void tracePanelNotes(const PanelOutcome &outcome);
+
 // Analyses the panel initial.panel whose sun path is given (entries as a reader of its sun-path
 // file gets them); the outcome's result starts as initial and receives the analysis' fields.
 // sun receives each analysed hour's SHADED flag and Irradiance. cancel (may be null) abandons the

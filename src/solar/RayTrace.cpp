@@ -88,8 +88,7 @@ std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults &r,
     mx::solar::PanelOutcome outcome = mx::solar::analyzePanel(r, sun, setup, nullptr, {});
     std::copy(sun.begin(), sun.end(), sunData);
     logText(outcome.log);
-    for (const std::string &problem : outcome.problems)
-        mx::shell::trace(problem);
+    mx::solar::tracePanelNotes(outcome);
     if (outcome.analysed)
         r = std::move(outcome.result);
     return outcome.shadingFile;

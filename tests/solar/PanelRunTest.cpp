@@ -5,6 +5,7 @@
 #include "solar/PanelAnalysis.h"
 #include "solar/ShadingFiles.h"
 #include "solar/SunPath.h"
+#include "shell/ShellGlobals.h"
 
 #include "support/TempHome.h"
 
@@ -316,4 +317,30 @@ TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
         }
         EXPECT_EQ(finished, outcome.finished);
     }
+}
+
+// Hours the climate table has no line for add nothing; their count goes to the log and to the
+// trace file.
+TEST_F(PanelRun, HoursWithoutAClimateLineAreCountedAndTraced)
+{
+    const mx::solar::ClimateTable januaryOnly(
+        std::vector<std::string>{"MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
+                                 "AvgReflectedIrradiance",
+                                 "01-15,10:00,200.00,100.00,0.00"});
+    setup.climate = &januaryOnly;
+    std::FILE *previous = fp_prt;
+    const std::string traceFile = home.file("trace.txt");
+    fp_prt = std::fopen(traceFile.c_str(), "w");
+    const mx::solar::PanelOutcome p = run({panelAt(5, 0, 0)}).panels[0];
+    std::fclose(fp_prt);
+    fp_prt = previous;
+
+    EXPECT_EQ(p.missingClimateLines, p.result.shading.DirectSun_Hours - 1);
+    EXPECT_NEAR(p.result.RawEnergy, 300 * 2.0 * 0.2 / 1000, 1e-9); // the one hour with a line only
+    EXPECT_NE(
+        p.log.find("Hours without a climate line (no energy): " + std::to_string(p.missingClimateLines)),
+        std::string::npos);
+    EXPECT_NE(test::readFile(traceFile).find("Panel 5/1: " + std::to_string(p.missingClimateLines) +
+                                             " hours without a climate line"),
+              std::string::npos);
 }
