@@ -242,14 +242,14 @@ TEST_F(PanelRun, ReuseIsKeyedOnEverythingThatChangesTheResults)
 
 TEST_F(PanelRun, ManyPanelsOnWorkersInPanelOrder)
 {
-    std::vector<PANEL> panels;
+    std::vector<PANEL> row;
     for (int k = 0; k < 12; ++k)
-        panels.push_back(panelAt(k + 1, 3.0 * k, 0));
+        row.push_back(panelAt(k + 1, 3.0 * k, 0));
     setup.threads = 2;
     std::vector<int> reported;
     std::FILE *log = std::tmpfile();
     const mx::solar::RunOutcome outcome = run(
-        panels,
+        row,
         [&](int percent)
         {
             reported.push_back(percent);
@@ -291,10 +291,10 @@ TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
         setup.rays.threadSafe = workers;
         setup.threads = 2;
         setup.shadingFolder = home.makeFolder(workers ? "shading-w" : "shading-c");
-        std::vector<PANEL> panels;
+        std::vector<PANEL> row;
         for (int k = 0; k < 16; ++k)
-            panels.push_back(panelAt(k + 1, 3.0 * k, 0));
-        const mx::solar::RunOutcome outcome = run(panels, [](int percent) { return percent < 25; });
+            row.push_back(panelAt(k + 1, 3.0 * k, 0));
+        const mx::solar::RunOutcome outcome = run(row, [](int percent) { return percent < 25; });
         EXPECT_TRUE(outcome.cancelled);
         EXPECT_GE(outcome.finished, 4);
         EXPECT_LT(outcome.finished, 16);

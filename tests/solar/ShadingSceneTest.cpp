@@ -257,8 +257,8 @@ TEST_F(ShadingScene, OtherPanelsShadeButNeverThePanelItself)
 TEST_F(ShadingScene, WorkersCastThroughASnapshotOfTheSceneAtTheStart)
 {
     addQuads(home, "wall", {{{{-4, -5, 0}, {-4, 5, 0}, {-4, 5, 12}, {-4, -5, 12}}}});
-    const std::vector<PANEL> panels{flatPanel(0, 0, 1), flatPanel(0, 3, 1), flatPanel(-2, -2, 4),
-                                    flatPanel(10, 0, 1)};
+    const std::vector<PANEL> row{flatPanel(0, 0, 1), flatPanel(0, 3, 1), flatPanel(-2, -2, 4),
+                                 flatPanel(10, 0, 1)};
     mx::solar::RunSetup setup;
     setup.options = options;
     setup.identity = {"climate", "scene"};
@@ -267,7 +267,7 @@ TEST_F(ShadingScene, WorkersCastThroughASnapshotOfTheSceneAtTheStart)
     const auto run = [&](const char *folder)
     {
         setup.shadingFolder = home.makeFolder(folder);
-        return mx::solar::analyzePanels(panels, site, setup, {}, nullptr);
+        return mx::solar::analyzePanels(row, site, setup, {}, nullptr);
     };
     setup.rays = mx::solar::engineRayCaster();
     ASSERT_FALSE(setup.rays.threadSafe);
@@ -280,7 +280,7 @@ TEST_F(ShadingScene, WorkersCastThroughASnapshotOfTheSceneAtTheStart)
     const mx::solar::RunOutcome workers = run("workers");
     EXPECT_EQ(mx::engine::takeAnyThreadFailure(), nullptr);
     ASSERT_EQ(workers.finished, 4);
-    for (size_t k = 0; k < panels.size(); ++k)
+    for (size_t k = 0; k < row.size(); ++k)
     {
         EXPECT_EQ(workers.panels[k].result.Shaded_Hours, here.panels[k].result.Shaded_Hours) << k;
         EXPECT_EQ(workers.panels[k].raysCast, here.panels[k].raysCast) << k;
