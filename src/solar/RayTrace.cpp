@@ -1,5 +1,6 @@
 #include "solar/RayTrace.h"
 
+#include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/ModelState.h"
 #include "shell/ShellGlobals.h"
@@ -92,4 +93,28 @@ std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults &r,
     if (outcome.analysed)
         r = std::move(outcome.result);
     return outcome.shadingFile;
+}
+
+mx::solar::PointCache g_shadingCache;
+
+bool FindCachedResult(double x, double y, double z, int sunHour, bool &isShaded)
+{
+    return g_shadingCache.find(x, y, z, sunHour, isShaded);
+}
+
+void StoreCacheResult(double x, double y, double z, int sunHour, bool isShaded)
+{
+    g_shadingCache.store(x, y, z, sunHour, isShaded);
+}
+
+void ClearShadingCache()
+{
+    g_shadingCache.clear();
+}
+
+void SaveResultsToCache(const std::string &csvFile, double xx, double yy, double zz,
+                        const CombinedPanelResults & /*r*/)
+{
+    logText(mx::platform::format("Results cached to: %s\n", csvFile.c_str()));
+    logText(mx::platform::format("Position: (%.3f, %.3f, %.3f)\n", xx + OC(0), yy + OC(1), zz + OC(2)));
 }

@@ -7,6 +7,7 @@
 #include "core/PanelStruct.h"
 #include "solar/PanelAnalysis.h"
 #include "solar/ShadingDae.h"
+#include "solar/ShadingFiles.h"
 
 #include <string>
 
@@ -36,3 +37,14 @@ void CleanupShadowing();
 // loaded.
 std::string AnalyzeShadowForPointEx(PANEL P, CombinedPanelResults &r, const std::string &panelSunFile,
                                     bool OnlyCenter, int OptimizerType);
+
+// The in-memory point cache of single ray results (no command uses it) and its given interface.
+extern mx::solar::PointCache g_shadingCache;
+bool FindCachedResult(double x, double y, double z, int sunHour, bool &isShaded);
+void StoreCacheResult(double x, double y, double z, int sunHour, bool isShaded);
+void ClearShadingCache();
+
+// Notes in the comprehensive log that a panel's results are in its shading file (xx, yy, zz: the
+// centre in the engine's frame); writes nothing else.
+void SaveResultsToCache(const std::string &csvFile, double xx, double yy, double zz,
+                        const CombinedPanelResults &r);

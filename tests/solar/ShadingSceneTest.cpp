@@ -384,4 +384,10 @@ TEST(PointCache, ExactKeyOrANearPointAtTheSameHour)
     cache.enabled = false;
     EXPECT_FALSE(cache.find(10, 20, 3, 7, shaded));
     EXPECT_EQ(MakeCacheKey(1, 2.345, -3, 4), "1.00_2.35_-3.00_4");
+
+    // The given interface keeps one cache for the program.
+    StoreCacheResult(1, 2, 3, 4, true);
+    EXPECT_TRUE(FindCachedResult(1.1, 2, 3, 4, shaded));
+    ClearShadingCache();
+    EXPECT_FALSE(FindCachedResult(1, 2, 3, 4, shaded));
 }
