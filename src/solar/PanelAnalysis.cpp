@@ -76,7 +76,7 @@ void logSummary(const RayPassResult &rays, const EnergyTotals &t, const Combined
 void writeFile(const std::string &path, const std::string &text, PanelOutcome &out)
 {
     std::string error;
-    if (!platform::writeAtomically(path, text, error))
+    if (!platform::writeAtomically(path, text, error, platform::SyncToDisk::Later))
     {
         out.problems.push_back(error);
         out.log += "ERROR: " + error + "\n";
@@ -90,7 +90,8 @@ PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSet
     PanelSunPath path = panelSunPath(site, panel.DTilt, panel.DAzimuth);
     const std::string sunFile = sunPathFileName(setup.sunPathFolder, panel);
     std::string error;
-    const bool written = platform::writeAtomically(sunFile, path.fileText, error);
+    const bool written =
+        platform::writeAtomically(sunFile, path.fileText, error, platform::SyncToDisk::Later);
     CombinedPanelResults initial;
     initial.panel = panel;
     PanelOutcome out = analyzePanel(initial, path.entries, setup, cancel, pointDone);
@@ -105,6 +106,13 @@ PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSet
 }
 
 } // namespace
+
+void syncRunFiles(const RunSetup &setup)
+{
+    for (const std::string &folder : {setup.shadingFolder, setup.sunPathFolder})
+        if (!folder.empty())
+            platform::syncFileSystemOf(folder);
+}
 
 void tracePanelNotes(const PanelOutcome &outcome)
 {
@@ -372,6 +380,7 @@ RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &s
     }
     else
         run.onThisThread();
+    syncRunFiles(setup);
     return run.outcome();
 }
 

@@ -77,6 +77,11 @@ struct RunOutcome
     int finished = 0; // panels whose results and files are complete
 };
 
+// Brings the files of a run (shading, ray and sun-path files, written without a flush of their
+// own) to the disk at once. analyzePanels does it at its end; a caller of analyzePanel does it
+// after its last panel.
+void syncRunFiles(const RunSetup &setup);
+
 // Writes the outcome's problems and its count of hours without a climate line to the trace file.
 // The calling thread only (analyzePanels does it for every panel of its run).
 void tracePanelNotes(const PanelOutcome &outcome);

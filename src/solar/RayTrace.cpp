@@ -87,6 +87,7 @@ std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults &r,
 
     std::vector<SunHours> sun(sunData, sunData + sunCount);
     mx::solar::PanelOutcome outcome = mx::solar::analyzePanel(r, sun, setup, nullptr, {});
+    mx::solar::syncRunFiles(setup);
     std::copy(sun.begin(), sun.end(), sunData);
     logText(outcome.log);
     mx::solar::tracePanelNotes(outcome);
