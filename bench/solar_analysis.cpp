@@ -1,7 +1,7 @@
 // The shading analysis of 500 panels with five test points each on a generated terrain of about
 // one million triangles at UTM-sized coordinates (as in engine_queries), files included: once
-// with the engine's C query on the calling thread, once with the committed scene's query on two
-// worker threads. Reports the segments cast and the time per segment.
+// with the engine's C query on the calling thread, once on two worker threads through a query
+// snapshot. Reports the segments cast and the time per segment.
 #include "engine/Engine.h"
 #include "engine/ov3dx.h"
 #include "engine/query/RayQueries.h"
@@ -187,23 +187,12 @@ BENCHMARK(BM_FiveHundredPanels_EngineQueryCallingThread)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
-// The committed scene's query is what the engine's worker snapshot offers: thread-safe, no
-// rebuild, no lock.
+// Two worker threads casting through a query snapshot of the scene taken on this thread at the
+// start of the run, as a report run does.
 void BM_FiveHundredPanels_TwoWorkers(benchmark::State &state)
 {
     fixture();
-    mx::solar::RayCaster caster;
-    caster.threadSafe = true;
-    caster.query = [&rays = mx::engine::instance().rays()](const double from[3], const double to[3],
-                                                           double skip, double hit[3])
-    {
-        const auto found = rays.nearestHitCommitted(from, to, skip);
-        if (!found)
-            return false;
-        found->copyTo(hit);
-        return true;
-    };
-    analyse(state, caster);
+    analyse(state, mx::solar::engineSnapshotRayCaster());
 }
 BENCHMARK(BM_FiveHundredPanels_TwoWorkers)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

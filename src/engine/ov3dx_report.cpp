@@ -2,6 +2,7 @@
 #include "engine/ov3dx.h"
 
 #include "engine/Engine.h"
+#include "engine/EntryGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,10 +29,13 @@ int copyOut(const std::string &text, char *buf, int bufSize)
 
 extern "C" int Ov3d_Get_Last_Error(char *buf, int bufSize)
 {
-    return copyOut(mx::engine::instance().readReport().error, buf, bufSize);
+    return mx::engine::uiEntry(
+        __func__, 0, [&] { return copyOut(mx::engine::instance().readReport().error, buf, bufSize); });
 }
 
 extern "C" int Ov3d_Get_Warnings(char *buf, int bufSize)
 {
-    return copyOut(mx::engine::instance().readReport().warningLines(), buf, bufSize);
+    return mx::engine::uiEntry(
+        __func__, 0,
+        [&] { return copyOut(mx::engine::instance().readReport().warningLines(), buf, bufSize); });
 }

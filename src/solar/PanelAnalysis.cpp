@@ -3,6 +3,7 @@
 #include "engine/ov3dx.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
+#include "shell/Trace.h"
 #include "solar/Irradiance.h"
 #include "solar/ShadingDae.h"
 #include "solar/SunPath.h"
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -74,7 +76,7 @@ void logSummary(const RayPassResult &rays, const EnergyTotals &t, const Combined
 void writeFile(const std::string &path, const std::string &text, PanelOutcome &out)
 {
     std::string error;
-    if (!platform::writeAtomically(path, text, error))
+    if (!platform::writeAtomically(path, text, error, platform::SyncToDisk::Later))
     {
         out.problems.push_back(error);
         out.log += "ERROR: " + error + "\n";
@@ -88,7 +90,8 @@ PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSet
     PanelSunPath path = panelSunPath(site, panel.DTilt, panel.DAzimuth);
     const std::string sunFile = sunPathFileName(setup.sunPathFolder, panel);
     std::string error;
-    const bool written = platform::writeAtomically(sunFile, path.fileText, error);
+    const bool written =
+        platform::writeAtomically(sunFile, path.fileText, error, platform::SyncToDisk::Later);
     CombinedPanelResults initial;
     initial.panel = panel;
     PanelOutcome out = analyzePanel(initial, path.entries, setup, cancel, pointDone);
@@ -104,6 +107,22 @@ PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSet
 
 } // namespace
 
+void syncRunFiles(const RunSetup &setup)
+{
+    for (const std::string &folder : {setup.shadingFolder, setup.sunPathFolder})
+        if (!folder.empty())
+            platform::syncFileSystemOf(folder);
+}
+
+void tracePanelNotes(const PanelOutcome &outcome)
+{
+    for (const std::string &problem : outcome.problems)
+        shell::trace(problem);
+    if (outcome.missingClimateLines > 0)
+        shell::trace(platform::format("Panel %s: %d hours without a climate line, no energy counted for them",
+                                      panelName(outcome.result.panel).c_str(), outcome.missingClimateLines));
+}
+
 RayCaster engineRayCaster()
 {
     RayCaster caster;
@@ -113,6 +132,19 @@ RayCaster engineRayCaster()
         double a[3] = {from[0], from[1], from[2]}, b[3] = {to[0], to[1], to[2]};
         return Ov3d_Get_Line_Mesh_Intersection_Point(a, b, skip, hit, 1) != 0;
     };
+    return caster;
+}
+
+RayCaster engineSnapshotRayCaster()
+{
+    Ov3dQuerySnapshot *taken = Ov3d_Query_Snapshot_Create();
+    if (!taken)
+        return engineRayCaster();
+    const std::shared_ptr<Ov3dQuerySnapshot> snapshot(taken, &Ov3d_Query_Snapshot_Release);
+    RayCaster caster;
+    caster.threadSafe = true;
+    caster.query = [snapshot](const double from[3], const double to[3], double skip, double hit[3])
+    { return Ov3d_Query_Snapshot_Segment(snapshot.get(), from, to, skip, hit, 1) != 0; };
     return caster;
 }
 
@@ -288,6 +320,8 @@ public:
     RunOutcome outcome()
     {
         flushLogs();
+        for (const PanelOutcome &p : m_run.panels)
+            tracePanelNotes(p);
         m_run.cancelled = m_cancel.load();
         for (size_t i = 0; i < m_panels.size(); ++i)
             if (!m_done[i]) // never started: cancelled like a panel in progress
@@ -346,6 +380,7 @@ RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &s
     }
     else
         run.onThisThread();
+    syncRunFiles(setup);
     return run.outcome();
 }
 

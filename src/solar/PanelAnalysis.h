@@ -34,6 +34,13 @@ struct RayCaster
 // user-interface thread.
 RayCaster engineRayCaster();
 
+// A thread-safe segment query on a snapshot of the engine's scene as it is now (shown mesh
+// layers; later edits never reach it). Take it on the user-interface thread at the start of a
+// run: the run's workers then cast through it and call nothing else of the engine. The snapshot
+// is released with the last copy of the caster. Falls back to engineRayCaster() when the engine
+// gives no snapshot.
+RayCaster engineSnapshotRayCaster();
+
 // A short fingerprint of the scene the rays meet: every layer's name, output flag, vertex and
 // face counts and a few of its vertices. User-interface thread only (it asks the engine).
 std::string sceneFingerprint();
@@ -69,6 +76,15 @@ struct RunOutcome
     bool cancelled = false;
     int finished = 0; // panels whose results and files are complete
 };
+
+// Brings the files of a run (shading, ray and sun-path files, written without a flush of their
+// own) to the disk at once. analyzePanels does it at its end; a caller of analyzePanel does it
+// after its last panel.
+void syncRunFiles(const RunSetup &setup);
+
+// Writes the outcome's problems and its count of hours without a climate line to the trace file.
+// The calling thread only (analyzePanels does it for every panel of its run).
+void tracePanelNotes(const PanelOutcome &outcome);
 
 // Analyses the panel initial.panel whose sun path is given (entries as a reader of its sun-path
 // file gets them); the outcome's result starts as initial and receives the analysis' fields.

@@ -5,9 +5,23 @@
 // and runs the rays on worker threads.
 
 #include "core/PanelStruct.h"
+#include "solar/PanelAnalysis.h"
 #include "solar/ShadingDae.h"
+#include "solar/ShadingFiles.h"
 
 #include <string>
+
+namespace mx::solar
+{
+
+// The setup of a run from the analysis settings and the open model (OnlyCenter, OptimizerType,
+// GlobalAnalyzingLevel, GlobalGroundAlbedo, TSPVGIST and its file, OC, KORVEL_T, SHADINGFOLDER)
+// and the scene's fingerprint. With workers true the rays go through a snapshot of the scene
+// taken now (engineSnapshotRayCaster), for analyzePanels on worker threads; otherwise through the
+// engine's query on this thread. User-interface thread only.
+RunSetup currentRunSetup(bool workers);
+
+} // namespace mx::solar
 
 // Loads a sun-path file into sunData (every line of the year). False, with the table emptied,
 // when the file cannot be read or holds no usable line.
@@ -23,3 +37,14 @@ void CleanupShadowing();
 // loaded.
 std::string AnalyzeShadowForPointEx(PANEL P, CombinedPanelResults &r, const std::string &panelSunFile,
                                     bool OnlyCenter, int OptimizerType);
+
+// The in-memory point cache of single ray results (no command uses it) and its given interface.
+extern mx::solar::PointCache g_shadingCache;
+bool FindCachedResult(double x, double y, double z, int sunHour, bool &isShaded);
+void StoreCacheResult(double x, double y, double z, int sunHour, bool isShaded);
+void ClearShadingCache();
+
+// Notes in the comprehensive log that a panel's results are in its shading file (xx, yy, zz: the
+// centre in the engine's frame); writes nothing else.
+void SaveResultsToCache(const std::string &csvFile, double xx, double yy, double zz,
+                        const CombinedPanelResults &r);

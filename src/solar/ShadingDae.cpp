@@ -122,7 +122,7 @@ bool writeRayFile(const std::string &path, const std::vector<RayRecord> &rays, c
     for (const RayRecord &r : rays)
         file.addRay({r.start.x + shift[0], r.start.y + shift[1], r.start.z + shift[2]},
                     {r.hit.x + shift[0], r.hit.y + shift[1], r.hit.z + shift[2]});
-    return platform::writeAtomically(path, file.text(), error);
+    return platform::writeAtomically(path, file.text(), error, platform::SyncToDisk::Later);
 }
 
 } // namespace mx::solar

@@ -44,7 +44,8 @@ private:
 std::string rayGeometryName(const std::string &rayFilePath);
 
 // Writes the rays (local frame, shift added) as the ray file at path. False, with error set,
-// when it cannot be written; a previous file then stays.
+// when it cannot be written; a previous file then stays. The file reaches the disk with the
+// run's other files (syncRunFiles).
 bool writeRayFile(const std::string &path, const std::vector<RayRecord> &rays, const double shift[3],
                   std::string &error);
 

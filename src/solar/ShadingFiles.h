@@ -52,7 +52,6 @@ struct RunIdentity
 // "path|size|modification time" of a file; "none" when path is empty or the file is missing.
 std::string climateFileIdentity(const std::string &path);
 
-// The companion file's text for a fresh result.
 // A short fingerprint of a sun path (its dates, hours and sun positions).
 std::string sunPathFingerprint(const std::vector<SunHours> &sun);
 

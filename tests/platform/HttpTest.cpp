@@ -4,10 +4,19 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempHome.h"
 
+#include <QProcess>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,7 +28,98 @@ std::string refusedUrl()
     return gone.baseUrl();
 }
 
+// Runs the openssl tool in folder; true when it succeeded.
+bool openssl(const std::string &folder, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setWorkingDirectory(QString::fromStdString(folder));
+    tool.start("openssl", arguments);
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// A port of 127.0.0.1 that nothing listens on at the moment; 0 when none was found.
+unsigned freePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    unsigned port = 0;
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (probe >= 0)
+        ::close(probe);
+    return port;
+}
+
+// A TLS server on 127.0.0.1 whose certificate a test authority ("ca.pem" in folder) signed,
+// answering every GET with a status page.
+class TlsServer
+{
+public:
+    explicit TlsServer(const std::string &folder)
+    {
+        std::filesystem::path ext = std::filesystem::path(folder) / "ext";
+        std::FILE *f = std::fopen(ext.c_str(), "w");
+        if (!f)
+            return;
+        std::fputs("subjectAltName=IP:127.0.0.1\n", f);
+        std::fclose(f);
+        const bool made =
+            openssl(folder, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                             "ca.pem", "-days", "2", "-subj", "/CN=Test authority"}) &&
+            openssl(folder, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                             "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+            openssl(folder, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                             "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext"});
+        if (!made)
+            return;
+        port = freePort();
+        m_server.setWorkingDirectory(QString::fromStdString(folder));
+        m_server.start("openssl", {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
+                                   "server.pem", "-key", "server.key", "-www", "-quiet"});
+        m_server.waitForStarted(10000);
+    }
+    ~TlsServer()
+    {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+    unsigned port = 0;
+
+private:
+    QProcess m_server;
+};
+
 } // namespace
+
+// Certificates are checked: a server signed by an unknown authority is refused, and the CA file
+// setting makes it trusted.
+TEST(Http, CertificatesAreVerifiedAgainstTheCaFile)
+{
+    test::TempHome home;
+    TlsServer server(home.path());
+    ASSERT_NE(server.port, 0) << "openssl could not make the test certificates";
+    mx::platform::HttpOptions options;
+    options.caFile = home.file("ca.pem");
+    std::string body;
+    mx::platform::HttpResult trusted;
+    for (int attempt = 0; attempt < 100 && !trusted.connected; ++attempt) // until the server listens
+    {
+        trusted = mx::platform::httpGet(server.url(), body, options);
+        if (!trusted.connected)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(trusted.ok()) << trusted.error;
+
+    const mx::platform::HttpResult unknown = mx::platform::httpGet(server.url(), body);
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.status, 0);
+    EXPECT_FALSE(unknown.error.empty());
+}
 
 TEST(Http, GetReturnsStatusBodyAndSendsTheAgent)
 {

@@ -5,6 +5,7 @@
 #include "solar/PanelAnalysis.h"
 #include "solar/ShadingFiles.h"
 #include "solar/SunPath.h"
+#include "shell/ShellGlobals.h"
 
 #include "support/TempHome.h"
 
@@ -241,14 +242,14 @@ TEST_F(PanelRun, ReuseIsKeyedOnEverythingThatChangesTheResults)
 
 TEST_F(PanelRun, ManyPanelsOnWorkersInPanelOrder)
 {
-    std::vector<PANEL> panels;
+    std::vector<PANEL> row;
     for (int k = 0; k < 12; ++k)
-        panels.push_back(panelAt(k + 1, 3.0 * k, 0));
+        row.push_back(panelAt(k + 1, 3.0 * k, 0));
     setup.threads = 2;
     std::vector<int> reported;
     std::FILE *log = std::tmpfile();
     const mx::solar::RunOutcome outcome = run(
-        panels,
+        row,
         [&](int percent)
         {
             reported.push_back(percent);
@@ -290,10 +291,10 @@ TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
         setup.rays.threadSafe = workers;
         setup.threads = 2;
         setup.shadingFolder = home.makeFolder(workers ? "shading-w" : "shading-c");
-        std::vector<PANEL> panels;
+        std::vector<PANEL> row;
         for (int k = 0; k < 16; ++k)
-            panels.push_back(panelAt(k + 1, 3.0 * k, 0));
-        const mx::solar::RunOutcome outcome = run(panels, [](int percent) { return percent < 25; });
+            row.push_back(panelAt(k + 1, 3.0 * k, 0));
+        const mx::solar::RunOutcome outcome = run(row, [](int percent) { return percent < 25; });
         EXPECT_TRUE(outcome.cancelled);
         EXPECT_GE(outcome.finished, 4);
         EXPECT_LT(outcome.finished, 16);
@@ -316,4 +317,30 @@ TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
         }
         EXPECT_EQ(finished, outcome.finished);
     }
+}
+
+// Hours the climate table has no line for add nothing; their count goes to the log and to the
+// trace file.
+TEST_F(PanelRun, HoursWithoutAClimateLineAreCountedAndTraced)
+{
+    const mx::solar::ClimateTable januaryOnly(
+        std::vector<std::string>{"MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
+                                 "AvgReflectedIrradiance",
+                                 "01-15,10:00,200.00,100.00,0.00"});
+    setup.climate = &januaryOnly;
+    std::FILE *previous = fp_prt;
+    const std::string traceFile = home.file("trace.txt");
+    fp_prt = std::fopen(traceFile.c_str(), "w");
+    const mx::solar::PanelOutcome p = run({panelAt(5, 0, 0)}).panels[0];
+    std::fclose(fp_prt);
+    fp_prt = previous;
+
+    EXPECT_EQ(p.missingClimateLines, p.result.shading.DirectSun_Hours - 1);
+    EXPECT_NEAR(p.result.RawEnergy, 300 * 2.0 * 0.2 / 1000, 1e-9); // the one hour with a line only
+    EXPECT_NE(
+        p.log.find("Hours without a climate line (no energy): " + std::to_string(p.missingClimateLines)),
+        std::string::npos);
+    EXPECT_NE(test::readFile(traceFile).find("Panel 5/1: " + std::to_string(p.missingClimateLines) +
+                                             " hours without a climate line"),
+              std::string::npos);
 }

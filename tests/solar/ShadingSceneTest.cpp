@@ -1,6 +1,7 @@
 // Shading rays through the real engine: obstacles built as OBJ files beside a horizontal panel
 // 1 m above the ground at 32 N 35 E, and the hours they must shade worked out by plain geometry.
 #include "core/SunPosition.h"
+#include "engine/EntryGuard.h"
 #include "engine/ov3dx.h"
 #include "solar/PanelAnalysis.h"
 #include "solar/RayTrace.h"
@@ -250,6 +251,45 @@ TEST_F(ShadingScene, OtherPanelsShadeButNeverThePanelItself)
     EXPECT_GT(shaded, 50);
 }
 
+// A run on worker threads casts through a snapshot taken when the run is set up: the same
+// shaded hours as the engine's query on this thread, no engine call from a worker, and edits to
+// the scene after the start never reach the run.
+TEST_F(ShadingScene, WorkersCastThroughASnapshotOfTheSceneAtTheStart)
+{
+    addQuads(home, "wall", {{{{-4, -5, 0}, {-4, 5, 0}, {-4, 5, 12}, {-4, -5, 12}}}});
+    const std::vector<PANEL> row{flatPanel(0, 0, 1), flatPanel(0, 3, 1), flatPanel(-2, -2, 4),
+                                 flatPanel(10, 0, 1)};
+    mx::solar::RunSetup setup;
+    setup.options = options;
+    setup.identity = {"climate", "scene"};
+    setup.sunPathFolder = home.makeFolder("TMP");
+    setup.threads = 2;
+    const auto run = [&](const char *folder)
+    {
+        setup.shadingFolder = home.makeFolder(folder);
+        return mx::solar::analyzePanels(row, site, setup, {}, nullptr);
+    };
+    setup.rays = mx::solar::engineRayCaster();
+    ASSERT_FALSE(setup.rays.threadSafe);
+    const mx::solar::RunOutcome here = run("here");
+
+    setup.rays = mx::solar::engineSnapshotRayCaster();
+    ASSERT_TRUE(setup.rays.threadSafe);
+    Ov3d_Clear(); // after the start: the run still sees the wall
+    (void)mx::engine::takeAnyThreadFailure();
+    const mx::solar::RunOutcome workers = run("workers");
+    EXPECT_EQ(mx::engine::takeAnyThreadFailure(), nullptr);
+    ASSERT_EQ(workers.finished, 4);
+    for (size_t k = 0; k < row.size(); ++k)
+    {
+        EXPECT_EQ(workers.panels[k].result.Shaded_Hours, here.panels[k].result.Shaded_Hours) << k;
+        EXPECT_EQ(workers.panels[k].raysCast, here.panels[k].raysCast) << k;
+    }
+    EXPECT_GT(here.panels[0].result.Shaded_Hours, 500);
+    EXPECT_LT(here.panels[3].result.Shaded_Hours, here.panels[0].result.Shaded_Hours); // farther away
+    setup.rays = {};
+}
+
 // The scene's fingerprint keys the reuse of results: it changes when a layer moves, is hidden or
 // added, and only then.
 TEST_F(ShadingScene, FingerprintNoticesMovedHiddenAndAddedLayers)
@@ -344,4 +384,10 @@ TEST(PointCache, ExactKeyOrANearPointAtTheSameHour)
     cache.enabled = false;
     EXPECT_FALSE(cache.find(10, 20, 3, 7, shaded));
     EXPECT_EQ(MakeCacheKey(1, 2.345, -3, 4), "1.00_2.35_-3.00_4");
+
+    // The given interface keeps one cache for the program.
+    StoreCacheResult(1, 2, 3, 4, true);
+    EXPECT_TRUE(FindCachedResult(1.1, 2, 3, 4, shaded));
+    ClearShadingCache();
+    EXPECT_FALSE(FindCachedResult(1, 2, 3, 4, shaded));
 }

@@ -151,7 +151,7 @@ bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
     pick.layer = layer.name;
     std::copy_n(layer.material.diffuse, 3, pick.rgb);
     const std::size_t face = hit->triangle;
-    if (engine.flagOr(kFlagTextures, 1) != 0 && !layer.material.textureFile.empty() &&
+    if (engine.flagOr(OV3D_FLAG_TEXTURES, 1) != 0 && !layer.material.textureFile.empty() &&
         layer.texCoords.size() == layer.vertexCount() * 2 && 3 * face + 2 < layer.triangles.size())
     {
         const std::uint32_t *t = &layer.triangles[3 * face];
@@ -199,7 +199,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
     double best = std::numeric_limits<double>::infinity();
     long long code = 0;
 
-    if (engine.flagOr(kFlagShowSpheres, 1) != 0)
+    if (engine.flagOr(OV3D_FLAG_SHOW_SPHERES, 1) != 0)
         for (std::size_t i = 0; i < overlay.spheres.size(); ++i)
         {
             const SphereMarker &s = overlay.spheres[i];
@@ -207,7 +207,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
             if (t >= 0 && t < best)
                 best = t, code = itemCode(kPickSphereBase, i);
         }
-    if (engine.flagOr(kFlagShowBillboards, 1) != 0)
+    if (engine.flagOr(OV3D_FLAG_SHOW_BILLBOARDS, 1) != 0)
         for (std::size_t i = 0; i < overlay.billboards.size(); ++i)
         {
             const Billboard &b = overlay.billboards[i];
@@ -220,7 +220,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
                 if (t >= 0 && t < best)
                     best = t, code = itemCode(kPickBillboardBase, i);
         }
-    if (engine.flagOr(kFlagShowMeasureLines, 1) != 0)
+    if (engine.flagOr(OV3D_FLAG_SHOW_MEASURE_LINES, 1) != 0)
         nearestMeasureLine(overlay, pose, width, height, x_px, y_px, best, code);
     return code;
 }

@@ -61,6 +61,13 @@ void trace(const std::string &line)
     mx::shell::traceText(line);
 }
 
+// A note of the open: in the trace file now, and with the open's final status text.
+void note(const std::string &line)
+{
+    trace(" " + line + "\n");
+    mx::models::openNotes().lines.push_back(line);
+}
+
 using mx::platform::isExistingFile;
 
 // Writes a picture made in code under name, through a temporary file, when name is missing.
@@ -292,6 +299,7 @@ void TFormOv3::OpenFrommenuClick(QObject * /*Sender*/)
 
 void TFormOv3::ReadModelBtnClick(QObject *Sender)
 {
+    mx::models::openNotes() = {};
     resetForNewModel(*this);
     prepareRoamingCamera();
     setWindowTitle("");
@@ -329,7 +337,7 @@ void TFormOv3::ReadModelBtnClick(QObject *Sender)
 
     Ov3d_Sphere_Marker_Delete_All();
     findCameraHull(*this);
-    SSetTextOv3W("Ready after adding " + std::to_string(TSImportedFiles.size()) + " models");
+    SSetTextOv3W(mx::models::readyText(TSImportedFiles.size(), mx::models::openNotes()));
     SaveViewport(mx::platform::folderOf(GlobalModelFileName) + "Home.vpt");
 }
 
@@ -364,7 +372,7 @@ std::vector<std::string> chooseModelFiles(TFormOv3 &form)
         return dialog.Files;
     std::string error;
     dialog.Files = mx::models::unzipModel(dialog.FileName, error);
-    if (dialog.Files.empty())
+    if (dialog.Files.empty() && !error.empty())
     {
         trace(" " + error + "\n");
         MyMessageBox(error, "Open the model", MB_OK);
@@ -396,13 +404,20 @@ mx::models::CsSource beginReading(TFormOv3 &form, const std::vector<std::string>
         fs::remove(home, ec);
     JPG = mx::platform::changeExtension(model, ".jpg");
 
-    std::string problem;
+    std::string problem, borrowed;
     const mx::models::CsSource source = mx::models::readCoordinateSystemFirstStage(
-        model, [&form] { form.AddPRJ1Click(nullptr); }, EPSG, GlobalCS, problem);
+        model, [&form] { form.AddPRJ1Click(nullptr); }, EPSG, GlobalCS, problem, borrowed);
     if (!problem.empty())
         trace(" " + problem + "\n");
+    if (!borrowed.empty())
+        note("The model had no .prj of its own: " + borrowed +
+             " of its folder was copied beside it and is used");
     Ov3d_SetProducedByName(PRODUCERNAME.c_str());
-    mx::models::readModelOffset(model);
+    std::string offsetProblem;
+    mx::models::readModelOffset(model, &offsetProblem);
+    if (!offsetProblem.empty())
+        MyMessageBox("The model's offset file is not used:\n" + offsetProblem, "Open the model",
+                     MB_OK | MB_ICONWARNING);
     return source;
 }
 
@@ -525,9 +540,13 @@ void TFormOv3::Read_3D_File()
     trace(" " + caption + "\n");
 
     placeModel(format);
-    std::string problem;
-    if (!mx::models::readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem) && !problem.empty())
+    std::string problem, borrowed;
+    if (!mx::models::readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem, borrowed) &&
+        !problem.empty())
         trace(" " + problem + "\n");
+    if (!borrowed.empty())
+        note("The model has no .prj of its own: the coordinate system of " + borrowed +
+             " of its folder is used");
     Ov3d_WriteFlag(181, 0);
     Ov3d_ViewBottom();
     Ov3d_GetObjectCenter(OCENTER);

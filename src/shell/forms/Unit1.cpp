@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
 #include "shell/KorvelMessages.h"
+#include "shell/Preferences.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
@@ -288,7 +289,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
 
     KORVELINIFILENAME = KORVEL_ + "Korvel.ini";
     if (!KORVELINI)
-        KORVELINI = new mx::platform::IniFile(KORVELINIFILENAME);
+        KORVELINI = mx::shell::openSettingsFile(KORVELINIFILENAME);
     applyStartupPreferences();
 
     ROZ_Path = mx::platform::executableFolder();
