@@ -1,5 +1,8 @@
 // The HTML analysis report and its documentation page from summary CSV lines: the helpers, the
 // figures shown, the grades, escaping of outside text, the summary language and the picture.
+#include "platform/IniFile.h"
+#include "shell/ModelState.h"
+#include "shell/ShellGlobals.h"
 #include "solar/HtmlReport.h"
 #include "solar/HtmlText.h"
 #include "solar/ReportExplain.h"
@@ -7,6 +10,7 @@
 #include "solar/TechnicalDocumentation.h"
 
 #include "solar/ReportFixtures.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +24,12 @@ namespace
 {
 
 using solartest::SummaryLine;
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 size_t count(const std::string &text, const std::string &what)
 {
@@ -328,6 +338,37 @@ TEST(ReportTable, UniformEnergiesAreAllExcellent)
     EXPECT_STREQ(g.grade(1000).text, "Excellent");
     EXPECT_EQ(mx::solar::panelNumber("P12/3"), 12);
     EXPECT_EQ(mx::solar::panelNumber("abc"), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(HtmlReport, AddressServiceDownStillGivesTheReportWithTheCoordinates)
+{
+    test::TempHome home;
+    mx::platform::IniFile ini(home.file("Korvel.ini"));
+    std::string refused;
+    {
+        test::LocalHttpServer gone;
+        refused = gone.baseUrl();
+    }
+    ini.WriteString("Services", "Address lookup", refused);
+    KORVELINI = &ini;
+    OCENTERLat = 32.0;
+    OCENTERLon = 35.5;
+    const std::string csv = home.writeFile("run.csv", solartest::summaryText({SummaryLine{}}));
+    const std::string path = CreateQuickHTML(csv);
+    KORVELINI = nullptr;
+    mx::shell::resetModelState();
+    ASSERT_EQ(path, home.file("run.html"));
+    const std::string page = readAll(path);
+    EXPECT_NE(
+        page.find(">Unknown location 32&deg;00&#39;00.00&quot;N 35&deg;30&#39;00.00&quot;E</a> (32.000000, "
+                  "35.500000)"),
+        std::string::npos);
+    EXPECT_EQ(page.find("-summary' dir="), std::string::npos);
 }
 
 } // namespace

@@ -122,9 +122,12 @@ void DoReport()
 
 bool DefineCustomer()
 {
+    // Keys typed into the dialog must not reach the 3D view.
     Ov3d_WriteFlag(295, 1);
+    STOPKEYACTIVITY = true;
     std::string answer = Customer;
     const bool confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
+    STOPKEYACTIVITY = false;
     Ov3d_WriteFlag(295, 0);
     if (!confirmed)
         return false;
