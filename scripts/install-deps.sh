@@ -19,7 +19,10 @@ packages=(
     libxml2-utils           # xmllint checks the Collada files the tests write
     librsvg2-bin            # rsvg-convert renders the construction drawings the tests write
     locales                 # a decimal-comma locale for the number-format tests
+    openssl                 # test certificates and a TLS server for the download tests
     clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
+    chromium                # the HTML report opened headless in its tests
+    openssl                 # a test certificate authority and HTTPS server for the address lookup tests
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -2,6 +2,7 @@
 
 #include "models/forms/FormOv3Models.h"
 #include "shell/forms/FormOv3Shell.h"
+#include "solar/forms/FormOv3Solar.h"
 #include "view/forms/FormOv3View.h"
 
 void connectAllCommands(TFormOv3 &form)
@@ -9,4 +10,5 @@ void connectAllCommands(TFormOv3 &form)
     connectShellCommands(form);
     connectViewCommands(form);
     connectModelsCommands(form);
+    connectSolarCommands(form);
 }

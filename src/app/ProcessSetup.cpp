@@ -10,6 +10,7 @@
 #include "shell/ModelState.h"
 #include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
+#include "solar/SolarState.h"
 #include "view/ViewState.h"
 
 namespace mx::app
@@ -25,6 +26,7 @@ void resetProcessState()
     mx::models::resetModelsState();
     mx::core::resetPanelStore();
     mx::panels::resetPanelsState();
+    mx::solar::resetSolarState();
     mx::measure::resetMeasureState();
 }
 

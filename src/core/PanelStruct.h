@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A point of the GIS kit: X, Y, Z and a measure M (copied along, never used).
@@ -94,6 +95,89 @@ struct alignas(8) MEASURE_DATA
 #pragma pack(pop)
 static_assert(sizeof(MEASURE_DATA) == 224, "MEASURE_DATA is a 224-byte file record");
 static_assert(alignof(MEASURE_DATA) == 8 && offsetof(MEASURE_DATA, vertex1) == 112, "doubles stay aligned");
+
+// ---- Records of the yield analysis -----------------------------------------------------------
+// Angles [deg], irradiance [W/m2], energy [kWh], percentages 0..100, hours as counts.
+
+// Three doubles: a sun direction (unit vector, x east, y north, z up) or a ray end in the
+// engine's local frame.
+struct Vec3
+{
+    double x = 0, y = 0, z = 0;
+};
+
+// One hour of a panel's sun path and its state during the analysis.
+struct SunHours
+{
+    char PanelName[20];
+    int Year, Month, Day, Hour;
+    double altitude = 0; // solar altitude
+    double azimuth = 0;  // clockwise from north
+    char date[16] = {};  // "YYYY-MM-DD"
+    char time[16] = {};  // "HH:MM", UTC
+    double SunX, SunY, SunZ;
+    double Irradiance; // effective plane-of-array irradiance after every factor
+    double AmbientTemp;
+    bool SHADED;
+};
+
+// One hour of weather and sun geometry for the plane-of-array irradiance.
+struct HourlySunData
+{
+    int year = 0, month = 0, day = 0, hour = 0;
+    double altitude = 0, azimuth = 0, temperature = 0, windSpeed = 0;
+    double reflectedHorizontalIrradiance = 0, beamHorizontalIrradiance = 0, diffuseHorizontalIrradiance = 0;
+    double incidentAngle = 0, iamFactor = 0;
+    bool isShaded = false;
+    double energyLoss = 0;
+};
+
+// The shading counters of one panel.
+struct ShadingAnalysis
+{
+    int Shaded_Hours = 0;
+    int DirectSun_Hours = 0;
+    double Shading_Percent = 0; // Shaded_Hours / DirectSun_Hours x 100
+    double energyLossKwh = 0;
+    double monthlyShading[12] = {}; // shaded / direct-sun hours of the month x 100
+};
+
+struct OptimizationResult
+{
+    int optimalTilt = 0, optimalAzimuth = 0;
+    double maxEnergy = 0, improvement = 0, energyGain = 0;
+};
+
+// The full result of one analysed panel.
+struct CombinedPanelResults
+{
+    double RawEnergy = 0;       // sum of the climate irradiance x area x efficiency / 1000
+    double AdjustedEnergy = 0;  // after incidence, temperature and shading
+    double MonthlyRaw[12] = {}; // climate irradiation on the panel area (no efficiency)
+    double MonthlyAdjusted[12] = {};
+    int MonthlyShadedHours[12] = {};
+    int Shaded_Hours = 0;
+    int DirectSun_Hours = 0;
+    double NormalizedYield = 0; // annual energy per kW of panel power
+    double ShadingLoss_Percent = 0;
+    std::string technologyRecommendation;
+    bool bifacialJustified = false;
+    double realisticBifacialGain = 0;
+    PANEL panel{};
+    double annualEnergyBifacial = 0;
+    double annualEnergyMonofacial = 0;
+    double monthlyEnergyBifacial[12] = {};
+    double monthlyEnergyMonofacial[12] = {};
+    double monthlyRadiation[12] = {};
+    double annualRadiation = 0;
+    ShadingAnalysis shading;
+    OptimizationResult optimization;
+    double roofAlbedo = 0;
+    double overallScore = 0;
+    std::string grade;
+    double energyPerKwp = 0;
+    double Shadingloss_kWh = 0; // annual energy without shade - annual energy with shade
+};
 
 constexpr int MAX_PANELS = 500;
 

@@ -36,10 +36,8 @@ void syncFolderOf(const std::string &path)
     ::close(fd);
 }
 
-} // namespace
-
-bool writeAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write,
-                     std::string &error)
+bool writeThrough(const std::string &path, const std::function<bool(std::FILE *)> &write, std::string &error,
+                  SyncToDisk sync)
 {
     const std::string temp = temporaryNameFor(path);
     // O_EXCL: a name left behind by a killed run, or a link planted there, is never written through.
@@ -61,7 +59,8 @@ bool writeAtomically(const std::string &path, const std::function<bool(std::FILE
     ok = (std::ferror(f) == 0) && ok;
     // The data must be on the disk before the name points at it, or a crash could leave an
     // empty file in place of the good one.
-    ok = (::fsync(::fileno(f)) == 0) && ok;
+    if (sync == SyncToDisk::Now)
+        ok = (::fsync(::fileno(f)) == 0) && ok;
     const int savedErrno = errno;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok)
@@ -77,17 +76,41 @@ bool writeAtomically(const std::string &path, const std::function<bool(std::FILE
         std::remove(temp.c_str());
         return false;
     }
-    syncFolderOf(path);
+    if (sync == SyncToDisk::Now)
+        syncFolderOf(path);
     return true;
+}
+
+} // namespace
+
+bool writeAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write,
+                     std::string &error)
+{
+    return writeThrough(path, write, error, SyncToDisk::Now);
+}
+
+bool writeAtomically(const std::string &path, const std::string &content, std::string &error, SyncToDisk sync)
+{
+    return writeThrough(
+        path,
+        [&content](std::FILE *f)
+        { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
+        error, sync);
+}
+
+bool syncFileSystemOf(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool writeAtomically(const std::string &path, const std::string &content, std::string &error)
 {
-    return writeAtomically(
-        path,
-        [&content](std::FILE *f)
-        { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
-        error);
+    return writeAtomically(path, content, error, SyncToDisk::Now);
 }
 
 } // namespace mx::platform

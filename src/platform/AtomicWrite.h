@@ -20,4 +20,20 @@ bool writeAtomically(const std::string &path, const std::string &content, std::s
 bool writeAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write,
                      std::string &error);
 
+// When the data reaches the disk: at once (before the rename), or later, when the caller syncs
+// a whole batch of files with syncFileSystemOf(). Later still never leaves a half-written file
+// in place of a good one while the system runs; only a crash before the batch's sync may leave
+// an empty one.
+enum class SyncToDisk
+{
+    Now,
+    Later
+};
+bool writeAtomically(const std::string &path, const std::string &content, std::string &error,
+                     SyncToDisk sync);
+
+// Flushes everything written to the file system that holds path (a file or a folder) to the
+// disk: the end of a batch written with SyncToDisk::Later. False when it cannot be opened.
+bool syncFileSystemOf(const std::string &path);
+
 } // namespace mx::platform

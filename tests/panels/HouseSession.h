@@ -74,33 +74,6 @@ struct HouseSession
     test::DialogScriptGuard dialogs;
     test::MainFormSession session;
 };
-                  o.connect = [](TFormOv3 &f)
-                  {
-                      connectModelsCommands(f);
-                      connectViewCommands(f);
-                      connectAddExportCommands(f);
-                  };
-                  o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
-                  return o;
-              }())
-    {
-        mx::panels::installPanelHooks();
-    }
-    ~HouseSession()
-    {
-        mx::shell::hooks().embedPanelsToDaeFile = nullptr;
-        mx::shell::hooks().readPanelsFromCollada = nullptr;
-        Ov3d_Clear();
-        mx::shell::closeComprehensiveLog();
-        mx::shell::resetModelState();
-        GlobalARGVforDebug.clear();
-        paneltest::resetAll();
-    }
-    test::TempHome home;
-    std::string model;
-    test::DialogScriptGuard dialogs;
-    test::MainFormSession session;
-};
 
 // Three clicks at plan positions of the house's local frame [m]: the model surface under each,
 // in project coordinates, as the digitizing takes them.

@@ -58,3 +58,21 @@ TEST(AtomicWrite, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_FALSE(mx::platform::writeAtomically(home.path() + "no/such/x.txt", "x", error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
+
+// A batch written without a flush per file still replaces each file whole, and the batch is
+// flushed once through its folder.
+TEST(AtomicWrite, BatchWithOneFlushAtTheEnd)
+{
+    test::TempHome home;
+    const std::string target = home.writeFile("batch.txt", "old");
+    std::string error;
+    EXPECT_TRUE(mx::platform::writeAtomically(target, "new", error, mx::platform::SyncToDisk::Later))
+        << error;
+    EXPECT_EQ(test::readFile(target), "new");
+    EXPECT_FALSE(mx::platform::writeAtomically(home.path() + "no/such/x.txt", "x", error,
+                                               mx::platform::SyncToDisk::Later));
+    EXPECT_EQ(test::readFile(target), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(mx::platform::syncFileSystemOf(home.path()));
+    EXPECT_FALSE(mx::platform::syncFileSystemOf(home.path() + "no/such"));
+}

@@ -153,15 +153,26 @@ void TFormOv3::createFileMenu()
     SolarpanelMnu = addSubMenu(file, "SolarpanelMnu", "Solar panels ");
     Showroofplanes1 = addCheckItem(SolarpanelMnu, this, "Showroofplanes1", "Show roof planes", false);
     ShowpanelsNamesMnu = addCheckItem(SolarpanelMnu, this, "ShowpanelsNamesMnu", "Show labels", false);
-    // Here the yield analysis adds "Detailed  report" with its sub-menu, then the panel layout
-    // "Export construction data" and its further "Solar panels " items.
+    Detailedreport1 = addSubMenu(SolarpanelMnu, "Detailedreport1", "Detailed  report");
+    N5pointsOptimizer1 = addItem(Detailedreport1, this, "N5pointsOptimizer1", "5 points +Optimizer");
+    CenterOptimizer1 = addItem(Detailedreport1, this, "CenterOptimizer1", "Center + Optimizer");
+    N5points1 = addItem(Detailedreport1, this, "N5points1", "5 points + String Inverter");
+    CenterStringInverter1 = addItem(Detailedreport1, this, "CenterStringInverter1", "Center + String Inverter");
+    DefineCustomer1 = addItem(SolarpanelMnu, this, "DefineCustomer1", "Define Customer");
+    // Here the panel layout adds "Export construction data" and its further "Solar panels " items.
     file->addSeparator();
 
     // ---- Tools that the solar-planning configuration hides, in their order ---------------------
     createFileToolItems();
-    // Here the view adds "Create video" (after "Create panorama" when it lands beside it), the
-    // photos "Analyze EXIF", and the "Misc" sub-menu (Misc1) takes the panel, photo and report
-    // helpers once the first of them lands.
+    // Here the view adds "Create video" (after "Create panorama" when it lands beside it) and the
+    // photos "Analyze EXIF".
+    Misc1 = addSubMenu(file, "Misc1", "Misc");
+    Listpanelinfoinmemory1 = addItem(Misc1, this, "Listpanelinfoinmemory1", "List panel  info in memory");
+    PanelInfoFromOnePanelFile =
+        addItem(Misc1, this, "PanelInfoFromOnePanelFile", "Panel infol form one palel file (dae)");
+    ListPanelsFromDAE1 = addItem(Misc1, this, "ListPanelsFromDAE1", "List panels from DAE container",
+                                 "Create a csv with the palels info");
+    CreateManualMnu = addItem(Misc1, this, "CreateManualMnu", "Create Panelyze manual");
 
     file->addSeparator();
     About1 = addItem(file, this, "About1", "About");

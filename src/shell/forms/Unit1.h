@@ -85,6 +85,17 @@ public:
     void Cleantemporaryfiles1Click(QObject* Sender);
     void About1Click(QObject* Sender);
 
+    // ---- Solar reports and panel lists (src/solar/forms/FormOv3Solar.cpp) ------------------------
+    void N5pointsOptimizer1Click(QObject* Sender);
+    void CenterOptimizer1Click(QObject* Sender);
+    void N5points1Click(QObject* Sender);
+    void CenterStringInverter1Click(QObject* Sender);
+    void DefineCustomer1Click(QObject* Sender);
+    void CreateManualMnuClick(QObject* Sender);
+    void Listpanelinfoinmemory1Click(QObject* Sender);
+    void ListPanelsFromDAE1Click(QObject* Sender);
+    void PanelInfoFromOnePanelFileClick(QObject* Sender);
+
     // ---- Model files (src/models/forms/FormOv3Models.cpp) --------------------------------------
     void AddPRJ1Click(QObject* Sender);
     void ShowPRJ1Click(QObject* Sender);
@@ -224,6 +235,17 @@ public:
     QMenu* SolarpanelMnu = nullptr;
     QAction* Showroofplanes1 = nullptr;
     QAction* ShowpanelsNamesMnu = nullptr; // "Show labels"
+    QMenu* Detailedreport1 = nullptr;      // "Detailed  report"
+    QAction* N5pointsOptimizer1 = nullptr;
+    QAction* CenterOptimizer1 = nullptr;
+    QAction* N5points1 = nullptr;
+    QAction* CenterStringInverter1 = nullptr;
+    QAction* DefineCustomer1 = nullptr;
+    // File > "Misc" items of the panel lists and the user manual.
+    QAction* Listpanelinfoinmemory1 = nullptr;
+    QAction* PanelInfoFromOnePanelFile = nullptr;
+    QAction* ListPanelsFromDAE1 = nullptr;
+    QAction* CreateManualMnu = nullptr;
     QMenu* SaveRestorepanelsonly1 = nullptr;
     QAction* Save3 = nullptr;
     QAction* Restore1 = nullptr;

@@ -1,0 +1,50 @@
+#pragma once
+// HTTP GET requests to web services. Certificates are always verified (an extra CA file can be
+// named, never switched off); proxies come from the environment (http_proxy, https_proxy,
+// no_proxy); every request has a connect time-out and a stall time-out. Downloads land in a
+// temporary file beside the target and replace it only after the caller's check accepts them.
+
+#include <functional>
+#include <string>
+
+namespace mx::platform
+{
+
+struct HttpOptions
+{
+    std::string userAgent = "Modelux64";
+    std::string caFile;            // extra certificate authorities (PEM); empty: the system's
+    int connectTimeout_ms = 20000; // to establish the connection
+    int stallTimeout_ms = 60000;   // no byte for this long ends the transfer
+    int totalTimeout_ms = 900000;  // the whole transfer at most
+    bool bypassCaches = true;      // ask proxies and the server for a fresh answer
+    // Called now and then while bytes arrive: received and expected bytes (expected 0 when the
+    // server does not say). Returning false cancels the transfer.
+    std::function<bool(long long received, long long expected)> progress;
+};
+
+struct HttpResult
+{
+    bool connected = false; // a server answered (any status)
+    bool complete = false;  // the whole body arrived as announced
+    bool cancelled = false; // the progress function stopped it
+    long status = 0;        // HTTP status of the answer; 0 when none came
+    bool stored = false;    // httpDownload: the checked file is in place
+    std::string error;      // what went wrong, for the log and the user; empty on success
+
+    // Status 200 and the whole body.
+    bool ok() const { return connected && complete && status == 200; }
+};
+
+// GETs url into body (the answer's body whatever its status).
+HttpResult httpGet(const std::string &url, std::string &body, const HttpOptions &options = {});
+
+// GETs url into a temporary file beside targetPath. When the answer is ok() and accept (if
+// given) returns true for the temporary file, it is renamed to targetPath; otherwise it is
+// removed and targetPath is left as it was. accept may set its error text. When the status is
+// not 200, errorBody receives the start of the answer (at most 64 KB) for the caller's message.
+HttpResult httpDownload(const std::string &url, const std::string &targetPath, const HttpOptions &options,
+                        const std::function<bool(const std::string &tempPath, std::string &error)> &accept,
+                        std::string *errorBody = nullptr);
+
+} // namespace mx::platform

@@ -1,0 +1,387 @@
+#include "solar/PanelAnalysis.h"
+
+#include "engine/ov3dx.h"
+#include "platform/AtomicWrite.h"
+#include "platform/TextUtil.h"
+#include "shell/Trace.h"
+#include "solar/Irradiance.h"
+#include "solar/ShadingDae.h"
+#include "solar/SunPath.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace mx::solar
+{
+namespace
+{
+
+std::string panelName(const PANEL &panel)
+{
+    return std::string(panel.Name, strnlen(panel.Name, sizeof panel.Name));
+}
+
+void logPanelHeader(const PANEL &panel, const PanelConstants &c, const AnalysisOptions &options,
+                    std::string &log)
+{
+    log += "\n=== STARTING NEW CALCULATION ===\n";
+    log += platform::format("Panel position: (%.3f,%.3f,%.3f)\n", panel.CenterPoint.X, panel.CenterPoint.Y,
+                            panel.CenterPoint.Z);
+    log += platform::format("Panel power rating: %.3f kW (was %.1fW)\n", c.power_kW, c.power_kW * 1000);
+    log += platform::format("Panel dimensions: %.2f x %.2f mm\n", double(panel.Length), double(panel.Width));
+    log += platform::format("Panel efficiency: %.3f%%\n", panel.Efficiency);
+    log += platform::format("NOCT: %.1f\xC2\xB0"
+                            "C, TempCoeff: %.3f%%/\xC2\xB0"
+                            "C\n",
+                            panel.NOCT_C, panel.TempCoeff_Pmax_PercentPercent);
+    log += platform::format("Shading mode: %s, Optimizer: %s\n",
+                            options.onlyCenter ? "Center only" : "5-point (center+corners)",
+                            options.optimizerType == 0 ? "String inverter" : "Modern optimizer");
+}
+
+void logSummary(const RayPassResult &rays, const EnergyTotals &t, const CombinedPanelResults &r,
+                const AnalysisOptions &options, std::string &log)
+{
+    log += "\n=== FINAL POINT-FIRST ANALYSIS RESULTS ===\n";
+    log += "Configuration:\n";
+    log += platform::format("  Method: %s\n",
+                            options.onlyCenter ? "Single point (center)" : "Multi-point (5 points)");
+    log += platform::format("  Optimizer type: %s\n",
+                            options.optimizerType == 0 ? "String inverter" : "Optimizer");
+    log += platform::format("  Points processed: %d/%d\n", rays.processed, rays.points);
+    log += "Performance:\n";
+    log += platform::format("  Total ray casts: %d\n", rays.raysCast);
+    if (options.optimizerType == 0 && rays.skippedRays > 0 && rays.raysCast > 0)
+    {
+        log += platform::format("  String optimizer ray casts saved: %d\n", rays.skippedRays);
+        log += platform::format("  Performance improvement: %.1fx faster\n",
+                                double(rays.points) * t.directSunHours / rays.raysCast);
+    }
+    log += "Results:\n";
+    log += platform::format("  Shaded hours: %d\n", r.shading.Shaded_Hours);
+    log += platform::format("  Shading percentage: %.1f%%\n", r.shading.Shading_Percent);
+    log += platform::format("  Energy loss: %.3f kWh (%.1f%%)\n", r.shading.energyLossKwh,
+                            r.ShadingLoss_Percent);
+    if (t.missingClimateLines > 0)
+        log += platform::format("  Hours without a climate line (no energy): %d\n", t.missingClimateLines);
+    log += "================================================\n\n";
+}
+
+void writeFile(const std::string &path, const std::string &text, PanelOutcome &out)
+{
+    std::string error;
+    if (!platform::writeAtomically(path, text, error, platform::SyncToDisk::Later))
+    {
+        out.problems.push_back(error);
+        out.log += "ERROR: " + error + "\n";
+    }
+}
+
+// One panel of a run: its sun path from the site table, its file, then the analysis.
+PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSetup &setup,
+                      const std::atomic<bool> *cancel, const std::function<void(int)> &pointDone)
+{
+    PanelSunPath path = panelSunPath(site, panel.DTilt, panel.DAzimuth);
+    const std::string sunFile = sunPathFileName(setup.sunPathFolder, panel);
+    std::string error;
+    const bool written =
+        platform::writeAtomically(sunFile, path.fileText, error, platform::SyncToDisk::Later);
+    CombinedPanelResults initial;
+    initial.panel = panel;
+    PanelOutcome out = analyzePanel(initial, path.entries, setup, cancel, pointDone);
+    out.sunPathFile = sunFile;
+    out.log = platform::format("Sun position data generated: %zu entries\n", path.entries.size()) + out.log;
+    if (!written)
+    {
+        out.problems.insert(out.problems.begin(), error);
+        out.log = "ERROR: Cannot create sun position file\n" + out.log;
+    }
+    return out;
+}
+
+} // namespace
+
+void syncRunFiles(const RunSetup &setup)
+{
+    for (const std::string &folder : {setup.shadingFolder, setup.sunPathFolder})
+        if (!folder.empty())
+            platform::syncFileSystemOf(folder);
+}
+
+void tracePanelNotes(const PanelOutcome &outcome)
+{
+    for (const std::string &problem : outcome.problems)
+        shell::trace(problem);
+    if (outcome.missingClimateLines > 0)
+        shell::trace(platform::format("Panel %s: %d hours without a climate line, no energy counted for them",
+                                      panelName(outcome.result.panel).c_str(), outcome.missingClimateLines));
+}
+
+RayCaster engineRayCaster()
+{
+    RayCaster caster;
+    caster.threadSafe = false;
+    caster.query = [](const double from[3], const double to[3], double skip, double hit[3])
+    {
+        double a[3] = {from[0], from[1], from[2]}, b[3] = {to[0], to[1], to[2]};
+        return Ov3d_Get_Line_Mesh_Intersection_Point(a, b, skip, hit, 1) != 0;
+    };
+    return caster;
+}
+
+RayCaster engineSnapshotRayCaster()
+{
+    Ov3dQuerySnapshot *taken = Ov3d_Query_Snapshot_Create();
+    if (!taken)
+        return engineRayCaster();
+    const std::shared_ptr<Ov3dQuerySnapshot> snapshot(taken, &Ov3d_Query_Snapshot_Release);
+    RayCaster caster;
+    caster.threadSafe = true;
+    caster.query = [snapshot](const double from[3], const double to[3], double skip, double hit[3])
+    { return Ov3d_Query_Snapshot_Segment(snapshot.get(), from, to, skip, hit, 1) != 0; };
+    return caster;
+}
+
+std::string sceneFingerprint()
+{
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
+    const auto mix = [&hash](const std::string &text)
+    {
+        for (unsigned char c : text)
+        {
+            hash ^= c;
+            hash *= 1099511628211ull;
+        }
+    };
+    char name[256] = {};
+    int layers = 0;
+    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+    {
+        ++layers;
+        const int vertices = Ov3d_VertexCount(name);
+        mix(platform::format("%s|%d|%d|%d|", name, Ov3d_GetLayerOutputFlag(name), vertices,
+                             Ov3d_FaceCount(name)));
+        // A few vertices spread over the layer notice a moved or edited layer.
+        const int samples = std::min(vertices, 9);
+        for (int s = 0; s < samples; ++s)
+        {
+            const int index =
+                samples > 1 ? static_cast<int>((long long)(vertices - 1) * s / (samples - 1)) : 0;
+            double xyz[3] = {0, 0, 0};
+            if (Ov3d_GetVertex(index, name, xyz))
+                mix(platform::format("%.4f,%.4f,%.4f;", xyz[0], xyz[1], xyz[2]));
+        }
+    }
+    return platform::format("%d layers %016llx", layers, static_cast<unsigned long long>(hash));
+}
+
+PanelOutcome analyzePanel(const CombinedPanelResults &initial, std::vector<SunHours> &sun,
+                          const RunSetup &setup, const std::atomic<bool> *cancel,
+                          const std::function<void(int)> &pointDone)
+{
+    PanelOutcome out;
+    out.result = initial;
+    const PANEL &panel = initial.panel;
+    out.shadingFile = shadingCsvPath(setup.shadingFolder, panel);
+    out.rayFile = setup.options.writeRayFile ? shadingDaePath(setup.shadingFolder, panel) : std::string();
+    if (sun.empty())
+    {
+        out.log += "ERROR: No valid sun positions for panel " + panelName(panel) + "\n";
+        return out;
+    }
+    const PanelConstants constants = panelConstants(panel);
+    out.log += panel.PanelPowerratingKW > 100
+                   ? platform::format("Power rating converted: %.1fW -> %.3fkW\n", panel.PanelPowerratingKW,
+                                      constants.power_kW)
+                   : platform::format("Power rating already in kW: %.3f\n", constants.power_kW);
+
+    EnergyTotals totals;
+    const std::string sunKey = sunPathFingerprint(sun);
+    if (reuseShadingResults(out.shadingFile, panel, sunKey, setup.options, setup.identity, totals, out.log))
+    {
+        fillResults(panel, totals, setup.options, out.result);
+        out.reused = out.analysed = true;
+        out.log += "Reused shading results: " + out.shadingFile + "\n";
+        return out;
+    }
+
+    logPanelHeader(panel, constants, setup.options, out.log);
+    const RayPassResult rays =
+        castShadingRays(panel, sun, setup.shift, setup.options, setup.rays.query, cancel, pointDone);
+    out.log += rays.log;
+    out.raysCast = rays.raysCast;
+    if (rays.cancelled)
+    {
+        out.cancelled = true;
+        out.log += "Analysis cancelled for panel " + panelName(panel) + "\n";
+        return out;
+    }
+    std::vector<HourRow> rows;
+    totals = computeHourlyEnergy(panel, sun, rays, setup.climate, setup.options, rows);
+    out.missingClimateLines = totals.missingClimateLines;
+    fillResults(panel, totals, setup.options, out.result);
+
+    // The key goes last: a half-finished set of files is never taken for reusable results.
+    const std::string keyPath = shadingKeyPath(out.shadingFile);
+    std::remove(keyPath.c_str());
+    const size_t problemsBefore = out.problems.size();
+    writeFile(out.shadingFile, shadingFileText(panel, sun, rows), out);
+    if (setup.options.writeRayFile)
+    {
+        std::string error;
+        if (!writeRayFile(out.rayFile, rays.rays, setup.shift, error))
+        {
+            out.problems.push_back(error);
+            out.log += "ERROR: " + error + "\n";
+        }
+        else
+            out.log += platform::format("DAE closed successfully, %zu rays written\n", rays.rays.size());
+    }
+    if (out.problems.size() == problemsBefore)
+        writeFile(keyPath, reuseKeyText(panel, sunKey, setup.options, setup.identity, totals), out);
+    logSummary(rays, totals, out.result, setup.options, out.log);
+    out.analysed = true;
+    return out;
+}
+
+namespace
+{
+
+// The shared state of a run: outcomes, which panels are done, the cancel flag, and the log
+// written in panel order.
+class Run
+{
+public:
+    Run(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
+        const std::function<bool(int)> &progress, std::FILE *log)
+        : m_panels(panels), m_site(site), m_setup(setup), m_progress(progress), m_log(log),
+          m_done(panels.size(), 0)
+    {
+        m_run.panels.resize(panels.size());
+    }
+
+    // Panels one after the other on this thread, asking the progress function between points.
+    void onThisThread()
+    {
+        for (size_t i = 0; i < m_panels.size() && !m_cancel; ++i)
+        {
+            ask(m_run.finished);
+            if (m_cancel)
+                break;
+            finish(i, runPanel(m_panels[i], m_site, m_setup, &m_cancel, [&](int) { ask(m_run.finished); }));
+            flushLogs();
+        }
+    }
+
+    // Panels on worker threads; this thread only reports progress, writes the log and may cancel.
+    void onWorkers(int workers)
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::atomic<size_t> next{0};
+        int running = workers;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back(
+                [&]
+                {
+                    for (size_t i = next++; i < m_panels.size() && !m_cancel.load(); i = next++)
+                    {
+                        PanelOutcome outcome = runPanel(m_panels[i], m_site, m_setup, &m_cancel, {});
+                        std::lock_guard<std::mutex> lock(mutex);
+                        finish(i, std::move(outcome));
+                        changed.notify_one();
+                    }
+                    std::lock_guard<std::mutex> lock(mutex);
+                    --running;
+                    changed.notify_one();
+                });
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running > 0)
+        {
+            changed.wait_for(lock, std::chrono::milliseconds(40));
+            flushLogs();
+            const int finished = m_run.finished;
+            lock.unlock();
+            ask(finished);
+            lock.lock();
+        }
+        lock.unlock();
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+    RunOutcome outcome()
+    {
+        flushLogs();
+        for (const PanelOutcome &p : m_run.panels)
+            tracePanelNotes(p);
+        m_run.cancelled = m_cancel.load();
+        for (size_t i = 0; i < m_panels.size(); ++i)
+            if (!m_done[i]) // never started: cancelled like a panel in progress
+            {
+                m_run.panels[i].result.panel = m_panels[i];
+                m_run.panels[i].cancelled = true;
+            }
+        if (m_progress && !m_run.cancelled)
+            m_progress(100);
+        return std::move(m_run);
+    }
+
+private:
+    void ask(int finished)
+    {
+        const int n = static_cast<int>(m_panels.size());
+        if (m_progress && !m_cancel.load() && !m_progress(n > 0 ? finished * 100 / n : 100))
+            m_cancel = true;
+    }
+    void finish(size_t i, PanelOutcome &&outcome)
+    {
+        if (!outcome.cancelled)
+            ++m_run.finished;
+        m_run.panels[i] = std::move(outcome);
+        m_done[i] = 1;
+    }
+    void flushLogs()
+    {
+        for (; m_nextLog < m_panels.size() && m_done[m_nextLog]; ++m_nextLog)
+            if (m_log && !m_run.panels[m_nextLog].log.empty())
+                std::fputs(m_run.panels[m_nextLog].log.c_str(), m_log);
+    }
+
+    const std::vector<PANEL> &m_panels;
+    const SiteSunTable &m_site;
+    const RunSetup &m_setup;
+    const std::function<bool(int)> &m_progress;
+    std::FILE *m_log;
+    RunOutcome m_run;
+    std::vector<char> m_done;
+    std::atomic<bool> m_cancel{false};
+    size_t m_nextLog = 0;
+};
+
+} // namespace
+
+RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
+                         const std::function<bool(int percent)> &progress, std::FILE *log)
+{
+    Run run(panels, site, setup, progress, log);
+    if (setup.rays.threadSafe)
+    {
+        const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int wanted = setup.threads > 0 ? setup.threads : hardware;
+        run.onWorkers(std::max(1, std::min(static_cast<int>(panels.size()), wanted)));
+    }
+    else
+        run.onThisThread();
+    syncRunFiles(setup);
+    return run.outcome();
+}
+
+} // namespace mx::solar

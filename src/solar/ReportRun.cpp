@@ -1,0 +1,161 @@
+#include "solar/ReportRun.h"
+
+#include "platform/TextUtil.h"
+#include "solar/HtmlReport.h"
+#include "solar/Irradiance.h"
+#include "solar/PanelScore.h"
+#include "solar/SunPath.h"
+#include "solar/TechnicalDocumentation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+namespace mx::solar
+{
+
+std::optional<int> parseEnergyLoss(std::string_view text)
+{
+    const std::string t = platform::trim(text);
+    int value = -1;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (r.ec != std::errc() || r.ptr == t.data())
+        return std::nullopt;
+    // Only a decimal part may follow the whole number.
+    std::string_view rest(r.ptr, static_cast<size_t>(t.data() + t.size() - r.ptr));
+    if (!rest.empty())
+    {
+        if (rest.front() != '.' || rest.find_first_not_of("0123456789", 1) != std::string_view::npos)
+            return std::nullopt;
+    }
+    if (value < 0 || value > 99)
+        return std::nullopt;
+    return value;
+}
+
+float realFactorOf(int energyLossPercent)
+{
+    return static_cast<float>(100 - energyLossPercent) / 100.0f;
+}
+
+std::string sunPathFileName(const PANEL &panel)
+{
+    std::string name(panel.Name, strnlen(panel.Name, sizeof panel.Name));
+    std::replace(name.begin(), name.end(), '/', '_');
+    return "Panel_" + name + "_Sun.csv";
+}
+
+namespace
+{
+
+bool unknownType(const PANEL &p)
+{
+    return platform::equalsNoCase(std::string(p.ModuleType, strnlen(p.ModuleType, sizeof p.ModuleType)),
+                                  "UnknownType");
+}
+
+// The outcome's result as the report keeps it: the shading fields copied into its panel.
+CombinedPanelResults reportResult(const PanelOutcome &o, bool modelLoaded)
+{
+    CombinedPanelResults r = o.result;
+    if (!modelLoaded)
+    {
+        r.panel.Shaded_Hours = r.panel.DirectSun_Hours = 0;
+        r.panel.Shading_Percent = 0;
+    }
+    else
+    {
+        r.panel.Shaded_Hours = r.shading.Shaded_Hours;
+        r.panel.DirectSun_Hours = r.shading.DirectSun_Hours;
+        r.panel.Shading_Percent = r.shading.Shading_Percent;
+        r.panel.Annual_kWh = r.annualEnergyMonofacial;
+    }
+    r.shading.Shaded_Hours = r.panel.Shaded_Hours;
+    r.shading.DirectSun_Hours = r.panel.DirectSun_Hours;
+    r.shading.Shading_Percent = r.panel.Shading_Percent;
+    const double power = panelPowerKw(r.panel);
+    r.energyPerKwp = power > 0 ? r.annualEnergyBifacial / power : 0;
+    return r;
+}
+
+} // namespace
+
+ReportRunOutcome runReport(const ReportRunRequest &q)
+{
+    ReportRunOutcome out;
+    if (!q.hasCoordinateSystem)
+    {
+        out.message =
+            "The model has no coordinate system, so the site of the panels is unknown.\n"
+            "Define the model's coordinate system (a .prj file or an EPSG code) and run the report again.";
+        return out;
+    }
+    if (q.panels.empty())
+    {
+        out.message = "No panels created. Cannot generate multiple panel report.";
+        return out;
+    }
+    std::vector<std::string> climateLines =
+        q.climateFile.empty() ? std::vector<std::string>{} : platform::readTextLines(q.climateFile);
+    if (climateLines.size() < 2)
+    {
+        out.message = "Could not download PVGIST data";
+        return out;
+    }
+    const ClimateTable climate(std::move(climateLines));
+    RunSetup setup = q.setup;
+    setup.options.onlyCenter = q.onlyCenter;
+    setup.options.optimizerType = q.optimizerType;
+    setup.climate = q.modelLoaded ? &climate : nullptr;
+    std::vector<PANEL> analysed;
+    for (const PANEL &p : q.panels)
+        if (!unknownType(p))
+            analysed.push_back(p);
+    out.skippedPanels = static_cast<int>(q.panels.size() - analysed.size());
+    const SiteSunTable site(q.latitude, q.longitude, 2025);
+    const RunOutcome run = analyzePanels(analysed, site, setup, q.progress, q.log);
+    if (run.cancelled)
+    {
+        out.cancelled = true;
+        return out;
+    }
+    SystemRating system;
+    for (const PanelOutcome &o : run.panels)
+    {
+        CombinedPanelResults r = reportResult(o, q.modelLoaded);
+        ratePanel(r, system);
+        if (q.savePanel)
+            q.savePanel(r.panel);
+        out.results.push_back(std::move(r));
+    }
+    rateSystem(system);
+    const float realFactor = realFactorOf(q.energyLossPercent);
+    std::string error;
+    if (!writeSummaryCsv(q.summaryCsvPath, out.results, realFactor, error))
+    {
+        out.message = error;
+        return out;
+    }
+    const std::string picture = std::filesystem::path(q.summaryCsvPath).replace_extension(".JPG").string();
+    const bool pictureSaved = q.savePicture && q.savePicture(picture);
+    ReportContext context = q.context;
+    context.realFactor = realFactor;
+    context.onlyCenter = q.onlyCenter;
+    context.optimizerType = q.optimizerType;
+    if (context.modules.empty())
+        context.modules = moduleFacts(analysed);
+    context.minimumAltitude_deg = kMinimumAltitude_deg;
+    context.maximumIncidence_deg = kMaximumIncidence_deg;
+    out.reportPath = writeHtmlReport(q.summaryCsvPath, context, q.log, error);
+    if (pictureSaved)
+    {
+        std::error_code ec;
+        std::filesystem::remove(picture, ec);
+    }
+    if (out.reportPath.empty())
+        out.message = "Could not create\n" + error;
+    return out;
+}
+
+} // namespace mx::solar

@@ -1,0 +1,73 @@
+#pragma once
+// The detailed report run: the general energy loss, the analysis of every panel of the store
+// against the site's hourly climate file, the panel and system rating, the summary CSV, the
+// picture of the view, the HTML report with its documentation page, and the customer's name.
+
+#include "core/PanelStruct.h"
+#include "solar/PanelAnalysis.h"
+#include "solar/ReportFigures.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mx::solar
+{
+
+// The general energy loss typed by the user: a whole percentage from 0 to 99 (a decimal part
+// is cut: "12.5" gives 12); std::nullopt for anything else (letters, 100 or more, negative).
+std::optional<int> parseEnergyLoss(std::string_view text);
+
+// (100 - loss) / 100.
+float realFactorOf(int energyLossPercent);
+
+// The sun-path file of a panel in the work folder: "Panel_" + name with "/" as "_" + "_Sun.csv".
+std::string sunPathFileName(const PANEL &panel);
+
+struct ReportRunRequest
+{
+    std::vector<PANEL> panels; // the store, sorted
+    bool onlyCenter = false;
+    int optimizerType = 1;
+    int energyLossPercent = 0;
+    bool hasCoordinateSystem = false;
+    double latitude = 0, longitude = 0; // of the first panel [deg]
+    std::string climateFile;            // the hourly climate file
+    std::string summaryCsvPath;
+    bool modelLoaded = true; // without a model no shading or energy is computed
+    RunSetup setup;          // shift, folders, rays, identity (options are set here)
+    // Saves the view at the path (the summary CSV's with ".JPG"); may be empty (no picture).
+    std::function<bool(const std::string &path)> savePicture;
+    // Rewrites a panel's Collada file with its results; may be empty.
+    std::function<bool(const PANEL &panel)> savePanel;
+    ReportContext context; // site texts looked up; the analysis settings are set here
+    std::FILE *log = nullptr;
+    std::function<bool(int percent)> progress;
+};
+
+struct ReportRunOutcome
+{
+    std::string reportPath; // "" when no report was made
+    std::string message;    // what to tell the user when reportPath is empty
+    std::vector<CombinedPanelResults> results;
+    int skippedPanels = 0; // "UnknownType" panels
+    bool cancelled = false;
+};
+
+// The run after the energy loss was asked. Refuses a site without a coordinate system, a
+// missing or empty climate file and an empty store with a message (nothing analysed).
+ReportRunOutcome runReport(const ReportRunRequest &request);
+
+} // namespace mx::solar
+
+// Asks the energy loss, gets the climate file and runs the report for the current model with
+// the variant set in OnlyCenter and OptimizerType, then opens the report.
+void DoReport();
+// The run for the current model and the panel store; the report's path, or "" after a message.
+std::string GenerateMultipleComprehensiveReportCSV();
+// Asks the customer's name and writes it to "Customer.TXT" beside the model. False when
+// cancelled or not written.
+bool DefineCustomer();
