@@ -9,7 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/FixedText.h"
 #include "core/PanelStore.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/ModelState.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/PanelStore.h"
 #include "panels/PanelOverlays.h"
 #include "panels/PanelsState.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/ModelState.h"
 
 #include <algorithm>

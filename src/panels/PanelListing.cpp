@@ -6,7 +6,8 @@
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 
 #include <QDateTime>
 

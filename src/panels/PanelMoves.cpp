@@ -12,7 +12,7 @@
 #include "panels/PanelsState.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/ModelState.h"
 
 #include <algorithm>

@@ -3,7 +3,8 @@
 #include "platform/Http.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "solar/detail/NumberText.h"
 
 #include <cstdint>

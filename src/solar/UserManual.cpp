@@ -5,7 +5,8 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "solar/HtmlText.h"
 #include "solar/UserManualText.h"
 

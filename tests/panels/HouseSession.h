@@ -9,7 +9,6 @@
 #include "panels/forms/UnitPanels.h"
 
 #include "engine/ov3dx.h"
-#include "models/forms/FormOv3AddExport.h"
 #include "models/forms/FormOv3Models.h"
 #include "panels/PanelTemplate.h"
 #include "panels/PanelsTestSupport.h"

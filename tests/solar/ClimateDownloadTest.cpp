@@ -4,7 +4,8 @@
 
 #include "platform/IniFile.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 
 #include "solar/ClimateFixtures.h"
 #include "support/LocalHttpServer.h"

@@ -5,7 +5,8 @@
 #include "solar/PanelAnalysis.h"
 #include "solar/ShadingFiles.h"
 #include "solar/SunPath.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 
 #include "support/TempHome.h"
 

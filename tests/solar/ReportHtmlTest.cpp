@@ -2,7 +2,8 @@
 // figures shown, the grades, escaping of outside text, the summary language and the picture.
 #include "platform/IniFile.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "solar/HtmlReport.h"
 #include "solar/HtmlText.h"
 #include "solar/ReportExplain.h"

@@ -4,7 +4,8 @@
 #include "solar/UserManual.h"
 
 #include "platform/IniFile.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
