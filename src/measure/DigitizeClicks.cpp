@@ -106,7 +106,8 @@ void finishArea()
     trace("    -> Digitize for measuring mode. Calculating area.\n");
     if (NWPW < 1 || !appendWaypoint(WaypointW, NWPW, WaypointW[0]))
         return;
-    addSegment(segmentName(true, GlobalPolygonMumber, NWPW - 1), WaypointW[NWPW - 2], WaypointW[NWPW - 1], 2.0f);
+    addSegment(segmentName(true, GlobalPolygonMumber, NWPW - 1), WaypointW[NWPW - 2], WaypointW[NWPW - 1],
+               2.0f);
     showSelectButton();
     const int n = NWPW - 1;
     std::vector<MyPoint> points(static_cast<size_t>(NWPW + 2));
@@ -125,10 +126,10 @@ void finishArea()
     std::from_chars(begin, answer.data() + answer.size(), factorValue);
     const auto factor = static_cast<float>(factorValue);
     const float volume = area * factor;
-    SSetTextOv3W(text + format("\tThe volume is  %.2f m\xC2\xB3    (With  factor= %.2f)", static_cast<double>(volume),
-                               static_cast<double>(factor)));
-    trace(format("    -> Calculated area: %.1f m^2, Volume: %.2f m^3 (factor: %.2f)\n", static_cast<double>(area),
-                 static_cast<double>(volume), static_cast<double>(factor)));
+    SSetTextOv3W(text + format("\tThe volume is  %.2f m\xC2\xB3    (With  factor= %.2f)",
+                               static_cast<double>(volume), static_cast<double>(factor)));
+    trace(format("    -> Calculated area: %.1f m^2, Volume: %.2f m^3 (factor: %.2f)\n",
+                 static_cast<double>(area), static_cast<double>(volume), static_cast<double>(factor)));
 }
 
 void drawDrapedClosing()

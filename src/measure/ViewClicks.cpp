@@ -64,9 +64,8 @@ void cameraPosition(double camera[3])
 {
     Ov3d_GetCameraAngles(&cameraXAngle, &cameraYAngle, &cameraZAngle);
     Ov3d_GetCameraViewPoint(&camera[0], &camera[1], &camera[2]);
-    if (activeCameraID != 0 &&
-        Ov3d_Get_Roaming_Data(activeCameraName, xyzEyeArrayPtr, xyzCenterArrayPtr, &roaming_Up_Rotation,
-                              &roaming_FieldOfView, 1))
+    if (activeCameraID != 0 && Ov3d_Get_Roaming_Data(activeCameraName, xyzEyeArrayPtr, xyzCenterArrayPtr,
+                                                     &roaming_Up_Rotation, &roaming_FieldOfView, 1))
     {
         trace("  -> Active Camera ID is set. Using roaming data.\n");
         for (int i = 0; i < 3; ++i)
@@ -76,7 +75,8 @@ void cameraPosition(double camera[3])
 
 void readOut(ViewClick &click, const Pick &p, const double camera[3])
 {
-    trace(format("  -> Entering shifted/digitize block. DigitizeBtn->Down: %s\n", digiArmed() ? "true" : "false"));
+    trace(format("  -> Entering shifted/digitize block. DigitizeBtn->Down: %s\n",
+                 digiArmed() ? "true" : "false"));
     GlobalX1 = p.local[0];
     GlobalY1 = p.local[1];
     GlobalZ1 = p.local[2];
@@ -137,21 +137,23 @@ void exchangePoint()
 bool viewPanelMouseActivate(ViewClick &click)
 {
     const char *held = click.shift ? "Shift" : click.alt ? "Alt" : click.ctrl ? "Ctrl" : "None";
-    trace(format("--- [START] ViewPanelMouseActivate() | Button: %s, Shift: %s, X: %d, Y_IN: %d, HitTest: %d\n",
-                 buttonName(click.button), held, click.x, click.y, 1));
+    trace(
+        format("--- [START] ViewPanelMouseActivate() | Button: %s, Shift: %s, X: %d, Y_IN: %d, HitTest: %d\n",
+               buttonName(click.button), held, click.x, click.y, 1));
     const std::string bd = format(" BLOCKDEPTH: %.2lf", BlockDepth);
     trace(format("  -> Initializing BlockDepth: %s\n", bd.c_str()));
     ++COUNT;
-    trace(format("  -> Mouse click #%d at screen coordinates X: %d, Y: %d (adjusted: %d)\n", COUNT, click.x, click.y,
-                 click.yBelowStrip));
+    trace(format("  -> Mouse click #%d at screen coordinates X: %d, Y: %d (adjusted: %d)\n", COUNT, click.x,
+                 click.y, click.yBelowStrip));
     SSetTextOv3(3, format(" Mouse down %d X %d Y %d ", COUNT, click.x, click.y) +
                        (click.button == ViewClick::Button::Right ? " Right" : " Left") +
                        (click.shift ? " SHIFT" : " No Shift") + bd);
 
     const Pick first = pickAt(click.x, click.yBelowStrip);
-    trace(format("  -> Get_Mesh_Location_At_Point() result: %d | Global Coords: %.2lf, %.2lf, %.2lf | Layer: %s\n",
-                 first.found ? 1 : 0, first.local[0] + OC(0), first.local[1] + OC(1), first.local[2] + OC(2),
-                 first.layer.c_str()));
+    trace(format(
+        "  -> Get_Mesh_Location_At_Point() result: %d | Global Coords: %.2lf, %.2lf, %.2lf | Layer: %s\n",
+        first.found ? 1 : 0, first.local[0] + OC(0), first.local[1] + OC(1), first.local[2] + OC(2),
+        first.layer.c_str()));
     LastClickedFound = first.found;
     if (!first.found)
     {

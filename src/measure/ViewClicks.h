@@ -10,8 +10,8 @@
 
 class TFormOv3;
 
-extern int COUNT;                              // clicks in the view since start
-extern std::string GlobalLayerName1;           // layer under the first pick of the last click
+extern int COUNT;                                 // clicks in the view since start
+extern std::string GlobalLayerName1;              // layer under the first pick of the last click
 extern std::vector<std::string> TDigitizedPoints; // one line per right click on the read-out path
 
 namespace mx::measure
@@ -27,9 +27,9 @@ struct ViewClick
         Middle,
     } button = Button::Left;
     bool shift = false, alt = false, ctrl = false;
-    int x = 0, y = 0;         // [px] in the view panel, the status strip included
-    int yBelowStrip = 0;      // y - StatusbarHeight: the row the engine's picks take
-    bool eatPress = false;    // result: the press stops here
+    int x = 0, y = 0;      // [px] in the view panel, the status strip included
+    int yBelowStrip = 0;   // y - StatusbarHeight: the row the engine's picks take
+    bool eatPress = false; // result: the press stops here
 };
 
 // Runs the click through its steps. Returns whether it reached a tool (false: the pick met no

@@ -1,0 +1,186 @@
+// Clicks on the real main window over the sample house (a UTM model): the coordinate read-out,
+// a click on the sky, and shapes digitized click by click, saved, cancelled and refused.
+#include "MeasureSession.h"
+
+#include "measure/DigitizeModes.h"
+#include "measure/ViewClicks.h"
+#include "measure/forms/FormOv3Clicks.h"
+#include "platform/TextUtil.h"
+#include "shell/ControlPointGrabber.h"
+#include "shell/KorvelFiles.h"
+#include "shell/ShellHooks.h"
+#include "support/ViewInput.h"
+#include "view/forms/FormOv3Navigate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QOpenGLWidget>
+
+#include <filesystem>
+
+namespace
+{
+
+using measuretest::measureIds;
+using measuretest::statusStrip;
+
+class ViewClicks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mx::measure::resetViewClickState();
+        connectNavigation(s.form());
+        connectViewClicks(s.form());
+        Ov3d_MeasureList_Clear();
+        Ov3d_RotateCamera(0, 90, 0, 0); // straight down on the roof
+        Ov3d_RenderOpenGLScene();
+        gl = s.form().ViewPanel->findChild<QOpenGLWidget *>();
+        ASSERT_NE(gl, nullptr);
+        QApplication::clipboard()->setText("before");
+    }
+    void TearDown() override
+    {
+        mx::shell::hooks().appMessage = nullptr;
+        mx::measure::viewClickHooks() = {};
+    }
+    // A pixel of the view panel at an offset from its centre.
+    QPoint at(int dx, int dy) const { return {gl->width() / 2 + dx, gl->height() / 2 + dy}; }
+    // The project point the engine finds under a panel pixel.
+    bool pickProject(QPoint p, double project[3])
+    {
+        int hit = 0;
+        char layer[256], item[256];
+        float rgb[3];
+        double local[3];
+        if (!Ov3d_Get_Mesh_Location_At_Point(p.x(), p.y() - 30, &hit, local, layer, item, rgb))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            project[i] = local[i] + OC(i);
+        return true;
+    }
+    int itemsStartingWith(const std::string &prefix)
+    {
+        int n = 0;
+        for (const std::string &id : measureIds())
+            n += id.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    measuretest::Session s;
+    QOpenGLWidget *gl = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewClicks, ShiftClickReadsOutTheProjectPointToTheMillimetre)
+{
+    const QPoint p = at(7, 5);
+    double expected[3];
+    ASSERT_TRUE(pickProject(p, expected));
+    ASSERT_GT(expected[0], measuretest::kEast); // a UTM point, not a local one
+    test::mouseClick(gl, p, Qt::LeftButton, Qt::ShiftModifier);
+
+    EXPECT_NEAR(FromModel_X, expected[0], 1e-3);
+    EXPECT_NEAR(FromModel_Y, expected[1], 1e-3);
+    EXPECT_NEAR(FromModel_Z, expected[2], 1e-3);
+    const std::string head =
+        mx::platform::format("  X %.2lf Y %.2lf Z %.2lf ", expected[0], expected[1], expected[2]);
+    EXPECT_EQ(statusStrip().rfind(head, 0), 0u) << statusStrip();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString().rfind(head, 0), 0u);
+    EXPECT_EQ(COUNT, 1);
+
+    // Shift+right: the short copy, the digitized-point line and the exchange point.
+    test::mouseClick(gl, p, Qt::RightButton, Qt::ShiftModifier);
+    ASSERT_EQ(TDigitizedPoints.size(), 1u);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString().rfind(
+                  mx::platform::format("  %.2lf  %.2lf  %.2lf  ", expected[0], expected[1], expected[2]), 0),
+              0u);
+    const std::string zelto = StringFromFile(MONITOREDFOLDER + "Zelto.tmp");
+    EXPECT_EQ(zelto, mx::platform::format("%lf %lf \n", FromModel_X, FromModel_Y));
+}
+
+TEST_F(ViewClicks, ClickOnTheSkyHandsNoPointOnAndLeavesNothingStale)
+{
+    const QPoint sky(2, 32);
+    double unused[3];
+    ASSERT_FALSE(pickProject(sky, unused));
+    test::mouseClick(gl, at(0, 0), Qt::LeftButton, Qt::ShiftModifier);
+    const double keptX = FromModel_X;
+    QApplication::clipboard()->setText("before");
+
+    test::mouseClick(gl, sky, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(FromModel_X, keptX);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    EXPECT_EQ(statusStrip(), "No XYZ location found at click.");
+
+    // Digitizing: the sky adds no vertex, not even a stale one.
+    mx::measure::armPolygon();
+    test::mouseClick(gl, at(0, 0));
+    test::mouseClick(gl, sky);
+    EXPECT_EQ(NWPS, 1);
+}
+
+TEST_F(ViewClicks, PolygonIsDrawnClosedAndSaved)
+{
+    mx::measure::armPolygon();
+    test::mouseClick(gl, at(-20, -15));
+    test::mouseClick(gl, at(20, -15));
+    test::mouseClick(gl, at(20, 15));
+    EXPECT_EQ(NWPS, 3);
+    const std::string file = s.modelFolder() + "Measurements/roofline.POL";
+    test::expectSaveFile("polygon", file);
+    test::expectInput("Target area", "", false); // the four-corner outline's follow-up, declined
+    test::mouseClick(gl, at(-20, 15), Qt::RightButton);
+    EXPECT_FALSE(mx::measure::digiArmed());
+    EXPECT_EQ(NWPS, 5); // four clicked and the closing copy of the first
+    const std::string prefix = "POL_" + std::to_string(GlobalPolygonMumber) + "-";
+    EXPECT_EQ(itemsStartingWith(prefix), 4);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file) % 224, 0u);
+}
+
+TEST_F(ViewClicks, CancelledSaveRemovesExactlyTheShapeBeingDrawn)
+{
+    // A first shape, saved.
+    mx::measure::armLine();
+    test::mouseClick(gl, at(-20, 0));
+    test::expectSaveFile("Line", s.modelFolder() + "Measurements/first.LIN");
+    test::mouseClick(gl, at(20, 0), Qt::RightButton);
+    const int first = GlobalPolygonMumber;
+    const int firstItems = itemsStartingWith("POL_" + std::to_string(first) + "-");
+    ASSERT_GT(firstItems, 0);
+
+    // A second, begun within the same second, cancelled.
+    mx::measure::armLine();
+    test::mouseClick(gl, at(-20, 10));
+    test::expectCancel(mx::platform::DialogKind::SaveFile, "Line");
+    test::mouseClick(gl, at(20, 10), Qt::RightButton);
+    EXPECT_NE(GlobalPolygonMumber, first);
+    EXPECT_EQ(itemsStartingWith("POL_" + std::to_string(GlobalPolygonMumber) + "-"), 0);
+    EXPECT_EQ(itemsStartingWith("POL_" + std::to_string(first) + "-"), firstItems);
+}
+
+TEST_F(ViewClicks, RoofOfTwoPointsIsRefusedAndTwoPointPolygonBecomesACircle)
+{
+    mx::measure::armRoofs();
+    test::mouseClick(gl, at(-10, 0));
+    test::expectMessageBox("At least 3 point needed", test::kIdOk);
+    test::mouseClick(gl, at(10, 0), Qt::RightButton);
+    EXPECT_FALSE(mx::measure::digiArmed());
+
+    mx::measure::resetDigitizeMode(); // as the digitize drop-down does before each choice
+    mx::measure::armPolygon();
+    test::mouseClick(gl, at(0, 0));
+    test::expectSaveFile("polygon", s.modelFolder() + "Measurements/circle.POL");
+    test::mouseClick(gl, at(15, 0), Qt::RightButton);
+    EXPECT_EQ(itemsStartingWith("POL_" + std::to_string(GlobalPolygonMumber) + "-"), 36);
+    for (int i = 0; i < Ov3d_MeasureList_Get_Count(); ++i)
+    {
+        double v1[3], v2[3];
+        char id[80];
+        Ov3d_MeasureList_Get_Item(i, id, nullptr, nullptr, nullptr, nullptr, nullptr, v1, v2, nullptr,
+                                  nullptr);
+        EXPECT_GT(v1[2], -9990.0); // no end takes the no-surface height
+    }
+}
