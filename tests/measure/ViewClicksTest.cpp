@@ -2,6 +2,7 @@
 // a click on the sky, and shapes digitized click by click, saved, cancelled and refused.
 #include "MeasureSession.h"
 
+#include "measure/BillboardClicks.h"
 #include "measure/DigitizeModes.h"
 #include "measure/ViewClicks.h"
 #include "measure/forms/FormOv3Clicks.h"
@@ -10,12 +11,15 @@
 #include "shell/KorvelFiles.h"
 #include "shell/ShellHooks.h"
 #include "support/ViewInput.h"
+#include "view/Billboards.h"
 #include "view/forms/FormOv3Navigate.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QOpenGLWidget>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 
 namespace
@@ -183,4 +187,60 @@ TEST_F(ViewClicks, RoofOfTwoPointsIsRefusedAndTwoPointPolygonBecomesACircle)
                                   nullptr);
         EXPECT_GT(v1[2], -9990.0); // no end takes the no-surface height
     }
+}
+
+TEST_F(ViewClicks, LabelPlacedMovedAndMovedWithItsGroup)
+{
+    mx::view::resetBillboardState();
+    mx::measure::setBillboardMode(true);
+    test::expectInput("Label text", "Ridge|a");
+    test::mouseClick(gl, at(-20, 0), Qt::LeftButton, Qt::ShiftModifier);
+    test::expectInput("Label text", "Ridge|b");
+    test::mouseClick(gl, at(20, 0), Qt::LeftButton, Qt::ShiftModifier);
+    test::expectInput("Label text", "Eave");
+    test::mouseClick(gl, at(0, 20), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), 3);
+    if (std::getenv("MX_KEEP_PICTURES"))
+    {
+        Ov3d_RotateCamera(0, 30, 0, 0);
+        double d = 0;
+        Ov3d_GetCameraDistance(&d);
+        Ov3d_SetCameraDistance(d / 3);
+        Ov3d_Save_Thumbnail_Image("/tmp/interaction/labels.png", 320, 240);
+        Ov3d_SetCameraDistance(d);
+        Ov3d_RotateCamera(0, 90, 0, 0);
+    }
+    mx::measure::setBillboardMode(false);
+
+    auto positionOf = [](int i)
+    {
+        BILLBOARD_DATA b;
+        Get_Billboard_Data(i, b);
+        delete[] b.imagePtr;
+        return std::array<double, 4>{b.position[0], b.position[1], b.position[2], b.pivot[2] - b.position[2]};
+    };
+    const auto a0 = positionOf(0), b0 = positionOf(1), e0 = positionOf(2);
+
+    // One billboard alone to a new place on the roof.
+    double target[3];
+    ASSERT_TRUE(pickProject(at(-20, 10), target));
+    GlobalSelectedIdx = 0;
+    mx::measure::setMoveBillboard(1);
+    test::mouseClick(gl, at(-20, 10), Qt::LeftButton, Qt::ShiftModifier);
+    const auto a1 = positionOf(0);
+    EXPECT_NEAR(a1[0] + OC(0), target[0], 1e-6);
+    EXPECT_NEAR(a1[1] + OC(1), target[1], 1e-6);
+    EXPECT_NEAR(a1[3], a0[3], 1e-3); // the anchor keeps its height above the surface
+    EXPECT_EQ(positionOf(1), b0);
+    EXPECT_EQ(mx::measure::moveBillboard(), 0);
+
+    // Its group ("Ridge") by the same shift; "Eave" stays.
+    GlobalSelectedIdx = 1;
+    mx::measure::setMoveBillboard(2);
+    test::mouseClick(gl, at(20, -10), Qt::LeftButton, Qt::ShiftModifier);
+    const auto a2 = positionOf(0), b2 = positionOf(1);
+    EXPECT_NEAR(b2[0] - b0[0], a2[0] - a1[0], 1e-6);
+    EXPECT_NEAR(b2[1] - b0[1], a2[1] - a1[1], 1e-6);
+    EXPECT_NE(b2[1], b0[1]);
+    EXPECT_EQ(positionOf(2), e0);
 }

@@ -1,6 +1,9 @@
 #include "measure/forms/FormOv3Clicks.h"
 
+#include "measure/BillboardClicks.h"
+#include "measure/MeasureState.h"
 #include "measure/ViewClicks.h"
+#include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/forms/Unit1.h"
@@ -33,6 +36,21 @@ void connectViewClicks(TFormOv3 &form)
         form.raise();
         form.activateWindow();
     };
+    hooks.moveBillboard = [](const double local[3])
+    {
+        mx::measure::moveBillboards(GlobalSelectedIdx, mx::measure::moveBillboard(), local);
+        COUNT += 10;
+        mx::measure::setMoveBillboard(0);
+    };
+    hooks.placeBillboard = [](const double local[3]) { return mx::measure::placeBillboardAt(local); };
+    auto &labels = mx::measure::billboardClickHooks();
+    if (!labels.askLabel)
+        labels.askLabel = []
+        {
+            mx::measure::LabelChoice choice;
+            choice.ok = MyInputQuery("Billboard", "Label text", choice.name);
+            return choice;
+        };
     auto next = mx::shell::hooks().appMessage;
     mx::shell::hooks().appMessage = [next](TFormOv3 &main, QObject *watched, QEvent *event)
     {
