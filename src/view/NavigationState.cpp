@@ -13,6 +13,11 @@ int LastAz = -9;
 double LastClickedProject[3] = {0, 0, 0};
 bool LastClickedFound = false;
 double GlobalVideoRotationStep = 5.0;
+std::vector<FLYTROUGHWAYPOINT> FTWP;
+int DezeFTWP = 0;
+float FlytroughLength = 0, FlytroughSta = 0, DeltaFlytroughSta = 0, AviDuration = 0;
+float GlobalFlyTroughSKEW = 0, GlobalFlyDeltaZ = 0;
+std::string FlyThroughPathFile;
 
 namespace mx::view
 {
@@ -28,6 +33,11 @@ void resetNavigationState()
     std::fill_n(LastClickedProject, 3, 0.0);
     LastClickedFound = false;
     GlobalVideoRotationStep = 5.0;
+    FTWP.clear();
+    DezeFTWP = 0;
+    FlytroughLength = FlytroughSta = DeltaFlytroughSta = AviDuration = 0;
+    GlobalFlyTroughSKEW = GlobalFlyDeltaZ = 0;
+    FlyThroughPathFile.clear();
 }
 
 } // namespace mx::view

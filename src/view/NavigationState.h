@@ -24,3 +24,12 @@ void resetNavigationState();
 } // namespace mx::view
 
 extern double GlobalVideoRotationStep; // turn of the roaming camera by one key [deg], 5 at start
+
+// ---- Fly-through ------------------------------------------------------------------------------
+#include "view/FlyThrough.h"
+
+extern std::vector<FLYTROUGHWAYPOINT> FTWP; // the loaded path; empty when none
+extern int DezeFTWP;                        // FTWP's size
+extern float FlytroughLength, FlytroughSta, DeltaFlytroughSta, AviDuration; // [m], [m], [m], [s]
+extern float GlobalFlyTroughSKEW, GlobalFlyDeltaZ;                          // running key values
+extern std::string FlyThroughPathFile;                                      // the path file loaded last

@@ -6,6 +6,7 @@
 #include "shell/ShellHooks.h"
 #include "support/Fixtures.h"
 #include "support/ViewInput.h"
+#include "view/FlyThroughCommands.h"
 #include "view/NavigationState.h"
 #include "view/forms/FormOv3Navigate.h"
 
@@ -150,4 +151,57 @@ TEST_F(Navigation, DragReadoutPicksBelowTheStatusStrip)
     test::mouseDrag(gl, centre(), centre() + QPoint(1, 0), Qt::LeftButton, Qt::NoModifier, 1);
     const std::string text = view.panel(0);
     EXPECT_EQ(text.find("No XYZ"), std::string::npos) << text;
+}
+
+TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesOnlyWhenAsked)
+{
+    std::vector<FLYTROUGHWAYPOINT> path(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        path[static_cast<size_t>(i)].P = {0, -40.0 + 10 * i, -2, 0};
+        path[static_cast<size_t>(i)].Sta = 10.0f * static_cast<float>(i);
+        path[static_cast<size_t>(i)].FOV = 80;
+        path[static_cast<size_t>(i)].DeltaH = 1.5f;
+    }
+    std::string error;
+    const std::string file = view.home() + "path.shp";
+    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+    EXPECT_FALSE(mx::view::startFlyThrough(file, 0, error)); // a duration of 0 is refused
+    EXPECT_EQ(DezeFTWP, 0);
+    ASSERT_TRUE(mx::view::startFlyThrough(file, 4, error)) << error;
+    EXPECT_EQ(DezeFTWP, 3);
+    EXPECT_EQ(activeCameraID, 1);
+    EXPECT_NEAR(DeltaFlytroughSta, 20.0 / 100, 1e-6);
+    const QImage start = picture("fly_start.png");
+
+    test::keyClick(gl, Qt::Key_W);
+    EXPECT_EQ(FlytroughSta, 10.0f);
+    EXPECT_EQ(FTWP[1].Traversed, 1);
+    test::keyClick(gl, Qt::Key_Right);
+    EXPECT_EQ(FTWP[1].SKEW, 5.0f);
+    test::keyClick(gl, Qt::Key_Up);
+    EXPECT_EQ(FTWP[1].Pitch, 5.0f);
+    const QImage turned = picture("fly_turned.png");
+    EXPECT_GT(differingPixels(start, turned), 240 * 180 / 50);
+    test::keyClick(gl, Qt::Key_S);
+    EXPECT_EQ(FlytroughSta, 0.0f);
+
+    // Saving: Cancel writes nothing; an existing "V.shp" is replaced only after a Yes.
+    test::expectCancel(mx::platform::DialogKind::SaveFile, "flytrough");
+    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
+    EXPECT_FALSE(std::filesystem::exists(view.home() + "V.shp"));
+    ASSERT_TRUE(mx::view::writeFlyThroughPath(view.home() + "V.shp", {path[0], path[1]}, error));
+    test::expectSaveFile("flytrough", view.home() + "V.shp");
+    test::expectMessageBox("Replace", test::kIdNo);
+    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
+    std::vector<FLYTROUGHWAYPOINT> kept;
+    ASSERT_TRUE(mx::view::readFlyThroughPath(view.home() + "V.shp", kept, error));
+    EXPECT_EQ(kept.size(), 2u);
+    test::expectSaveFile("flytrough", view.home() + "V.shp");
+    test::expectMessageBox("Replace", test::kIdYes);
+    EXPECT_EQ(mx::view::CompleteFTWP(), 1); // waypoint 2 takes waypoint 1's settings
+    ASSERT_TRUE(mx::view::readFlyThroughPath(view.home() + "V.shp", kept, error));
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[2].SKEW, 5.0f);
+    mx::view::stopFlyThrough();
 }

@@ -8,6 +8,7 @@
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 #include "view/CameraState.h"
+#include "view/FlyThroughCommands.h"
 #include "view/NavigationState.h"
 #include "view/OrbitCamera.h"
 #include "view/Roaming.h"
@@ -168,6 +169,8 @@ void navigationKey(TFormOv3 &form, int virtualKey, bool shift)
 {
     if (STOPKEYACTIVITY)
         return;
+    if (mx::view::flyThroughKey(virtualKey))
+        return;
     const double stepAngle = form.GetCameraStepAngle();
     Ov3d_GetCameraAngles(&cameraXAngle, &cameraYAngle, &cameraZAngle);
     const bool roaming = activeCameraID != 0;
@@ -264,6 +267,10 @@ void connectNavigation(TFormOv3 &form)
                            : key == Qt::Key_Down            ? 40
                            : keypad && key == Qt::Key_Plus  ? 107
                            : keypad && key == Qt::Key_Minus ? 109
+                           : key == Qt::Key_W               ? 'W'
+                           : key == Qt::Key_S               ? 'S'
+                           : key == Qt::Key_F4              ? 115
+                           : key == Qt::Key_F8              ? 119
                                                             : 0;
             if (vk)
                 navigationKey(main, vk, press->modifiers() & Qt::ShiftModifier);
