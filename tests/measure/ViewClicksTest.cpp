@@ -12,11 +12,13 @@
 #include "shell/ShellHooks.h"
 #include "support/ViewInput.h"
 #include "view/Billboards.h"
+#include "view/CameraState.h"
 #include "view/forms/FormOv3Navigate.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QOpenGLWidget>
+#include <QToolButton>
 
 #include <array>
 #include <cstdlib>
@@ -243,4 +245,28 @@ TEST_F(ViewClicks, LabelPlacedMovedAndMovedWithItsGroup)
     EXPECT_NEAR(b2[1] - b0[1], a2[1] - a1[1], 1e-6);
     EXPECT_NE(b2[1], b0[1]);
     EXPECT_EQ(positionOf(2), e0);
+}
+
+TEST_F(ViewClicks, LookAtFollowsTheBandAndRestartsWithoutAddingOffsets)
+{
+    hitFlag1 = hitFlag2 = 2;
+    const double p1[3] = {-4, -30, 0}, p2[3] = {0, 0, 2};
+    std::copy_n(p1, 3, xyzArray1);
+    std::copy_n(p2, 3, xyzArray2);
+    xyzDeltaArrayObserver[2] = 1.5;
+    for (int round = 0; round < 2; ++round)
+    {
+        s.form().LookAtBtn->click(); // down: look from point 1 to point 2
+        ASSERT_TRUE(s.form().LookAtBtn->isChecked());
+        EXPECT_EQ(activeCameraID, 1);
+        double eye[3], centre[3], up = 0, fov = 0;
+        ASSERT_NE(Ov3d_Get_Roaming_Data(activeCameraName, eye, centre, &up, &fov, 1), 0);
+        EXPECT_NEAR(eye[2], 1.5, 1e-9); // raised by the observer elevation once, every time
+        EXPECT_NEAR(centre[0], 0.1, 1e-9);
+        EXPECT_EQ(xyzArray1[2], 0.0);
+        EXPECT_TRUE(std::filesystem::exists(s.modelFolder() + "Measurements/Snap.VPT"));
+        s.form().LookAtBtn->click(); // up: back to the orbit camera
+        EXPECT_EQ(activeCameraID, 0);
+    }
+    xyzDeltaArrayObserver[2] = 0;
 }

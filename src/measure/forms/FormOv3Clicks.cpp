@@ -3,6 +3,7 @@
 #include "measure/BillboardClicks.h"
 #include "measure/MeasureState.h"
 #include "measure/ViewClicks.h"
+#include "measure/forms/FormOv3LookAt.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QToolButton>
 
 namespace
 {
@@ -51,6 +53,13 @@ void connectViewClicks(TFormOv3 &form)
             choice.ok = MyInputQuery("Billboard", "Label text", choice.name);
             return choice;
         };
+    if (form.LookAtBtn)
+        QObject::connect(form.LookAtBtn, &QToolButton::clicked, &form, [&form] { LookAtBtnClick(form); });
+    mx::measure::measureHooks().lookAt = [&form]
+    {
+        form.LookAtBtn->setChecked(true);
+        LookAtBtnClick(form);
+    };
     auto next = mx::shell::hooks().appMessage;
     mx::shell::hooks().appMessage = [next](TFormOv3 &main, QObject *watched, QEvent *event)
     {
