@@ -13,6 +13,7 @@
 #include "support/ViewInput.h"
 #include "view/Billboards.h"
 #include "view/CameraState.h"
+#include "view/GoToPlace.h"
 #include "view/forms/FormOv3Navigate.h"
 
 #include <QApplication>
@@ -269,4 +270,39 @@ TEST_F(ViewClicks, LookAtFollowsTheBandAndRestartsWithoutAddingOffsets)
         EXPECT_EQ(activeCameraID, 0);
     }
     xyzDeltaArrayObserver[2] = 0;
+}
+
+TEST_F(ViewClicks, GoToPlaceMarksOnTheModelAndCentresTheView)
+{
+    Ov3d_Measure_Billboard_Delete_All();
+    double point[3];
+    ASSERT_TRUE(pickProject(at(15, 10), point));
+    s.form().GotoLatLon1->setVisible(true); // the solar configuration hides the item
+    test::expectInput("latitude", mx::platform::format("%.3lf %.3lf", point[0], point[1]));
+    s.form().GotoLatLon1->trigger();
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+    BILLBOARD_DATA b;
+    Get_Billboard_Data(0, b);
+    EXPECT_NEAR(b.position[0] + OC(0), point[0], 1e-3);
+    EXPECT_NEAR(b.pivot[2] - b.position[2], 1.0, 1e-9);
+    delete[] b.imagePtr;
+
+    // A place off the model is not marked at the no-surface height.
+    test::expectInput("latitude", "690000 3540000");
+    test::expectMessageBox("Out of model", test::kIdOk);
+    s.form().GotoLatLon1->trigger();
+    EXPECT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+
+    // The point comes to the centre with the camera's distance and angles kept.
+    double before = 0;
+    Ov3d_GetCameraDistance(&before);
+    Markez(point[0], point[1], point[2]);
+    double centre[3];
+    ASSERT_TRUE(pickProject(
+        QPoint(s.form().ViewPanel->width() / 2, (s.form().ViewPanel->height() - 30) / 2 + 30), centre));
+    EXPECT_NEAR(centre[0], point[0], 0.1);
+    EXPECT_NEAR(centre[1], point[1], 0.1);
+    double after = 0;
+    Ov3d_GetCameraDistance(&after);
+    EXPECT_NEAR(after, before, 1e-6);
 }

@@ -4,6 +4,10 @@
 #include "measure/MeasureState.h"
 #include "measure/ViewClicks.h"
 #include "measure/forms/FormOv3LookAt.h"
+#include "measure/forms/FormOv3Place.h"
+#include "view/Billboards.h"
+#include "measure/forms/FormOv3Place.h"
+#include "view/Billboards.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -53,6 +57,12 @@ void connectViewClicks(TFormOv3 &form)
             choice.ok = MyInputQuery("Billboard", "Label text", choice.name);
             return choice;
         };
+    connectPlaceCommands(form);
+    if (!mx::measure::measureHooks().makeBillboard)
+        mx::measure::measureHooks().makeBillboard = [](const double position[3], const double pivot[3],
+                                                       const std::string &name, const float rgb[3],
+                                                       bool measuring, bool icon)
+        { return MakeBillboard(position, pivot, name, rgb, measuring, icon); };
     if (form.LookAtBtn)
         QObject::connect(form.LookAtBtn, &QToolButton::clicked, &form, [&form] { LookAtBtnClick(form); });
     mx::measure::measureHooks().lookAt = [&form]
