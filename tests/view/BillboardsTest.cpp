@@ -1,9 +1,11 @@
 // Billboard pictures, the sphere-marker file and MakeBillboard on the real engine.
 #include "ViewSession.h"
 
+#include "platform/AtomicWrite.h"
 #include "shell/KorvelFiles.h"
 #include "support/QtApp.h"
 #include "view/Billboards.h"
+#include "view/SphereMarkers.h"
 
 #include <QImage>
 
@@ -137,6 +139,38 @@ TEST_F(MakeBillboardTest, CraneSignBecomesARedMarkerRecordedInProjectCoordinates
     EXPECT_NEAR(first->centre[0], 700001.5, 1e-6);
     EXPECT_NEAR(first->centre[1], 3550002.5, 1e-6);
     EXPECT_EQ(first->rgb[0], 1.0f); // a crane is red whatever the sphere colour
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MakeBillboardTest, MarkersImportedAndListedInProjectCoordinates)
+{
+    OriginalobjectCenter[0] = 100;
+    Offset[0] = 700000;
+    Offset[1] = 3550000;
+    mx::view::resetSphereMarkerState();
+    AddSphere(700101, 3550002, 3, 0.5f, 255);
+    char name[256] = "";
+    Ov3d_Sphere_Marker_Get_Name(0, name);
+    EXPECT_STREQ(name, "S0");
+    const std::string file = MEASUREMENTSFOLDER + "SpheresAndCranes.csv";
+    std::string error;
+    ASSERT_TRUE(mx::platform::writeAtomically(
+        file, "A|1,2.0,700101.5,3550002.5,3.5,1.0,0.0,0.0,0,0,0,1\r\nbroken line\r\n", error));
+    EXPECT_EQ(mx::view::importSphereMarkers(file, error), 2);
+    EXPECT_EQ(Ov3d_Sphere_Marker_Get_Count(), 2);
+    double diameter = 0, centre[3];
+    float rgb[3], rgb2[3];
+    int a, b, c, d;
+    ASSERT_NE(Ov3d_Sphere_Marker_Get_Data("A|1", &diameter, centre, rgb, rgb2, &a, &b, &c, &d), 0);
+    EXPECT_EQ(diameter, 2.0);
+    EXPECT_NEAR(centre[0], 1.5, 1e-9); // project minus the full shift
+    EXPECT_EQ(mx::view::sphereMarkerListing(),
+              "Name,X,Y,Z\r\nS0,700101.00,3550002.00,3.00\r\nA|1,700101.50,3550002.50,3.50\r\n");
+    EXPECT_EQ(mx::view::importSphereMarkers(MEASUREMENTSFOLDER + "none.csv", error), -1);
 }
 
 } // namespace
