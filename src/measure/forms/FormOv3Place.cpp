@@ -1,5 +1,6 @@
 #include "measure/forms/FormOv3Place.h"
 
+#include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
 #include "measure/SceneItems.h"
 #include "platform/TextUtil.h"
@@ -8,7 +9,11 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ShellGlobals.h"
 #include "shell/forms/Unit1.h"
+#include "view/ControlPoints.h"
 #include "view/GoToPlace.h"
+#include "platform/Paths.h"
+#include "shell/KorvelFiles.h"
+#include "shell/ModelState.h"
 
 #include <QAction>
 
@@ -120,8 +125,27 @@ void FromPlanora1Click(TFormOv3 & /*form*/)
     Markez(p->x, p->y, p->z);
 }
 
+void ExportONC1Click(TFormOv3 &form)
+{
+    if (Ov3d_Measure_Billboard_Get_Count() < 2)
+    {
+        ShowMessage("We need minimum 2 locations");
+        return;
+    }
+    std::string file;
+    if (!KorvelSaveFile(file, " ", "Transformation  file(*.ONC)|*.ONC",
+                        "Please select the transformation file (output)", 1))
+        return;
+    std::string error;
+    if (!mx::view::exportControlPointTemplate(file, mx::platform::folderOf(GlobalModelFileName),
+                                              form.ViewPanel->width(), form.ViewPanel->height(), error))
+        ShowMessage(error);
+}
+
 void connectPlaceCommands(TFormOv3 &form)
 {
+    if (form.ExportONC1)
+        QObject::connect(form.ExportONC1, &QAction::triggered, &form, [&form] { ExportONC1Click(form); });
     if (form.GotoLatLon1)
         QObject::connect(form.GotoLatLon1, &QAction::triggered, &form, [&form] { GotoLatLon1Click(form); });
     if (form.Findmodelshift1)

@@ -17,6 +17,8 @@ void GotoLatLon1Click(TFormOv3 &form);
 void Findmodelshift1Click(TFormOv3 &form);
 void Markpoint1Click(TFormOv3 &form);
 void FromPlanora1Click(TFormOv3 &form);
+// File > "Export GCP": the template of the placed icons, with a picture of the view.
+void ExportONC1Click(TFormOv3 &form);
 
 // Binds the commands above to their menu items where the main window has them.
 void connectPlaceCommands(TFormOv3 &form);
