@@ -4,6 +4,7 @@
 
 #include "measure/BillboardClicks.h"
 #include "measure/DigitizeModes.h"
+#include "measure/VertexMarking.h"
 #include "measure/ViewClicks.h"
 #include "measure/forms/FormOv3Clicks.h"
 #include "platform/TextUtil.h"
@@ -305,4 +306,23 @@ TEST_F(ViewClicks, GoToPlaceMarksOnTheModelAndCentresTheView)
     double after = 0;
     Ov3d_GetCameraDistance(&after);
     EXPECT_NEAR(after, before, 1e-6);
+}
+
+TEST_F(ViewClicks, VertexMarkingDrawsTheRegionAndKeepsEachLineOnce)
+{
+    mx::measure::resetVertexMarking();
+    test::mouseClick(gl, at(0, 0), Qt::RightButton, Qt::ShiftModifier); // the clicked point, engine frame
+    std::remove(TodeleteVerticesFile.c_str());
+    EXPECT_EQ(mx::measure::AddLineTemporary(1, 0.0f, 8.0f), 1); // the nearest vertices lie 5 m and more off
+    EXPECT_EQ(itemsStartingWith("VL1"), 1);
+    test::expectMessageBox("To delete Items", test::kIdNo);
+    EXPECT_EQ(mx::measure::AddLineTemporary(2, -1.0f, 8.0f), 2);
+    EXPECT_GT(Ov3d_Sphere_Marker_Get_Count(), 0);
+    test::expectMessageBox("To delete Items", test::kIdNo);
+    EXPECT_EQ(mx::measure::AddLineTemporary(2, -1.0f, 8.0f), 2); // the same region once
+    const std::string text = StringFromFile(TodeleteVerticesFile);
+    EXPECT_EQ(text.rfind("1 " + mx::platform::format("%.2lf", GlobalX1 + OC(0)), 0), 0u) << text;
+    for (const char *answer : {"1.5 3", "-2 4.5"})
+        EXPECT_TRUE(mx::measure::parseBiasAndRange(answer));
+    EXPECT_FALSE(mx::measure::parseBiasAndRange("1.5"));
 }
