@@ -84,6 +84,7 @@ void readOut(ViewClick &click, const Pick &p, const double camera[3])
     FromModel_X = p.local[0] + OC(0);
     FromModel_Y = p.local[1] + OC(1);
     FromModel_Z = p.local[2] + OC(2);
+    FromModelFresh = true;
     trace(format("  -> Transformed coords to FromModel: %.2lf, %.2lf, %.2lf\n", FromModel_X, FromModel_Y,
                  FromModel_Z));
     mx::view::Readout r;
