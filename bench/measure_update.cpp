@@ -11,7 +11,7 @@
 #include "measure/MeasureState.h"
 #include "measure/Rubberband.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <benchmark/benchmark.h>
 

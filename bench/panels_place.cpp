@@ -4,14 +4,13 @@
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "models/AddModels.h"
-#include "models/forms/FormOv3AddExport.h"
 #include "models/forms/FormOv3Models.h"
 #include "panels/PanelPlacement.h"
 #include "panels/PanelsState.h"
 #include "panels/forms/PanelPlacementCommand.h"
 #include "platform/DialogScript.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 #include "support/Fixtures.h"
 #include "support/MainFormSession.h"
@@ -68,11 +67,6 @@ struct Program
         mx::platform::startDialogScript([](const std::string &m)
                                         { std::fprintf(stderr, "dialog: %s\n", m.c_str()); });
         test::MainFormOptions options;
-        options.connect = [](TFormOv3 &f)
-        {
-            connectModelsCommands(f);
-            connectAddExportCommands(f);
-        };
         options.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
         options.beforeStart = [](const std::string &home) { GlobalARGVforDebug = terrainObj(home); };
         session = std::make_unique<test::MainFormSession>(options);

@@ -1,9 +1,9 @@
 #include "collada/EpsgTag.h"
 
+#include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,10 +63,10 @@ bool contains(std::string_view text, std::string_view part)
 // The whole text converted to an int (no blanks, no trailing characters).
 bool toInt(std::string_view text, int &value)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+    const auto number = mx::core::parseInteger(text);
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 // ---- Writer: positions in the raw text, so every byte outside the tag stays as it was ----------

@@ -4,9 +4,10 @@
 #include "measure/MeasureState.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
 #include "view/Billboards.h"
 
 #include <cstdio>

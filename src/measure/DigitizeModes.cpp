@@ -6,7 +6,7 @@
 #include "measure/MeasureState.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <cmath>
 #include <cstdlib>

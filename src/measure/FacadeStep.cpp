@@ -6,7 +6,7 @@
 #include "measure/MeasureState.h"
 #include "measure/Rubberband.h"
 #include "measure/SceneItems.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/ModelState.h"
 
 #include <algorithm>

@@ -13,10 +13,10 @@
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,14 +190,12 @@ int ImportMeasureData(const std::string &M)
                    M.c_str(), static_cast<int>(content.trailingBytes)));
     if (measureData_ListPtr)
     {
-        for (MEASURE_DATA *old : *measureData_ListPtr)
-            delete old;
         measureData_ListPtr->clear();
         for (const MEASURE_DATA &d : content.records)
             if (MEASURE_DATA *copy = Alloc_Measure_Data())
             {
                 *copy = d;
-                measureData_ListPtr->push_back(copy);
+                measureData_ListPtr->emplace_back(copy);
             }
     }
     if (content.records.empty())

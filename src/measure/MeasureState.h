@@ -1,15 +1,33 @@
 #pragma once
-// The state of measuring and digitizing: the last measured points and lengths, the rubber band's
-// copies that the shell does not already hold, the digitizing mode and its point lists, the
-// roof-plane choices, the tactical grid, and the calls this subsystem makes upward, which the
-// program entry fills. Only the user-interface thread touches it.
+// The state of measuring and digitizing: the program's list of measure records beside the
+// engine's measure list, the rubber band (points, hit flags, screen positions, lengths), the last
+// measured points and lengths, the digitizing mode and its point lists, the roof-plane choices,
+// the tactical grid, and the calls this subsystem makes upward, which the program entry fills.
+// Only the user-interface thread touches it.
 
 #include "core/PanelStruct.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// ---- Measure records ---------------------------------------------------------------------------
+// The records read from the last imported measurement file, owned by the list. The main form's
+// set-up makes the list; null when it could not be made.
+using MeasureDataList = std::vector<std::unique_ptr<MEASURE_DATA>>;
+extern MeasureDataList *measureData_ListPtr;
+
+// ---- Rubber band -------------------------------------------------------------------------------
+// Points 0..2 and the obstruction point [local m], their hit flags (2 found on the mesh, 0 not)
+// and screen positions [px], and the band's lengths [m].
+extern int hitFlag0, hitFlag1, hitFlag2, hitFlagObstruction;
+extern int hitFlagObserver; // 1 at start; the band's reset clears it
+extern int screenX0, screenX1, screenX2, screenY0, screenY1, screenY2, screenXObstruction, screenYObstruction;
+extern double xyzArray0[3], xyzArray1[3], xyzArray2[3], xyzArrayObstruction[3], xyzDeltaArray[3],
+    XYZDeltaArrayObstruction[3], xyzDeltaArrayNoData[3], xyzDeltaArrayObserver[3];
+extern double rubberbandDistance, obstructionDistance, nodataDistance;
 
 // ---- Measurement results (project coordinates unless "Local") ------------------------------------
 extern double GlobalX1, GlobalY1, GlobalZ1, GlobalX2, GlobalY2, GlobalZ2;
@@ -21,7 +39,7 @@ extern double MeasuredDistance, MeasuredArea, LastmeasuredArea;
 extern std::string GlobalAreaText; // shown once in place of the distance summary
 extern std::string SelectedName;   // name of the measurement being made or picked
 
-// ---- Rubber band copies beside the shell's (hitFlag1, xyzArray1, ... live in ShellGlobals.h) -------
+// ---- Rubber band: the observer and the measure-list colours ---------------------------------------
 extern double xyzArrayObserver[3];
 extern int screenXObserver, screenYObserver;
 extern float rgbArray2[3];
@@ -70,6 +88,10 @@ extern bool HebrewGrid;
 
 namespace mx::measure
 {
+
+// Makes the empty measure list (measureData_ListPtr stays null when that fails); an older list
+// and its records are released first.
+void createMeasureList();
 
 // The digitizing and billboard mode flags. The click router owns them; until it does, these
 // accessors keep them here.
@@ -184,7 +206,8 @@ struct MeasureRunCounters
 };
 MeasureRunCounters &runCounters();
 
-// Gives every value above its start value and empties the hooks' data (not the hooks).
+// Gives every value above its start value (no measure list, the rubber band cleared) and empties
+// the hooks' data (not the hooks).
 void resetMeasureState();
 
 } // namespace mx::measure

@@ -3,9 +3,9 @@
 #include "measure/MeasureState.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "measure/RoofPlanes.h"
 
+#include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "gis/VectorLayer.h"
 #include "measure/MeasureState.h"
@@ -9,7 +10,7 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,11 +6,12 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
 #include "models/ModelOpen.h"
+#include "models/ModelsState.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 
 #include <algorithm>

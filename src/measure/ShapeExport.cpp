@@ -8,12 +8,12 @@
 #include "measure/RoofPlanes.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/Trace.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 
 #include <algorithm>
 #include <cmath>

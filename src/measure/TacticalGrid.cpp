@@ -6,7 +6,7 @@
 #include "platform/FileLookup.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "shell/StatusTexts.h"

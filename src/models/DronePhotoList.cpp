@@ -1,11 +1,11 @@
 #include "models/CompanionFiles.h"
 
+#include "core/Numbers.h"
 #include "models/detail/ExistingFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace mx::models
@@ -41,10 +41,10 @@ std::vector<std::string_view> words(std::string_view line)
 // A whole word that is a finite number with "." decimals.
 bool parseNumber(std::string_view word, double &value)
 {
-    if (!word.empty() && word.front() == '+')
-        word.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value);
+    const auto number = mx::core::parseNumber(word);
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 // False, with problem set, for a line that is short or holds a field that is not a number.
@@ -90,6 +90,20 @@ std::string dronePhotoFile(const std::string &photoFolder, const std::string &im
     return {};
 }
 
+std::string dronePhotoFile(const mx::platform::FolderIndex &photos, const std::string &image)
+{
+    const std::string name = mx::platform::fileNameOf(image);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    for (const std::string &candidate : {name + ".jpg", mx::platform::changeExtension(name, ".jpg")})
+    {
+        const std::string found = photos.find(candidate);
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
 int rotationFromOrientation(int orientation)
 {
     switch (orientation)
@@ -128,10 +142,13 @@ DroneListConversion convertDroneList(const std::vector<std::string> &lines, cons
 
     // The orientation comes from the first photo that can tell it; lines whose photos are
     // missing keep their place in the list and get the same rotation.
+    const mx::platform::FolderIndex photos(orientationOf ? photoFolder : std::string());
     for (const DronePosition &position : positions)
     {
-        const std::string photo = dronePhotoFile(photoFolder, position.image);
-        if (photo.empty() || !orientationOf)
+        if (!orientationOf)
+            break;
+        const std::string photo = dronePhotoFile(photos, position.image);
+        if (photo.empty())
             continue;
         const int orientation = orientationOf(photo);
         if (orientation < 0)

@@ -2,7 +2,7 @@
 
 #include "engine/ov3dx.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <filesystem>
 

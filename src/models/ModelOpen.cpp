@@ -1,23 +1,17 @@
 #include "models/ModelOpen.h"
 
+#include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
+#include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
-#include "shell/KorvelSystem.h"
+#include "platform/Zip.h"
+#include "shell/BackgroundWork.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ShellState.h"
 
+#include <algorithm>
 #include <filesystem>
-
-std::string PRODUCERNAME = "Modelux64";
-int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
-int StatusbarHeight = 30;
-float NorthArrowSize = 8.0f;
-double StartRead = 0;
-double ElapsedRead = 0;
-std::string RegularHelp =
-    "\tLMouse or arrows to rotate,  RMouse to pan, Wheel or +/- or both buttons to zoom";
-float lineWidth_ML = 6.0f, pointSize_ML = 8.0f;
-int depthTestFlag_ML = 0, pointsFlag_ML = 0;
-std::string ModuleType;
 
 namespace mx::models
 {
@@ -53,11 +47,53 @@ bool isZipModel(const std::string &path)
     return lowerExtension(path) == ".zip";
 }
 
-std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error)
+namespace
 {
-    const std::string folder = mx::platform::folderOf(zipPath) + "Unzipped/";
+std::string sizeText(std::uint64_t bytes)
+{
+    constexpr double kMiB = 1024.0 * 1024.0;
+    return bytes >= (1ull << 30) ? mx::platform::format("%.1f GB", bytes / (kMiB * 1024.0))
+                                 : mx::platform::format("%.1f MB", bytes / kMiB);
+}
+
+std::string archiveFolder(const std::string &zipPath)
+{
+    const std::string folder = mx::platform::folderOf(zipPath);
+    return folder.empty() ? std::string("./") : folder;
+}
+} // namespace
+
+bool checkZipModel(const std::string &zipPath, const UnzipLimits &limits, std::string &question,
+                   std::string &error)
+{
+    question.clear();
+    mx::platform::ZipContents contents;
     std::string why;
-    if (!UnzipFile(zipPath, folder, why))
+    if (!mx::platform::inspectZip(zipPath, contents, why))
+    {
+        error = "Can not unzip " + zipPath + "\n" + why;
+        return false;
+    }
+    const std::uint64_t free = mx::platform::freeSpace(archiveFolder(zipPath));
+    if (contents.unpackedBytes + limits.keepFree_bytes > free)
+    {
+        error = "Can not unzip " + zipPath + "\nIt unpacks to " + sizeText(contents.unpackedBytes) +
+                ", but only " + sizeText(free) + " are free in " + archiveFolder(zipPath);
+        return false;
+    }
+    if (contents.unpackedBytes > limits.askAbove_bytes)
+        question = "The archive " + mx::platform::fileNameOf(zipPath) + " unpacks to " +
+                   sizeText(contents.unpackedBytes) + ".\nUnpack it?";
+    return true;
+}
+
+std::vector<std::string> unpackZipModel(const std::string &zipPath, const std::string &workFolder,
+                                        std::string &error, const std::function<bool(int percent)> &progress)
+{
+    std::string why;
+    const std::string folder = mx::platform::unpackZipIntoNewFolder(zipPath, archiveFolder(zipPath),
+                                                                    "Unzipped_", workFolder, why, progress);
+    if (folder.empty())
     {
         error = "Can not unzip " + zipPath + "\n" + why;
         return {};
@@ -65,6 +101,23 @@ std::vector<std::string> unzipModel(const std::string &zipPath, std::string &err
     std::vector<std::string> models = mx::platform::findFiles(folder, "*.obj", true);
     if (models.empty())
         error = "No OBJ model in " + zipPath;
+    return models;
+}
+
+std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error, const UnzipLimits &limits)
+{
+    std::string question;
+    if (!checkZipModel(zipPath, limits, question, error))
+        return {};
+    if (!question.empty() && MyMessageBox(question, "Open the model", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return {};
+    std::vector<std::string> models;
+    mx::shell::runInBackground("Unpacking " + mx::platform::fileNameOf(zipPath),
+                               [&](const mx::shell::WorkProgress &progress)
+                               {
+                                   models = unpackZipModel(zipPath, KORVEL_T, error, progress);
+                                   return !models.empty();
+                               });
     return models;
 }
 
@@ -120,6 +173,53 @@ std::string helpWithHint(const std::string &help, const std::string &hint)
 std::string thumbnailNameOf(const std::string &modelPath)
 {
     return std::filesystem::path(modelPath).replace_extension().string() + "_thumbnail.jpg";
+}
+
+OpenNotes &openNotes()
+{
+    static OpenNotes notes;
+    return notes;
+}
+
+std::string readyText(std::size_t modelCount, const OpenNotes &notes)
+{
+    std::string text = "Ready after adding " + std::to_string(modelCount) + " models";
+    for (const std::string &line : notes.lines)
+        text += "; " + line;
+    return text;
+}
+
+bool thumbnailWanted(const std::string &modelPath, const std::string &texture)
+{
+    if (modelPath.empty() || mx::platform::isExistingFile(texture))
+        return false;
+    std::error_code ec;
+    const auto thumbnailTime = std::filesystem::last_write_time(thumbnailNameOf(modelPath), ec);
+    if (ec)
+        return true;
+    const auto modelTime = std::filesystem::last_write_time(modelPath, ec);
+    return ec || thumbnailTime <= modelTime;
+}
+
+bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error)
+{
+    const std::string name = thumbnailNameOf(modelPath);
+    const std::string temporary = name + ".part.jpg";
+    std::error_code ec;
+    if (!Ov3d_Save_Thumbnail_Image(temporary.c_str(), width_px, height_px))
+    {
+        std::filesystem::remove(temporary, ec);
+        error = "Can not write the thumbnail " + name;
+        return false;
+    }
+    std::filesystem::rename(temporary, name, ec);
+    if (ec)
+    {
+        std::filesystem::remove(temporary, ec);
+        error = "Can not write the thumbnail " + name;
+        return false;
+    }
+    return true;
 }
 
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6])

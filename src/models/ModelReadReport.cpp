@@ -1,7 +1,6 @@
 #include "models/ModelReadReport.h"
 
 #include "engine/ov3dx.h"
-#include "shell/KorvelMessages.h"
 #include "shell/StatusTexts.h"
 #include "shell/Trace.h"
 
@@ -88,7 +87,7 @@ std::string readNotesStatus(const std::vector<std::string> &warnings)
     return warnings.front() + " (" + std::to_string(warnings.size() - 1) + " more notes in the trace)";
 }
 
-void reportModelRead(const std::string &modelPath, bool loaded)
+std::string reportModelRead(const std::string &modelPath, bool loaded)
 {
     const ModelReadReport report = lastModelReadReport();
     for (const auto &w : report.warnings)
@@ -97,10 +96,10 @@ void reportModelRead(const std::string &modelPath, bool loaded)
     {
         shell::trace(" Can not read the model " + modelPath +
                      (report.error.empty() ? "" : ": " + report.error));
-        MyMessageBox(readFailureMessage(modelPath, report.error), "", MB_OK);
-        return;
+        return readFailureMessage(modelPath, report.error);
     }
     showNotesOnceDrawn(report.warnings.size(), kDrawWaitTries);
+    return {};
 }
 
 } // namespace mx::models

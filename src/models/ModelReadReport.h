@@ -24,9 +24,10 @@ std::string readFailureMessage(const std::string &modelPath, const std::string &
 // trace. Empty without notes.
 std::string readNotesStatus(const std::vector<std::string> &warnings);
 
-// After a read: traces every note; a refused file is traced with its reason and shown in a
-// message box. The notes of a read that worked, with those of textures that fail when first
-// drawn, go to panel 3 of the main status bar once the model is drawn.
-void reportModelRead(const std::string &modelPath, bool loaded);
+// After a read: traces every note; a refused file is traced with its reason, and the message to
+// show for it is returned (empty when the file was read). The notes of a read that worked, with
+// those of textures that fail when first drawn, go to panel 3 of the main status bar once the
+// model is drawn.
+std::string reportModelRead(const std::string &modelPath, bool loaded);
 
 } // namespace mx::models

@@ -3,10 +3,10 @@
 #include "collada/PanelEmbed.h"
 #include "collada/PanelRecordsReader.h"
 #include "core/PanelStore.h"
+#include "models/ModelEvents.h"
 #include "panels/PanelRecords.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
-#include "shell/ShellHooks.h"
 #include "shell/Trace.h"
 
 namespace mx::panels
@@ -29,10 +29,17 @@ void readPanelsFromColladaFile(const std::string &colladaPath)
     ShowMessage(text);
 }
 
-void installPanelHooks()
+void joinModelEvents()
 {
-    shell::hooks().embedPanelsToDaeFile = [](const std::string &file) { return EmbedPanelsToDaeFile(file); };
-    shell::hooks().readPanelsFromCollada = readPanelsFromColladaFile;
+    models::ModelEvents &events = models::modelEvents();
+    events.colladaModelRead.join("panels", readPanelsFromColladaFile);
+    // A model without panels has nothing to embed (and no warning to show about it).
+    events.colladaWritten.join("panels",
+                               [](const std::string &file)
+                               {
+                                   if (NumPanelsCreated > 0)
+                                       EmbedPanelsToDaeFile(file);
+                               });
 }
 
 } // namespace mx::panels

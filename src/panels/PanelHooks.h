@@ -1,5 +1,5 @@
 #pragma once
-// Joins the panel code to the shell's calls: embedding panel data into exported Collada models
+// Joins the panel code to the model events: embedding panel data into exported Collada models
 // and reading panel records back from Collada models that are opened or added.
 
 #include <string>
@@ -11,7 +11,8 @@ namespace mx::panels
 // left out (store full, names too long) are reported in one message.
 void readPanelsFromColladaFile(const std::string &colladaPath);
 
-// Fills the shell hooks embedPanelsToDaeFile and readPanelsFromCollada.
-void installPanelHooks();
+// Joins the model events colladaModelRead (reads the panels back) and colladaWritten (embeds the
+// panels' data in the written file when there are panels) under the name "panels".
+void joinModelEvents();
 
 } // namespace mx::panels

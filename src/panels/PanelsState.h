@@ -2,10 +2,10 @@
 // The panel layout's own state: the template's companions set by the "Solar Panels" dialog and
 // the placement, the module table and the construction groups. User-interface thread only.
 // (The store itself, panels/panelsT/GlobalPanel, is core/PanelStore.h; the selected module type
-// ModuleType is the model open's, models/ModelOpen.h.)
+// ModuleType is the model open's, models/ModelsState.h.)
 
 #include "core/PanelStruct.h"
-#include "models/ModelOpen.h"
+#include "models/ModelsState.h"
 
 #include <string>
 #include <vector>

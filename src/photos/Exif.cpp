@@ -1,16 +1,16 @@
 #include "photos/Exif.h"
 
+#include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
@@ -34,13 +34,8 @@ std::string trimControls(std::string_view text)
 int leadingInt(const std::string &text)
 {
     const std::string value = trimControls(text);
-    const char *first = value.data();
-    if (!value.empty() && value.front() == '+')
-        ++first;
-    int number = 0;
-    if (std::from_chars(first, value.data() + value.size(), number).ec != std::errc())
-        return 0;
-    return number;
+    std::string_view digits = value;
+    return mx::core::scanInteger(digits).value_or(0);
 }
 
 bool isExecutableFile(const std::filesystem::path &path)

@@ -2,14 +2,13 @@
 
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "photos/PhotosState.h"
+#include "shell/ShellState.h"
 #include "shell/Trace.h"
 
 #include <cstdio>
 #include <filesystem>
-
-int DezeFacades = 0;
-int DezeSlantorExtents = 0;
 
 using mx::shell::trace;
 

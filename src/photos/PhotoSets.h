@@ -4,9 +4,6 @@
 // not part of this library yet: both calls report no photos, so a model opens as one without
 // oblique or facade photos.
 
-extern int DezeFacades;        // facade photo records of the open model
-extern int DezeSlantorExtents; // footprint files in use
-
 // Facade containers ("*.fac" in the model folder's "FACADES/"): DezeFacades = 0 first; returns
 // the number of facade photo records loaded, 0 when the model has none.
 int LoadFacades();

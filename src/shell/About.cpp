@@ -3,7 +3,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <QByteArray>
 #include <QString>

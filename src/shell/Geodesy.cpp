@@ -1,8 +1,10 @@
 #include "shell/Geodesy.h"
 
-#include "shell/ModelState.h"
+#include "core/Geodesy.h"
 #include "engine/ov3dx.h"
-#include "gis/DegreeText.h"
+#include "shell/ModelState.h"
+
+#include <cmath>
 
 namespace
 {
@@ -20,6 +22,11 @@ bool firstHitOnVertical(double x, double y, double z0, double z1, double &hitZ)
 }
 } // namespace
 
+bool isPlausibleCoordinate(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kLargestPlausibleCoordinate;
+}
+
 double OC(int axis)
 {
     if (axis < 0 || axis > 2)
@@ -29,36 +36,19 @@ double OC(int axis)
 
 void GPSEastNorth2LatLon(double East, double North, double &Lat, double &Lon)
 {
-    Lat = 0.0;
-    Lon = 0.0;
-    if (!GlobalCS)
-        return;
-    if (const auto geographic = GlobalCS.ToGeocs({East, North}))
-    {
-        Lon = geographic->x;
-        Lat = geographic->y;
-    }
+    mx::core::projectToLatLon(GlobalCS, East, North, Lat, Lon);
 }
 
 void GPSLatLon2EastNorth(double Lat, double Lon, double &East, double &North)
 {
-    East = 0.0;
-    North = 0.0;
-    if (!GlobalCS)
-        return;
-    if (const auto projected = GlobalCS.FromGeocs({Lon, Lat}))
-    {
-        East = projected->x;
-        North = projected->y;
-    }
+    mx::core::latLonToProject(GlobalCS, Lat, Lon, East, North);
 }
 
 std::string EastNorth2String(double East, double North)
 {
     double lat = 0, lon = 0;
     GPSEastNorth2LatLon(East, North, lat, lon);
-    constexpr double kDegToRad = 0.017453292519943295;
-    return mx::gis::GisLatitudeToStr(lat * kDegToRad) + " " + mx::gis::GisLongitudeToStr(lon * kDegToRad);
+    return mx::core::latLonText(lat, lon);
 }
 
 double GetZFromXY(double X, double Y)

@@ -1,8 +1,8 @@
 #pragma once
 // Where the open model lies in the world: the shift between the engine's local frame and the
 // project frame, project positions as latitude and longitude through the model's coordinate
-// system (GlobalCS), and the height of the model surface under a plan position. These read the
-// model state and never write it.
+// system (GlobalCS; the conversions themselves are core/Geodesy.h), and the height of the model
+// surface under a plan position. These read the model state and never write it.
 
 #include <string>
 
@@ -18,6 +18,12 @@ void GPSLatLon2EastNorth(double Lat, double Lon, double &East, double &North);
 // The position's latitude and longitude as one text, latitude first, separated by one blank
 // ("32°04'06.85"N 35°07'07.57"E"); latitude and longitude 0 without a coordinate system.
 std::string EastNorth2String(double East, double North);
+
+// The largest coordinate the program takes from outside (offset files, the inbox, the clipboard)
+// [m]: far beyond any projected or geographic system, so a larger value is a mistake.
+constexpr double kLargestPlausibleCoordinate = 1e9;
+// True for a finite value within +-kLargestPlausibleCoordinate.
+bool isPlausibleCoordinate(double value);
 
 // The value the height look-ups give where there is no surface.
 constexpr double kNoSurfaceZ = -9999.0;

@@ -1,7 +1,7 @@
 #include "shell/KorvelMessages.h"
 
 #include "platform/DialogScript.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/UnitKorvelMsg.h"
 #include "shell/forms/UnitKorvelMsg4.h"
 

@@ -1,5 +1,6 @@
 #include "shell/KorvelSystem.h"
 
+#include "core/Numbers.h"
 #include "platform/DialogScript.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
@@ -8,13 +9,12 @@
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <QApplication>
 #include <QFileDialog>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -313,7 +313,7 @@ int GetFirstNumber(const std::string &input)
     const auto first = input.find_first_of("0123456789");
     if (first == std::string::npos)
         return 0;
-    int value = 0;
-    const auto [end, ec] = std::from_chars(input.data() + first, input.data() + input.size(), value);
-    return ec == std::errc() ? value : 0;
+    std::string_view digits(input);
+    digits.remove_prefix(first);
+    return mx::core::scanInteger(digits).value_or(0);
 }

@@ -1,6 +1,8 @@
 #include "shell/ModelState.h"
 
+#include "core/FixedText.h"
 #include "platform/Paths.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +33,13 @@ std::string SLANTORSLANTORTXT;
 std::string OPKfile;
 std::string DIR_OPK;
 int DezeOPK = 0;
+int DezeOblique = 0;
+
+bool TSOPKLess::operator()(const std::string &a, const std::string &b) const
+{
+    return mx::platform::toLowerAscii(a) < mx::platform::toLowerAscii(b);
+}
+std::set<std::string, TSOPKLess> TSOPK;
 std::string ShowObliques = ", Alt+LClick for Oblique";
 
 int NL = 0, NF = 0, NV = 0;
@@ -102,6 +111,12 @@ void resetModelState()
     PANELSFOLDER.clear();
     SHADINGFOLDER.clear();
     Solarpath.clear();
+    SLANTORSLANTORTXT.clear();
+    OPKfile.clear();
+    DIR_OPK.clear();
+    DezeOPK = 0;
+    DezeOblique = 0;
+    TSOPK.clear();
 }
 
 void beginModel(const std::vector<std::string> &chosenFiles)
@@ -173,9 +188,7 @@ bool setLayerRow(int row, std::string_view name, int firstVertex, int lastVertex
 {
     if (row < 0 || row >= kMaxLayers)
         return false;
-    const size_t length = std::min(name.size(), static_cast<size_t>(kLayerNameSize - 1));
-    std::memcpy(layerName[row], name.data(), length);
-    layerName[row][length] = '\0';
+    mx::core::copyToField(layerName[row], name, mx::core::FieldFit::Cut);
     LayerFirstVertex[row] = firstVertex;
     LayerLastVertex[row] = lastVertex;
     return true;

@@ -8,6 +8,7 @@
 #include "gis/CoordinateSystem.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ extern std::string SLANTORSLANTORTXT; // model folder + "SlantorSlantor.txt": th
 extern std::string OPKfile;           // drone photo positions: "SLANTORS/" + model name + ".OPK"
 extern std::string DIR_OPK;           // folder of the drone photos, ending with "/"
 extern int DezeOPK;                   // drone photo positions in TSOPK; 0 when the model has none
+extern int DezeOblique;               // oblique photos of the open model
+// Drone photo list: sorted without regard to case, duplicates ignored.
+struct TSOPKLess
+{
+    bool operator()(const std::string &a, const std::string &b) const;
+};
+extern std::set<std::string, TSOPKLess> TSOPK;
 extern std::string ShowObliques;      // the photo hint of the help line
 
 // ---- Engine layer table ----------------------------------------------------------------------
@@ -78,7 +86,7 @@ struct ModelFolders
 ModelFolders modelFoldersOf(const std::string &modelPath);
 
 // The state at program start: every value empty, zero or false, SCALE 1.0, no coordinate
-// system. The comprehensive log is left alone.
+// system, no photo lists. The comprehensive log is left alone.
 void resetModelState();
 
 // Start of the reading of a newly chosen model: forgets everything the previous model brought

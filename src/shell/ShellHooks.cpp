@@ -11,8 +11,6 @@ ShellHooks& hooks()
         .exitProcess = [](int code) { std::_Exit(code); },
         .openStartupModel = nullptr,
         .appMessage = nullptr,
-        .embedPanelsToDaeFile = nullptr,
-        .readPanelsFromCollada = nullptr,
     };
     return h;
 }

@@ -1,11 +1,14 @@
 #include "shell/StatusTexts.h"
 
+#include "core/Numbers.h"
 #include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <optional>
+#include <string_view>
+#include <type_traits>
 
 void SSetTextOv3W(const std::string &text)
 {
@@ -24,17 +27,21 @@ const char *skipBlanks(const char *p, const char *end)
     return p;
 }
 
-// Reads one number as scanf would after skipping blanks (a leading "+" allowed); false at the
-// end of the text or when no number starts here.
+// Reads one number as scanf would after skipping blanks; false at the end of the text or when
+// no number starts here.
 template <typename T> bool readNumber(const char *&p, const char *end, T &value)
 {
     p = skipBlanks(p, end);
-    if (p < end && *p == '+')
-        ++p;
-    const auto [next, ec] = std::from_chars(p, end, value);
-    if (ec != std::errc())
+    std::string_view text(p, static_cast<std::size_t>(end - p));
+    std::optional<T> number;
+    if constexpr (std::is_same_v<T, int>)
+        number = mx::core::scanInteger(text);
+    else
+        number = mx::core::scanNumber(text);
+    if (!number)
         return false;
-    p = next;
+    value = *number;
+    p = text.data();
     return true;
 }
 

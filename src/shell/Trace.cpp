@@ -1,6 +1,6 @@
 #include "shell/Trace.h"
 
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <cstdio>
 

@@ -7,7 +7,8 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
 #include "shell/StatusTexts.h"
 
 #include <QFont>

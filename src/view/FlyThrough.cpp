@@ -3,7 +3,7 @@
 #include "gis/CoordinateSystem.h"
 #include "gis/VectorLayer.h"
 #include "platform/TextUtil.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,8 @@
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
 
 #include <charconv>
 #include <cmath>

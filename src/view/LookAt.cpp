@@ -1,6 +1,6 @@
 #include "view/LookAt.h"
 
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
 namespace mx::view
 {

@@ -2,9 +2,9 @@
 
 #include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 
 #include <cmath>
 
@@ -66,6 +66,22 @@ void refreshCameraAngles()
     const double viewPoint[3] = {cameraXViewpoint, cameraYViewpoint, cameraZViewpoint};
     SSetTextOv3(0, cameraPositionText(viewPoint, cameraDistance, step));
     SSetTextOv3(2, cameraAnglesText(cameraXAngle, cameraYAngle, cameraZAngle));
+}
+
+void readCameraData()
+{
+    double x = 0, y = 0, z = 0;
+    if (Ov3d_GetCameraViewPoint(&x, &y, &z))
+    {
+        cameraXViewpoint = x;
+        cameraYViewpoint = y;
+        cameraZViewpoint = z;
+    }
+    double fov = 0;
+    if (Ov3d_GetCameraFieldOfView(&fov))
+        cameraFieldOfView = fov;
+    refreshCameraAngles();
+    Ov3d_GetCameraDistance(&cameraDistance);
 }
 
 } // namespace mx::view

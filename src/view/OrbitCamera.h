@@ -30,6 +30,10 @@ std::string cameraAnglesText(double tilt_deg, double roll_deg, double azimuth_de
 // panels 0 and 2; does nothing while the roaming camera is active.
 void refreshCameraAngles();
 
+// Reads the whole orbit camera into the copies: view point, field of view, angles (as
+// refreshCameraAngles) and distance. A value the engine cannot give keeps its copy.
+void readCameraData();
+
 } // namespace mx::view
 
 // One engine zoom step: towards the view point when direction > 0, else away from it (only the

@@ -1,6 +1,6 @@
 #include "view/ViewInput.h"
 
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
 #include <cmath>
 #include <cstdio>

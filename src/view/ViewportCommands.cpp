@@ -6,8 +6,8 @@
 #include "engine/ov3dx.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
-#include "view/CameraState.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
 #include "view/OrbitCamera.h"
 
 bool SaveViewport(const std::string &name)

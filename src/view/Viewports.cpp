@@ -1,10 +1,10 @@
 #include "view/Viewports.h"
 
+#include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -52,25 +52,19 @@ bool readNumbers(std::string_view line, double *out, int count)
     {
         while (p < end && isBlank(*p))
             ++p;
-        if (p < end && *p == '+')
-            ++p;
-        const auto [next, ec] = std::from_chars(p, end, out[i]);
-        if (ec != std::errc() || !std::isfinite(out[i]))
+        std::string_view text(p, static_cast<size_t>(end - p));
+        const auto number = mx::core::scanNumber(text);
+        if (!number)
             return false;
-        p = next;
+        out[i] = *number;
+        p = text.data();
     }
     return true;
 }
 
 void appendFixed(std::string &text, double value, int decimals)
 {
-    char buffer[512];
-    const auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (ec == std::errc())
-        text.append(buffer, end);
-    else
-        text += "0"; // values that large never come from a camera
+    text += mx::core::formatFixed(value, decimals);
 }
 
 std::string numbersLine(const double *values, int count, int decimals)

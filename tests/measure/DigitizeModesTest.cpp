@@ -3,7 +3,7 @@
 #include "engine/ov3dx.h"
 #include "measure/DigitizeModes.h"
 #include "measure/MeasureState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include "support/ScriptedDialogs.h"
 

@@ -8,10 +8,9 @@
 #include "engine/ov3dx.h"
 #include "engine/overlay/Overlay.h"
 #include "measure/MeasureState.h"
-#include "models/forms/FormOv3Models.h"
 #include "shell/Geodesy.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 #include "view/forms/FormOv3View.h"
 
@@ -55,7 +54,6 @@ struct Session
     explicit Session(const std::string &model = {})
         : saved(mx::measure::measureHooks()), session(options(model.empty() ? houseCopy() : model))
     {
-        mx::measure::resetMeasureState();
     }
     ~Session()
     {
@@ -68,14 +66,9 @@ struct Session
     }
     static test::MainFormOptions options(const std::string &model)
     {
-        mx::shell::resetModelState();
-        GlobalARGVforDebug = model;
         test::MainFormOptions o;
-        o.connect = [](TFormOv3 &form)
-        {
-            connectModelsCommands(form);
-            connectViewCommands(form);
-        };
+        // The session resets the process state first; the model is named after that.
+        o.beforeStart = [model](const std::string &) { GlobalARGVforDebug = model; };
         o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
         return o;
     }

@@ -1,6 +1,7 @@
 // Roof planes fitted to clicked outlines, and volumes joined from two planes.
 #include "MeasureSession.h"
 
+#include "core/PanelStore.h"
 #include "gis/VectorLayer.h"
 #include "measure/RoofPlanes.h"
 

@@ -1,6 +1,7 @@
 // Digitized shapes turned into shapefiles, roof models and the panel roof, on the sample house.
 #include "MeasureSession.h"
 
+#include "core/PanelStore.h"
 #include "gis/VectorLayer.h"
 #include "collada/EpsgTag.h"
 #include "measure/DigitizeModes.h"

@@ -13,7 +13,7 @@
 #include "shell/ShellHooks.h"
 #include "support/ViewInput.h"
 #include "view/Billboards.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 #include "view/GoToPlace.h"
 #include "view/forms/FormOv3Navigate.h"
 
@@ -38,8 +38,6 @@ protected:
     void SetUp() override
     {
         mx::measure::resetViewClickState();
-        connectNavigation(s.form());
-        connectViewClicks(s.form());
         Ov3d_MeasureList_Clear();
         Ov3d_RotateCamera(0, 90, 0, 0); // straight down on the roof
         Ov3d_RenderOpenGLScene();

@@ -4,12 +4,10 @@
 // helpers that read the engine's scene.
 
 #include "engine/ov3dx.h"
-#include "models/forms/FormOv3AddExport.h"
-#include "models/forms/FormOv3Models.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "core/PanelStore.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
-#include "view/forms/FormOv3View.h"
 
 #include "support/Fixtures.h"
 #include "support/MainFormSession.h"
@@ -79,13 +77,6 @@ inline std::string writeSiteModel(const std::string &folder, const std::string &
 // A copy of the sample house (small file coordinates, offset to UTM) in folder.
 using test::copySampleHouse;
 
-inline void connectAll(TFormOv3 &form)
-{
-    connectModelsCommands(form);
-    connectViewCommands(form);
-    connectAddExportCommands(form);
-}
-
 // The window opened on model by the start-up open, as the program runs it.
 struct Session
 {
@@ -100,10 +91,8 @@ struct Session
     }
     static test::MainFormOptions options(const std::string &model)
     {
-        mx::shell::resetModelState();
-        GlobalARGVforDebug = model;
         test::MainFormOptions o;
-        o.connect = connectAll;
+        o.beforeStart = [model](const std::string &) { GlobalARGVforDebug = model; };
         o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
         return o;
     }

@@ -3,11 +3,10 @@
 #include "models/CoordinateSystemFiles.h"
 
 #include "collada/EpsgTag.h"
-#include "models/forms/FormOv3Models.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 
 #include "support/MainFormSession.h"
@@ -173,7 +172,6 @@ TEST(CoordinateSystemFiles, AddAndShowPrjCommands)
 {
     test::MainFormSession session;
     TFormOv3 &form = session.form();
-    connectModelsCommands(form);
     const auto write = [](const std::string &path, const std::string &content)
     {
         std::filesystem::create_directories(mx::platform::folderOf(path));

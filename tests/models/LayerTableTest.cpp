@@ -3,7 +3,7 @@
 
 #include "engine/ov3dx.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include "support/MainFormSession.h"
 #include "support/TempHome.h"

@@ -2,7 +2,7 @@
 #include "panels/ModuleTable.h"
 
 #include "panels/PanelsTestSupport.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 

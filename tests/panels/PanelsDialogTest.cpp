@@ -7,7 +7,7 @@
 #include "panels/forms/PanelsControls.h"
 #include "panels/PanelsTestSupport.h"
 #include "platform/IniFile.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "support/QtApp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"

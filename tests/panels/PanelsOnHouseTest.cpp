@@ -11,13 +11,11 @@
 #include "collada/PanelFiles.h"
 #include "collada/PanelRecordsReader.h"
 #include "engine/ov3dx.h"
-#include "models/forms/FormOv3AddExport.h"
 #include "models/forms/FormOv3Models.h"
 #include "panels/PanelRecords.h"
 #include "panels/PanelsTestSupport.h"
 #include "shell/Geodesy.h"
-#include "shell/ShellGlobals.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 #include "support/Fixtures.h"
 #include "support/MainFormSession.h"
@@ -73,31 +71,22 @@ struct HouseSession
                   paneltest::resetAll();
                   mx::shell::resetModelState();
                   model = test::copySampleHouse(home.makeFolder("site"));
-                  GlobalARGVforDebug = model;
                   test::MainFormOptions o;
-                  o.beforeStart = [](const std::string &h)
+                  o.beforeStart = [this](const std::string &h)
                   {
+                      GlobalARGVforDebug = model;
                       std::filesystem::create_directories(h + "Korvel_");
                       std::ofstream(h + "Korvel_/Panels.csv")
                           << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
                              "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
                   };
-                  o.connect = [](TFormOv3 &f)
-                  {
-                      connectModelsCommands(f);
-                      connectViewCommands(f);
-                      connectAddExportCommands(f);
-                  };
                   o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
                   return o;
               }())
     {
-        mx::panels::installPanelHooks();
     }
     ~HouseSession()
     {
-        mx::shell::hooks().embedPanelsToDaeFile = nullptr;
-        mx::shell::hooks().readPanelsFromCollada = nullptr;
         Ov3d_Clear();
         mx::shell::closeComprehensiveLog();
         mx::shell::resetModelState();

@@ -1,7 +1,7 @@
 #include "photos/Exif.h"
 
 #include "platform/Process.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "support/QtApp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"

@@ -2,7 +2,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "shell/About.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 #include "shell/forms/UnitAbout.h"
 #include "support/MainFormSession.h"

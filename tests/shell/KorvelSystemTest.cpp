@@ -1,6 +1,6 @@
 #include "shell/KorvelSystem.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include "platform/Zip.h"
 #include "support/QtApp.h"

@@ -3,7 +3,7 @@
 #include "platform/IniFile.h"
 #include "shell/Preferences.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"
 #include "support/TempHome.h"

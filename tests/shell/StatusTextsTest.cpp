@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"

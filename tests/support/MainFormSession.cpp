@@ -1,13 +1,10 @@
 #include "support/MainFormSession.h"
 
-#include "platform/IniFile.h"
-#include "shell/ShellGlobals.h"
+#include "app/ProcessSetup.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/forms/Unit1.h"
 #include "support/QtApp.h"
-
-void connectPrefsCommands(TFormOv3& form);
 
 namespace test
 {
@@ -16,20 +13,15 @@ MainFormSession::MainFormSession(MainFormOptions options)
 {
     qtApp();
     // Start from a clean process state, as a new program run would.
-    delete KORVELINI;
-    KORVELINI = nullptr;
-    if (fp_prt)
-        std::fclose(fp_prt);
-    fp_prt = nullptr;
-    elapsed = 0;
-    mode = 0;
+    mx::app::resetProcessState();
+    mx::app::joinAllObservers();
     mx::shell::setDataFolders(mx::shell::dataRoot(home().c_str(), false, ""));
 
     mx::shell::hooks().exitProcess = [this](int code) { m_exitCode = code; };
     if (options.startupOpen)
         mx::shell::hooks().openStartupModel = options.startupOpen;
     else
-        mx::shell::hooks().openStartupModel = [show = options.show](TFormOv3& form)
+        mx::shell::hooks().openStartupModel = [show = options.show](TFormOv3 &form)
         {
             if (show)
                 form.show();
@@ -38,8 +30,7 @@ MainFormSession::MainFormSession(MainFormOptions options)
         options.beforeStart(home());
 
     m_form = std::make_unique<TFormOv3>();
-    connectShellCommands(*m_form);
-    connectPrefsCommands(*m_form);
+    connectAllCommands(*m_form);
     if (options.connect)
         options.connect(*m_form);
     m_form->FormCreate(m_form.get());
@@ -50,11 +41,8 @@ MainFormSession::~MainFormSession()
 {
     m_form.reset();
     processEvents(10);
-    if (fp_prt)
-        std::fclose(fp_prt);
-    fp_prt = nullptr;
-    delete KORVELINI;
-    KORVELINI = nullptr;
+    // The next test starts from a program-start state too; files the run opened are closed.
+    mx::app::resetProcessState();
     mx::shell::hooks().openStartupModel = nullptr;
     mx::shell::hooks().exitProcess = [](int) {};
 }

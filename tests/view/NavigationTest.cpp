@@ -28,7 +28,6 @@ protected:
     void SetUp() override
     {
         mx::view::resetNavigationState();
-        connectNavigation(view.form());
         const std::string folder = view.home() + "model/";
         std::filesystem::create_directories(folder);
         GlobalModelFileName = test::writeHouseObj(folder);

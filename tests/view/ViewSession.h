@@ -4,12 +4,11 @@
 
 #include "engine/ov3dx.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
-#include "view/CameraState.h"
-#include "view/forms/FormOv3View.h"
+#include "view/ViewState.h"
 
 #include <QLabel>
 
@@ -24,15 +23,14 @@ public:
     ViewSession()
     {
         mx::shell::resetModelState();
-        mx::view::resetCameraState();
-        connectViewCommands(m_session.form());
+        mx::view::resetViewState();
         Ov3d_Clear();
     }
     ~ViewSession()
     {
         Ov3d_Clear();
         mx::shell::resetModelState();
-        mx::view::resetCameraState();
+        mx::view::resetViewState();
     }
 
     TFormOv3 &form() { return m_session.form(); }

@@ -2,32 +2,52 @@
 
 #include "measure/BillboardClicks.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureRecords.h"
+#include "measure/MeasureTexts.h"
+#include "measure/Rubberband.h"
+#include "measure/VertexMarking.h"
 #include "measure/ViewClicks.h"
+#include "engine/ov3dx.h"
+#include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
+#include "shell/Geodesy.h"
 #include "measure/forms/FormOv3LookAt.h"
 #include "measure/forms/FormOv3Place.h"
 #include "view/Billboards.h"
 #include "measure/forms/FormOv3Place.h"
 #include "view/Billboards.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
 #include "shell/ShellHooks.h"
 #include "shell/forms/Unit1.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QToolButton>
 
 namespace
 {
 
-mx::measure::ViewClick::Button buttonOf(Qt::MouseButton button)
+// "Mark above the clicked Z": asks the bias and range, then marks.
+void AboveprovidedH1Click()
 {
-    if (button == Qt::RightButton)
-        return mx::measure::ViewClick::Button::Right;
-    if (button == Qt::MiddleButton)
-        return mx::measure::ViewClick::Button::Middle;
-    return mx::measure::ViewClick::Button::Left;
+    const auto clicked = static_cast<float>(GlobalZ1 + OC(2));
+    std::string answer =
+        mx::platform::format("%.1f %.1f", static_cast<double>(LastdeltaZ), static_cast<double>(LastRAD));
+    if (!MyInputQuery(mx::platform::format("Marked elevation is %.1f", static_cast<double>(clicked)),
+                      "Elevation bias (it can be negative) and range", answer))
+        return;
+    const auto values = mx::measure::parseBiasAndRange(answer);
+    if (!values)
+    {
+        ShowMessage("Please give the bias and the range, e.g. 1.5 3");
+        return;
+    }
+    LastdeltaZ = values->first;
+    LastRAD = values->second;
+    mx::measure::AddLineTemporary(2, LastdeltaZ, LastRAD);
 }
 
 } // namespace
@@ -70,27 +90,77 @@ void connectViewClicks(TFormOv3 &form)
         form.LookAtBtn->setChecked(true);
         LookAtBtnClick(form);
     };
-    auto next = mx::shell::hooks().appMessage;
-    mx::shell::hooks().appMessage = [next](TFormOv3 &main, QObject *watched, QEvent *event)
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (event->type() == QEvent::MouseButtonPress && widget && main.ViewPanel &&
-            main.ViewPanel->isAncestorOf(widget))
+    auto &router = mx::shell::clickRouter();
+    router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,
+                        [](mx::shell::ClickContext &c)
+                        {
+                            mx::measure::ViewClick click;
+                            click.button = c.button == mx::shell::MouseButton::Right
+                                               ? mx::measure::ViewClick::Button::Right
+                                           : c.button == mx::shell::MouseButton::Middle
+                                               ? mx::measure::ViewClick::Button::Middle
+                                               : mx::measure::ViewClick::Button::Left;
+                            click.shift = c.shift;
+                            click.alt = c.alt;
+                            click.ctrl = c.ctrl;
+                            click.x = c.x;
+                            click.y = c.y;
+                            click.yBelowStrip = c.yBelowStrip;
+                            mx::measure::viewPanelMouseActivate(click);
+                            c.eatPress = c.eatPress || click.eatPress;
+                            return mx::shell::Flow::Done;
+                        });
+    router.setPickHandler(mx::shell::PickKind::Billboard,
+                          [](const mx::shell::EnginePick &pick)
+                          {
+                              char id[80] = "";
+                              if (!Ov3d_Measure_Billboard_Get_ID(pick.index, id))
+                                  return false;
+                              GlobalSelectedIdx = pick.index;
+                              GlobalMeasureOrBilboard = 2;
+                              return true;
+                          });
+    router.setPickHandler(mx::shell::PickKind::SphereMarker,
+                          [](const mx::shell::EnginePick &pick)
+                          {
+                              char name[256] = "";
+                              if (!Ov3d_Sphere_Marker_Get_Name(pick.index, name))
+                                  return true;
+                              GlobalSelectedIdx = pick.index;
+                              GlobalMeasureOrBilboard = 3;
+                              return true;
+                          });
+    router.setPickHandler(mx::shell::PickKind::RubberBandDone,
+                          [](const mx::shell::EnginePick &)
+                          {
+                              mx::measure::displayRubberbandData(3);
+                              return true;
+                          });
+    router.setPickHandler(mx::shell::PickKind::MeasureItem,
+                          [](const mx::shell::EnginePick &pick)
+                          {
+                              MEASURE_DATA item{};
+                              GlobalSelectedIdx = Get_MeasureList_Item(pick.index, &item);
+                              GlobalMeasureOrBilboard = 1;
+                              if (GlobalSelectedIdx < 0)
+                                  return true; // an item that cannot be read shows nothing
+                              Display_Measure_Data(GlobalSelectedIdx, &item);
+                              return true;
+                          });
+    router.setShiftRightClickHandler(
+        [&form](int screenX, int screenY)
         {
-            const bool used = next && next(main, watched, event);
-            const auto *press = static_cast<QMouseEvent *>(event);
-            const QPoint at = widget->mapTo(main.ViewPanel, press->position().toPoint());
-            mx::measure::ViewClick click;
-            click.button = buttonOf(press->button());
-            click.shift = press->modifiers() & Qt::ShiftModifier;
-            click.alt = press->modifiers() & Qt::AltModifier;
-            click.ctrl = press->modifiers() & Qt::ControlModifier;
-            click.x = at.x();
-            click.y = at.y();
-            click.yBelowStrip = at.y() - 30;
-            mx::measure::viewPanelMouseActivate(click);
-            return used || click.eatPress;
-        }
-        return next && next(main, watched, event);
-    };
+            // The vertex-marking choices for the point the click left in GlobalX1..Z1.
+            QMenu menu(&form);
+            QAction *close = menu.addAction("Mark close vertices");
+            close->setStatusTip("Mark all vertices clser then 2 m horizontally");
+            QAction *above = menu.addAction("Mark above the clicked Z");
+            above->setStatusTip("Mark all vertices in Radius 35 and above the provided H");
+            QAction *chosen = menu.exec(QPoint(screenX, screenY));
+            if (chosen == close)
+                mx::measure::AddLineTemporary(1, 0.0f, 2.0f);
+            else if (chosen == above)
+                AboveprovidedH1Click();
+            return true;
+        });
 }

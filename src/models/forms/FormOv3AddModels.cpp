@@ -2,10 +2,11 @@
 #include "engine/ov3dx.h"
 #include "gis/VectorFile.h"
 #include "models/AddModels.h"
+#include "models/ModelEvents.h"
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
-#include "shell/ShellHooks.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 #include "view/Viewports.h"
@@ -28,7 +29,7 @@ void TFormOv3::AddmodelsClick(QObject *Sender)
     std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
     std::copy_n(Offset, 3, context.offset.begin());
     context.imported = &TSImportedFiles;
-    context.readPanels = mx::shell::hooks().readPanelsFromCollada;
+    context.readPanels = [](const std::string &file) { mx::models::modelEvents().colladaModelRead.notify(file); };
     context.openVectorFile = mx::gis::canOpenVectorFile;
     const mx::models::AddResult result = mx::models::addModelsToScene(ReadModelDlg.Files, context);
 

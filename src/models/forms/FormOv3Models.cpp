@@ -4,10 +4,13 @@
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
+#include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
 
-#include <QAction>
+#include <QToolButton>
+
 
 void TFormOv3::AddPRJ1Click(QObject * /*Sender*/)
 {
@@ -40,18 +43,17 @@ void TFormOv3::ShowPRJ1Click(QObject * /*Sender*/)
     ShowKorvelTextFile(copy);
 }
 
-// File > "Open" and the "Read Obj File" button (FormOv3Open.cpp).
-void connectOpenCommands(TFormOv3 &form);
-
 void connectModelsCommands(TFormOv3 &form)
 {
-    auto bind = [&form](QAction *action, void (TFormOv3::*handler)(QObject *))
-    {
-        if (action)
-            QObject::connect(action, &QAction::triggered, &form,
-                             [&form, handler, action] { (form.*handler)(action); });
-    };
-    bind(form.AddPRJ1, &TFormOv3::AddPRJ1Click);
-    bind(form.ShowPRJ1, &TFormOv3::ShowPRJ1Click);
-    connectOpenCommands(form);
+    // ---- File ----
+    bindCommand(form, form.OpenFrommenu, &TFormOv3::OpenFrommenuClick);
+    bindCommand(form, form.Addmodels, &TFormOv3::AddmodelsClick);
+    bindCommand(form, form.ExportModelMnu, &TFormOv3::ExportModelMnuClick);
+    bindCommand(form, form.SaveLocalizedModel, &TFormOv3::SaveLocalizedModelClick);
+    bindCommand(form, form.AddPRJ1, &TFormOv3::AddPRJ1Click);
+    bindCommand(form, form.ShowPRJ1, &TFormOv3::ShowPRJ1Click);
+    // ---- Layers ----
+    bindCommand(form, form.Listmodelsimported1, &TFormOv3::Listmodelsimported1Click);
+    // ---- Tool bar ----
+    bindCommand(form, form.ReadModelBtn, &TFormOv3::ReadModelBtnClick);
 }

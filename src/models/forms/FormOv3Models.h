@@ -3,5 +3,6 @@
 
 class TFormOv3;
 
-// Connects the model-file commands of the main form's menus (the program entry calls it once).
+// Binds the model-file commands (open, add, export, the PRJ commands, the model list) to their
+// controls; connectAllCommands calls it once per main form.
 void connectModelsCommands(TFormOv3 &form);

@@ -6,7 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 #include "shell/About.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/UnitAbout.h"
 
 #include <QLineEdit>

@@ -1,26 +1,19 @@
-// The Preferences menu, the File menu's opening handler and the tools that the solar-planning
-// configuration hides.
+// The Preferences menu's commands and the File menu's opening handler.
 #include "shell/forms/Unit1.h"
-#include "shell/forms/MenuItems.h"
+
+#include "shell/forms/MainWindowControls.h"
 
 #include "engine/ov3dx.h"
 #include "platform/IniFile.h"
 #include "shell/Preferences.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
-
-void connectStatusCommands(TFormOv3 &form);
 
 namespace
 {
@@ -33,67 +26,6 @@ struct WaitCursor
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
-
-QAction *addItem(QMenu *menu, QObject *owner, const char *name, const char *caption,
-                 const char *hint = nullptr)
-{
-    return mx::shell::addMenuItem(menu, owner, name, caption, hint);
-}
-
-QAction *addCheckItem(QMenu *menu, QObject *owner, const char *name, const char *caption, bool checked,
-                      QActionGroup *group = nullptr)
-{
-    QAction *action = addItem(menu, owner, name, caption);
-    action->setCheckable(true);
-    action->setChecked(checked);
-    if (group)
-        group->addAction(action);
-    return action;
-}
-
-QMenu *addSubMenu(QMenu *menu, const char *name, const char *caption, const char *hint = nullptr)
-{
-    QMenu *sub = menu->addMenu(caption);
-    sub->setObjectName(name);
-    sub->menuAction()->setObjectName(QString(name) + "Action");
-    if (hint)
-        sub->menuAction()->setStatusTip(hint);
-    return sub;
-}
-
-// A widget placed on a tool bar is shown and hidden through the tool bar's action for it.
-void setControlVisible(QWidget *control, bool visible)
-{
-    if (!control)
-        return;
-    if (auto *bar = qobject_cast<QToolBar *>(control->parentWidget()))
-        for (QAction *action : bar->actions())
-            if (bar->widgetForAction(action) == control)
-            {
-                action->setVisible(visible);
-                return;
-            }
-    control->setVisible(visible);
-}
-
-// Up and down arrows in one control, like the form framework's spin button.
-QWidget *makeSpinButton(QWidget *parent, const char *name, const char *hint)
-{
-    auto *spin = new QWidget(parent);
-    spin->setObjectName(name);
-    spin->setToolTip(hint);
-    auto *layout = new QHBoxLayout(spin);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (auto [arrow, part] : {std::pair{Qt::UpArrow, "Up"}, std::pair{Qt::DownArrow, "Down"}})
-    {
-        auto *button = new QToolButton(spin);
-        button->setObjectName(QString(name) + part);
-        button->setArrowType(arrow);
-        layout->addWidget(button);
-    }
-    return spin;
-}
 
 void traceError(const std::string &error)
 {
@@ -110,119 +42,6 @@ void showFirstLayerTexture(const std::string &texture)
 }
 
 } // namespace
-
-void TFormOv3::buildPreferencesMenu()
-{
-    QMenu *prefs = Preferences1;
-    Rendermode1 = addSubMenu(prefs, "Rendermode1", "Render mode");
-    auto *renderModes = new QActionGroup(this);
-    Normal1 = addCheckItem(Rendermode1, this, "Normal1", "Normal", true, renderModes);
-    Gray1 = addCheckItem(Rendermode1, this, "Gray1", "Gray", false, renderModes);
-    Sepia1 = addCheckItem(Rendermode1, this, "Sepia1", "Sepia", false, renderModes);
-    ShowObliques360degrees1 =
-        addCheckItem(prefs, this, "ShowObliques360degrees1", "Show Obliques 360 deg.", false);
-    Highaccuracy1 = addCheckItem(prefs, this, "Highaccuracy1", "High accuracy", false);
-    Usetexture1 = addCheckItem(prefs, this, "Usetexture1", "Use texture", true);
-    ShowLogo1 = addCheckItem(prefs, this, "ShowLogo1", "Show Logo", true);
-    Togglerendermode1 = addItem(prefs, this, "Togglerendermode1", "Toggle render mode");
-    Togglerendermode1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    CofigireforSolarPlanning1 =
-        addCheckItem(prefs, this, "CofigireforSolarPlanning1", "Cofigure for Solar Planning", false);
-    CofigireforSolarPlanning1->setStatusTip("Hide all irrelevant icons");
-    CofigireforSolarPlanning1->setToolTip("Hide all irrelevant icons");
-    Imperialunits1 = addCheckItem(prefs, this, "Imperialunits1", "Imperial units", false);
-    Reducetexturesize1 = addSubMenu(prefs, "Reducetexturesize1", "Reduce texture size");
-    auto *textureLimits = new QActionGroup(this);
-    M16384 = addCheckItem(Reducetexturesize1, this, "M16384", "16384", true, textureLimits);
-    M8192 = addCheckItem(Reducetexturesize1, this, "M8192", "8192", false, textureLimits);
-    M4096 = addCheckItem(Reducetexturesize1, this, "M4096", "4096", false, textureLimits);
-
-    // File menu items whose commands other parts of the program provide.
-    QMenu *file = Files1;
-    SolarpanelMnu = addSubMenu(file, "SolarpanelMnu", "Solar panels ");
-    Showroofplanes1 = addCheckItem(SolarpanelMnu, this, "Showroofplanes1", "Show roof planes", false);
-    ShowpanelsNamesMnu = addCheckItem(SolarpanelMnu, this, "ShowpanelsNamesMnu", "Show labels", false);
-    SaveRestorepanelsonly1 = addSubMenu(file, "SaveRestorepanelsonly1", "Save/Restore panels only");
-    Save3 = addItem(SaveRestorepanelsonly1, this, "Save3", "Save");
-    Save3->setShortcut(QKeySequence(Qt::Key_F10));
-    Restore1 = addItem(SaveRestorepanelsonly1, this, "Restore1", "Restore");
-    file->addSeparator();
-    Importshapefile1 =
-        addItem(file, this, "Importshapefile1", "Import shape file", "Import and show a shape file");
-    AddFacacephotos1 = addItem(file, this, "AddFacacephotos1", "Facade photos",
-                               "Handle facade images captured by vertical flight");
-    ImportTacticalGridMnu = addItem(file, this, "ImportTacticalGridMnu", "Import tactical grid");
-    Createpanorama1 = addItem(file, this, "Createpanorama1", "Create panorama");
-    Cleanthemodel1 = addItem(file, this, "Cleanthemodel1", "Clean the model");
-    Cropthemodel1 = addItem(file, this, "Cropthemodel1", "Crop the model");
-    ExportONC1 = addItem(file, this, "ExportONC1", "Export GCP");
-    Rectifymodel1 = addItem(file, this, "Rectifymodel1", "Geocode model");
-    Createplane1 = addItem(file, this, "Createplane1", "Combine planes");
-    SaveLocalizedModel = addItem(file, this, "SaveLocalizedModel", "Save  localized model",
-                                 "Export the model with small coordinates");
-    Findmodelshift1 = addItem(file, this, "Findmodelshift1", "Find model shift");
-    GotoLatLon1 = addItem(file, this, "GotoLatLon1", "Go to Lat/Lon or East/North");
-    Shiftthemodel1 = addItem(file, this, "Shiftthemodel1", "Shift the model");
-    ShiftRotatethemodel1 = addItem(file, this, "ShiftRotatethemodel1", "Shif/Rotate the model");
-    Zipthemodel1 =
-        addSubMenu(file, "Zipthemodel1", "Zip the model", "Create a ZIP file from all relevant files");
-    Withobliques1 = addItem(Zipthemodel1, this, "Withobliques1", "With obliques");
-    Asis1 = addItem(Zipthemodel1, this, "Asis1", "Normal");
-    ReduceJPJ1 = addItem(Zipthemodel1, this, "ReduceJPJ1", "With small JPG");
-    WitheverysecondJPG1 = addItem(Zipthemodel1, this, "WitheverysecondJPG1", "With every second JPG",
-                                  "Keep only every seconf image, to save storage");
-    Explore3Dmodels1 = addItem(file, this, "Explore3Dmodels1", "Explore 3D models");
-    Findunanalyzedmodels1 = addItem(file, this, "Findunanalyzedmodels1", "Find unanalyzed models");
-    AddPRJ1 = addItem(file, this, "AddPRJ1", "Add PRJ");
-    ShowPRJ1 = addItem(file, this, "ShowPRJ1", "Show PRJ");
-    Cleantemporaryfiles1 = addItem(file, this, "Cleantemporaryfiles1", "Clean temporary files",
-                                   "Clean old files from KORVEL_TMP");
-    Realshapefile1 =
-        addItem(file, this, "Realshapefile1", "List shape file", "Read and display a shape file");
-}
-
-void TFormOv3::buildSolarToolControls()
-{
-    auto makeButton =
-        [this](QToolButton *&button, const char *name, const char *text, const char *hint, bool checkable)
-    {
-        button = new QToolButton(ToolBar1);
-        button->setObjectName(name);
-        button->setText(text);
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
-        button->setCheckable(checkable);
-        ToolBar1->addWidget(button);
-    };
-    auto makeLabel = [this](QLabel *&label, const char *name, const char *text, const char *hint)
-    {
-        label = new QLabel(text, ToolBar1);
-        label->setObjectName(name);
-        if (hint)
-        {
-            label->setToolTip(hint);
-            label->setStatusTip(hint);
-        }
-        ToolBar1->addWidget(label);
-    };
-    makeButton(ShowMeasurementsAndBillboards, "ShowMeasurementsAndBillboards", "Show",
-               "Show measurements and billboards", true);
-    makeButton(DepthFlagBtn, "DepthFlagBtn", "Depth", "Use depth flag to hide hidden measuring line", true);
-    makeButton(BackfaceCullingBtn, "BackfaceCullingBtn", "Backface", "Hide backface", true);
-    makeButton(LookAtBtn, "LookAtBtn", "Look at", "Look from point 1 to point 2", true);
-    makeButton(InvertObserverTarget, "InvertObserverTarget", "Invert", "Switch  observer to target", false);
-    makeButton(SelectObservertargetBtn, "SelectObservertargetBtn", "Observer", "Select observer -> target",
-               true);
-    makeButton(CenterToGridBtn, "CenterToGridBtn", "Grid", "Center to a specific  tactical grid location",
-               false);
-    makeLabel(OELabel, "OELabel", "OE", nullptr);
-    makeLabel(ObserverElevationlabel, "ObserverElevationlabel", "0.0", nullptr);
-    ObsElevSpinButton = makeSpinButton(ToolBar1, "ObsElevSpinButton", "Observer elevation");
-    ToolBar1->addWidget(ObsElevSpinButton);
-    FOVSpinButton = makeSpinButton(ToolBar1, "FOVSpinButton", "Field of view");
-    ToolBar1->addWidget(FOVSpinButton);
-    makeLabel(SatamImage, "SatamImage", "", "Click to change sign");
-}
 
 void TFormOv3::Normal1Click(QObject * /*Sender*/)
 {
@@ -301,7 +120,7 @@ void TFormOv3::CofigireforSolarPlanning1Click(QObject * /*Sender*/)
                                           DoBillboard,
                                           SelectObservertargetBtn};
     for (QWidget *control : tools)
-        setControlVisible(control, show);
+        mx::shell::setControlVisible(control, show);
     const std::vector<QAction *> fileItems = {
         Importshapefile1,   AddFacacephotos1,      ImportTacticalGridMnu,
         Createpanorama1,    Cleanthemodel1,        Cropthemodel1,
@@ -369,28 +188,4 @@ void TFormOv3::Files1Click(QObject * /*Sender*/)
     if (!state.todeleteVerticesFile.empty())
         TodeleteVerticesFile = state.todeleteVerticesFile;
     Cleanthemodel1->setVisible(state.cleanModelVisible);
-}
-
-void connectPrefsCommands(TFormOv3 &form)
-{
-    auto bind = [&form](QAction *action, void (TFormOv3::*handler)(QObject *))
-    {
-        QObject::connect(action, &QAction::triggered, &form,
-                         [&form, action, handler] { (form.*handler)(action); });
-    };
-    bind(form.Normal1, &TFormOv3::Normal1Click);
-    bind(form.Gray1, &TFormOv3::Gray1Click);
-    bind(form.Sepia1, &TFormOv3::Sepia1Click);
-    bind(form.Highaccuracy1, &TFormOv3::Highaccuracy1Click);
-    bind(form.Usetexture1, &TFormOv3::Usetexture1Click);
-    bind(form.ShowLogo1, &TFormOv3::ShowLogo1Click);
-    bind(form.Togglerendermode1, &TFormOv3::Togglerendermode1Click);
-    bind(form.CofigireforSolarPlanning1, &TFormOv3::CofigireforSolarPlanning1Click);
-    bind(form.Imperialunits1, &TFormOv3::Imperialunits1Click);
-    bind(form.M16384, &TFormOv3::M16384Click);
-    bind(form.M8192, &TFormOv3::M8192Click);
-    bind(form.M4096, &TFormOv3::M4096Click);
-    bind(form.About1, &TFormOv3::About1Click);
-    QObject::connect(form.Files1, &QMenu::aboutToShow, &form, [&form] { form.Files1Click(form.Files1); });
-    connectStatusCommands(form);
 }

@@ -1,9 +1,11 @@
 // The status bar panels, the hints of menus and tools, the click trace and the one-second timer.
 #include "shell/forms/Unit1.h"
 
+#include "shell/forms/FormOv3Shell.h"
+
 #include "platform/IniFile.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 
 #include <QApplication>
@@ -76,8 +78,12 @@ void TFormOv3::Timer1Timer(QObject * /*Sender*/)
         LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
 }
 
-void connectStatusCommands(TFormOv3 &form)
+namespace mx::shell
+{
+
+void installHintFilter(TFormOv3 &form)
 {
     qApp->installEventFilter(new HintRouter(form));
-    QObject::connect(form.Timer1, &QTimer::timeout, &form, [&form] { form.Timer1Timer(form.Timer1); });
 }
+
+} // namespace mx::shell

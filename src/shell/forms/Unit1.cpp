@@ -4,7 +4,11 @@
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/Preferences.h"
+#include "shell/ModelState.h"
+#include "core/PanelStore.h"
+#include "shell/ShellState.h"
+#include "shell/ShellEvents.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
@@ -23,7 +27,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <new>
 #include <unistd.h>
 
 TFormOv3* FormOv3 = nullptr;
@@ -33,35 +36,12 @@ TFormOv3::TFormOv3(QWidget* Owner) : QMainWindow(Owner)
     setObjectName("FormOv3");
     setWindowTitle("Modelux 3D");
     FormOv3 = this;
-    buildMenus();
-    buildToolBar();
-
-    ViewPanel = new QWidget(this);
-    ViewPanel->setObjectName("ViewPanel");
-    ViewPanel->setMinimumSize(320, 240);
-    setCentralWidget(ViewPanel);
-
-    StatusBarMain = new QStatusBar(this);
-    StatusBarMain->setObjectName("StatusBarMain");
-    StatusBarMain->setSizeGripEnabled(false);
-    for (int i = 0; i < kStatusPanelCount; ++i)
-    {
-        StatusPanels[i] = new QLabel(StatusBarMain);
-        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        // The panels share the window's width; their texts never widen the window.
-        StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        StatusBarMain->addWidget(StatusPanels[i], 1);
-    }
-    setStatusBar(StatusBarMain);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1000);
+    createControls();
     Timer1->start();
 
     resize(1280, 800);
 
-    resetViewDefaults();
+    mx::shell::resetEngineLook();
     // The one engine call made before the engine starts; it remembers the observer look.
     Ov3d_Set_Mesh_Location_Observer_Parameters(rgbLineObserverArray, rgbPointObserverArray, observerWidth,
                                                observerSize, observerLineFlag, observerPointFlag);
@@ -77,65 +57,13 @@ TFormOv3::~TFormOv3()
         FormOv3 = nullptr;
 }
 
-void TFormOv3::buildMenus()
-{
-    MainMenu1 = menuBar();
-    Files1 = MainMenu1->addMenu("&File");
-    Files1->setObjectName("Files1");
-    About1 = new QAction("About", this);
-    About1->setObjectName("About1");
-    Exit1 = new QAction("Exit", this);
-    Exit1->setObjectName("Exit1");
-    Preferences1 = MainMenu1->addMenu("&Preferences");
-    Preferences1->setObjectName("Preferences1");
-    buildPreferencesMenu();
-    Files1->addSeparator();
-    Files1->addAction(About1);
-    Files1->addAction(Exit1);
-}
-
-void TFormOv3::buildToolBar()
-{
-    ToolBar1 = addToolBar("Tools");
-    ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setMovable(false);
-    auto makeButton = [this](QToolButton*& button, const char* name, const char* text, const char* hint)
-    {
-        button = new QToolButton(ToolBar1);
-        button->setObjectName(name);
-        button->setText(text);
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
-        ToolBar1->addWidget(button);
-    };
-    makeButton(MeasureButton, "MeasureButton", "Measure", "Measure distances on the model");
-    makeButton(SelectMeasuringBtn, "SelectMeasuringBtn", "Select", "Select measurements and billboards");
-    SelectMeasuringBtn->setCheckable(true);
-    makeButton(DigitizeBtn, "DigitizeBtn", "Digitize", "Digitize lines, polygons and roofs");
-    makeButton(DoBillboard, "DoBillboard", "Billboard", "Place billboards");
-    makeButton(SimanTactiModeBtn, "SimanTactiModeBtn", "Signs", "Tactical signs");
-
-    Locations_Off = new QRadioButton("Off", ToolBar1);
-    Locations_Off->setObjectName("Locations_Off");
-    Locations_Off->setToolTip("Display Mesh Locations: off");
-    ToolBar1->addWidget(Locations_Off);
-
-    buildSolarToolControls();
-
-    LabelForHelp = new QLabel(ToolBar1);
-    LabelForHelp->setObjectName("LabelForHelp");
-    LabelForHelp->setAutoFillBackground(true);
-    LabelForHelp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar1->addWidget(LabelForHelp);
-}
-
 void TFormOv3::Form_Setup()
 {
     qApp->installEventFilter(this);
     for (int i = 0; i < kStatusPanelCount; ++i)
         SSetTextOv3(i, "");
-    measureData_ListPtr = new (std::nothrow) MeasureDataList();
-    Display_Rubberband_Data(-1);
+    // The measure list and the rubber band's reset belong to measuring, which joins here.
+    mx::shell::shellEvents().formSetUp.notify(*this);
     Start_DLL();
 }
 
@@ -239,23 +167,6 @@ void TFormOv3::changeEvent(QEvent* event)
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
-bool TFormOv3::eventFilter(QObject* watched, QEvent* event)
-{
-    return AppMessage(watched, event);
-}
-
-bool TFormOv3::AppMessage(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && (watched == this || watched == ViewPanel))
-    {
-        MyMessageBox("In Form1 mouse down", "", MB_OK);
-        return true;
-    }
-    if (mx::shell::hooks().appMessage)
-        return mx::shell::hooks().appMessage(*this, watched, event);
-    return false;
-}
-
 void TFormOv3::FormCreate(QObject* /*Sender*/)
 {
     LabelForHelp->setMaximumWidth(2222);
@@ -288,7 +199,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
 
     KORVELINIFILENAME = KORVEL_ + "Korvel.ini";
     if (!KORVELINI)
-        KORVELINI = new mx::platform::IniFile(KORVELINIFILENAME);
+        KORVELINI = mx::shell::openSettingsFile(KORVELINIFILENAME);
     applyStartupPreferences();
 
     ROZ_Path = mx::platform::executableFolder();
@@ -327,11 +238,4 @@ void TFormOv3::applyStartupPreferences()
         M8192->setChecked(true);
     else if (REDUCEJPGSIZE == 4096)
         M4096->setChecked(true);
-}
-
-void connectShellCommands(TFormOv3& form)
-{
-    QObject::connect(form.Exit1, &QAction::triggered, &form, [&form] { form.Exit1Click(form.Exit1); });
-    QObject::connect(form.Cleantemporaryfiles1, &QAction::triggered, &form,
-                     [&form] { form.Cleantemporaryfiles1Click(form.Cleantemporaryfiles1); });
 }

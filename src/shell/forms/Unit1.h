@@ -1,9 +1,12 @@
 #pragma once
 // The main window. Its methods are the command handlers of every subsystem; each subsystem
-// defines its own in src/<subsystem>/forms/FormOv3<Subsystem>.cpp. Handlers take the sender,
-// which is nullptr when code calls them.
+// defines its own in src/<subsystem>/forms/FormOv3<Subsystem>.cpp and binds them in its
+// connect<Subsystem>Commands through bindCommand (shell/forms/BindCommand.h). Handlers take the
+// sender, which is nullptr when code calls them. Every control is made once, in
+// MainWindowControls.cpp.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -40,6 +43,9 @@ public:
     bool FormClose(QObject* Sender);
     void FormDestroy(QObject* Sender);
     void Exit1Click(QObject* Sender);
+    // The application's event hook (FormOv3Input.cpp): the engine's messages, presses over the
+    // engine's window and keys go to the click router; every other event to hooks().appMessage.
+    // True swallows the event.
     bool AppMessage(QObject* watched, QEvent* event);
     void StartClipboardMonitoring();
     void AddWatches();
@@ -138,6 +144,7 @@ public:
     // The model's home view ("Home.vpt") or the whole model from above; closes the no-draw bracket.
     void FullViewBtnClick(QObject* Sender);
     QMenu* Viewport1 = nullptr;         // Viewport menu
+    QMenu* Layers1 = nullptr;           // Layers menu
     QAction* Save1 = nullptr;           // "Save"
     QAction* Import1 = nullptr;         // "Restore"
     QAction* Restoreshifted1 = nullptr; // "Restore shifted"
@@ -246,14 +253,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenus();
-    void buildToolBar();
-    void buildPreferencesMenu();
-    void buildSolarToolControls();
+    // The key press last handed to the router and where it went, so that the same press passed
+    // on to the parents of its receiver is not handed on twice.
+    const QEvent* m_routedKey = nullptr;
+    QPointer<QObject> m_routedKeyReceiver;
+    // Buttons whose press over the engine's window a click step ate; their release is eaten too,
+    // so the engine never sees half a click.
+    Qt::MouseButtons m_eatenButtons;
+
+    // Every control and menu, in order (MainWindowControls.cpp).
+    void createControls();
+    void createFileMenu();
+    void createFileToolItems();
+    void createPreferencesMenu();
+    void createViewportMenu();
+    void createLayersMenu();
+    void createToolBar();
+    void createViewArea();
     void applyStartupPreferences();
 };
 
 extern TFormOv3* FormOv3;
-
-// Connects the shell's own commands of the main form (the program entry calls it once).
-void connectShellCommands(TFormOv3& form);

@@ -1,7 +1,7 @@
 #include "shell/forms/UnitAbout.h"
 
 #include "shell/About.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "shell/forms/UnitKorvelMsg4.h"
 
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
 #include "shell/forms/OwnBox.h"
 
 #include <QGuiApplication>

@@ -1,13 +1,15 @@
 #include "view/forms/FormOv3Navigate.h"
 
 #include "engine/ov3dx.h"
+#include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "shell/ModelState.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
 #include "shell/ShellHooks.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 #include "view/FlyThroughCommands.h"
 #include "view/NavigationState.h"
 #include "view/OrbitCamera.h"
@@ -18,7 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -236,46 +237,21 @@ void navigationKey(TFormOv3 &form, int virtualKey, bool shift)
 
 void connectNavigation(TFormOv3 &form)
 {
-    (void)form;
+    auto &router = mx::shell::clickRouter();
+    // Before any other step: a left press starts the drag from the camera's present angles.
+    router.addClickStep("drag start", mx::shell::kClickRankPick - 50,
+                        [&form](mx::shell::ClickContext &click)
+                        {
+                            if (click.button == mx::shell::MouseButton::Left)
+                                navigationLeftPress(form);
+                            return mx::shell::Flow::Continue;
+                        });
+    router.addKeyStep("view keys",
+                      [&form](mx::shell::KeyContext &key)
+                      {
+                          navigationKey(form, key.virtualKey, key.shift);
+                          return mx::shell::Flow::Continue; // the focused control gets the key as well
+                      });
     mx::shell::hooks().appMessage = [](TFormOv3 &main, QObject *watched, QEvent *event)
-    {
-        if (event->type() == QEvent::MouseButtonPress && overView(main, watched) &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            navigationLeftPress(main);
-        if (event->type() == QEvent::KeyPress)
-        {
-            // A key the receiver leaves is offered to its parents as the same event.
-            static const QEvent *lastKey = nullptr;
-            static QPointer<QObject> lastReceiver;
-            auto *widget = qobject_cast<QWidget *>(watched);
-            auto *previous = qobject_cast<QWidget *>(lastReceiver.data());
-            if (event == lastKey && widget && previous && widget != previous &&
-                widget->isAncestorOf(previous))
-                return false;
-            lastKey = event;
-            lastReceiver = watched;
-            const auto *press = static_cast<QKeyEvent *>(event);
-            const int key = press->key();
-            const bool keypad = press->modifiers() & Qt::KeypadModifier;
-            const int vk = key == Qt::Key_PageUp            ? 33
-                           : key == Qt::Key_PageDown        ? 34
-                           : key == Qt::Key_End             ? 35
-                           : key == Qt::Key_Home            ? 36
-                           : key == Qt::Key_Left            ? 37
-                           : key == Qt::Key_Up              ? 38
-                           : key == Qt::Key_Right           ? 39
-                           : key == Qt::Key_Down            ? 40
-                           : keypad && key == Qt::Key_Plus  ? 107
-                           : keypad && key == Qt::Key_Minus ? 109
-                           : key == Qt::Key_W               ? 'W'
-                           : key == Qt::Key_S               ? 'S'
-                           : key == Qt::Key_F4              ? 115
-                           : key == Qt::Key_F8              ? 119
-                                                            : 0;
-            if (vk)
-                navigationKey(main, vk, press->modifiers() & Qt::ShiftModifier);
-            return false;
-        }
-        return navigationEvent(main, watched, event);
-    };
+    { return navigationEvent(main, watched, event); };
 }

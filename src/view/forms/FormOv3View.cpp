@@ -1,22 +1,22 @@
 #include "view/forms/FormOv3View.h"
 
+#include "core/FixedText.h"
 #include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
+#include "shell/ClickRouter.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
-#include "view/CameraState.h"
+#include "view/ViewState.h"
 #include "view/OrbitCamera.h"
 #include "view/Viewports.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <cstring>
@@ -24,7 +24,6 @@
 namespace
 {
 
-constexpr int kFlagPickMode = 282;
 constexpr int kFlagLookAt = 295;
 
 // Leaves the look-at mode: the button up and the orbit camera drawing again.
@@ -34,19 +33,19 @@ void leaveLookAtMode(TFormOv3 &form)
     activeCameraID = 0;
     if (defaultCameraName[0] == '\0')
         Ov3d_Roaming_Camera_Get_Name(0, defaultCameraName);
-    std::strncpy(activeCameraName, defaultCameraName, kCameraNameSize - 1);
-    activeCameraName[kCameraNameSize - 1] = '\0';
+    mx::core::copyToField(activeCameraName, defaultCameraName, mx::core::FieldFit::Cut);
     Ov3d_Switch_OGL_Camera(activeCameraName);
     Ov3d_WriteFlag(kFlagLookAt, 0);
 }
 
-// Releases a pick button that is down and switches the engine's pick mode off.
+// Releases a pick button that is down and ends its tool, which switches the engine's pick
+// mode off.
 void releasePickButton(QToolButton *button)
 {
     if (button && button->isChecked())
     {
         button->setChecked(false);
-        Ov3d_WriteFlag(kFlagPickMode, 0);
+        mx::shell::clickRouter().deactivate();
     }
 }
 
@@ -104,10 +103,7 @@ void TFormOv3::GetCameraDistanceClick(QObject * /*Sender*/)
 
 void TFormOv3::GetCameraData()
 {
-    GetCameraViewpointClick(nullptr);
-    GetCameraFieldOfViewClick(nullptr);
-    GetCameraAnglesClick(nullptr);
-    GetCameraDistanceClick(nullptr);
+    mx::view::readCameraData();
 }
 
 void TFormOv3::ZoomInBtnClick(QObject * /*Sender*/)
@@ -196,36 +192,12 @@ void TFormOv3::FullViewBtnClick(QObject * /*Sender*/)
 
 void connectViewCommands(TFormOv3 &form)
 {
-    if (form.Viewport1)
-        return;
-    form.Viewport1 = form.MainMenu1->addMenu("&Viewport");
-    form.Viewport1->setObjectName("Viewport1");
-    auto addItem =
-        [&form](QAction *&action, const char *name, const char *text, void (TFormOv3::*handler)(QObject *))
-    {
-        action = form.Viewport1->addAction(text);
-        action->setObjectName(name);
-        QObject::connect(action, &QAction::triggered, &form,
-                         [&form, handler, action] { (form.*handler)(action); });
-    };
-    addItem(form.Save1, "Save1", "Save", &TFormOv3::Save1Click);
-    addItem(form.Import1, "Import1", "Restore", &TFormOv3::Import1Click);
-    addItem(form.Restoreshifted1, "Restoreshifted1", "Restore shifted", &TFormOv3::Restoreshifted1Click);
-
-    QAction *first = form.ToolBar1->actions().isEmpty() ? nullptr : form.ToolBar1->actions().first();
-    auto addButton = [&form, first](QToolButton *&button, const char *name, const char *text,
-                                    const char *hint, void (TFormOv3::*handler)(QObject *))
-    {
-        button = new QToolButton(form.ToolBar1);
-        button->setObjectName(name);
-        button->setText(text);
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
-        form.ToolBar1->insertWidget(first, button);
-        QObject::connect(button, &QToolButton::clicked, &form,
-                         [&form, handler, button] { (form.*handler)(button); });
-    };
-    addButton(form.FullViewBtn, "FullViewBtn", "Full", "Show full view", &TFormOv3::FullViewBtnClick);
-    addButton(form.ZoomInBtn, "ZoomInBtn", "+", "Zoom in", &TFormOv3::ZoomInBtnClick);
-    addButton(form.ZoomOutBtn, "ZoomOutBtn", "-", "Zoom Out", &TFormOv3::ZoomOutBtnClick);
+    // ---- Viewport ----
+    bindCommand(form, form.Save1, &TFormOv3::Save1Click);
+    bindCommand(form, form.Import1, &TFormOv3::Import1Click);
+    bindCommand(form, form.Restoreshifted1, &TFormOv3::Restoreshifted1Click);
+    // ---- Tool bar ----
+    bindCommand(form, form.FullViewBtn, &TFormOv3::FullViewBtnClick);
+    bindCommand(form, form.ZoomInBtn, &TFormOv3::ZoomInBtnClick);
+    bindCommand(form, form.ZoomOutBtn, &TFormOv3::ZoomOutBtnClick);
 }

@@ -4,6 +4,6 @@
 
 class TFormOv3;
 
-// Makes the Viewport menu and the view tool buttons and connects them (the program entry calls
-// it once; a second call changes nothing).
+// Binds the view's handlers to the Viewport menu and the view tool buttons; connectAllCommands
+// calls it once per main form.
 void connectViewCommands(TFormOv3 &form);

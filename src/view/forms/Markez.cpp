@@ -1,7 +1,8 @@
 // Bringing a project point to the centre of the view, measured on the view panel.
 #include "engine/ov3dx.h"
 #include "shell/Geodesy.h"
-#include "shell/ShellGlobals.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
 #include "shell/forms/Unit1.h"
 #include "view/GoToPlace.h"
 #include "view/Viewports.h"

@@ -1,7 +1,17 @@
 #pragma once
-// The camera state the view keeps besides the orbit camera copies of shell/ShellGlobals.h: the
-// zoom step of the last zoom and the roaming camera (eye, target, field of view) as last read
-// from the engine. Only the user-interface thread touches it.
+// The view's state: the program's copies of the orbit camera, the zoom step of the last zoom and
+// the roaming camera (eye, target, field of view) as last read from the engine. Only the
+// user-interface thread touches it.
+
+// ---- Orbit camera copies ---------------------------------------------------------------------
+extern double cameraXViewpoint, cameraYViewpoint, cameraZViewpoint; // view point [local m]
+extern double cameraFieldOfView, cameraStepFOV;                     // [deg], 30 and 1 at start
+extern int cameraRotateSpeed;
+extern double cameraXAngle, cameraYAngle, cameraZAngle; // tilt, roll, azimuth [deg]
+extern double cameraStepAngle;                          // [deg], 5 at start
+extern int cameraXPan, cameraZPan, cameraStepPan;
+extern int reversePanDirectionFlag, reverseZoomDirectionFlag;
+extern double cameraInitialDistance, cameraDistance; // [m]
 
 // ---- Zoom steps ------------------------------------------------------------------------------
 extern float step;            // change of the camera distance by the last zoom step [m]; >= 0.2 after one
@@ -22,6 +32,6 @@ namespace mx::view
 {
 
 // Gives the state above its values at program start (the first zoom-in is learnt again).
-void resetCameraState();
+void resetViewState();
 
 } // namespace mx::view

@@ -1,5 +1,5 @@
 // Polygon orientation and area, 3D vector helpers and frame conversions declared in Geometry.h.
-#include "shell/Geometry.h"
+#include "core/Geometry.h"
 
 #include <cmath>
 

@@ -1,0 +1,16 @@
+#include "app/ProcessSetup.h"
+
+#include "measure/forms/FormOv3Clicks.h"
+#include "models/forms/FormOv3Models.h"
+#include "shell/forms/FormOv3Shell.h"
+#include "view/forms/FormOv3Navigate.h"
+#include "view/forms/FormOv3View.h"
+
+void connectAllCommands(TFormOv3 &form)
+{
+    connectShellCommands(form);
+    connectViewCommands(form);
+    connectModelsCommands(form);
+    connectNavigation(form);
+    connectViewClicks(form);
+}

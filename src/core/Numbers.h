@@ -1,0 +1,27 @@
+#pragma once
+// Numbers in the program's own files and in web requests: "." as the decimal separator whatever
+// the user's locale, read the way "%lf" and "%d" read them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mx::core
+{
+
+// Reads the number at the front of text, as "%lf" does once the blanks before it are skipped:
+// an optional "+" or "-", digits with "." decimals, an optional exponent. On success removes it
+// from the front of text and returns it; nullopt, with text unchanged, when no number starts
+// there or it is not finite ("inf" and "nan" would travel on into a camera or a file).
+std::optional<double> scanNumber(std::string_view &text);
+// The same for a whole number, as "%d" reads it; nullopt also when it does not fit an int.
+std::optional<int> scanInteger(std::string_view &text);
+
+// The whole text as one number (nothing before or after it); nullopt otherwise.
+std::optional<double> parseNumber(std::string_view text);
+std::optional<int> parseInteger(std::string_view text);
+
+// value with exactly decimals digits after the ".", as "%.*f" writes it in the "C" locale.
+std::string formatFixed(double value, int decimals);
+
+} // namespace mx::core

@@ -1,0 +1,21 @@
+#pragma once
+// What the shell tells the libraries above it. They join from above (src/app joins them for
+// the program and the test sessions); the shell never names their code.
+
+#include "core/ObserverList.h"
+
+class TFormOv3;
+
+namespace mx::shell
+{
+
+struct ShellEvents
+{
+    // The main form's set-up has cleared its status panels and is about to start the engine:
+    // subsystems make what the form needs from the start (the measure list, the rubber band).
+    mx::core::ObserverList<TFormOv3 &> formSetUp;
+};
+
+ShellEvents &shellEvents();
+
+} // namespace mx::shell

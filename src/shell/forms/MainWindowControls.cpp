@@ -1,0 +1,357 @@
+// Every control and menu of the main window, made once, in the order users see them.
+//
+// Subsystems never make main-window controls. A new command adds its control here, in the
+// section of its menu (or of the tool bar) at the place the comments mark, as a member of
+// TFormOv3 (Unit1.h) under its given name, and binds its handler with bindCommand in its own
+// connect<Subsystem>Commands (shell/forms/BindCommand.h). A menu that has no item yet is not
+// made, so users never see an empty menu.
+#include "shell/forms/Unit1.h"
+
+#include "shell/forms/MainWindowControls.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace
+{
+
+// A new action owned by owner with its object name, caption and hint (status tip and tool tip),
+// at the end of menu.
+QAction *addItem(QMenu *menu, QObject *owner, const char *name, const char *caption,
+                 const char *hint = nullptr)
+{
+    auto *action = new QAction(caption, owner);
+    action->setObjectName(name);
+    if (hint)
+    {
+        action->setStatusTip(hint);
+        action->setToolTip(hint);
+    }
+    menu->addAction(action);
+    return action;
+}
+
+QAction *addCheckItem(QMenu *menu, QObject *owner, const char *name, const char *caption, bool checked,
+                      QActionGroup *group = nullptr)
+{
+    QAction *action = addItem(menu, owner, name, caption);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    if (group)
+        group->addAction(action);
+    return action;
+}
+
+QMenu *addSubMenu(QMenu *menu, const char *name, const char *caption, const char *hint = nullptr)
+{
+    QMenu *sub = menu->addMenu(caption);
+    sub->setObjectName(name);
+    sub->menuAction()->setObjectName(QString(name) + "Action");
+    if (hint)
+        sub->menuAction()->setStatusTip(hint);
+    return sub;
+}
+
+QMenu *addMainMenu(QMenuBar *bar, const char *name, const char *caption)
+{
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+QToolButton *addToolButton(QToolBar *bar, const char *name, const char *text, const char *hint,
+                           bool checkable = false)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(text);
+    if (hint)
+    {
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+    }
+    button->setCheckable(checkable);
+    bar->addWidget(button);
+    return button;
+}
+
+QLabel *addLabel(QToolBar *bar, const char *name, const char *text, const char *hint = nullptr)
+{
+    auto *label = new QLabel(text, bar);
+    label->setObjectName(name);
+    if (hint)
+    {
+        label->setToolTip(hint);
+        label->setStatusTip(hint);
+    }
+    bar->addWidget(label);
+    return label;
+}
+
+// Up and down arrows in one control, like the form framework's spin button.
+QWidget *addSpinButton(QToolBar *bar, const char *name, const char *hint)
+{
+    auto *spin = new QWidget(bar);
+    spin->setObjectName(name);
+    spin->setToolTip(hint);
+    auto *layout = new QHBoxLayout(spin);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (auto [arrow, part] : {std::pair{Qt::UpArrow, "Up"}, std::pair{Qt::DownArrow, "Down"}})
+    {
+        auto *button = new QToolButton(spin);
+        button->setObjectName(QString(name) + part);
+        button->setArrowType(arrow);
+        layout->addWidget(button);
+    }
+    bar->addWidget(spin);
+    return spin;
+}
+
+} // namespace
+
+void TFormOv3::createControls()
+{
+    MainMenu1 = menuBar();
+    createFileMenu();
+    createPreferencesMenu();
+    createViewportMenu();
+    createLayersMenu();
+    // ---- Measurements menu: made by measuring with its first item, after Layers ----------------
+    createToolBar();
+    createViewArea();
+}
+
+// ==== File ====================================================================================
+void TFormOv3::createFileMenu()
+{
+    Files1 = addMainMenu(MainMenu1, "Files1", "&File");
+    QMenu *file = Files1;
+
+    // ---- Model files ---------------------------------------------------------------------------
+    OpenFrommenu = addItem(file, this, "OpenFrommenu", "Open");
+    Addmodels = addItem(file, this, "Addmodels", "Add model(s)");
+    Addmodels->setVisible(false); // shown once a model has been read
+    ExportModelMnu =
+        addItem(file, this, "ExportModelMnu", "Export the model", "Export the model to different format");
+
+    // ---- Panels --------------------------------------------------------------------------------
+    SaveRestorepanelsonly1 = addSubMenu(file, "SaveRestorepanelsonly1", "Save/Restore panels only");
+    Save3 = addItem(SaveRestorepanelsonly1, this, "Save3", "Save");
+    Save3->setShortcut(QKeySequence(Qt::Key_F10));
+    Restore1 = addItem(SaveRestorepanelsonly1, this, "Restore1", "Restore");
+    SolarpanelMnu = addSubMenu(file, "SolarpanelMnu", "Solar panels ");
+    Showroofplanes1 = addCheckItem(SolarpanelMnu, this, "Showroofplanes1", "Show roof planes", false);
+    ShowpanelsNamesMnu = addCheckItem(SolarpanelMnu, this, "ShowpanelsNamesMnu", "Show labels", false);
+    // Here the yield analysis adds "Detailed  report" with its sub-menu, then the panel layout
+    // "Export construction data" and its further "Solar panels " items.
+    file->addSeparator();
+
+    // ---- Tools that the solar-planning configuration hides, in their order ---------------------
+    createFileToolItems();
+    // Here the view adds "Create video" (after "Create panorama" when it lands beside it), the
+    // photos "Analyze EXIF", and the "Misc" sub-menu (Misc1) takes the panel, photo and report
+    // helpers once the first of them lands.
+
+    file->addSeparator();
+    About1 = addItem(file, this, "About1", "About");
+    Exit1 = addItem(file, this, "Exit1", "Exit");
+}
+
+void TFormOv3::createFileToolItems()
+{
+    QMenu *file = Files1;
+    Importshapefile1 =
+        addItem(file, this, "Importshapefile1", "Import shape file", "Import and show a shape file");
+    AddFacacephotos1 = addItem(file, this, "AddFacacephotos1", "Facade photos",
+                               "Handle facade images captured by vertical flight");
+    ImportTacticalGridMnu = addItem(file, this, "ImportTacticalGridMnu", "Import tactical grid");
+    Createpanorama1 = addItem(file, this, "Createpanorama1", "Create panorama");
+    Cleanthemodel1 = addItem(file, this, "Cleanthemodel1", "Clean the model");
+    Cropthemodel1 = addItem(file, this, "Cropthemodel1", "Crop the model");
+    ExportONC1 = addItem(file, this, "ExportONC1", "Export GCP");
+    Rectifymodel1 = addItem(file, this, "Rectifymodel1", "Geocode model");
+    Createplane1 = addItem(file, this, "Createplane1", "Combine planes");
+    SaveLocalizedModel = addItem(file, this, "SaveLocalizedModel", "Save  localized model",
+                                 "Export the model with small coordinates");
+    Findmodelshift1 = addItem(file, this, "Findmodelshift1", "Find model shift");
+    GotoLatLon1 = addItem(file, this, "GotoLatLon1", "Go to Lat/Lon or East/North");
+    Shiftthemodel1 = addItem(file, this, "Shiftthemodel1", "Shift the model");
+    ShiftRotatethemodel1 = addItem(file, this, "ShiftRotatethemodel1", "Shif/Rotate the model");
+    Zipthemodel1 =
+        addSubMenu(file, "Zipthemodel1", "Zip the model", "Create a ZIP file from all relevant files");
+    Withobliques1 = addItem(Zipthemodel1, this, "Withobliques1", "With obliques");
+    Asis1 = addItem(Zipthemodel1, this, "Asis1", "Normal");
+    ReduceJPJ1 = addItem(Zipthemodel1, this, "ReduceJPJ1", "With small JPG");
+    WitheverysecondJPG1 = addItem(Zipthemodel1, this, "WitheverysecondJPG1", "With every second JPG",
+                                  "Keep only every seconf image, to save storage");
+    Explore3Dmodels1 = addItem(file, this, "Explore3Dmodels1", "Explore 3D models");
+    Findunanalyzedmodels1 = addItem(file, this, "Findunanalyzedmodels1", "Find unanalyzed models");
+    AddPRJ1 = addItem(file, this, "AddPRJ1", "Add PRJ");
+    ShowPRJ1 = addItem(file, this, "ShowPRJ1", "Show PRJ");
+    Cleantemporaryfiles1 = addItem(file, this, "Cleantemporaryfiles1", "Clean temporary files",
+                                   "Clean old files from KORVEL_TMP");
+    Realshapefile1 =
+        addItem(file, this, "Realshapefile1", "List shape file", "Read and display a shape file");
+}
+
+// ==== Preferences =============================================================================
+void TFormOv3::createPreferencesMenu()
+{
+    Preferences1 = addMainMenu(MainMenu1, "Preferences1", "&Preferences");
+    QMenu *prefs = Preferences1;
+    Rendermode1 = addSubMenu(prefs, "Rendermode1", "Render mode");
+    auto *renderModes = new QActionGroup(this);
+    Normal1 = addCheckItem(Rendermode1, this, "Normal1", "Normal", true, renderModes);
+    Gray1 = addCheckItem(Rendermode1, this, "Gray1", "Gray", false, renderModes);
+    Sepia1 = addCheckItem(Rendermode1, this, "Sepia1", "Sepia", false, renderModes);
+    ShowObliques360degrees1 =
+        addCheckItem(prefs, this, "ShowObliques360degrees1", "Show Obliques 360 deg.", false);
+    Highaccuracy1 = addCheckItem(prefs, this, "Highaccuracy1", "High accuracy", false);
+    Usetexture1 = addCheckItem(prefs, this, "Usetexture1", "Use texture", true);
+    ShowLogo1 = addCheckItem(prefs, this, "ShowLogo1", "Show Logo", true);
+    Togglerendermode1 = addItem(prefs, this, "Togglerendermode1", "Toggle render mode");
+    Togglerendermode1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    CofigireforSolarPlanning1 =
+        addCheckItem(prefs, this, "CofigireforSolarPlanning1", "Cofigure for Solar Planning", false);
+    CofigireforSolarPlanning1->setStatusTip("Hide all irrelevant icons");
+    CofigireforSolarPlanning1->setToolTip("Hide all irrelevant icons");
+    Imperialunits1 = addCheckItem(prefs, this, "Imperialunits1", "Imperial units", false);
+    Reducetexturesize1 = addSubMenu(prefs, "Reducetexturesize1", "Reduce texture size");
+    auto *textureLimits = new QActionGroup(this);
+    M16384 = addCheckItem(Reducetexturesize1, this, "M16384", "16384", true, textureLimits);
+    M8192 = addCheckItem(Reducetexturesize1, this, "M8192", "8192", false, textureLimits);
+    M4096 = addCheckItem(Reducetexturesize1, this, "M4096", "4096", false, textureLimits);
+}
+
+// ==== Viewport ================================================================================
+void TFormOv3::createViewportMenu()
+{
+    Viewport1 = addMainMenu(MainMenu1, "Viewport1", "&Viewport");
+    Save1 = addItem(Viewport1, this, "Save1", "Save");
+    Import1 = addItem(Viewport1, this, "Import1", "Restore");
+    Restoreshifted1 = addItem(Viewport1, this, "Restoreshifted1", "Restore shifted");
+    // Here the view adds "View Top", "Set observer", "Mark point", "From Planora", "Flytrough"
+    // and "Show Flytrough waypints".
+    Showcamerascenter1 = addItem(Viewport1, this, "Showcamerascenter1", "Show/Hide cameras center");
+    Showcamerascenter1->setVisible(false); // shown by an open when the folder has one camera hull
+}
+
+// ==== Layers ==================================================================================
+void TFormOv3::createLayersMenu()
+{
+    Layers1 = addMainMenu(MainMenu1, "Layers1", "&Layers");
+    Listmodelsimported1 = addItem(Layers1, this, "Listmodelsimported1", "List models imported");
+    // Here measuring adds "List layers" and "Manage".
+}
+
+// ==== Tool bar ================================================================================
+void TFormOv3::createToolBar()
+{
+    ToolBar1 = addToolBar("Tools");
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    QToolBar *bar = ToolBar1;
+
+    // ---- View ----------------------------------------------------------------------------------
+    FullViewBtn = addToolButton(bar, "FullViewBtn", "Full", "Show full view");
+    ZoomInBtn = addToolButton(bar, "ZoomInBtn", "+", "Zoom in");
+    ZoomOutBtn = addToolButton(bar, "ZoomOutBtn", "-", "Zoom Out");
+    // Here the view adds "SaveSceneBtn" (screenshots).
+
+    // ---- Measuring and digitizing --------------------------------------------------------------
+    MeasureButton = addToolButton(bar, "MeasureButton", "Measure", "Measure distances on the model");
+    SelectMeasuringBtn =
+        addToolButton(bar, "SelectMeasuringBtn", "Select", "Select measurements and billboards", true);
+    DigitizeBtn = addToolButton(bar, "DigitizeBtn", "Digitize", "Digitize lines, polygons and roofs");
+    DoBillboard = addToolButton(bar, "DoBillboard", "Billboard", "Place billboards");
+    SimanTactiModeBtn = addToolButton(bar, "SimanTactiModeBtn", "Signs", "Tactical signs");
+    Locations_Off = new QRadioButton("Off", bar);
+    Locations_Off->setObjectName("Locations_Off");
+    Locations_Off->setToolTip("Display Mesh Locations: off");
+    bar->addWidget(Locations_Off);
+
+    // ---- View and observer tools that the solar-planning configuration hides -------------------
+    ShowMeasurementsAndBillboards =
+        addToolButton(bar, "ShowMeasurementsAndBillboards", "Show", "Show measurements and billboards", true);
+    DepthFlagBtn =
+        addToolButton(bar, "DepthFlagBtn", "Depth", "Use depth flag to hide hidden measuring line", true);
+    BackfaceCullingBtn = addToolButton(bar, "BackfaceCullingBtn", "Backface", "Hide backface", true);
+    LookAtBtn = addToolButton(bar, "LookAtBtn", "Look at", "Look from point 1 to point 2", true);
+    InvertObserverTarget = addToolButton(bar, "InvertObserverTarget", "Invert", "Switch  observer to target");
+    SelectObservertargetBtn =
+        addToolButton(bar, "SelectObservertargetBtn", "Observer", "Select observer -> target", true);
+    CenterToGridBtn =
+        addToolButton(bar, "CenterToGridBtn", "Grid", "Center to a specific  tactical grid location");
+    OELabel = addLabel(bar, "OELabel", "OE");
+    ObserverElevationlabel = addLabel(bar, "ObserverElevationlabel", "0.0");
+    ObsElevSpinButton = addSpinButton(bar, "ObsElevSpinButton", "Observer elevation");
+    FOVSpinButton = addSpinButton(bar, "FOVSpinButton", "Field of view");
+    SatamImage = addLabel(bar, "SatamImage", "", "Click to change sign");
+
+    // ---- Help line and the model button --------------------------------------------------------
+    LabelForHelp = new QLabel(bar);
+    LabelForHelp->setObjectName("LabelForHelp");
+    LabelForHelp->setAutoFillBackground(true);
+    LabelForHelp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(LabelForHelp);
+    ReadModelBtn = addToolButton(bar, "ReadModelBtn", "Read Obj File", nullptr);
+    // Shown after a cancelled model choice.
+    mx::shell::setControlVisible(ReadModelBtn, false);
+    ReadModelBtn->setVisible(false);
+}
+
+// ==== View panel, status bar and timer ==========================================================
+void TFormOv3::createViewArea()
+{
+    ViewPanel = new QWidget(this);
+    ViewPanel->setObjectName("ViewPanel");
+    ViewPanel->setMinimumSize(320, 240);
+    setCentralWidget(ViewPanel);
+
+    StatusBarMain = new QStatusBar(this);
+    StatusBarMain->setObjectName("StatusBarMain");
+    StatusBarMain->setSizeGripEnabled(false);
+    for (int i = 0; i < kStatusPanelCount; ++i)
+    {
+        StatusPanels[i] = new QLabel(StatusBarMain);
+        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        // The panels share the window's width; their texts never widen the window.
+        StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StatusBarMain->addWidget(StatusPanels[i], 1);
+    }
+    setStatusBar(StatusBarMain);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+}
+
+namespace mx::shell
+{
+
+void setControlVisible(QWidget *control, bool visible)
+{
+    if (!control)
+        return;
+    if (auto *bar = qobject_cast<QToolBar *>(control->parentWidget()))
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == control)
+            {
+                action->setVisible(visible);
+                return;
+            }
+    control->setVisible(visible);
+}
+
+} // namespace mx::shell

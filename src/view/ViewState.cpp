@@ -1,0 +1,61 @@
+#include "view/ViewState.h"
+
+#include "view/Billboards.h"
+#include "view/NavigationState.h"
+#include "view/SphereMarkers.h"
+
+#include <algorithm>
+
+double cameraXViewpoint = 0, cameraYViewpoint = 0, cameraZViewpoint = 0;
+double cameraFieldOfView = 30.0, cameraStepFOV = 1.0;
+int cameraRotateSpeed = 1;
+double cameraXAngle = 0, cameraYAngle = 0, cameraZAngle = 0;
+double cameraStepAngle = 5.0;
+int cameraXPan = 0, cameraZPan = 0, cameraStepPan = 1;
+int reversePanDirectionFlag = 0, reverseZoomDirectionFlag = 0;
+double cameraInitialDistance = 0, cameraDistance = 0;
+
+float step = 0.0f;
+float MaxStep = -9.0f;
+double LastCameraDist = 0.0;
+
+int activeCameraID = 0;
+char activeCameraName[kCameraNameSize] = "";
+char defaultCameraName[kCameraNameSize] = "";
+char roamingCameraName[kCameraNameSize] = "";
+double xyzEyeArrayPtr[3] = {0, 0, 0};
+double xyzCenterArrayPtr[3] = {0, 0, 0};
+double roaming_Up_Rotation = 0.0;
+double roaming_FieldOfView = 80.0;
+
+namespace mx::view
+{
+
+void resetViewState()
+{
+    resetNavigationState();
+    resetBillboardState();
+    resetSphereMarkerState();
+    cameraXViewpoint = cameraYViewpoint = cameraZViewpoint = 0;
+    cameraFieldOfView = 30.0;
+    cameraStepFOV = 1.0;
+    cameraRotateSpeed = 1;
+    cameraXAngle = cameraYAngle = cameraZAngle = 0;
+    cameraStepAngle = 5.0;
+    cameraXPan = cameraZPan = 0;
+    cameraStepPan = 1;
+    reversePanDirectionFlag = reverseZoomDirectionFlag = 0;
+    cameraInitialDistance = cameraDistance = 0;
+
+    step = 0.0f;
+    MaxStep = -9.0f;
+    LastCameraDist = 0.0;
+    activeCameraID = 0;
+    activeCameraName[0] = defaultCameraName[0] = roamingCameraName[0] = '\0';
+    std::fill_n(xyzEyeArrayPtr, 3, 0.0);
+    std::fill_n(xyzCenterArrayPtr, 3, 0.0);
+    roaming_Up_Rotation = 0.0;
+    roaming_FieldOfView = 80.0;
+}
+
+} // namespace mx::view
