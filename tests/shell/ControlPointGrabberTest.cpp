@@ -162,6 +162,7 @@ TEST_F(ClipboardGrabber, CopiedCoordinatesAppendPairsToTheModelsFile)
 TEST_F(ClipboardGrabber, DecimalCommasAreRefusedAndSaidSo)
 {
     GlobalONCFileName = m_session.home() + "House.ONC";
+    FromModelFresh = true;
     copy("700000,5 3550000,5 0 m");
     EXPECT_FALSE(test::fileExists(GlobalONCFileName));
     EXPECT_NE(statusStrip().find("Control point not saved"), std::string::npos) << statusStrip();

@@ -108,7 +108,7 @@ void connectViewClicks(TFormOv3 &form)
                             click.yBelowStrip = c.yBelowStrip;
                             mx::measure::viewPanelMouseActivate(click);
                             c.eatPress = c.eatPress || click.eatPress;
-                            return mx::shell::Flow::Done;
+                            return mx::shell::Flow::Continue; // a tool registered later still sees the press
                         });
     router.setPickHandler(mx::shell::PickKind::Billboard,
                           [](const mx::shell::EnginePick &pick)
