@@ -1,8 +1,10 @@
 #include "app/ProcessSetup.h"
 
+#include "measure/forms/FormOv3Clicks.h"
 #include "models/forms/FormOv3Models.h"
 #include "shell/forms/FormOv3Shell.h"
 #include "solar/forms/FormOv3Solar.h"
+#include "view/forms/FormOv3Navigate.h"
 #include "view/forms/FormOv3View.h"
 
 void connectAllCommands(TFormOv3 &form)
@@ -11,4 +13,6 @@ void connectAllCommands(TFormOv3 &form)
     connectViewCommands(form);
     connectModelsCommands(form);
     connectSolarCommands(form);
+    connectNavigation(form);
+    connectViewClicks(form);
 }

@@ -1,5 +1,8 @@
 #include "measure/MeasureState.h"
 
+#include "measure/VertexMarking.h"
+#include "measure/ViewClicks.h"
+
 #include "engine/ov3dx.h"
 #include "models/AddModels.h"
 #include "shell/ModelState.h"
@@ -156,6 +159,8 @@ void createMeasureList()
 
 void resetMeasureState()
 {
+    resetViewClickState();
+    resetVertexMarking();
     delete measureData_ListPtr;
     measureData_ListPtr = nullptr;
     hitFlag0 = hitFlag1 = hitFlag2 = hitFlagObstruction = 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 double FromModel_X = 0.0, FromModel_Y = 0.0, FromModel_Z = 0.0;
+bool FromModelFresh = false;
 
 namespace mx::shell
 {
@@ -94,13 +95,10 @@ std::vector<std::string> controlPointLines(const std::string &copiedText, double
         return refuse("the copied coordinates are implausible");
     const std::string line = platform::format("%.2lf %.2lf %.2lf %.2lf %.2lf  %.2lf", modelX, modelY, modelZ,
                                               world[0], world[1], world[2]);
-    // The two forms are tested independently: a text of both forms gives the line twice.
-    std::vector<std::string> lines;
-    if (geographic)
-        lines.push_back(line);
-    if (metric)
-        lines.push_back(line);
-    return lines;
+    // One copy is one pair, whichever of the two forms (or both) the text has.
+    if (geographic || metric)
+        return {line};
+    return {};
 }
 
 int appendControlPointLines(const std::string &oncFile, const std::vector<std::string> &lines,

@@ -8,17 +8,20 @@
 
 // The last model point picked in the 3D view [project coordinates]; 0 until a point is picked.
 extern double FromModel_X, FromModel_Y, FromModel_Z;
+// True from a pick of a model point until a copied point has been paired with it, so one pick
+// makes at most one pair.
+extern bool FromModelFresh;
 
 namespace mx::shell
 {
 
 // The pair lines a copied text asks for, each "%.2lf %.2lf %.2lf %.2lf %.2lf  %.2lf" (model
 // point, then world point) without a line end. Commas count as blanks; the world point is the
-// three numbers the text starts with. One line when the text contains "WGS84 Lat" and one when
-// it ends with "m" (two equal lines when both hold); none when it does not start with three
-// numbers or is of neither form. A text of either form that starts with more than three numbers
-// (decimal commas: "700000,5 3550000,5 0 m") or with an implausible coordinate gives none, with
-// problem (when given) set to a text for the user.
+// three numbers the text starts with. One line when the text contains "WGS84 Lat" or ends with
+// "m" (or both); none when it does not start with three numbers or is of neither form. A text of
+// either form that starts with more than three numbers (decimal commas: "700000,5 3550000,5 0 m")
+// or with an implausible coordinate gives none, with problem (when given) set to a text for the
+// user.
 std::vector<std::string> controlPointLines(const std::string &copiedText, double modelX, double modelY,
                                            double modelZ, std::string *problem = nullptr);
 

@@ -7,6 +7,8 @@
 #include <string>
 
 class TFormOv3;
+class QObject;
+class QEvent;
 
 namespace mx::shell
 {
@@ -18,7 +20,7 @@ struct ShellHooks
     // The model-open command run at the end of start-up; shows the main window.
     std::function<void(TFormOv3&)> openStartupModel;
     // Every application event passes here before it is dispatched; true swallows it.
-    std::function<bool(TFormOv3&, class QObject*, class QEvent*)> appMessage;
+    std::function<bool(TFormOv3&, QObject*, QEvent*)> appMessage;
 };
 
 ShellHooks& hooks();

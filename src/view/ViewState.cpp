@@ -1,5 +1,9 @@
 #include "view/ViewState.h"
 
+#include "view/Billboards.h"
+#include "view/NavigationState.h"
+#include "view/SphereMarkers.h"
+
 #include <algorithm>
 
 double cameraXViewpoint = 0, cameraYViewpoint = 0, cameraZViewpoint = 0;
@@ -29,6 +33,9 @@ namespace mx::view
 
 void resetViewState()
 {
+    resetNavigationState();
+    resetBillboardState();
+    resetSphereMarkerState();
     cameraXViewpoint = cameraYViewpoint = cameraZViewpoint = 0;
     cameraFieldOfView = 30.0;
     cameraStepFOV = 1.0;

@@ -28,15 +28,15 @@ TEST(ControlPointGrabber, CopiedTextsAndTheLinesTheyMake)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"176.21, 663.5, 42.3 m", {kExampleLine}},                        // metric form
-        {"176.21,663.5,42.3m", {kExampleLine}},                           // the number may touch the "m"
-        {"176.21, 663.5, 42.3, WGS84 Lat 32.1 Lon 35.2", {kExampleLine}}, // geographic form
-        {"176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m", {kExampleLine, kExampleLine}}, // both
-        {"176.21, 663.5 m", {}},                                                         // two numbers only
-        {"Height 176.21, 663.5, 42.3 m", {}}, // numbers not at the start
-        {"176.21, 663.5, 42.3 M", {}},        // neither form
-        {"176.21, 663.5, 42.3 m\n", {}},      // the "m" must be the last character
-        {"176.21 663.5 42.3 WGS84 lat", {}},  // the marker in its own letter case only
+        {"176.21, 663.5, 42.3 m", {kExampleLine}},                         // metric form
+        {"176.21,663.5,42.3m", {kExampleLine}},                            // the number may touch the "m"
+        {"176.21, 663.5, 42.3, WGS84 Lat 32.1 Lon 35.2", {kExampleLine}},  // geographic form
+        {"176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m", {kExampleLine}}, // both forms: one pair
+        {"176.21, 663.5 m", {}},                                           // two numbers only
+        {"Height 176.21, 663.5, 42.3 m", {}},                              // numbers not at the start
+        {"176.21, 663.5, 42.3 M", {}},                                     // neither form
+        {"176.21, 663.5, 42.3 m\n", {}},     // the "m" must be the last character
+        {"176.21 663.5 42.3 WGS84 lat", {}}, // the marker in its own letter case only
         {"The meeting is at 10 am", {}},
         {"", {}},
     };
@@ -142,16 +142,19 @@ TEST_F(ClipboardGrabber, CopiedCoordinatesAppendPairsToTheModelsFile)
     FromModel_Z = 3;
     const std::string line = std::string(kExampleLine) + "\r\n";
 
+    FromModelFresh = true; // a model point was just picked
     copy("176.21, 663.5, 42.3 m");
     EXPECT_EQ(test::readFile(GlobalONCFileName), line);
     EXPECT_EQ(statusStrip(), "1 ONC points saved to " + GlobalONCFileName);
 
-    copy("176.21, 663.5, 42.3 m"); // the same text again: another pair
+    copy("176.21, 663.5, 42.3 m"); // the same text again without a new pick: no pair
+    EXPECT_EQ(test::readFile(GlobalONCFileName), line);
+    FromModelFresh = true;
     copy("A sentence from another program.");
     copy("");
-    copy("176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m"); // both forms: two equal lines
-    EXPECT_EQ(test::readFile(GlobalONCFileName), line + line + line + line);
-    EXPECT_EQ(statusStrip(), "4 ONC points saved to " + GlobalONCFileName);
+    copy("176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m"); // both forms: one pair
+    EXPECT_EQ(test::readFile(GlobalONCFileName), line + line);
+    EXPECT_EQ(statusStrip(), "2 ONC points saved to " + GlobalONCFileName);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               "176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m");
 }
@@ -159,6 +162,7 @@ TEST_F(ClipboardGrabber, CopiedCoordinatesAppendPairsToTheModelsFile)
 TEST_F(ClipboardGrabber, DecimalCommasAreRefusedAndSaidSo)
 {
     GlobalONCFileName = m_session.home() + "House.ONC";
+    FromModelFresh = true;
     copy("700000,5 3550000,5 0 m");
     EXPECT_FALSE(test::fileExists(GlobalONCFileName));
     EXPECT_NE(statusStrip().find("Control point not saved"), std::string::npos) << statusStrip();

@@ -58,7 +58,7 @@ void TFormOv3::FolderWatchOnChangeEx(QObject *Sender)
 
 void TFormOv3::HandleClipboardUpdate()
 {
-    if (GlobalONCFileName.empty())
+    if (GlobalONCFileName.empty() || !FromModelFresh)
         return;
     const std::string text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
     std::string problem;
@@ -72,6 +72,7 @@ void TFormOv3::HandleClipboardUpdate()
         return;
     std::string error;
     const int count = mx::shell::appendControlPointLines(GlobalONCFileName, lines, error);
+    FromModelFresh = false;
     if (count < 0)
     {
         if (fp_prt)

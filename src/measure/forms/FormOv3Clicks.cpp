@@ -1,0 +1,166 @@
+#include "measure/forms/FormOv3Clicks.h"
+
+#include "measure/BillboardClicks.h"
+#include "measure/MeasureState.h"
+#include "measure/MeasureRecords.h"
+#include "measure/MeasureTexts.h"
+#include "measure/Rubberband.h"
+#include "measure/VertexMarking.h"
+#include "measure/ViewClicks.h"
+#include "engine/ov3dx.h"
+#include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
+#include "shell/Geodesy.h"
+#include "measure/forms/FormOv3LookAt.h"
+#include "measure/forms/FormOv3Place.h"
+#include "view/Billboards.h"
+#include "measure/forms/FormOv3Place.h"
+#include "view/Billboards.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
+#include "shell/ShellHooks.h"
+#include "shell/forms/Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QToolButton>
+
+namespace
+{
+
+// "Mark above the clicked Z": asks the bias and range, then marks.
+void AboveprovidedH1Click()
+{
+    const auto clicked = static_cast<float>(GlobalZ1 + OC(2));
+    std::string answer =
+        mx::platform::format("%.1f %.1f", static_cast<double>(LastdeltaZ), static_cast<double>(LastRAD));
+    if (!MyInputQuery(mx::platform::format("Marked elevation is %.1f", static_cast<double>(clicked)),
+                      "Elevation bias (it can be negative) and range", answer))
+        return;
+    const auto values = mx::measure::parseBiasAndRange(answer);
+    if (!values)
+    {
+        ShowMessage("Please give the bias and the range, e.g. 1.5 3");
+        return;
+    }
+    LastdeltaZ = values->first;
+    LastRAD = values->second;
+    mx::measure::AddLineTemporary(2, LastdeltaZ, LastRAD);
+}
+
+} // namespace
+
+void connectViewClicks(TFormOv3 &form)
+{
+    auto &hooks = mx::measure::viewClickHooks();
+    hooks.setClipboard = [](const std::string &text)
+    { QApplication::clipboard()->setText(QString::fromStdString(text)); };
+    hooks.raiseMainWindow = [&form]
+    {
+        form.raise();
+        form.activateWindow();
+    };
+    hooks.moveBillboard = [](const double local[3])
+    {
+        mx::measure::moveBillboards(GlobalSelectedIdx, mx::measure::moveBillboard(), local);
+        COUNT += 10;
+        mx::measure::setMoveBillboard(0);
+    };
+    hooks.placeBillboard = [](const double local[3]) { return mx::measure::placeBillboardAt(local); };
+    auto &labels = mx::measure::billboardClickHooks();
+    if (!labels.askLabel)
+        labels.askLabel = []
+        {
+            mx::measure::LabelChoice choice;
+            choice.ok = MyInputQuery("Billboard", "Label text", choice.name);
+            return choice;
+        };
+    connectPlaceCommands(form);
+    if (!mx::measure::measureHooks().makeBillboard)
+        mx::measure::measureHooks().makeBillboard = [](const double position[3], const double pivot[3],
+                                                       const std::string &name, const float rgb[3],
+                                                       bool measuring, bool icon)
+        { return MakeBillboard(position, pivot, name, rgb, measuring, icon); };
+    if (form.LookAtBtn)
+        QObject::connect(form.LookAtBtn, &QToolButton::clicked, &form, [&form] { LookAtBtnClick(form); });
+    mx::measure::measureHooks().lookAt = [&form]
+    {
+        form.LookAtBtn->setChecked(true);
+        LookAtBtnClick(form);
+    };
+    auto &router = mx::shell::clickRouter();
+    router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,
+                        [](mx::shell::ClickContext &c)
+                        {
+                            mx::measure::ViewClick click;
+                            click.button = c.button == mx::shell::MouseButton::Right
+                                               ? mx::measure::ViewClick::Button::Right
+                                           : c.button == mx::shell::MouseButton::Middle
+                                               ? mx::measure::ViewClick::Button::Middle
+                                               : mx::measure::ViewClick::Button::Left;
+                            click.shift = c.shift;
+                            click.alt = c.alt;
+                            click.ctrl = c.ctrl;
+                            click.x = c.x;
+                            click.y = c.y;
+                            click.yBelowStrip = c.yBelowStrip;
+                            mx::measure::viewPanelMouseActivate(click);
+                            c.eatPress = c.eatPress || click.eatPress;
+                            return mx::shell::Flow::Continue; // a tool registered later still sees the press
+                        });
+    router.setPickHandler(mx::shell::PickKind::Billboard,
+                          [](const mx::shell::EnginePick &pick)
+                          {
+                              char id[80] = "";
+                              if (!Ov3d_Measure_Billboard_Get_ID(pick.index, id))
+                                  return false;
+                              GlobalSelectedIdx = pick.index;
+                              GlobalMeasureOrBilboard = 2;
+                              return true;
+                          });
+    router.setPickHandler(mx::shell::PickKind::SphereMarker,
+                          [](const mx::shell::EnginePick &pick)
+                          {
+                              char name[256] = "";
+                              if (!Ov3d_Sphere_Marker_Get_Name(pick.index, name))
+                                  return true;
+                              GlobalSelectedIdx = pick.index;
+                              GlobalMeasureOrBilboard = 3;
+                              return true;
+                          });
+    router.setPickHandler(mx::shell::PickKind::RubberBandDone,
+                          [](const mx::shell::EnginePick &)
+                          {
+                              mx::measure::displayRubberbandData(3);
+                              return true;
+                          });
+    router.setPickHandler(mx::shell::PickKind::MeasureItem,
+                          [](const mx::shell::EnginePick &pick)
+                          {
+                              MEASURE_DATA item{};
+                              GlobalSelectedIdx = Get_MeasureList_Item(pick.index, &item);
+                              GlobalMeasureOrBilboard = 1;
+                              if (GlobalSelectedIdx < 0)
+                                  return true; // an item that cannot be read shows nothing
+                              Display_Measure_Data(GlobalSelectedIdx, &item);
+                              return true;
+                          });
+    router.setShiftRightClickHandler(
+        [&form](int screenX, int screenY)
+        {
+            // The vertex-marking choices for the point the click left in GlobalX1..Z1.
+            QMenu menu(&form);
+            QAction *close = menu.addAction("Mark close vertices");
+            close->setStatusTip("Mark all vertices clser then 2 m horizontally");
+            QAction *above = menu.addAction("Mark above the clicked Z");
+            above->setStatusTip("Mark all vertices in Radius 35 and above the provided H");
+            QAction *chosen = menu.exec(QPoint(screenX, screenY));
+            if (chosen == close)
+                mx::measure::AddLineTemporary(1, 0.0f, 2.0f);
+            else if (chosen == above)
+                AboveprovidedH1Click();
+            return true;
+        });
+}

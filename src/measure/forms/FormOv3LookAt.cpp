@@ -1,0 +1,93 @@
+#include "measure/forms/FormOv3LookAt.h"
+
+#include "engine/ov3dx.h"
+#include "measure/MeasureState.h"
+#include "models/ModelOpen.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
+#include "shell/StatusTexts.h"
+#include "shell/forms/Unit1.h"
+#include "view/ViewState.h"
+#include "view/LookAt.h"
+#include "view/Roaming.h"
+#include "view/Viewports.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+#include <cstring>
+
+namespace
+{
+
+constexpr const char *kLookAtHelp =
+    "\t Lmouse or L/R arrows to rotate, Up/Down to tilt, PgUp/PgDn/Home/End to pan ";
+
+void backToOrbit(TFormOv3 &form)
+{
+    form.LookAtBtn->setChecked(false);
+    form.LookAtBtn->setToolTip("Look from point 1 to point 2");
+    activeCameraID = 0;
+    if (defaultCameraName[0] == '\0')
+        Ov3d_Roaming_Camera_Get_Name(0, defaultCameraName);
+    std::memcpy(activeCameraName, defaultCameraName, kCameraNameSize);
+    SSetTextOv3W("");
+}
+
+} // namespace
+
+void LookAtBtnClick(TFormOv3 &form)
+{
+    for (int i = 0; i < 3; ++i)
+        SSetTextOv3(i, "");
+    if (form.LookAtBtn->isChecked())
+    {
+        const double s1[3] = {SelectedX1, SelectedY1, SelectedZ1},
+                     s2[3] = {SelectedX2, SelectedY2, SelectedZ2};
+        const bool item = SelectedIDX >= 0;
+        const auto points =
+            mx::view::lookAtPoints(item ? s1 : nullptr, item ? s2 : nullptr, hitFlag1 == 2 && hitFlag2 == 2,
+                                   xyzArray1, xyzArray2, xyzDeltaArrayObserver[2]);
+        if (!points)
+        {
+            backToOrbit(form);
+            LabelForHelpCaption = MeasureHelp;
+        }
+        else
+        {
+            if (form.MeasureButton && form.MeasureButton->isChecked())
+            {
+                form.MeasureButton->setChecked(false);
+                Ov3d_WriteFlag(282, 0);
+            }
+            SaveViewport(MEASUREMENTSFOLDER + "Snap.VPT");
+            if (roamingCameraName[0] == '\0')
+                std::strcpy(roamingCameraName, "R1");
+            Ov3d_Add_Roaming_Camera(roamingCameraName);
+            double eye[3] = {points->observer[0], points->observer[1], points->observer[2]};
+            double target[3] = {points->target[0], points->target[1], points->target[2]};
+            Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+            std::memcpy(activeCameraName, roamingCameraName, kCameraNameSize);
+            activeCameraID = 1;
+            Ov3d_Switch_OGL_Camera(activeCameraName);
+            SetStatusbar4Roaming();
+            DisplayAzimuth();
+            SaveViewport(MEASUREMENTSFOLDER + "Snap.VPT");
+            form.LookAtBtn->setToolTip("Reset view");
+            LabelForHelpCaption = kLookAtHelp;
+        }
+    }
+    else
+    {
+        backToOrbit(form);
+        LabelForHelpCaption =
+            form.MeasureButton && form.MeasureButton->isChecked() ? MeasureHelp : std::string(RegularHelp);
+    }
+    if (form.LabelForHelp)
+        form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
+    Ov3d_Switch_OGL_Camera(activeCameraName);
+    Ov3d_WriteFlag(295, form.LookAtBtn->isChecked() ? 1 : 0);
+    DisplayAzimuth();
+    Ov3d_RenderOpenGLScene();
+}

@@ -1,0 +1,172 @@
+#include "view/FlyThroughCommands.h"
+
+#include "engine/ov3dx.h"
+#include "platform/TextUtil.h"
+#include "shell/Geodesy.h"
+#include "core/Geometry.h"
+#include "shell/KorvelFiles.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ShellState.h"
+#include "view/ViewState.h"
+#include "shell/StatusTexts.h"
+#include "view/ViewState.h"
+#include "view/NavigationState.h"
+#include "view/Roaming.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+
+void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R)
+{
+    double eye[3] = {R.P.X - OC(0), R.P.Y - OC(1), R.P.Z - OC(2) + R.DeltaH};
+    const double heading = static_cast<double>(R.Azim) + static_cast<double>(R.SKEW);
+    double target[3] = {eye[0], eye[1], eye[2] + 10.0 * std::tan(R.Pitch * std::numbers::pi / 180.0)};
+    DAzim(eye[0], eye[1], 10.0f, static_cast<float>(heading), target[0], target[1]);
+    if (roamingCameraName[0] == '\0')
+        std::strcpy(roamingCameraName, "R1");
+    Ov3d_Add_Roaming_Camera(roamingCameraName);
+    Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+    std::memcpy(activeCameraName, roamingCameraName, kCameraNameSize);
+    Ov3d_Switch_OGL_Camera(activeCameraName);
+    activeCameraID = 1;
+    cameraZAngle = heading;
+    const std::string text = mx::platform::format(
+        "%d Sta %.1f   H %.1f   FOV %.0lf Heading %.1f Skew %.0f DH %.2f Pitch %.0f", R.Index,
+        static_cast<double>(R.Sta), eye[2] + OC(2), roaming_FieldOfView, static_cast<double>(R.Azim),
+        static_cast<double>(R.SKEW), static_cast<double>(R.DeltaH), static_cast<double>(R.Pitch));
+    SSetTextOv3(0, text);
+    if (fp_prt)
+    {
+        std::fputs((text + " \n").c_str(), fp_prt);
+        std::fflush(fp_prt);
+    }
+    DisplayAzimuth();
+    Ov3d_RenderOpenGLScene();
+}
+
+namespace mx::view
+{
+
+bool startFlyThrough(const std::string &pathFile, float duration_s, std::string &error)
+{
+    std::vector<FLYTROUGHWAYPOINT> path;
+    if (!readFlyThroughPath(pathFile, path, error))
+        return false;
+    const float length = flyThroughLength(path);
+    const auto step = stationStep(length, duration_s);
+    if (!step)
+    {
+        error = "The video duration must be above 0 seconds.";
+        return false;
+    }
+    FTWP = std::move(path);
+    DezeFTWP = static_cast<int>(FTWP.size());
+    FlytroughLength = length;
+    DeltaFlytroughSta = *step;
+    AviDuration = duration_s;
+    GlobalFlyTroughSKEW = 0;
+    roaming_FieldOfView = 80;
+    FlyThroughPathFile = pathFile;
+    SSetTextOv3(3, mx::platform::format("Flytrough  Length %.0fm", static_cast<double>(length)));
+    FlytroughSta = 0.1f;
+    if (const auto r = pointOnFlyThrough(FTWP, FlytroughLength, FlytroughSta))
+        KorvelSetObserverFlyTrough(*r);
+    return true;
+}
+
+void stopFlyThrough()
+{
+    FTWP.clear();
+    DezeFTWP = 0;
+}
+
+bool flyThroughKey(int virtualKey)
+{
+    if (DezeFTWP == 0)
+        return false;
+    const bool roaming = activeCameraID != 0;
+    const bool roamingKey = virtualKey == 33 || virtualKey == 34 || (virtualKey >= 37 && virtualKey <= 40);
+    const bool pathKey = virtualKey == 107 || virtualKey == 109 || virtualKey == 'W' || virtualKey == 119 ||
+                         virtualKey == 'S' || virtualKey == 115;
+    if (!(roamingKey && roaming) && !pathKey)
+        return false;
+    auto r = pointOnFlyThrough(FTWP, FlytroughLength, FlytroughSta);
+    if (!r)
+        return true;
+    const auto k = static_cast<size_t>(r->Index);
+    FLYTROUGHWAYPOINT &w = FTWP[k];
+    switch (virtualKey)
+    {
+    case 33:
+    case 34:
+        GlobalFlyDeltaZ += virtualKey == 33 ? 2.0f : -2.0f;
+        w.DeltaH = r->DeltaH = GlobalFlyDeltaZ;
+        break;
+    case 37:
+    case 39:
+        GlobalFlyTroughSKEW +=
+            static_cast<float>(virtualKey == 39 ? GlobalVideoRotationStep : -GlobalVideoRotationStep);
+        w.SKEW = r->SKEW = GlobalFlyTroughSKEW;
+        break;
+    case 38:
+        if (w.Pitch + 5 > 20)
+            return true;
+        w.Pitch += 5;
+        r->Pitch = w.Pitch;
+        break;
+    case 40:
+        if (w.Pitch - 5 < -90)
+            return true;
+        w.Pitch -= 5;
+        r->Pitch = w.Pitch;
+        break;
+    case 107:
+    case 109:
+        if (virtualKey == 107 ? roaming_FieldOfView < 30 : roaming_FieldOfView > 100)
+            return true;
+        roaming_FieldOfView += virtualKey == 107 ? -2 : 2;
+        w.FOV = r->FOV = static_cast<float>(roaming_FieldOfView);
+        break;
+    default:
+    {
+        const bool forward = virtualKey == 'W' || virtualKey == 119;
+        const auto step = forward ? nextWaypoint(FTWP, r->Index) : previousWaypoint(FTWP, r->Index);
+        if (!step)
+            return true;
+        FlytroughSta = step->Sta;
+        KorvelSetObserverFlyTrough(*step);
+        return true;
+    }
+    }
+    KorvelSetObserverFlyTrough(*r);
+    return true;
+}
+
+int CompleteFTWP()
+{
+    std::vector<FLYTROUGHWAYPOINT> completed = FTWP;
+    const int count = completeWaypoints(completed);
+    if (count == 0)
+        return 0;
+    std::string file = (std::filesystem::path(FlyThroughPathFile).parent_path() / "V.shp").string();
+    if (!KorvelSaveFile(file, "", "Polygon/Line file (*.SHP)|*.SHP",
+                        "Specify the updated flytrough file (output)", 1))
+        return 0;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) &&
+        MyMessageBox("Replace the existing file?\n" + file, "Flytrough", MB_YESNO) != IDYES)
+        return 0;
+    std::string error;
+    if (!writeFlyThroughPath(file, completed, error))
+    {
+        ShowMessage(error);
+        return 0;
+    }
+    FTWP = std::move(completed);
+    return count;
+}
+
+} // namespace mx::view

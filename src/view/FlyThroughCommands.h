@@ -1,0 +1,33 @@
+#pragma once
+// The fly-through on the roaming camera: loading a path, placing the observer at a waypoint,
+// the keys that step along the path and change its settings, and saving the completed path.
+
+#include "view/FlyThrough.h"
+
+#include <string>
+
+// Puts the roaming observer at the waypoint: the eye DeltaH above it, looking 10 m ahead along
+// its heading plus skew, tilted by its pitch; shows the waypoint in status panel 0.
+void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R);
+
+namespace mx::view
+{
+
+// Loads the path file and its station step for the duration [s], then places the observer at
+// its start. False, with error set and the loaded path unchanged, when the file is no point
+// path or the duration is not above 0.
+bool startFlyThrough(const std::string &pathFile, float duration_s, std::string &error);
+// Forgets the loaded path.
+void stopFlyThrough();
+
+// A key while the roaming camera flies a path (virtual-key codes: Page Up/Down, the arrows,
+// numeric + and -, W, S, F4, F8); true when the key belongs to the path (even when it changed
+// nothing).
+bool flyThroughKey(int virtualKey);
+
+// Completes the waypoints not flown and saves the path under a name the user confirms ("V.shp"
+// beside the path proposed). Returns the number completed; 0 with nothing written when none was
+// flown, when the save is cancelled, or when an existing file is not to be replaced.
+int CompleteFTWP();
+
+} // namespace mx::view

@@ -1,0 +1,27 @@
+#pragma once
+// The roaming camera's status texts and the azimuth display: observer, target and inclination in
+// the status bar, the azimuth on the engine's status strip with the north arrow turned to it.
+
+#include <string>
+
+namespace mx::view
+{
+
+// " Observer at [%.1lf %.1lf %.1lf] Alt %.1f  FOV %.0f": the eye in project coordinates, its
+// height above the surface (nullopt-free: pass the height only when there is a surface, the
+// text then leaves Alt out as "Alt -"), the field of view.
+std::string observerText(const double projectEye[3], const double *altitude_m, double fov_deg);
+// "Target: %.1lf %.1lf %.1lf".
+std::string targetText(const double projectTarget[3]);
+// "Inclination %.1f°": positive when the target is above the eye.
+std::string inclinationText(const double eye[3], const double target[3]);
+
+} // namespace mx::view
+
+// Observer, target and inclination of the roaming camera in status panels 0 to 2.
+void SetStatusbar4Roaming();
+// The azimuth on the engine's status strip with the north arrow: for the orbit camera only when
+// its whole degrees changed, for the roaming camera every time.
+void DisplayAzimuth();
+// Turns the north-arrow decal to the azimuth [deg] when its picture exists.
+void ShowNorthArrow(float az);

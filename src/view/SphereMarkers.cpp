@@ -1,0 +1,90 @@
+#include "view/SphereMarkers.h"
+
+#include "engine/ov3dx.h"
+#include "platform/TextUtil.h"
+#include "shell/Geodesy.h"
+#include "shell/KorvelFiles.h"
+#include "view/Billboards.h"
+
+#include <filesystem>
+#include <sstream>
+
+bool CENTERSPHEREVISIBLE = false;
+
+namespace
+{
+
+int sphereCounter = 0;
+
+} // namespace
+
+void AddSphere(double East, double North, double Z, float Diameter, unsigned TC)
+{
+    double centre[3] = {East - OC(0), North - OC(1), Z - OC(2)};
+    float rgb[3] = {static_cast<float>(TC & 0xFF) / 255.0f, static_cast<float>((TC >> 8) & 0xFF) / 255.0f,
+                    static_cast<float>((TC >> 16) & 0xFF) / 255.0f};
+    const std::string name = "S" + std::to_string(sphereCounter++);
+    Ov3d_Sphere_Marker_Add(name.c_str(), Diameter, centre, rgb, rgb, 0, 0, 0, 1);
+    CENTERSPHEREVISIBLE = true;
+}
+
+namespace mx::view
+{
+
+int importSphereMarkers(const std::string &file, std::string &error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+    {
+        error = "Cannot open file " + file;
+        return -1;
+    }
+    std::stringstream in(StringFromFile(file));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        ++lines;
+        const auto m = parseSphereMarkerLine(line);
+        if (!m)
+            continue;
+        double centre[3] = {m->centre[0] - OC(0), m->centre[1] - OC(1), m->centre[2] - OC(2)};
+        float rgb[3] = {m->rgb[0], m->rgb[1], m->rgb[2]};
+        Ov3d_Sphere_Marker_Add(m->name.c_str(), m->diameter_m, centre, rgb, rgb, m->color2Flag, m->interval,
+                               m->strobeFlag, m->visibleFlag);
+    }
+    DezeSpheresandCranes = lines;
+    return lines;
+}
+
+std::string sphereMarkerListing()
+{
+    std::string text = "Name,X,Y,Z\r\n";
+    const int n = Ov3d_Sphere_Marker_Get_Count();
+    for (int i = 0; i < n; ++i)
+    {
+        char name[256] = "";
+        if (!Ov3d_Sphere_Marker_Get_Name(i, name))
+            continue;
+        double diameter = 0, centre[3] = {};
+        float rgb[3], rgb2[3];
+        int color2 = 0, interval = 0, strobe = 0, visible = 0;
+        Ov3d_Sphere_Marker_Get_Data(name, &diameter, centre, rgb, rgb2, &color2, &interval, &strobe,
+                                    &visible);
+        // The full shift, offset included, so the listing holds project coordinates.
+        text += mx::platform::format("%s,%.2lf,%.2lf,%.2lf\r\n", name, centre[0] + OC(0), centre[1] + OC(1),
+                                     centre[2] + OC(2));
+    }
+    return text;
+}
+
+void resetSphereMarkerState()
+{
+    CENTERSPHEREVISIBLE = false;
+    sphereCounter = 0;
+}
+
+} // namespace mx::view

@@ -1,0 +1,326 @@
+// Clicks on the real main window over the sample house (a UTM model): the coordinate read-out,
+// a click on the sky, and shapes digitized click by click, saved, cancelled and refused.
+#include "MeasureSession.h"
+
+#include "measure/BillboardClicks.h"
+#include "measure/DigitizeModes.h"
+#include "measure/VertexMarking.h"
+#include "measure/ViewClicks.h"
+#include "measure/forms/FormOv3Clicks.h"
+#include "platform/TextUtil.h"
+#include "shell/ControlPointGrabber.h"
+#include "shell/KorvelFiles.h"
+#include "shell/ShellHooks.h"
+#include "support/ViewInput.h"
+#include "view/Billboards.h"
+#include "view/ViewState.h"
+#include "view/GoToPlace.h"
+#include "view/forms/FormOv3Navigate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QOpenGLWidget>
+#include <QToolButton>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+
+using measuretest::measureIds;
+using measuretest::statusStrip;
+
+class ViewClicks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mx::measure::resetViewClickState();
+        Ov3d_MeasureList_Clear();
+        Ov3d_RotateCamera(0, 90, 0, 0); // straight down on the roof
+        Ov3d_RenderOpenGLScene();
+        gl = s.form().ViewPanel->findChild<QOpenGLWidget *>();
+        ASSERT_NE(gl, nullptr);
+        QApplication::clipboard()->setText("before");
+    }
+    void TearDown() override
+    {
+        mx::shell::hooks().appMessage = nullptr;
+        mx::measure::viewClickHooks() = {};
+    }
+    // A pixel of the view panel at an offset from its centre.
+    QPoint at(int dx, int dy) const { return {gl->width() / 2 + dx, gl->height() / 2 + dy}; }
+    // The project point the engine finds under a panel pixel.
+    bool pickProject(QPoint p, double project[3])
+    {
+        int hit = 0;
+        char layer[256], item[256];
+        float rgb[3];
+        double local[3];
+        if (!Ov3d_Get_Mesh_Location_At_Point(p.x(), p.y() - 30, &hit, local, layer, item, rgb))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            project[i] = local[i] + OC(i);
+        return true;
+    }
+    int itemsStartingWith(const std::string &prefix)
+    {
+        int n = 0;
+        for (const std::string &id : measureIds())
+            n += id.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    measuretest::Session s;
+    QOpenGLWidget *gl = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewClicks, ShiftClickReadsOutTheProjectPointToTheMillimetre)
+{
+    const QPoint p = at(7, 5);
+    double expected[3];
+    ASSERT_TRUE(pickProject(p, expected));
+    ASSERT_GT(expected[0], measuretest::kEast); // a UTM point, not a local one
+    test::mouseClick(gl, p, Qt::LeftButton, Qt::ShiftModifier);
+
+    EXPECT_NEAR(FromModel_X, expected[0], 1e-3);
+    EXPECT_NEAR(FromModel_Y, expected[1], 1e-3);
+    EXPECT_NEAR(FromModel_Z, expected[2], 1e-3);
+    const std::string head =
+        mx::platform::format("  X %.2lf Y %.2lf Z %.2lf ", expected[0], expected[1], expected[2]);
+    EXPECT_EQ(statusStrip().rfind(head, 0), 0u) << statusStrip();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString().rfind(head, 0), 0u);
+    EXPECT_EQ(COUNT, 1);
+
+    // Shift+right: the short copy, the digitized-point line and the exchange point.
+    test::mouseClick(gl, p, Qt::RightButton, Qt::ShiftModifier);
+    ASSERT_EQ(TDigitizedPoints.size(), 1u);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString().rfind(
+                  mx::platform::format("  %.2lf  %.2lf  %.2lf  ", expected[0], expected[1], expected[2]), 0),
+              0u);
+    const std::string zelto = StringFromFile(MONITOREDFOLDER + "Zelto.tmp");
+    EXPECT_EQ(zelto, mx::platform::format("%lf %lf \n", FromModel_X, FromModel_Y));
+}
+
+TEST_F(ViewClicks, ClickOnTheSkyHandsNoPointOnAndLeavesNothingStale)
+{
+    const QPoint sky(2, 32);
+    double unused[3];
+    ASSERT_FALSE(pickProject(sky, unused));
+    test::mouseClick(gl, at(0, 0), Qt::LeftButton, Qt::ShiftModifier);
+    const double keptX = FromModel_X;
+    QApplication::clipboard()->setText("before");
+
+    test::mouseClick(gl, sky, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(FromModel_X, keptX);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    EXPECT_EQ(statusStrip(), "No XYZ location found at click.");
+
+    // Digitizing: the sky adds no vertex, not even a stale one.
+    mx::measure::armPolygon();
+    test::mouseClick(gl, at(0, 0));
+    test::mouseClick(gl, sky);
+    EXPECT_EQ(NWPS, 1);
+}
+
+TEST_F(ViewClicks, PolygonIsDrawnClosedAndSaved)
+{
+    mx::measure::armPolygon();
+    test::mouseClick(gl, at(-20, -15));
+    test::mouseClick(gl, at(20, -15));
+    test::mouseClick(gl, at(20, 15));
+    EXPECT_EQ(NWPS, 3);
+    const std::string file = s.modelFolder() + "Measurements/roofline.POL";
+    test::expectSaveFile("polygon", file);
+    test::expectInput("Target area", "", false); // the four-corner outline's follow-up, declined
+    test::mouseClick(gl, at(-20, 15), Qt::RightButton);
+    EXPECT_FALSE(mx::measure::digiArmed());
+    EXPECT_EQ(NWPS, 5); // four clicked and the closing copy of the first
+    const std::string prefix = "POL_" + std::to_string(GlobalPolygonMumber) + "-";
+    EXPECT_EQ(itemsStartingWith(prefix), 4);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file) % 224, 0u);
+}
+
+TEST_F(ViewClicks, CancelledSaveRemovesExactlyTheShapeBeingDrawn)
+{
+    // A first shape, saved.
+    mx::measure::armLine();
+    test::mouseClick(gl, at(-20, 0));
+    test::expectSaveFile("Line", s.modelFolder() + "Measurements/first.LIN");
+    test::mouseClick(gl, at(20, 0), Qt::RightButton);
+    const int first = GlobalPolygonMumber;
+    const int firstItems = itemsStartingWith("POL_" + std::to_string(first) + "-");
+    ASSERT_GT(firstItems, 0);
+
+    // A second, begun within the same second, cancelled.
+    mx::measure::armLine();
+    test::mouseClick(gl, at(-20, 10));
+    test::expectCancel(mx::platform::DialogKind::SaveFile, "Line");
+    test::mouseClick(gl, at(20, 10), Qt::RightButton);
+    EXPECT_NE(GlobalPolygonMumber, first);
+    EXPECT_EQ(itemsStartingWith("POL_" + std::to_string(GlobalPolygonMumber) + "-"), 0);
+    EXPECT_EQ(itemsStartingWith("POL_" + std::to_string(first) + "-"), firstItems);
+}
+
+TEST_F(ViewClicks, RoofOfTwoPointsIsRefusedAndTwoPointPolygonBecomesACircle)
+{
+    mx::measure::armRoofs();
+    test::mouseClick(gl, at(-10, 0));
+    test::expectMessageBox("At least 3 point needed", test::kIdOk);
+    test::mouseClick(gl, at(10, 0), Qt::RightButton);
+    EXPECT_FALSE(mx::measure::digiArmed());
+
+    mx::measure::resetDigitizeMode(); // as the digitize drop-down does before each choice
+    mx::measure::armPolygon();
+    test::mouseClick(gl, at(0, 0));
+    test::expectSaveFile("polygon", s.modelFolder() + "Measurements/circle.POL");
+    test::mouseClick(gl, at(15, 0), Qt::RightButton);
+    EXPECT_EQ(itemsStartingWith("POL_" + std::to_string(GlobalPolygonMumber) + "-"), 36);
+    for (int i = 0; i < Ov3d_MeasureList_Get_Count(); ++i)
+    {
+        double v1[3], v2[3];
+        char id[80];
+        Ov3d_MeasureList_Get_Item(i, id, nullptr, nullptr, nullptr, nullptr, nullptr, v1, v2, nullptr,
+                                  nullptr);
+        EXPECT_GT(v1[2], -9990.0); // no end takes the no-surface height
+    }
+}
+
+TEST_F(ViewClicks, LabelPlacedMovedAndMovedWithItsGroup)
+{
+    mx::view::resetBillboardState();
+    mx::measure::setBillboardMode(true);
+    test::expectInput("Label text", "Ridge|a");
+    test::mouseClick(gl, at(-20, 0), Qt::LeftButton, Qt::ShiftModifier);
+    test::expectInput("Label text", "Ridge|b");
+    test::mouseClick(gl, at(20, 0), Qt::LeftButton, Qt::ShiftModifier);
+    test::expectInput("Label text", "Eave");
+    test::mouseClick(gl, at(0, 20), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), 3);
+    if (std::getenv("MX_KEEP_PICTURES"))
+    {
+        Ov3d_RotateCamera(0, 30, 0, 0);
+        double d = 0;
+        Ov3d_GetCameraDistance(&d);
+        Ov3d_SetCameraDistance(d / 3);
+        Ov3d_Save_Thumbnail_Image("/tmp/interaction/labels.png", 320, 240);
+        Ov3d_SetCameraDistance(d);
+        Ov3d_RotateCamera(0, 90, 0, 0);
+    }
+    mx::measure::setBillboardMode(false);
+
+    auto positionOf = [](int i)
+    {
+        BILLBOARD_DATA b;
+        Get_Billboard_Data(i, b);
+        delete[] b.imagePtr;
+        return std::array<double, 4>{b.position[0], b.position[1], b.position[2], b.pivot[2] - b.position[2]};
+    };
+    const auto a0 = positionOf(0), b0 = positionOf(1), e0 = positionOf(2);
+
+    // One billboard alone to a new place on the roof.
+    double target[3];
+    ASSERT_TRUE(pickProject(at(-20, 10), target));
+    GlobalSelectedIdx = 0;
+    mx::measure::setMoveBillboard(1);
+    test::mouseClick(gl, at(-20, 10), Qt::LeftButton, Qt::ShiftModifier);
+    const auto a1 = positionOf(0);
+    EXPECT_NEAR(a1[0] + OC(0), target[0], 1e-6);
+    EXPECT_NEAR(a1[1] + OC(1), target[1], 1e-6);
+    EXPECT_NEAR(a1[3], a0[3], 1e-3); // the anchor keeps its height above the surface
+    EXPECT_EQ(positionOf(1), b0);
+    EXPECT_EQ(mx::measure::moveBillboard(), 0);
+
+    // Its group ("Ridge") by the same shift; "Eave" stays.
+    GlobalSelectedIdx = 1;
+    mx::measure::setMoveBillboard(2);
+    test::mouseClick(gl, at(20, -10), Qt::LeftButton, Qt::ShiftModifier);
+    const auto a2 = positionOf(0), b2 = positionOf(1);
+    EXPECT_NEAR(b2[0] - b0[0], a2[0] - a1[0], 1e-6);
+    EXPECT_NEAR(b2[1] - b0[1], a2[1] - a1[1], 1e-6);
+    EXPECT_NE(b2[1], b0[1]);
+    EXPECT_EQ(positionOf(2), e0);
+}
+
+TEST_F(ViewClicks, LookAtFollowsTheBandAndRestartsWithoutAddingOffsets)
+{
+    hitFlag1 = hitFlag2 = 2;
+    const double p1[3] = {-4, -30, 0}, p2[3] = {0, 0, 2};
+    std::copy_n(p1, 3, xyzArray1);
+    std::copy_n(p2, 3, xyzArray2);
+    xyzDeltaArrayObserver[2] = 1.5;
+    for (int round = 0; round < 2; ++round)
+    {
+        s.form().LookAtBtn->click(); // down: look from point 1 to point 2
+        ASSERT_TRUE(s.form().LookAtBtn->isChecked());
+        EXPECT_EQ(activeCameraID, 1);
+        double eye[3], centre[3], up = 0, fov = 0;
+        ASSERT_NE(Ov3d_Get_Roaming_Data(activeCameraName, eye, centre, &up, &fov, 1), 0);
+        EXPECT_NEAR(eye[2], 1.5, 1e-9); // raised by the observer elevation once, every time
+        EXPECT_NEAR(centre[0], 0.1, 1e-9);
+        EXPECT_EQ(xyzArray1[2], 0.0);
+        EXPECT_TRUE(std::filesystem::exists(s.modelFolder() + "Measurements/Snap.VPT"));
+        s.form().LookAtBtn->click(); // up: back to the orbit camera
+        EXPECT_EQ(activeCameraID, 0);
+    }
+    xyzDeltaArrayObserver[2] = 0;
+}
+
+TEST_F(ViewClicks, GoToPlaceMarksOnTheModelAndCentresTheView)
+{
+    Ov3d_Measure_Billboard_Delete_All();
+    double point[3];
+    ASSERT_TRUE(pickProject(at(15, 10), point));
+    s.form().GotoLatLon1->setVisible(true); // the solar configuration hides the item
+    test::expectInput("latitude", mx::platform::format("%.3lf %.3lf", point[0], point[1]));
+    s.form().GotoLatLon1->trigger();
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+    BILLBOARD_DATA b;
+    Get_Billboard_Data(0, b);
+    EXPECT_NEAR(b.position[0] + OC(0), point[0], 1e-3);
+    EXPECT_NEAR(b.pivot[2] - b.position[2], 1.0, 1e-9);
+    delete[] b.imagePtr;
+
+    // A place off the model is not marked at the no-surface height.
+    test::expectInput("latitude", "690000 3540000");
+    test::expectMessageBox("Out of model", test::kIdOk);
+    s.form().GotoLatLon1->trigger();
+    EXPECT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+
+    // The point comes to the centre with the camera's distance and angles kept.
+    double before = 0;
+    Ov3d_GetCameraDistance(&before);
+    Markez(point[0], point[1], point[2]);
+    double centre[3];
+    ASSERT_TRUE(pickProject(
+        QPoint(s.form().ViewPanel->width() / 2, (s.form().ViewPanel->height() - 30) / 2 + 30), centre));
+    EXPECT_NEAR(centre[0], point[0], 0.1);
+    EXPECT_NEAR(centre[1], point[1], 0.1);
+    double after = 0;
+    Ov3d_GetCameraDistance(&after);
+    EXPECT_NEAR(after, before, 1e-6);
+}
+
+TEST_F(ViewClicks, VertexMarkingDrawsTheRegionAndKeepsEachLineOnce)
+{
+    mx::measure::resetVertexMarking();
+    test::mouseClick(gl, at(0, 0), Qt::RightButton, Qt::ShiftModifier); // the clicked point, engine frame
+    std::remove(TodeleteVerticesFile.c_str());
+    EXPECT_EQ(mx::measure::AddLineTemporary(1, 0.0f, 8.0f), 1); // the nearest vertices lie 5 m and more off
+    EXPECT_EQ(itemsStartingWith("VL1"), 1);
+    test::expectMessageBox("To delete Items", test::kIdNo);
+    EXPECT_EQ(mx::measure::AddLineTemporary(2, -1.0f, 8.0f), 2);
+    EXPECT_GT(Ov3d_Sphere_Marker_Get_Count(), 0);
+    test::expectMessageBox("To delete Items", test::kIdNo);
+    EXPECT_EQ(mx::measure::AddLineTemporary(2, -1.0f, 8.0f), 2); // the same region once
+    const std::string text = StringFromFile(TodeleteVerticesFile);
+    EXPECT_EQ(text.rfind("1 " + mx::platform::format("%.2lf", GlobalX1 + OC(0)), 0), 0u) << text;
+    for (const char *answer : {"1.5 3", "-2 4.5"})
+        EXPECT_TRUE(mx::measure::parseBiasAndRange(answer));
+    EXPECT_FALSE(mx::measure::parseBiasAndRange("1.5"));
+}

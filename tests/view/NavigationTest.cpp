@@ -1,0 +1,206 @@
+// The 3D view answering the mouse and keys on the real main window: the left drag turns the
+// orbit camera (tilt held in 0..90), the wheel and the two-button drag zoom, the keys pan, turn
+// and tilt (past the limits indoors), and the view's picture changes with the camera.
+#include "ViewSession.h"
+
+#include "shell/ShellHooks.h"
+#include "support/Fixtures.h"
+#include "support/ViewInput.h"
+#include "view/FlyThroughCommands.h"
+#include "view/NavigationState.h"
+#include "view/forms/FormOv3Navigate.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QOpenGLWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+
+class Navigation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mx::view::resetNavigationState();
+        const std::string folder = view.home() + "model/";
+        std::filesystem::create_directories(folder);
+        GlobalModelFileName = test::writeHouseObj(folder);
+        ASSERT_NE(Ov3d_Read(8, GlobalModelFileName.c_str(), 1.0), 0);
+        Ov3d_RotateObjectX_90Minus();
+        Ov3d_SetObject_XYZCenter();
+        view.form().FullViewBtnClick(nullptr);
+        gl = view.form().ViewPanel->findChild<QOpenGLWidget *>();
+        ASSERT_NE(gl, nullptr);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        mx::shell::hooks().appMessage = nullptr;
+        INDOOR = false;
+    }
+    QImage picture(const char *name)
+    {
+        const std::string file = view.home() + name;
+        Ov3d_Save_Thumbnail_Image(file.c_str(), 240, 180);
+        QImage image(QString::fromStdString(file));
+        if (std::getenv("MX_KEEP_PICTURES"))
+            image.save(QString("/tmp/interaction/") + name);
+        return image;
+    }
+    static int differingPixels(const QImage &a, const QImage &b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+    QPoint centre() const { return {gl->width() / 2, gl->height() / 2 + 15}; }
+
+    test::ViewSession view;
+    QOpenGLWidget *gl = nullptr;
+};
+
+} // namespace
+
+TEST_F(Navigation, LeftDragTurnsTheOrbitCameraAndTheTiltStaysWithin0To90)
+{
+    const QImage before = picture("before_drag.png");
+    const double azimuth = test::engineCamera().angles[2];
+    // Sideways: one step per move to the right.
+    test::mouseDrag(gl, centre(), centre() + QPoint(60, 0), Qt::LeftButton, Qt::NoModifier, 4);
+    EXPECT_NEAR(test::engineCamera().angles[2], azimuth + 4 * 5.0, 1e-9);
+    EXPECT_EQ(test::engineCamera().angles[0], 45);
+    const QImage after = picture("after_drag.png");
+    EXPECT_GT(differingPixels(before, after), 240 * 180 / 50); // the house is seen from elsewhere
+
+    // Up: the tilt falls by 5 a move and stops at 0.
+    test::mouseDrag(gl, centre(), centre() - QPoint(0, 200), Qt::LeftButton, Qt::NoModifier, 20);
+    EXPECT_EQ(test::engineCamera().angles[0], 0);
+    test::mouseDrag(gl, centre() - QPoint(0, 100), centre() + QPoint(0, 150), Qt::LeftButton, Qt::NoModifier,
+                    25);
+    EXPECT_EQ(test::engineCamera().angles[0], 90);
+    EXPECT_GT(DezeLMouseMove, 40);
+}
+
+TEST_F(Navigation, WheelAndTwoButtonDragZoom)
+{
+    const double start = test::engineCamera().distance;
+    test::wheel(gl, centre(), 1);
+    const double in = test::engineCamera().distance;
+    EXPECT_LT(in, start);
+    test::wheel(gl, centre(), -1);
+    EXPECT_GT(test::engineCamera().distance, in);
+
+    const double before = test::engineCamera().distance;
+    test::mouseMove(gl, centre());
+    test::mouseMove(gl, centre() - QPoint(0, 10), Qt::LeftButton | Qt::RightButton);
+    EXPECT_LT(test::engineCamera().distance, before); // up with both buttons zooms in
+    const double angles = test::engineCamera().angles[0];
+    EXPECT_EQ(angles, 45); // and does not turn
+}
+
+TEST_F(Navigation, KeysTurnTiltPanAndZoomTheOrbitCamera)
+{
+    const auto cam0 = test::engineCamera();
+    test::keyClick(gl, Qt::Key_Right);
+    EXPECT_NEAR(test::engineCamera().angles[2], cam0.angles[2] + 5, 1e-9);
+    test::keyClick(gl, Qt::Key_Left);
+    test::keyClick(gl, Qt::Key_Left);
+    EXPECT_NEAR(test::engineCamera().angles[2], cam0.angles[2] - 5, 1e-9);
+    test::keyClick(gl, Qt::Key_Up);
+    EXPECT_NEAR(test::engineCamera().angles[0], 40, 1e-9);
+
+    test::keyClick(gl, Qt::Key_PageUp);
+    const auto panned = test::engineCamera();
+    EXPECT_NE(panned.viewPoint[2], cam0.viewPoint[2]);
+    test::keyClick(gl, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_LT(test::engineCamera().distance, panned.distance);
+
+    // Outdoors the Up key stops short of level; indoors it goes past.
+    Ov3d_RotateCamera(0, 2, 0, 0);
+    test::keyClick(gl, Qt::Key_Up);
+    EXPECT_NEAR(test::engineCamera().angles[0], 2, 1e-9);
+    INDOOR = true;
+    test::keyClick(gl, Qt::Key_Up);
+    EXPECT_NEAR(test::engineCamera().angles[0], -3, 1e-9);
+}
+
+TEST_F(Navigation, KeysAreIgnoredWhileATextInputIsOpen)
+{
+    const auto cam0 = test::engineCamera();
+    STOPKEYACTIVITY = true;
+    test::keyClick(gl, Qt::Key_Right);
+    STOPKEYACTIVITY = false;
+    EXPECT_EQ(test::engineCamera().angles[2], cam0.angles[2]);
+}
+
+TEST_F(Navigation, DragReadoutPicksBelowTheStatusStrip)
+{
+    LastClickedProject[0] = LastClickedProject[1] = LastClickedProject[2] = 0;
+    // Straight down on the house: the pixel under the cursor is the roof.
+    Ov3d_RotateCamera(0, 90, 0, 0);
+    Ov3d_RenderOpenGLScene();
+    test::mouseDrag(gl, centre(), centre() + QPoint(1, 0), Qt::LeftButton, Qt::NoModifier, 1);
+    const std::string text = view.panel(0);
+    EXPECT_EQ(text.find("No XYZ"), std::string::npos) << text;
+}
+
+TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesOnlyWhenAsked)
+{
+    std::vector<FLYTROUGHWAYPOINT> path(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        path[static_cast<size_t>(i)].P = {0, -40.0 + 10 * i, -2, 0};
+        path[static_cast<size_t>(i)].Sta = 10.0f * static_cast<float>(i);
+        path[static_cast<size_t>(i)].FOV = 80;
+        path[static_cast<size_t>(i)].DeltaH = 1.5f;
+    }
+    std::string error;
+    const std::string file = view.home() + "path.shp";
+    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+    EXPECT_FALSE(mx::view::startFlyThrough(file, 0, error)); // a duration of 0 is refused
+    EXPECT_EQ(DezeFTWP, 0);
+    ASSERT_TRUE(mx::view::startFlyThrough(file, 4, error)) << error;
+    EXPECT_EQ(DezeFTWP, 3);
+    EXPECT_EQ(activeCameraID, 1);
+    EXPECT_NEAR(DeltaFlytroughSta, 20.0 / 100, 1e-6);
+    const QImage start = picture("fly_start.png");
+
+    test::keyClick(gl, Qt::Key_W);
+    EXPECT_EQ(FlytroughSta, 10.0f);
+    EXPECT_EQ(FTWP[1].Traversed, 1);
+    test::keyClick(gl, Qt::Key_Right);
+    EXPECT_EQ(FTWP[1].SKEW, 5.0f);
+    test::keyClick(gl, Qt::Key_Up);
+    EXPECT_EQ(FTWP[1].Pitch, 5.0f);
+    const QImage turned = picture("fly_turned.png");
+    EXPECT_GT(differingPixels(start, turned), 240 * 180 / 50);
+    test::keyClick(gl, Qt::Key_S);
+    EXPECT_EQ(FlytroughSta, 0.0f);
+
+    // Saving: Cancel writes nothing; an existing "V.shp" is replaced only after a Yes.
+    test::expectCancel(mx::platform::DialogKind::SaveFile, "flytrough");
+    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
+    EXPECT_FALSE(std::filesystem::exists(view.home() + "V.shp"));
+    ASSERT_TRUE(mx::view::writeFlyThroughPath(view.home() + "V.shp", {path[0], path[1]}, error));
+    test::expectSaveFile("flytrough", view.home() + "V.shp");
+    test::expectMessageBox("Replace", test::kIdNo);
+    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
+    std::vector<FLYTROUGHWAYPOINT> kept;
+    ASSERT_TRUE(mx::view::readFlyThroughPath(view.home() + "V.shp", kept, error));
+    EXPECT_EQ(kept.size(), 2u);
+    test::expectSaveFile("flytrough", view.home() + "V.shp");
+    test::expectMessageBox("Replace", test::kIdYes);
+    EXPECT_EQ(mx::view::CompleteFTWP(), 1); // waypoint 2 takes waypoint 1's settings
+    ASSERT_TRUE(mx::view::readFlyThroughPath(view.home() + "V.shp", kept, error));
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[2].SKEW, 5.0f);
+    mx::view::stopFlyThrough();
+}
