@@ -26,12 +26,14 @@ void resetProcessState()
     mx::core::resetPanelStore();
     mx::panels::resetPanelsState();
     mx::measure::resetMeasureState();
+    mx::measure::resetMeasureHooks();
 }
 
 void joinAllObservers()
 {
     mx::shell::shellEvents().formSetUp.join("measure", mx::measure::prepareMainForm);
     mx::panels::joinModelEvents();
+    mx::measure::joinMeasureObservers();
 }
 
 } // namespace mx::app
