@@ -21,11 +21,11 @@
 // Hybrid-graphics drivers read these to run the program on the discrete graphics processor.
 extern "C"
 {
-    __attribute__((visibility("default"))) unsigned int NvOptimusEnablement = 1;
-    __attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
+__attribute__((visibility("default"))) unsigned int NvOptimusEnablement = 1;
+__attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     mx::app::resetProcessState();
     mx::app::joinAllObservers();
@@ -45,14 +45,14 @@ int main(int argc, char **argv)
 
         FormOv3 = new TFormOv3();
         connectAllCommands(*FormOv3);
-        mx::shell::hooks().openStartupModel = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
+        mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         FormOv3->FormCreate(FormOv3);
         Form_About = new TForm_About();
         FormKorvelMsg = new TFormKorvelMsg();
         FormKorvelMsg4 = new TFormKorvelMsg4();
         app.exec();
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         std::fprintf(stderr, "%s\n", e.what());
     }
