@@ -47,6 +47,13 @@ void trace(const std::string &line)
     mx::shell::traceText(line);
 }
 
+// A note of the open: in the trace file now, and with the open's final status text.
+void note(const std::string &line)
+{
+    trace(" " + line + "\n");
+    openNotes().lines.push_back(line);
+}
+
 // The roaming camera "R1" and the active camera after the scene was cleared.
 void prepareRoamingCamera()
 {
@@ -76,7 +83,7 @@ void applyTextureLimit()
 // Names, folders, coordinate system (first stage) and offset of the new model. Everything the
 // previous model brought is forgotten first, so a model without a ".prj" never keeps the
 // previous model's coordinate system.
-CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &hooks)
+CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &hooks, OpenResult &result)
 {
     mx::shell::beginModel(files);
     const std::string &model = GlobalModelFileName;
@@ -97,17 +104,19 @@ CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &ho
         fs::remove(home, ec);
     JPG = mx::platform::changeExtension(model, ".jpg");
 
-    std::string problem;
+    std::string problem, borrowed;
     const auto askForPrj = [&hooks]
     {
         if (hooks.askForPrj)
             hooks.askForPrj();
     };
-    const CsSource source = readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem);
+    const CsSource source = readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem, borrowed);
     if (!problem.empty())
         trace(" " + problem + "\n");
+    if (!borrowed.empty())
+        note("The model had no .prj of its own: " + borrowed + " of its folder was copied beside it and is used");
     Ov3d_SetProducedByName(PRODUCERNAME.c_str());
-    readModelOffset(model);
+    readModelOffset(model, &result.offsetProblem);
     return source;
 }
 
@@ -167,7 +176,7 @@ void placeModel(const ModelFormat &format)
 // when the model file is missing (nothing was read; result.error says so).
 bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, OpenResult &result)
 {
-    const CsSource csSource = beginReading(files, hooks);
+    const CsSource csSource = beginReading(files, hooks, result);
     const std::string model = GlobalModelFileName;
     result.model = model;
 
@@ -194,9 +203,11 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
     trace(" " + result.caption + "\n");
 
     placeModel(format);
-    std::string problem;
-    if (!readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem) && !problem.empty())
+    std::string problem, borrowed;
+    if (!readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem, borrowed) && !problem.empty())
         trace(" " + problem + "\n");
+    if (!borrowed.empty())
+        note("The model has no .prj of its own: the coordinate system of " + borrowed + " of its folder is used");
     Ov3d_WriteFlag(181, 0);
     Ov3d_ViewBottom();
     Ov3d_GetObjectCenter(OCENTER);
@@ -288,7 +299,7 @@ void finishOpen(const OpenHooks &hooks, OpenResult &result)
     const auto hulls =
         mx::platform::findFiles(mx::platform::folderOf(GlobalModelFileName), "*convexhull.shp", false);
     result.oneCameraHull = hulls.size() == 1;
-    SSetTextOv3W("Ready after adding " + std::to_string(TSImportedFiles.size()) + " models");
+    SSetTextOv3W(readyText(TSImportedFiles.size(), openNotes()));
     SaveViewport(mx::platform::folderOf(GlobalModelFileName) + "Home.vpt");
 }
 
@@ -296,6 +307,7 @@ void finishOpen(const OpenHooks &hooks, OpenResult &result)
 
 void prepareOpen()
 {
+    openNotes() = {};
     NumPanelsCreated = 0;
     NumPanelsCreatedT = 0;
     TSImportedFiles.clear();

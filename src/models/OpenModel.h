@@ -33,6 +33,7 @@ struct OpenResult
     bool missing = false;       // the model file does not exist (nothing was read)
     bool read = false;          // the engine read it
     std::string error;          // text for the user when it is missing or could not be read; else empty
+    std::string offsetProblem;  // why the model's offset file was not used; else empty
     std::string caption;        // the main window's caption after the open
     bool objModel = false;      // an OBJ model: the OBJ-only commands apply
     bool indoorPhotos = false;  // the model has drone (indoor) photos: back faces are hidden

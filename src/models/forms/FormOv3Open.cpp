@@ -64,7 +64,7 @@ std::vector<std::string> chooseModelFiles(TFormOv3 &form)
         return dialog.Files;
     std::string error;
     dialog.Files = mx::models::unzipModel(dialog.FileName, error);
-    if (dialog.Files.empty())
+    if (dialog.Files.empty() && !error.empty())
     {
         trace(" " + error + "\n");
         MyMessageBox(error, "Open the model", MB_OK);
@@ -115,6 +115,9 @@ void showOpenResult(TFormOv3 &form, const mx::models::OpenResult &result)
         form.Showcamerascenter1->setVisible(result.oneCameraHull);
     form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
     form.setWindowTitle(QString::fromStdString(result.caption));
+    if (!result.offsetProblem.empty())
+        MyMessageBox("The model's offset file is not used:\n" + result.offsetProblem, "Open the model",
+                     MB_OK | MB_ICONWARNING);
     if (!result.error.empty())
         MyMessageBox(result.error, "", MB_OK);
 }

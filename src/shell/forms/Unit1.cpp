@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
 #include "shell/KorvelMessages.h"
+#include "shell/Preferences.h"
 #include "shell/ModelState.h"
 #include "core/PanelStore.h"
 #include "shell/ShellState.h"
@@ -198,7 +199,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
 
     KORVELINIFILENAME = KORVEL_ + "Korvel.ini";
     if (!KORVELINI)
-        KORVELINI = new mx::platform::IniFile(KORVELINIFILENAME);
+        KORVELINI = mx::shell::openSettingsFile(KORVELINIFILENAME);
     applyStartupPreferences();
 
     ROZ_Path = mx::platform::executableFolder();
