@@ -28,12 +28,14 @@ void resetProcessState()
     mx::panels::resetPanelsState();
     mx::solar::resetSolarState();
     mx::measure::resetMeasureState();
+    mx::measure::resetMeasureHooks();
 }
 
 void joinAllObservers()
 {
     mx::shell::shellEvents().formSetUp.join("measure", mx::measure::prepareMainForm);
     mx::panels::joinModelEvents();
+    mx::measure::joinMeasureObservers();
 }
 
 } // namespace mx::app

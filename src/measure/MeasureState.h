@@ -93,8 +93,13 @@ namespace mx::measure
 // and its records are released first.
 void createMeasureList();
 
-// The digitizing and billboard mode flags. The click router owns them; until it does, these
-// accessors keep them here.
+// The click-router names of the measure button's mode and of digitizing.
+inline constexpr const char *kMeasureToolName = "measure";
+inline constexpr const char *kDigitizeToolName = "digitize";
+
+// The digitizing and billboard mode flags (DigiArmed, BILLBOARDMODE, MOVEBILLBOARD), which only
+// the click router writes: arming activates the digitizing tool when it is registered, disarming
+// ends it; the other changes are the router's mode changes.
 bool digiArmed();
 void setDigiArmed(bool armed);
 bool billboardMode();
@@ -197,6 +202,8 @@ struct MeasureHooks
     std::function<bool(TColor &colour)> chooseBlockColour;
 };
 MeasureHooks &measureHooks();
+// The hooks back to their defaults: those filled for a main window are dropped.
+void resetMeasureHooks();
 
 // Counters of the run (kept here rather than in function statics).
 struct MeasureRunCounters

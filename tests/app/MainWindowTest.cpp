@@ -29,7 +29,7 @@ TEST(MainWindow, MenusAndToolsStandInTheirOrder)
     test::MainFormSession session;
     TFormOv3 &form = session.form();
     EXPECT_EQ(captions(form.MainMenu1->actions()),
-              (QStringList{"&File", "&Preferences", "&Viewport", "&Layers"}));
+              (QStringList{"&File", "&Preferences", "&Viewport", "&Layers", "&Measurements"}));
 
     const QStringList file = captions(form.Files1->actions());
     ASSERT_GE(file.size(), 5);

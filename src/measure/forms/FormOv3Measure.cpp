@@ -1,21 +1,224 @@
-// The rubber band's start state and the measuring set-up of the main form.
+// The measuring commands of the main form, the engine's picks, and the hooks that measuring calls
+// on the main form and on the panel layout.
 #include "measure/forms/FormOv3Measure.h"
 
+#include "core/PanelStore.h"
+#include "measure/DigitizeModes.h"
+#include "engine/ov3dx.h"
+#include "measure/MeasureCommands.h"
+#include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
-#include "shell/StatusTexts.h"
+#include "measure/MeasureTexts.h"
+#include "measure/RoofPlanes.h"
+#include "measure/Rubberband.h"
+#include "measure/TacticalGrid.h"
+#include "measure/TexturedRoof.h"
+#include "models/ModelEvents.h"
+#include "panels/forms/PanelPlacementCommand.h"
+#include "panels/forms/UnitPanels.h"
+#include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
+#include "shell/KorvelFiles.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ShellState.h"
+#include "shell/forms/BindCommand.h"
+#include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+#include <algorithm>
 
 void TFormOv3::Display_Rubberband_Data(int state)
 {
-    if (state != -1)
+    mx::measure::displayRubberbandData(state);
+}
+
+void TFormOv3::MeasureButtonClick(QObject *Sender)
+{
+    LogTToolButtonClick(Sender);
+    const bool down = MeasureButton->isChecked();
+    if (down)
+        mx::shell::clickRouter().activate(mx::measure::kMeasureToolName);
+    else if (mx::shell::clickRouter().activeTool() == mx::measure::kMeasureToolName)
+        mx::shell::clickRouter().deactivate();
+    mx::measure::startMeasuring(down);
+}
+
+void TFormOv3::SelectMeasuringBtnClick(QObject * /*Sender*/)
+{
+    SimanTactiModeBtn->setChecked(false);
+    const bool down = SelectMeasuringBtn->isChecked();
+    if (down && LookAtBtn->isChecked())
+        LookAtBtn->setChecked(false);
+    mx::measure::selectMeasuring(down);
+}
+
+void TFormOv3::Clearmeasurings1Click(QObject * /*Sender*/)
+{
+    mx::measure::clearMeasurements();
+}
+
+void TFormOv3::ShowMeasurementsAndBillboardsClick(QObject * /*Sender*/)
+{
+    mx::measure::showMeasurementsAndBillboards(ShowMeasurementsAndBillboards->isChecked());
+}
+
+void TFormOv3::Createplane1Click(QObject * /*Sender*/)
+{
+    ShapesOpenDLG.Title = "Shape(s) files";
+    ShapesOpenDLG.Filter = "Shape files (*.SHP)|*.shp";
+    if (!ShapesOpenDLG.Execute())
         return;
-    hitFlag0 = 0;
-    hitFlag1 = 0;
-    hitFlag2 = 0;
-    hitFlagObstruction = 0;
-    hitFlagObserver = 0;
-    for (int i = 0; i < kStatusPanelCount; ++i)
-        SSetTextOv3(i, "");
+    std::string output, error;
+    if (mx::measure::combinePlanes(ShapesOpenDLG.Files, output, error))
+        ShowMessage(output + "\nCreated");
+    else
+        ShowMessage(error);
+}
+
+void TFormOv3::CreateautoDAEhelper1Click(QObject * /*Sender*/)
+{
+    std::string picture;
+    if (!KorvelOpenFile(picture, "   ", "JPG file (*.JPG|*.JPG", "Open the JPG file (input)", ""))
+        return;
+    GlobalARGVforDebug = JPGandCSV2DAE(picture, "");
+    ReadModelBtnClick(nullptr);
+}
+
+void TFormOv3::ImportTacticalGridMnuClick(QObject * /*Sender*/)
+{
+    std::string chosen;
+    if (!KorvelOpenFile(chosen, "   ", "Tactical grid|TacticalG.SHP", "Open the tactical grid file", ""))
+        return;
+    if (mx::measure::importTacticalGrid(chosen))
+        mx::shell::setControlVisible(CenterToGridBtn, true);
+}
+
+void TFormOv3::CenterToGridBtnClick(QObject * /*Sender*/)
+{
+    std::string name;
+    if (!MyInputQuery("Specifying the grid location", "Grid name?", name))
+        return;
+    mx::measure::centerToGridCell(name);
+}
+
+namespace
+{
+
+void bindMeasureControls(TFormOv3 &form)
+{
+    bindCommand(form, form.MeasureButton, &TFormOv3::MeasureButtonClick);
+    bindCommand(form, form.SelectMeasuringBtn, &TFormOv3::SelectMeasuringBtnClick);
+    bindCommand(form, form.Clearmeasurings1, &TFormOv3::Clearmeasurings1Click);
+    bindCommand(form, form.ShowMeasurementsAndBillboards, &TFormOv3::ShowMeasurementsAndBillboardsClick);
+    bindCommand(form, form.Createplane1, &TFormOv3::Createplane1Click);
+    bindCommand(form, form.CreateautoDAEhelper1, &TFormOv3::CreateautoDAEhelper1Click);
+    bindCommand(form, form.ImportTacticalGridMnu, &TFormOv3::ImportTacticalGridMnuClick);
+    bindCommand(form, form.CenterToGridBtn, &TFormOv3::CenterToGridBtnClick);
+}
+
+// The measure button's mode: the engine measures with the rubber band while it is down.
+void registerMeasureTool(TFormOv3 &form)
+{
+    mx::shell::ClickTool tool;
+    tool.name = mx::measure::kMeasureToolName;
+    tool.enterModes = {.engineFlags = {{282, 1}, {287, 0}}};
+    tool.left = [&form] { form.MeasureButton->setChecked(false); };
+    mx::shell::clickRouter().registerTool(std::move(tool));
+}
+
+// What the engine reports after a pick: a finished rubber band is measured, a picked measure
+// item shown.
+void registerPickHandlers(TFormOv3 &form)
+{
+    auto &router = mx::shell::clickRouter();
+    router.setPickHandler(mx::shell::PickKind::RubberBandDone,
+                          [&form](const mx::shell::EnginePick &)
+                          {
+                              form.Display_Rubberband_Data(3);
+                              // The confirmation switched the mesh-location mode off: measuring ends.
+                              auto &router = mx::shell::clickRouter();
+                              if (Ov3d_ReadFlag(282) == 0 &&
+                                  router.activeTool() == mx::measure::kMeasureToolName)
+                                  router.deactivate();
+                              return true;
+                          });
+    router.setPickHandler(mx::shell::PickKind::MeasureItem,
+                          [](const mx::shell::EnginePick &pick)
+                          {
+                              // The read reports success, not the index; a failed read fills
+                              // nothing, so there is no item to show.
+                              MEASURE_DATA item{};
+                              if (Get_MeasureList_Item(pick.index, &item) >= 0)
+                                  Display_Measure_Data(pick.index, &item);
+                              return true;
+                          });
+}
+
+void releaseMeasuringButtons(TFormOv3 &form)
+{
+    // The measure tool stays active until the confirmation has taken the band (see the pick
+    // handler): ending it now would switch the engine's measuring off under the band.
+    for (QToolButton *button : {form.MeasureButton, form.SelectObservertargetBtn, form.DoBillboard})
+        if (button)
+            button->setChecked(false);
+}
+
+// The hooks that reach the main form's controls and the panel layout. makeBillboard,
+// prepareTextBillboard, showMeasureDialog, snapPanels, showMemo, lookAt, chooseBlockColour and
+// the web look-ups are filled by the code that owns those dialogs and services.
+void fillMeasureHooks(TFormOv3 &form)
+{
+    auto &hooks = mx::measure::measureHooks();
+    hooks.showHelp = [&form](const std::string &text)
+    { form.LabelForHelp->setText(QString::fromStdString(text)); };
+    hooks.setSelectMeasuringVisible = [&form](bool visible)
+    { mx::shell::setControlVisible(form.SelectMeasuringBtn, visible); };
+    hooks.releaseMeasuringButtons = [&form] { releaseMeasuringButtons(form); };
+    hooks.showLookAtButton = [&form] { mx::shell::setControlVisible(form.LookAtBtn, true); };
+    hooks.hideLookAtButton = [&form] { mx::shell::setControlVisible(form.LookAtBtn, false); };
+    hooks.pressDepthFlagButton = [&form]
+    {
+        form.DepthFlagBtn->setChecked(true);
+        mx::measure::applyDepthFlag(true);
+    };
+    hooks.openModel = [&form](const std::string &path)
+    {
+        GlobalARGVforDebug = path;
+        form.ReadModelBtnClick(nullptr);
+    };
+    hooks.saveViewPicture = [&form](const std::string &jpgPath)
+    {
+        return Ov3d_Save_Thumbnail_Image(jpgPath.c_str(), std::max(1, form.ViewPanel->width()),
+                                         std::max(1, form.ViewPanel->height())) != 0;
+    };
+    hooks.showSolarPanelsDialog = [](const mx::measure::SolarPanelsProposal &)
+    {
+        const TGIS_Point3D roof[3] = {GlobalPanel.PP[0], GlobalPanel.PP[1], GlobalPanel.PP[2]};
+        if (mx::panels::openPanelsDialogForRoof(roof))
+            return true;
+        BlockDepth = 0; // the roof mode ends with the dialog's Cancel
+        return false;
+    };
+    hooks.createPanelDAE = [](const mx::measure::PanelRoofRequest &r)
+    {
+        CreatePanelDAE(r.roof, r.count, r.opacity, r.color1, r.color2, r.thickness_mm, r.tilt_deg, r.repeat,
+                       r.gap_mm);
+    };
+}
+
+} // namespace
+
+void connectMeasureCommands(TFormOv3 &form)
+{
+    bindMeasureControls(form);
+    connectDigitizeCommands(form);
+    registerMeasureTool(form);
+    registerPickHandlers(form);
+    fillMeasureHooks(form);
 }
 
 namespace mx::measure
@@ -25,6 +228,17 @@ void prepareMainForm(TFormOv3 &form)
 {
     createMeasureList();
     form.Display_Rubberband_Data(-1);
+}
+
+void joinMeasureObservers()
+{
+    mx::models::modelEvents().modelOpened.join("measure",
+                                               [](const std::string &)
+                                               {
+                                                   if (TryToLoadtacticalGrid() && FormOv3)
+                                                       mx::shell::setControlVisible(FormOv3->CenterToGridBtn,
+                                                                                    true);
+                                               });
 }
 
 } // namespace mx::measure

@@ -127,7 +127,7 @@ void TFormOv3::createControls()
     createPreferencesMenu();
     createViewportMenu();
     createLayersMenu();
-    // ---- Measurements menu: made by measuring with its first item, after Layers ----------------
+    createMeasurementsMenu();
     createToolBar();
     createViewArea();
 }
@@ -172,6 +172,10 @@ void TFormOv3::createFileMenu()
         addItem(Misc1, this, "PanelInfoFromOnePanelFile", "Panel infol form one palel file (dae)");
     ListPanelsFromDAE1 = addItem(Misc1, this, "ListPanelsFromDAE1", "List panels from DAE container",
                                  "Create a csv with the palels info");
+    Listpanels1 = addItem(Misc1, this, "Listpanels1", "List panels");
+    Sortpanels1 = addItem(Misc1, this, "Sortpanels1", "Sort panels");
+    CreateautoDAEhelper1 = addItem(Misc1, this, "CreateautoDAEhelper1", "Create auto DAE helper",
+                                   "Imports fomGIS jpg and creates helpers");
     CreateManualMnu = addItem(Misc1, this, "CreateManualMnu", "Create Panelyze manual");
 
     file->addSeparator();
@@ -266,6 +270,39 @@ void TFormOv3::createLayersMenu()
     // Here measuring adds "List layers" and "Manage".
 }
 
+// ==== Measurements ============================================================================
+void TFormOv3::createMeasurementsMenu()
+{
+    MeasuringsMenu = addMainMenu(MainMenu1, "MeasuringsMenu", "&Measurements");
+    Clearmeasurings1 = addItem(MeasuringsMenu, this, "Clearmeasurings1", "Clear");
+}
+
+// The digitize button's drop-down: "Roofs" first and the default, then the other kinds.
+void TFormOv3::createDigitizeDropdown()
+{
+    DigitizeDropdownMnu = new QMenu(this);
+    DigitizeDropdownMnu->setObjectName("DigitizeDropdownMnu");
+    QMenu *menu = DigitizeDropdownMnu;
+    Roofs1 = addItem(menu, this, "Roofs1", "Roofs", "Create a surface on top of the roof");
+    menu->setDefaultAction(Roofs1);
+    N1 = menu->addSeparator();
+    N1->setObjectName("N1");
+    Line1 = addItem(menu, this, "Line1", "Line");
+    Eelevatedpolygon1 =
+        addItem(menu, this, "Eelevatedpolygon1", "Elevated  polygon", "It will displayed raised ");
+    PolygonMnu = addItem(menu, this, "PolygonMnu", "Polygon ",
+                         "For circle, leftclick on center and rightclick on the periphery");
+    Polygonwiththickness1 =
+        addItem(menu, this, "Polygonwiththickness1", "Polygon with thickness",
+                "leftclick on points and rightclick to finish. You will be prompted for thickness");
+    FlytrroughDigitize = addItem(menu, this, "FlytrroughDigitize", "Fly trrough");
+    AreaMnu = addItem(menu, this, "AreaMnu", "3D Area/Block",
+                      "Create a 3D area for volume calculation ot creating a block");
+    BlockMenu = addItem(menu, this, "BlockMenu", "Block", "Create a block with walls ");
+    Facade1 = addItem(menu, this, "Facade1", "Facade");
+    Abortpopup = addItem(menu, this, "Abortpopup", "Abort");
+}
+
 // ==== Tool bar ================================================================================
 void TFormOv3::createToolBar()
 {
@@ -281,10 +318,12 @@ void TFormOv3::createToolBar()
     // Here the view adds "SaveSceneBtn" (screenshots).
 
     // ---- Measuring and digitizing --------------------------------------------------------------
-    MeasureButton = addToolButton(bar, "MeasureButton", "Measure", "Measure distances on the model");
-    SelectMeasuringBtn =
-        addToolButton(bar, "SelectMeasuringBtn", "Select", "Select measurements and billboards", true);
-    DigitizeBtn = addToolButton(bar, "DigitizeBtn", "Digitize", "Digitize lines, polygons and roofs");
+    MeasureButton =
+        addToolButton(bar, "MeasureButton", "Measure", "Measure distance   mode/Move Panel", true);
+    SelectMeasuringBtn = addToolButton(bar, "SelectMeasuringBtn", "Select",
+                                       "Click to select a billboard or a measurement", true);
+    DigitizeBtn = addToolButton(bar, "DigitizeBtn", "Digitize", "Digitize mode");
+    createDigitizeDropdown();
     DoBillboard = addToolButton(bar, "DoBillboard", "Billboard", "Place billboards");
     SimanTactiModeBtn = addToolButton(bar, "SimanTactiModeBtn", "Signs", "Tactical signs");
     Locations_Off = new QRadioButton("Off", bar);
@@ -295,6 +334,7 @@ void TFormOv3::createToolBar()
     // ---- View and observer tools that the solar-planning configuration hides -------------------
     ShowMeasurementsAndBillboards =
         addToolButton(bar, "ShowMeasurementsAndBillboards", "Show", "Show measurements and billboards", true);
+    ShowMeasurementsAndBillboards->setChecked(true); // measure lines and billboards shown from the start
     DepthFlagBtn =
         addToolButton(bar, "DepthFlagBtn", "Depth", "Use depth flag to hide hidden measuring line", true);
     BackfaceCullingBtn = addToolButton(bar, "BackfaceCullingBtn", "Backface", "Hide backface", true);

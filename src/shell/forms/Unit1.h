@@ -94,7 +94,6 @@ public:
     void CreateManualMnuClick(QObject* Sender);
     void Listpanelinfoinmemory1Click(QObject* Sender);
     void ListPanelsFromDAE1Click(QObject* Sender);
-    void PanelInfoFromOnePanelFileClick(QObject* Sender);
 
     // ---- Model files (src/models/forms/FormOv3Models.cpp) --------------------------------------
     void AddPRJ1Click(QObject* Sender);
@@ -136,6 +135,52 @@ public:
     QAction* Addmodels = nullptr;            // "Add model(s)", shown once a model is read
     QAction* Listmodelsimported1 = nullptr;  // "List models imported"
     QAction* ExportModelMnu = nullptr;       // "Export the model"
+
+    // ---- Panel layout (src/panels/forms/FormOv3Panels.cpp) ---------------------------------------
+    void SolarpanelMnuClick(QObject* Sender);
+    void Listpanels1Click(QObject* Sender);
+    void Sortpanels1Click(QObject* Sender);
+    void PanelInfoFromOnePanelFileClick(QObject* Sender);
+    QAction* PanelInfoFromOnePanelFile = nullptr; // "Panel infol form one palel file (dae)"
+    QAction* Listpanels1 = nullptr;               // "List panels"
+    QAction* Sortpanels1 = nullptr;               // "Sort panels"
+
+    // ---- Measuring and digitizing (src/measure/forms/FormOv3Measure.cpp, FormOv3Digitize.cpp) ----
+    void SelectMeasuringBtnClick(QObject* Sender);
+    void Clearmeasurings1Click(QObject* Sender);
+    void ShowMeasurementsAndBillboardsClick(QObject* Sender);
+    void Createplane1Click(QObject* Sender);
+    void CreateautoDAEhelper1Click(QObject* Sender);
+    void ImportTacticalGridMnuClick(QObject* Sender);
+    void CenterToGridBtnClick(QObject* Sender);
+    void DigitizeBtnClick(QObject* Sender);
+    void DigitizeDropdownMnuPopup(QObject* Sender);
+    void Roofs1Click(QObject* Sender);
+    void Line1Click(QObject* Sender);
+    void Eelevatedpolygon1Click(QObject* Sender);
+    void PolygonMnuClick(QObject* Sender);
+    void Polygonwiththickness1Click(QObject* Sender);
+    void FlytrroughDigitizeClick(QObject* Sender);
+    void AreaMnuClick(QObject* Sender);
+    void BlockMenuClick(QObject* Sender);
+    void Facade1Click(QObject* Sender);
+    void AbortpopupClick(QObject* Sender);
+    TModelOpenDialog ShapesOpenDLG;          // "Shape(s) files", several files
+    QMenu* MeasuringsMenu = nullptr;           // "Measurements"
+    QAction* Clearmeasurings1 = nullptr;       // "Clear"
+    QAction* CreateautoDAEhelper1 = nullptr;   // File > "Misc" > "Create auto DAE helper"
+    QMenu* DigitizeDropdownMnu = nullptr;      // the digitize button's drop-down
+    QAction* Roofs1 = nullptr;
+    QAction* N1 = nullptr; // separator
+    QAction* Line1 = nullptr;
+    QAction* Eelevatedpolygon1 = nullptr;
+    QAction* PolygonMnu = nullptr;
+    QAction* Polygonwiththickness1 = nullptr;
+    QAction* FlytrroughDigitize = nullptr;
+    QAction* AreaMnu = nullptr;
+    QAction* BlockMenu = nullptr;
+    QAction* Facade1 = nullptr;
+    QAction* Abortpopup = nullptr;
 
     // ---- 3D view and navigation (src/view/forms/FormOv3View.cpp) ---------------------------------
     void GetCameraAnglesClick(QObject* Sender);
@@ -243,7 +288,6 @@ public:
     QAction* DefineCustomer1 = nullptr;
     // File > "Misc" items of the panel lists and the user manual.
     QAction* Listpanelinfoinmemory1 = nullptr;
-    QAction* PanelInfoFromOnePanelFile = nullptr;
     QAction* ListPanelsFromDAE1 = nullptr;
     QAction* CreateManualMnu = nullptr;
     QMenu* SaveRestorepanelsonly1 = nullptr;
@@ -290,6 +334,8 @@ private:
     void createPreferencesMenu();
     void createViewportMenu();
     void createLayersMenu();
+    void createMeasurementsMenu();
+    void createDigitizeDropdown();
     void createToolBar();
     void createViewArea();
     void applyStartupPreferences();

@@ -95,17 +95,6 @@ void TFormOv3::ListPanelsFromDAE1Click(QObject * /*Sender*/)
         openDocument(list);
 }
 
-void TFormOv3::PanelInfoFromOnePanelFileClick(QObject * /*Sender*/)
-{
-    const std::string dae = chooseDae();
-    if (dae.empty())
-        return;
-    const PANEL panel = ReadPanelDAE(dae);
-    std::string fields;
-    GetPanelInfo(panel, fields);
-    MyMessageBox(fields, "in ReadPanelDae " + std::filesystem::path(dae).filename().string(), 32);
-}
-
 void connectSolarCommands(TFormOv3 &form)
 {
     bindCommand(form, form.N5pointsOptimizer1, &TFormOv3::N5pointsOptimizer1Click);
@@ -116,5 +105,4 @@ void connectSolarCommands(TFormOv3 &form)
     bindCommand(form, form.CreateManualMnu, &TFormOv3::CreateManualMnuClick);
     bindCommand(form, form.Listpanelinfoinmemory1, &TFormOv3::Listpanelinfoinmemory1Click);
     bindCommand(form, form.ListPanelsFromDAE1, &TFormOv3::ListPanelsFromDAE1Click);
-    bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
 }

@@ -1,0 +1,47 @@
+// The panel layout's menu commands.
+#include "panels/forms/FormOv3Panels.h"
+
+#include "collada/PanelFileReader.h"
+#include "collada/PanelSummary.h"
+#include "panels/ModuleTable.h"
+#include "panels/PanelNames.h"
+#include "panels/forms/UnitPanels.h"
+#include "platform/Paths.h"
+#include "shell/KorvelFiles.h"
+#include "shell/KorvelMessages.h"
+#include "shell/forms/BindCommand.h"
+#include "shell/forms/Unit1.h"
+
+void TFormOv3::SolarpanelMnuClick(QObject * /*Sender*/)
+{
+    InitializePanels();
+}
+
+void TFormOv3::Listpanels1Click(QObject * /*Sender*/)
+{
+    ListPanels();
+}
+
+void TFormOv3::Sortpanels1Click(QObject * /*Sender*/)
+{
+    SortPanels();
+}
+
+void TFormOv3::PanelInfoFromOnePanelFileClick(QObject * /*Sender*/)
+{
+    std::string file;
+    if (!KorvelOpenFile(file, "   ", "Dae file (*.DAE|*.dae", "Open the Dae file (input)", ""))
+        return;
+    std::string fields;
+    GetPanelInfo(ReadPanelDAE(file), fields);
+    MyMessageBox(fields, "in ReadPanelDae " + mx::platform::fileNameOf(file), 32);
+}
+
+void connectPanelsCommands(TFormOv3 &form)
+{
+    ensureFormPanels();
+    bindCommand(form, form.SolarpanelMnu, &TFormOv3::SolarpanelMnuClick);
+    bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);
+    bindCommand(form, form.Sortpanels1, &TFormOv3::Sortpanels1Click);
+    bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
+}

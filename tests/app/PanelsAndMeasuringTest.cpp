@@ -1,0 +1,269 @@
+// The panel layout and measuring as users reach them: the menu items and tool buttons of the main
+// window that connectAllCommands wires, the router's tools fed with clicks and with the engine's
+// messages, on the sample house.
+#include "app/ProcessSetup.h"
+#include "core/FixedText.h"
+#include "core/PanelStore.h"
+#include "engine/Engine.h"
+#include "engine/ov3dx.h"
+#include "engine/overlay/Overlay.h"
+#include "gis/VectorLayer.h"
+#include "measure/DigitizeModes.h"
+#include "measure/MeasureState.h"
+#include "panels/PanelNames.h"
+#include "panels/PanelsState.h"
+#include "panels/forms/PanelsControls.h"
+#include "panels/forms/UnitPanels.h"
+#include "shell/ClickRouter.h"
+#include "shell/Geodesy.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
+#include "shell/forms/Unit1.h"
+
+#include "support/Fixtures.h"
+#include "support/MainFormSession.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Wait.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+// The sample house's offset file puts file coordinates at easting 700000, northing 3550000.
+constexpr double kEast = 700000.0, kNorth = 3550000.0;
+
+// A point of the house's south roof (x -6..6, y -4..0 in the file's metres) on its surface.
+TGIS_Point3D roofPoint(double x, double y)
+{
+    return {kEast + x, kNorth + y, GetZFromXY(kEast + x, kNorth + y), 0};
+}
+
+mx::shell::ClickContext clickAt(const TGIS_Point3D &p, mx::shell::MouseButton button)
+{
+    mx::shell::ClickContext click;
+    click.button = button;
+    click.point[0] = p.X - OC(0);
+    click.point[1] = p.Y - OC(1);
+    click.point[2] = p.Z - OC(2);
+    click.pointFound = true;
+    return click;
+}
+
+void postEngineMessage(TFormOv3 &form, long long wParam)
+{
+    QCoreApplication::postEvent(&form, new Ov3dMessageEvent(OV3D_MSG_MESH_LOCATION, wParam, 1));
+    QCoreApplication::sendPostedEvents(&form);
+}
+
+std::vector<std::string> measureIds()
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < Ov3d_MeasureList_Get_Count(); ++i)
+    {
+        char id[80] = "";
+        Ov3d_MeasureList_Get_Item(i, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ids.emplace_back(id);
+    }
+    return ids;
+}
+
+std::vector<std::string> filesIn(const std::string &folder, const std::string &extension)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == extension)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// After the process-wide reset nothing of the panels or of measuring is left.
+void expectNoPanelOrMeasureState()
+{
+    EXPECT_EQ(NumPanelsCreated, 0);
+    EXPECT_EQ(NumPanelsCreatedT, 0);
+    EXPECT_EQ(GlobalPanelGroup, 0);
+    EXPECT_FALSE(GlobalPanelsOK);
+    EXPECT_EQ(g_specCount, 0);
+    EXPECT_TRUE(GlobalPanelsCSV.empty());
+    EXPECT_EQ(NWPS, 0);
+    EXPECT_EQ(NWPW, 0);
+    EXPECT_EQ(BlockDepth, 0.0);
+    EXPECT_EQ(ROOF, 0);
+    EXPECT_EQ(SelectedIDX, -1);
+    EXPECT_EQ(MEASUREOROBSERVER, 1);
+    EXPECT_TRUE(SelectedName.empty());
+    EXPECT_EQ(measureData_ListPtr, nullptr);
+    EXPECT_FALSE(DigiArmed);
+    EXPECT_EQ(mx::shell::clickRouter().activeTool(), "");
+    // Hooks that pointed at the closed window are gone; the model adding stays.
+    EXPECT_FALSE(mx::measure::measureHooks().showHelp);
+    EXPECT_FALSE(mx::measure::measureHooks().showSolarPanelsDialog);
+    EXPECT_TRUE(mx::measure::measureHooks().addModelToScene);
+}
+
+class HouseWindow : public ::testing::Test
+{
+protected:
+    HouseWindow() : session(options()) {}
+    ~HouseWindow() override { Ov3d_Clear(); }
+
+    static test::MainFormOptions options()
+    {
+        test::MainFormOptions o;
+        o.beforeStart = [](const std::string &home)
+        {
+            std::filesystem::create_directories(home + "Korvel_");
+            std::ofstream(home + "Korvel_/Panels.csv")
+                << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
+                   "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
+            GlobalARGVforDebug = test::copySampleHouse(home + "site/");
+        };
+        o.startupOpen = [](TFormOv3 &form) { form.ReadModelBtnClick(nullptr); };
+        return o;
+    }
+    TFormOv3 &form() { return session.form(); }
+
+    test::DialogScriptGuard dialogs; // made before the window, so it outlives it
+    test::MainFormSession session;
+};
+
+TEST_F(HouseWindow, RoofDigitizedThroughTheRoofsItemBecomesRowsOfPanels)
+{
+    ASSERT_GT(dllOpen, 0);
+    emit form().SolarpanelMnu->aboutToShow(); // the module table, as opening the menu reads it
+    EXPECT_EQ(g_specCount, 1);
+
+    form().Roofs1->trigger();
+    EXPECT_EQ(mx::shell::clickRouter().activeTool(), mx::measure::kDigitizeToolName);
+    EXPECT_TRUE(DigiArmed);
+    EXPECT_EQ(form().LabelForHelp->text().toStdString(), mx::measure::roofsHelp());
+
+    test::expectFormActions("FormPanels",
+                            [](QWidget &w)
+                            {
+                                auto &dialog = static_cast<TFormPanels &>(w);
+                                dialog.RowsPairingRG->setItemIndex(1);
+                                dialog.OK->click();
+                            });
+    const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
+    const mx::shell::MouseButton buttons[3] = {mx::shell::MouseButton::Left, mx::shell::MouseButton::Left,
+                                               mx::shell::MouseButton::Right};
+    for (int k = 0; k < 3; ++k)
+    {
+        ASSERT_GT(roof[k].Z, 2.9);
+        mx::shell::ClickContext click = clickAt(roof[k], buttons[k]);
+        mx::shell::clickRouter().click(click);
+        EXPECT_EQ(click.eatPress, k == 2); // the finishing press never reaches the engine
+    }
+    EXPECT_FALSE(DigiArmed);
+    EXPECT_EQ(mx::shell::clickRouter().activeTool(), "");
+    EXPECT_EQ(filesIn(MEASUREMENTSFOLDER, ".POL").size(), 1u); // the roof is saved without a dialog
+
+    ASSERT_GT(NumPanelsCreated, 0);
+    for (int i = 0; i < NumPanelsCreated; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(GetLayerOfPanel(panels[i]).empty());
+        EXPECT_TRUE(std::filesystem::exists(mx::core::fieldText(panels[i].Filename)));
+    }
+    std::filesystem::create_directories("/tmp/wiring");
+    form().grab().save("/tmp/wiring/main_window_panels.png");
+
+    // File > "Misc": the list, the sort and one panel file's data.
+    test::expectMessageBox(std::to_string(NumPanelsCreated), test::kIdOk);
+    form().Listpanels1->trigger();
+    form().Sortpanels1->trigger();
+    test::expectOpenFile("Open the Dae file (input)", mx::core::fieldText(panels[0].Filename));
+    test::expectMessageBox("in ReadPanelDae Panel-", test::kIdOk);
+    form().PanelInfoFromOnePanelFile->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    mx::app::resetProcessState();
+    expectNoPanelOrMeasureState();
+}
+
+TEST_F(HouseWindow, BandFinishedByTheEngineBecomesAMeasurementThatCanBePicked)
+{
+    form().MeasureButton->click();
+    ASSERT_TRUE(form().MeasureButton->isChecked());
+    EXPECT_EQ(mx::shell::clickRouter().activeTool(), mx::measure::kMeasureToolName);
+    EXPECT_EQ(Ov3d_ReadFlag(282), 1);
+    EXPECT_EQ(MEASUREOROBSERVER, 0);
+
+    // Two picks on the ridge line as the engine leaves them, then its message.
+    const TGIS_Point3D p1 = roofPoint(-4, -0.2), p2 = roofPoint(4, -0.2);
+    auto &band = mx::engine::instance().overlay().rubberBand;
+    band.clear();
+    band.point1.hit = band.point2.hit = 2;
+    const TGIS_Point3D *ends[2] = {&p1, &p2};
+    double *xyz[2] = {band.point1.xyz, band.point2.xyz};
+    for (int k = 0; k < 2; ++k)
+    {
+        xyz[k][0] = ends[k]->X - OC(0);
+        xyz[k][1] = ends[k]->Y - OC(1);
+        xyz[k][2] = ends[k]->Z - OC(2);
+    }
+    band.clicks = 2;
+    // The "Measure/Billboard" dialog's answer: keep the band as "Ridge".
+    int asked = 0;
+    mx::measure::measureHooks().showMeasureDialog = [&asked]
+    {
+        ++asked;
+        mx::measure::MeasureDialogResult result;
+        result.modalResult = 1;
+        result.name = "Ridge";
+        return result;
+    };
+    postEngineMessage(form(), 3);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(measureIds(), std::vector<std::string>{"Ridge"});
+    EXPECT_NEAR(Dist2D, 8.0, 1e-3); // the clicked points lie 8 m apart along the ridge
+    EXPECT_FALSE(form().MeasureButton->isChecked());
+    EXPECT_EQ(mx::shell::clickRouter().activeTool(), "");
+    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
+
+    postEngineMessage(form(), 1000); // the user picks the line
+    EXPECT_EQ(SelectedIDX, 0);
+    EXPECT_EQ(SelectedName, "Ridge");
+
+    form().Clearmeasurings1->trigger();
+    EXPECT_EQ(Ov3d_MeasureList_Get_Count(), 0);
+
+    mx::app::resetProcessState();
+    expectNoPanelOrMeasureState();
+}
+
+TEST_F(HouseWindow, CombinePlanesWritesTheSolidBesideTheFirstShapefile)
+{
+    auto polygonFile = [this](const std::string &name, std::vector<mx::gis::GisPoint3> ring)
+    {
+        mx::gis::VectorLayer layer;
+        layer.type = mx::gis::ShapeType::Polygon;
+        layer.shapes.push_back({{ring}, {}});
+        std::string error;
+        const std::string path = session.home() + name;
+        EXPECT_TRUE(mx::gis::writeVectorLayer(path, layer, {}, error)) << error;
+        return path;
+    };
+    const std::string top = polygonFile("top.shp", {{2, 2, 10}, {8, 2, 10}, {8, 8, 10}, {2, 8, 10}});
+    const std::string base = polygonFile("base.shp", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    test::expectOpenFiles("Shape(s) files", {top, base});
+    test::expectMessageBox("Created", test::kIdOk);
+    form().Createplane1->trigger();
+    EXPECT_TRUE(std::filesystem::exists(session.home() + "top_base.obj"));
+}
+
+} // namespace
