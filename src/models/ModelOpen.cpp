@@ -187,6 +187,8 @@ std::string readyText(std::size_t modelCount, const OpenNotes &notes)
     for (const std::string &line : notes.lines)
         text += "; " + line;
     return text;
+}
+
 bool thumbnailWanted(const std::string &modelPath, const std::string &texture)
 {
     if (modelPath.empty() || mx::platform::isExistingFile(texture))
