@@ -23,17 +23,20 @@
 #include "support/Fixtures.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ViewInput.h"
 #include "support/Wait.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -49,15 +52,29 @@ TGIS_Point3D roofPoint(double x, double y)
     return {kEast + x, kNorth + y, GetZFromXY(kEast + x, kNorth + y), 0};
 }
 
-mx::shell::ClickContext clickAt(const TGIS_Point3D &p, mx::shell::MouseButton button)
+// The pixel of the engine's window whose model point lies nearest to p in plan; (-1, -1) when no
+// pixel within 0.3 m shows the model there.
+QPoint pixelNearest(QWidget *gl, const TGIS_Point3D &p)
 {
-    mx::shell::ClickContext click;
-    click.button = button;
-    click.point[0] = p.X - OC(0);
-    click.point[1] = p.Y - OC(1);
-    click.point[2] = p.Z - OC(2);
-    click.pointFound = true;
-    return click;
+    QPoint best(-1, -1);
+    double bestDistance = 0.3;
+    for (int y = 31; y < gl->height(); y += 2)
+        for (int x = 0; x < gl->width(); x += 2)
+        {
+            int hit = 0;
+            char layer[256], item[256];
+            float rgb[3];
+            double local[3];
+            if (!Ov3d_Get_Mesh_Location_At_Point(x, y - 30, &hit, local, layer, item, rgb))
+                continue;
+            const double d = std::hypot(local[0] + OC(0) - p.X, local[1] + OC(1) - p.Y);
+            if (d < bestDistance)
+            {
+                bestDistance = d;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
 }
 
 void postEngineMessage(TFormOv3 &form, long long wParam)
@@ -158,15 +175,20 @@ TEST_F(HouseWindow, RoofDigitizedThroughTheRoofsItemBecomesRowsOfPanels)
                                 dialog.RowsPairingRG->setItemIndex(1);
                                 dialog.OK->click();
                             });
+    // Straight down on the roof; each corner is clicked at the pixel whose model point lies
+    // nearest to it, with real mouse events on the engine's window.
+    Ov3d_RotateCamera(0, 90, 0, 0);
+    Ov3d_RenderOpenGLScene();
+    auto *gl = form().ViewPanel->findChild<QOpenGLWidget *>();
+    ASSERT_NE(gl, nullptr);
     const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
-    const mx::shell::MouseButton buttons[3] = {mx::shell::MouseButton::Left, mx::shell::MouseButton::Left,
-                                               mx::shell::MouseButton::Right};
+    const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton};
     for (int k = 0; k < 3; ++k)
     {
         ASSERT_GT(roof[k].Z, 2.9);
-        mx::shell::ClickContext click = clickAt(roof[k], buttons[k]);
-        mx::shell::clickRouter().click(click);
-        EXPECT_EQ(click.eatPress, k == 2); // the finishing press never reaches the engine
+        const QPoint pixel = pixelNearest(gl, roof[k]);
+        ASSERT_GE(pixel.x(), 0) << "corner " << k << " is not in view";
+        test::mouseClick(gl, pixel, buttons[k]);
     }
     EXPECT_FALSE(DigiArmed);
     EXPECT_EQ(mx::shell::clickRouter().activeTool(), "");
