@@ -3,5 +3,7 @@
 # X server with Mesa's software OpenGL (tests/run-with-display.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# No include may point up a layer; this fails before anything is built.
+bash scripts/check-layers.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
