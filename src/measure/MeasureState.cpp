@@ -2,7 +2,9 @@
 
 #include "engine/ov3dx.h"
 #include "models/AddModels.h"
+#include "shell/ClickRouter.h"
 #include "shell/ModelState.h"
+#include "shell/ShellState.h"
 
 #include <algorithm>
 #include <new>
@@ -71,9 +73,6 @@ namespace mx::measure
 namespace
 {
 
-bool g_digiArmed = false;
-bool g_billboardMode = false;
-int g_moveBillboard = 0;
 std::optional<TacticalGrid> g_grid;
 MeasureRunCounters g_counters;
 
@@ -109,27 +108,27 @@ MeasureHooks defaultHooks()
 
 bool digiArmed()
 {
-    return g_digiArmed;
+    return DigiArmed;
 }
 void setDigiArmed(bool armed)
 {
-    g_digiArmed = armed;
+    mx::shell::clickRouter().applyModes({.digiArmed = armed});
 }
 bool billboardMode()
 {
-    return g_billboardMode;
+    return BILLBOARDMODE;
 }
 void setBillboardMode(bool on)
 {
-    g_billboardMode = on;
+    mx::shell::clickRouter().applyModes({.billboardMode = on});
 }
 int moveBillboard()
 {
-    return g_moveBillboard;
+    return MOVEBILLBOARD;
 }
 void setMoveBillboard(int mode)
 {
-    g_moveBillboard = mode;
+    mx::shell::clickRouter().applyModes({.moveBillboard = mode});
 }
 
 std::optional<TacticalGrid> &tacticalGrid()
@@ -211,10 +210,6 @@ void resetMeasureState()
     TacticalG.clear();
     HebrewGrid = false;
     g_grid.reset();
-
-    g_digiArmed = false;
-    g_billboardMode = false;
-    g_moveBillboard = 0;
     g_counters = {};
 }
 

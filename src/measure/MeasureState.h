@@ -93,8 +93,8 @@ namespace mx::measure
 // and its records are released first.
 void createMeasureList();
 
-// The digitizing and billboard mode flags. The click router owns them; until it does, these
-// accessors keep them here.
+// The digitizing and billboard mode flags (DigiArmed, BILLBOARDMODE, MOVEBILLBOARD of the shell's
+// state), read here and written through the click router, their only writer.
 bool digiArmed();
 void setDigiArmed(bool armed);
 bool billboardMode();
