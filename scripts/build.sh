@@ -2,5 +2,9 @@
 # Configures and builds the program, the tests, the benchmarks and the sample model into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if ! command -v cmake >/dev/null 2>&1 || ! command -v ninja >/dev/null 2>&1; then
+    echo "build: cmake or ninja is missing; run 'bash scripts/install-deps.sh' first." >&2
+    exit 1
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -4,10 +4,12 @@
 #include "shell/ShellState.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
+#include "shell/UnhandledErrors.h"
 #include "shell/forms/Unit1.h"
 #include "shell/forms/UnitAbout.h"
 #include "shell/forms/UnitKorvelMsg.h"
 #include "shell/forms/UnitKorvelMsg4.h"
+#include "shell/KorvelMessages.h"
 #include "shell/KorvelSystem.h"
 
 #include <QApplication>
@@ -21,24 +23,30 @@
 // Hybrid-graphics drivers read these to run the program on the discrete graphics processor.
 extern "C"
 {
-__attribute__((visibility("default"))) unsigned int NvOptimusEnablement = 1;
-__attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
+    __attribute__((visibility("default"))) unsigned int NvOptimusEnablement = 1;
+    __attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     mx::app::resetProcessState();
     mx::app::joinAllObservers();
     const std::string exeFolder = mx::platform::executableFolder();
-    mx::shell::setDataFolders(
-        mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder));
+    const std::string dataRoot =
+        mx::shell::dataRoot(std::getenv("HOME"), IsUsbStorageDevice(exeFolder), exeFolder);
+    mx::shell::setDataFolders(dataRoot);
 
+    mx::shell::GuardedApplication app(argc, argv);
+    if (dataRoot.empty())
+    {
+        MyMessageBox(mx::shell::kNoHomeFolderMessage, "Modelux 3D", MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    // Qt sets the user's locale; the program's own files always use "." decimals.
+    std::setlocale(LC_NUMERIC, "C");
+    // Anything that escapes the start-up or the event loop is told and ends the run as a failure.
     try
     {
-        QApplication app(argc, argv);
-        // Qt sets the user's locale; the program's own files always use "." decimals.
-        std::setlocale(LC_NUMERIC, "C");
-
         const std::vector<std::string> args(argv, argv + argc);
         GlobalARGVforDebug = mx::shell::startupModelFromArgs(args);
         GlobalArgs = mx::shell::globalArgsFrom(args);
@@ -50,15 +58,14 @@ int main(int argc, char** argv)
         Form_About = new TForm_About();
         FormKorvelMsg = new TFormKorvelMsg();
         FormKorvelMsg4 = new TFormKorvelMsg4();
-        app.exec();
+        return app.exec();
     }
-    catch (const std::exception& e)
+    catch (const std::exception &e)
     {
-        std::fprintf(stderr, "%s\n", e.what());
+        return mx::shell::reportUnhandledError(e.what());
     }
     catch (...)
     {
-        std::fprintf(stderr, "\n");
+        return mx::shell::reportUnhandledError("an unknown error");
     }
-    return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
+#include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/ModelState.h"
 #include "photos/PhotosState.h"
@@ -48,6 +49,19 @@ bool readLines(const std::string &path, std::vector<std::string> &lines)
         lines.push_back(line);
     }
     return !in.bad();
+}
+
+// True when the converted file exists and is not older than the list it was made from.
+bool isUpToDate(const std::string &converted, const std::string &source)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(converted, ec))
+        return false;
+    const auto made = std::filesystem::last_write_time(converted, ec);
+    if (ec)
+        return false;
+    const auto changed = std::filesystem::last_write_time(source, ec);
+    return ec || changed <= made;
 }
 
 bool isRootFolder(const std::string &folder)
@@ -150,33 +164,71 @@ std::string offsetFileOf(const std::string &modelPath)
     return detail::existingFileNoCase(mx::platform::changeExtension(modelPath, ".zuz"));
 }
 
+namespace
+{
+bool isOffsetSeparator(char c)
+{
+    return c == ' ' || c == ',' || c == '\t' || c == '\r';
+}
+
+// The whole word at i as a finite number ("+" allowed); false for any other word.
+bool offsetNumber(std::string_view word, double &value)
+{
+    const auto number = mx::core::parseNumber(word);
+    if (number)
+        value = *number;
+    return number.has_value();
+}
+} // namespace
+
+namespace
+{
+// Texts of the lines refused whole, which the user is told about.
+constexpr const char *kTooManyNumbers =
+    "\" holds more numbers than x y z (decimal commas?); no offset is taken";
+constexpr const char *kImplausible = "\" holds an implausible coordinate; no offset is taken";
+} // namespace
+
 bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string &problem)
 {
     offset[0] = offset[1] = offset[2] = 0;
     if (line.substr(0, 3) == "\xEF\xBB\xBF") // a byte-order mark written by Windows editors
         line.remove_prefix(3);
-    size_t i = 0;
-    for (int axis = 0; axis < 3; ++axis)
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < line.size();)
     {
-        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t' || line[i] == '\r'))
+        while (i < line.size() && isOffsetSeparator(line[i]))
             ++i;
-        if (i == line.size())
-            return true; // fewer numbers: the rest stay 0
-        size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != ',' && line[end] != '\t' &&
-               line[end] != '\r')
-            ++end;
-        const auto value = mx::core::parseNumber(line.substr(i, end - i));
-        if (!value)
+        const size_t start = i;
+        while (i < line.size() && !isOffsetSeparator(line[i]))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    double read[3] = {0, 0, 0};
+    for (size_t axis = 0; axis < 3 && axis < words.size(); ++axis)
+        if (!offsetNumber(words[axis], read[axis]))
         {
-            problem = "the offset line \"" + std::string(line) + "\" holds \"" +
-                      std::string(line.substr(i, end - i)) + "\" where number " + std::to_string(axis + 1) +
-                      " of x y z should stand";
+            problem = "the offset line \"" + std::string(line) + "\" holds \"" + std::string(words[axis]) +
+                      "\" where number " + std::to_string(axis + 1) + " of x y z should stand";
+            std::copy(read, read + axis, offset);
             return false;
         }
-        offset[axis] = *value;
-        i = end;
+    // A fourth number means the line is not "x y z" at all, most often decimal commas
+    // ("700000,5 3550000,5 0"): taking three of its numbers would place the model elsewhere.
+    double extra = 0;
+    if (words.size() > 3 && offsetNumber(words[3], extra))
+    {
+        problem = "the offset line \"" + std::string(line) + kTooManyNumbers;
+        return false;
     }
+    for (const double value : read)
+        if (!isPlausibleCoordinate(value))
+        {
+            problem = "the offset line \"" + std::string(line) + kImplausible;
+            return false;
+        }
+    std::copy(read, read + 3, offset);
     return true;
 }
 
@@ -204,7 +256,7 @@ bool readOffsetFile(const std::string &file, double (&offset)[3], std::string &p
     return true;
 }
 
-std::string readModelOffset(const std::string &modelPath)
+std::string readModelOffset(const std::string &modelPath, std::string *refused)
 {
     Offset[0] = Offset[1] = Offset[2] = 0;
     const std::string file = offsetFileOf(modelPath);
@@ -212,8 +264,12 @@ std::string readModelOffset(const std::string &modelPath)
         return {};
     std::string problem;
     if (!readOffsetFile(file, Offset, problem))
+    {
         trace(problem +
               mx::platform::format(" (offset taken: %.3lf %.3lf %.3lf)", Offset[0], Offset[1], Offset[2]));
+        if (refused && (problem.ends_with(kTooManyNumbers) || problem.ends_with(kImplausible)))
+            *refused = problem;
+    }
     return file;
 }
 
@@ -276,8 +332,7 @@ PhotoCompanions readPhotoCompanions(const std::string &modelPath, const std::str
         {
             OPKfile = detail::fileToWrite(
                 photoFolder + mx::platform::changeExtension(mx::platform::fileNameOf(modelPath), ".OPK"));
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(OPKfile, ec))
+            if (isUpToDate(OPKfile, opkTxt))
                 loadDroneList(OPKfile, result);
             else
                 convertAndSaveDroneList(opkTxt, photoFolder, workFolder, orientationOf, result);

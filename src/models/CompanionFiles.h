@@ -6,6 +6,8 @@
 // the photo files at its end. Each stage sets the model state (shell/ModelState.h); the pieces
 // they are made of take everything as arguments.
 
+#include "platform/FileLookup.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,14 +40,17 @@ std::string offsetFileOf(const std::string &modelPath);
 // Reads x, y, z from the first line of an offset file (commas count as blanks, "." decimals)
 // into offset. Reading stops at the first text that is not a number; components not read stay
 // 0. False, with problem set, when such text stands before the third number; an empty line or
-// fewer than three numbers and nothing else is no problem.
+// fewer than three numbers and nothing else is no problem. A line with a fourth number (decimal
+// commas: "700000,5 3550000,5 0") or an implausible coordinate (see isPlausibleCoordinate) is
+// refused whole: false, with problem set, and offset (0, 0, 0).
 bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string &problem);
 // The same for the first line of a file; false, with problem set, when it cannot be read.
 bool readOffsetFile(const std::string &file, double (&offset)[3], std::string &problem);
 
 // Second stage: Offset = the model's offset, (0, 0, 0) without an offset file. A file that
-// cannot be read or holds other text leaves a line in the trace file. Returns the file used.
-std::string readModelOffset(const std::string &modelPath);
+// cannot be read or holds other text leaves a line in the trace file; when no offset at all was
+// taken from it, refused (when given) gets the text for the user. Returns the file used.
+std::string readModelOffset(const std::string &modelPath, std::string *refused = nullptr);
 
 // ---- Oblique footprints -----------------------------------------------------------------------
 
@@ -59,6 +64,8 @@ std::vector<std::string> findFootprintFiles(const std::string &modelFolder);
 // The photo of an image name of "OPK.TXT" in photoFolder: name + ".jpg", or the name with its
 // extension changed to ".jpg", letter case ignored; empty when there is none.
 std::string dronePhotoFile(const std::string &photoFolder, const std::string &image);
+// The same through an index of the photo folder listed once, for a whole list of names.
+std::string dronePhotoFile(const mx::platform::FolderIndex &photos, const std::string &image);
 
 // How far the photos are turned clockwise [deg] for an EXIF orientation: 6 gives 90, 3 gives
 // 180, 8 gives 270, anything else 0.
@@ -81,7 +88,8 @@ struct DroneListConversion
 // Converts the lines of "OPK.TXT" (two header lines, then image, X, Y, Z, omega, phi, kappa
 // [deg] separated by blanks or tabs). Every readable line whose axis point has a horizontal
 // distance is written with the rotation of the first existing photo (in list order) whose
-// orientation is known, whether or not the photos of earlier lines exist.
+// orientation is known, whether or not the photos of earlier lines exist. The photo folder is
+// listed once, however long the list.
 DroneListConversion convertDroneList(const std::vector<std::string> &lines, const std::string &photoFolder,
                                      const OrientationReader &orientationOf);
 
@@ -105,7 +113,8 @@ void forgetPhotoLists();
 // Third stage: finds the footprint files (saved as SLANTORSLANTORTXT, DezeOblique from their
 // analysis, INDOOR false), loads the facade photos, and otherwise takes the model as indoor
 // (INDOOR, ShowObliques) and loads its drone photo positions from "SLANTORS/": the model's
-// ".OPK" when it exists, else the conversion of "OPK.TXT", saved as ".OPK", ".CSV" and
+// ".OPK" when it exists and is not older than "OPK.TXT", else the conversion of "OPK.TXT",
+// saved as ".OPK", ".CSV" and
 // workFolder + "t.txt" (TSOPK, DezeOPK, OPKfile, DIR_OPK). Problems go to the trace file too;
 // "OPK.TXT" itself is never changed.
 PhotoCompanions readPhotoCompanions(const std::string &modelPath, const std::string &workFolder,

@@ -65,6 +65,15 @@ std::string firstPrjInFolder(const std::string &folder)
 CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
                                         int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem)
 {
+    std::string borrowed;
+    return readCoordinateSystemFirstStage(modelPath, addPrj, epsg, cs, problem, borrowed);
+}
+
+CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
+                                        int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem,
+                                        std::string &borrowed)
+{
+    borrowed.clear();
     if (modelPrjFile(modelPath).empty() && isCollada(modelPath))
     {
         epsg = GetEPSGFromDAE(modelPath);
@@ -76,7 +85,13 @@ CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std:
         }
     }
     if (modelPrjFile(modelPath).empty() && addPrj)
+    {
+        // "Add PRJ" takes the first ".prj" of the folder without asking: another model's file.
+        const std::string candidate = firstPrjInFolder(mx::platform::folderOf(modelPath));
         addPrj();
+        if (!candidate.empty() && !modelPrjFile(modelPath).empty())
+            borrowed = candidate;
+    }
     const std::string prj = modelPrjFile(modelPath);
     if (prj.empty())
         return CsSource::None;
@@ -88,8 +103,18 @@ CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std:
 bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
                                      mx::gis::CoordinateSystem &cs, std::string &problem)
 {
+    std::string borrowed;
+    return readCoordinateSystemSecondStage(modelPath, firstStage, cs, problem, borrowed);
+}
+
+bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
+                                     mx::gis::CoordinateSystem &cs, std::string &problem,
+                                     std::string &borrowed)
+{
+    borrowed.clear();
     std::string prj = modelPrjFile(modelPath);
-    if (prj.empty())
+    const bool own = !prj.empty();
+    if (!own)
     {
         if (firstStage == CsSource::ColladaTag)
             return false;
@@ -101,6 +126,8 @@ bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firs
     if (!fromFile)
         return false;
     cs = std::move(fromFile);
+    if (!own)
+        borrowed = prj;
     return true;
 }
 

@@ -39,6 +39,11 @@ std::string firstPrjInFolder(const std::string &folder);
 // -1 of a Collada model without a tag.
 CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
                                         int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem);
+// The same; when addPrj gave the model a copy of another model's ".prj" found in its folder,
+// borrowed names that file (else it is emptied).
+CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
+                                        int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem,
+                                        std::string &borrowed);
 
 // Second stage, after the Z-up turn: cs = the system of the model's ".prj", or of the first
 // "*.prj" in the model folder when the model has none. A system taken from the model's own
@@ -47,6 +52,10 @@ CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std:
 // to use or it held no WKT (problem then says which).
 bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
                                      mx::gis::CoordinateSystem &cs, std::string &problem);
+// The same; when cs was set from another model's ".prj" in the folder, borrowed names that file.
+bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
+                                     mx::gis::CoordinateSystem &cs, std::string &problem,
+                                     std::string &borrowed);
 
 // "Add PRJ": copies source over the model's ".prj" (modelPrjTarget). True when the model has
 // the file afterwards (also when source already is that file); false, with error set, when the

@@ -90,6 +90,20 @@ std::string dronePhotoFile(const std::string &photoFolder, const std::string &im
     return {};
 }
 
+std::string dronePhotoFile(const mx::platform::FolderIndex &photos, const std::string &image)
+{
+    const std::string name = mx::platform::fileNameOf(image);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    for (const std::string &candidate : {name + ".jpg", mx::platform::changeExtension(name, ".jpg")})
+    {
+        const std::string found = photos.find(candidate);
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
 int rotationFromOrientation(int orientation)
 {
     switch (orientation)
@@ -128,10 +142,13 @@ DroneListConversion convertDroneList(const std::vector<std::string> &lines, cons
 
     // The orientation comes from the first photo that can tell it; lines whose photos are
     // missing keep their place in the list and get the same rotation.
+    const mx::platform::FolderIndex photos(orientationOf ? photoFolder : std::string());
     for (const DronePosition &position : positions)
     {
-        const std::string photo = dronePhotoFile(photoFolder, position.image);
-        if (photo.empty() || !orientationOf)
+        if (!orientationOf)
+            break;
+        const std::string photo = dronePhotoFile(photos, position.image);
+        if (photo.empty())
             continue;
         const int orientation = orientationOf(photo);
         if (orientation < 0)

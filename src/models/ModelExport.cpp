@@ -4,6 +4,7 @@
 #include "engine/ov3dx.h"
 #include "models/CoordinateSystemFiles.h"
 #include "platform/FileLookup.h"
+#include "platform/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelSystem.h"
@@ -96,6 +97,37 @@ bool writeInFrame(int code, const std::string &file, const WriteFrame &frame,
     return written;
 }
 
+// Layer textures a written material must not name; cleared for the write and put back after it.
+class WithheldTextures
+{
+public:
+    explicit WithheldTextures(const std::string &modelFolder)
+    {
+        char name[256] = "";
+        for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+        {
+            char texture[256] = "";
+            Ov3d_GetTextureName(name, texture);
+            std::string why;
+            // A missing texture stays named: it leaks nothing, and the user may supply it later.
+            if (*texture && exists(texture) && !isExportableTexture(texture, modelFolder, why))
+                m_layers.emplace_back(name, texture);
+        }
+        for (const auto &[layer, texture] : m_layers)
+            Ov3d_SetTextureName(layer.c_str(), "");
+    }
+    ~WithheldTextures()
+    {
+        for (const auto &[layer, texture] : m_layers)
+            Ov3d_SetTextureName(layer.c_str(), texture.c_str());
+    }
+    WithheldTextures(const WithheldTextures &) = delete;
+    WithheldTextures &operator=(const WithheldTextures &) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_layers;
+};
+
 // The EPSG tag (when the file has none and a code is known) and the panel data, on the
 // temporary Collada file before it takes its name.
 bool finishCollada(const std::string &file, const ExportRequest &request, std::string &error)
@@ -130,6 +162,19 @@ const char *yesNo(bool value)
 }
 
 } // namespace
+
+bool isExportableTexture(const std::string &texture, const std::string &modelFolder, std::string &why)
+{
+    if (!exists(texture))
+        why = "not found";
+    else if (!platform::liesInFolderTree(texture, modelFolder.empty() ? std::string("./") : modelFolder))
+        why = "outside the model's folder";
+    else if (!platform::isPictureFile(texture))
+        why = "not a picture";
+    else
+        return true;
+    return false;
+}
 
 Ov3dWriteCode exportWriteCode(const std::string &output)
 {
@@ -188,6 +233,12 @@ bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output
     return true;
 }
 
+std::string exportTargetName(const ExportRequest &request)
+{
+    const bool collada = exportWriteCode(request.output) == OV3D_WRITE_DAE && !request.localized;
+    return collada ? colladaExportName(request.output, request.panelCount) : request.output;
+}
+
 std::string exportModel(const ExportRequest &request, std::string &error)
 {
     const int code = exportWriteCode(request.output);
@@ -205,13 +256,17 @@ std::string exportModel(const ExportRequest &request, std::string &error)
         Ov3d_WriteFlag(OV3D_FLAG_EXPORT_3DS, 1);
 
     const bool collada = code == OV3D_WRITE_DAE && !request.localized;
-    const std::string target =
-        collada ? colladaExportName(request.output, request.panelCount) : request.output;
+    const std::string target = exportTargetName(request);
     // The engine writes each file through a temporary name itself; Collada output is finished
     // (tag, panel data) under its own temporary name and renamed only when complete.
     const std::string writeName = collada ? target + ".part" : target;
-    if (!writeInFrame(code, writeName, frameFor(code, request.localized), request.modelCenter,
-                      request.producer))
+    bool written = false;
+    {
+        const WithheldTextures withheld(platform::folderOf(request.modelPath));
+        written = writeInFrame(code, writeName, frameFor(code, request.localized), request.modelCenter,
+                               request.producer);
+    }
+    if (!written)
     {
         error = "The model could not be written to\n" + target;
         return {};
@@ -254,13 +309,20 @@ std::vector<std::string> shownLayerTextures()
     return textures;
 }
 
-int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder)
+int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder,
+                      const std::string &modelFolder, std::vector<std::string> &leftOut)
 {
     int copied = 0;
     for (const std::string &texture : textures)
     {
         if (!exists(texture))
             continue;
+        std::string why;
+        if (!isExportableTexture(texture, modelFolder, why))
+        {
+            leftOut.push_back(texture + " (" + why + ")");
+            continue;
+        }
         const std::string target = platform::withTrailingSlash(targetFolder) + platform::fileNameOf(texture);
         if (!platform::resolvePathNoCase(target).empty())
             continue; // never overwrite a texture already in the output folder
@@ -268,6 +330,15 @@ int copyLayerTextures(const std::vector<std::string> &textures, const std::strin
             ++copied;
     }
     return copied;
+}
+
+std::string leftOutTexturesText(const std::vector<std::string> &leftOut)
+{
+    std::string text =
+        "These textures were not copied with the export and the written model does not name them:";
+    for (const std::string &item : leftOut)
+        text += "\n" + item;
+    return text;
 }
 
 std::string panelTextureFromDae(const std::string &daeFile)
@@ -288,8 +359,19 @@ std::string panelTextureFromDae(const std::string &daeFile)
 }
 
 void copyPanelTextures(const PANEL *panelList, int count, const std::string &targetFolder,
-                       const std::string &modelFolder, std::FILE *log)
+                       const std::string &modelFolder, std::FILE *log, std::vector<std::string> *leftOut)
 {
+    // A texture named by a panel file is copied only when it is a picture of the model's own.
+    const auto mayCopy = [&](const std::string &source)
+    {
+        std::string why;
+        if (isExportableTexture(source, modelFolder, why))
+            return true;
+        logLine(log, platform::format("    Left out: %s (%s)\n", source.c_str(), why.c_str()));
+        if (leftOut)
+            leftOut->push_back(source + " (" + why + ")");
+        return false;
+    };
     const std::string target = platform::withTrailingSlash(targetFolder);
     logLine(log, "\n=== SaveTheModel: Copying Panel Textures ===\n");
     logLine(log, platform::format("Target directory: %s\n", target.c_str()));
@@ -334,7 +416,7 @@ void copyPanelTextures(const PANEL *panelList, int count, const std::string &tar
         {
             if (targetExists)
                 logLine(log, "    Target already exists, skipping\n");
-            else
+            else if (mayCopy(source))
                 logLine(log, platform::format("    Copy result: %s\n",
                                               KorvelCopyFile(source, destination) ? "SUCCESS" : "FAILED"));
         }
@@ -352,9 +434,12 @@ void copyPanelTextures(const PANEL *panelList, int count, const std::string &tar
             logLine(log, platform::format("    Trying alt2: %s (%s)\n", alt2.c_str(),
                                           alt2Exists ? "EXISTS" : "NO"));
             if (alt1Exists)
-                logLine(log, platform::format("    Alt1 copy result: %s\n",
-                                              KorvelCopyFile(alt1, destination) ? "SUCCESS" : "FAILED"));
-            else if (alt2Exists)
+            {
+                if (mayCopy(alt1))
+                    logLine(log, platform::format("    Alt1 copy result: %s\n",
+                                                  KorvelCopyFile(alt1, destination) ? "SUCCESS" : "FAILED"));
+            }
+            else if (alt2Exists && mayCopy(alt2))
                 logLine(log, platform::format("    Alt2 copy result: %s\n",
                                               KorvelCopyFile(alt2, destination) ? "SUCCESS" : "FAILED"));
         }

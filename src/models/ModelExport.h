@@ -53,6 +53,13 @@ struct ExportRequest
     std::function<int(const std::string &)> embedPanels;
 };
 
+// True when an export may copy texture beside its output: a picture file in the model folder's
+// tree (links followed). Otherwise false, with why set to the reason shown to the user.
+bool isExportableTexture(const std::string &texture, const std::string &modelFolder, std::string &why);
+
+// The file an export writes: request.output, or for Collada the name with the panel count.
+std::string exportTargetName(const ExportRequest &request);
+
 // Writes the shown layers to request.output by its write code and returns the written name (for
 // Collada the name with the panel count). Frames: OBJ, QMF and unknown extensions are turned
 // back to the stored orientation and shifted to the file frame (a localized OBJ is turned back but
@@ -60,15 +67,22 @@ struct ExportRequest
 // precision, are written in local coordinates. The scene is put back afterwards. Collada output
 // is written under a temporary name, tagged with the EPSG code when it has none (and a code is
 // known), given the panel data and then renamed. The ".prj" is copied once the write succeeded.
+// A layer texture that is no exportable texture of the model (see isExportableTexture) is kept
+// out of the written material.
 // Empty, with error set (text for the user), when nothing could be written; no file is left then.
 std::string exportModel(const ExportRequest &request, std::string &error);
 
 // The texture files of the shown engine layers, each once, in layer order.
 std::vector<std::string> shownLayerTextures();
 
-// Copies each texture into targetFolder under its own file name unless a file of that name
-// (any case) is there already. Returns the number copied.
-int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder);
+// Copies each exportable texture of the model in modelFolder into targetFolder under its own file
+// name unless a file of that name (any case) is there already. Every other texture is left out
+// and added to leftOut as "file (reason)". Returns the number copied.
+int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder,
+                      const std::string &modelFolder, std::vector<std::string> &leftOut);
+
+// The message listing the textures an export left out, one per line.
+std::string leftOutTexturesText(const std::vector<std::string> &leftOut);
 
 // The texture a panel Collada file names: the text between "<init_from>" and "</init_from>" of
 // the first line that holds both with some text between; empty when none or unreadable.
@@ -76,8 +90,10 @@ std::string panelTextureFromDae(const std::string &daeFile);
 
 // Copies the textures of the placed panels into targetFolder, each texture name once (any case),
 // tracing every step into log when it is not null (flushed after each panel). A missing source is
-// looked for in the panel folder's parent and in modelFolder.
+// looked for in the panel folder's parent and in modelFolder. Only exportable textures of the
+// model are copied; the others are traced and added to leftOut when it is not null.
 void copyPanelTextures(const PANEL *panelList, int count, const std::string &targetFolder,
-                       const std::string &modelFolder, std::FILE *log);
+                       const std::string &modelFolder, std::FILE *log,
+                       std::vector<std::string> *leftOut = nullptr);
 
 } // namespace mx::models

@@ -3,9 +3,14 @@
 #include "engine/ov3dx.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
+#include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
-#include "shell/KorvelSystem.h"
+#include "platform/Zip.h"
+#include "shell/BackgroundWork.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ShellState.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace mx::models
@@ -42,11 +47,53 @@ bool isZipModel(const std::string &path)
     return lowerExtension(path) == ".zip";
 }
 
-std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error)
+namespace
 {
-    const std::string folder = mx::platform::folderOf(zipPath) + "Unzipped/";
+std::string sizeText(std::uint64_t bytes)
+{
+    constexpr double kMiB = 1024.0 * 1024.0;
+    return bytes >= (1ull << 30) ? mx::platform::format("%.1f GB", bytes / (kMiB * 1024.0))
+                                 : mx::platform::format("%.1f MB", bytes / kMiB);
+}
+
+std::string archiveFolder(const std::string &zipPath)
+{
+    const std::string folder = mx::platform::folderOf(zipPath);
+    return folder.empty() ? std::string("./") : folder;
+}
+} // namespace
+
+bool checkZipModel(const std::string &zipPath, const UnzipLimits &limits, std::string &question,
+                   std::string &error)
+{
+    question.clear();
+    mx::platform::ZipContents contents;
     std::string why;
-    if (!UnzipFile(zipPath, folder, why))
+    if (!mx::platform::inspectZip(zipPath, contents, why))
+    {
+        error = "Can not unzip " + zipPath + "\n" + why;
+        return false;
+    }
+    const std::uint64_t free = mx::platform::freeSpace(archiveFolder(zipPath));
+    if (contents.unpackedBytes + limits.keepFree_bytes > free)
+    {
+        error = "Can not unzip " + zipPath + "\nIt unpacks to " + sizeText(contents.unpackedBytes) +
+                ", but only " + sizeText(free) + " are free in " + archiveFolder(zipPath);
+        return false;
+    }
+    if (contents.unpackedBytes > limits.askAbove_bytes)
+        question = "The archive " + mx::platform::fileNameOf(zipPath) + " unpacks to " +
+                   sizeText(contents.unpackedBytes) + ".\nUnpack it?";
+    return true;
+}
+
+std::vector<std::string> unpackZipModel(const std::string &zipPath, const std::string &workFolder,
+                                        std::string &error, const std::function<bool(int percent)> &progress)
+{
+    std::string why;
+    const std::string folder = mx::platform::unpackZipIntoNewFolder(zipPath, archiveFolder(zipPath),
+                                                                    "Unzipped_", workFolder, why, progress);
+    if (folder.empty())
     {
         error = "Can not unzip " + zipPath + "\n" + why;
         return {};
@@ -54,6 +101,23 @@ std::vector<std::string> unzipModel(const std::string &zipPath, std::string &err
     std::vector<std::string> models = mx::platform::findFiles(folder, "*.obj", true);
     if (models.empty())
         error = "No OBJ model in " + zipPath;
+    return models;
+}
+
+std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error, const UnzipLimits &limits)
+{
+    std::string question;
+    if (!checkZipModel(zipPath, limits, question, error))
+        return {};
+    if (!question.empty() && MyMessageBox(question, "Open the model", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return {};
+    std::vector<std::string> models;
+    mx::shell::runInBackground("Unpacking " + mx::platform::fileNameOf(zipPath),
+                               [&](const mx::shell::WorkProgress &progress)
+                               {
+                                   models = unpackZipModel(zipPath, KORVEL_T, error, progress);
+                                   return !models.empty();
+                               });
     return models;
 }
 
@@ -142,6 +206,20 @@ bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, s
         return false;
     }
     return true;
+}
+
+OpenNotes &openNotes()
+{
+    static OpenNotes notes;
+    return notes;
+}
+
+std::string readyText(std::size_t modelCount, const OpenNotes &notes)
+{
+    std::string text = "Ready after adding " + std::to_string(modelCount) + " models";
+    for (const std::string &line : notes.lines)
+        text += "; " + line;
+    return text;
 }
 
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6])

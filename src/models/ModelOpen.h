@@ -5,6 +5,8 @@
 
 #include "engine/ov3dx.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,33 @@ ModelFormat modelFormatOf(const std::string &path);
 // True for a model given as a ZIP archive (".zip", any case, e.g. "house.obj.zip").
 bool isZipModel(const std::string &path);
 
-// Unpacks a zipped model into its folder + "Unzipped/" and returns every "*.obj" in it,
-// sub-folders included, sorted by path. Empty, with error set (text for the user), when the
-// archive is damaged or refused (an entry that would land outside the folder) or holds no OBJ.
-std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error);
+// What a zipped model may take before it is unpacked.
+struct UnzipLimits
+{
+    std::uint64_t askAbove_bytes = 2ull << 30;   // larger archives unpack only when the user agrees
+    std::uint64_t keepFree_bytes = 256ull << 20; // left free on the disk after unpacking
+};
+
+// Checks a zipped model before anything is written: false, with error set (text for the user),
+// when the archive is damaged or refused (an entry that would land outside its folder) or when
+// its unpacked size would not leave limits.keepFree_bytes free beside it. question is set (with
+// the size) when the archive unpacks to more than limits.askAbove_bytes, else emptied.
+bool checkZipModel(const std::string &zipPath, const UnzipLimits &limits, std::string &question,
+                   std::string &error);
+
+// Unpacks a zipped model into a new folder of its own beside the archive ("Unzipped_" and six
+// random characters; never an existing folder or link, never the files of an earlier archive)
+// and returns every "*.obj" in it, sub-folders included, sorted by path. workFolder keeps the
+// record that lets the next start remove what a killed run left. Empty, with error set, when the
+// archive cannot be unpacked (nothing is left behind then) or holds no OBJ.
+std::vector<std::string> unpackZipModel(const std::string &zipPath, const std::string &workFolder,
+                                        std::string &error,
+                                        const std::function<bool(int percent)> &progress = {});
+
+// Both steps with the user: the question as a Yes/No box (No: empty, error empty), then the
+// unpacking on a worker thread with a progress box, records in KORVEL_T.
+std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error,
+                                    const UnzipLimits &limits = {});
 
 // The texture size limit of an open, as a power-of-two exponent, with the remarks the About box
 // shows. limit_px is the chosen limit (REDUCEJPGSIZE): 11 below 4096, 12 from 4096, 13 from 8192,
@@ -66,6 +91,19 @@ bool thumbnailWanted(const std::string &modelPath, const std::string &texture);
 // temporary file. False, with error set, when it cannot be rendered or written (no file is left
 // then).
 bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error);
+
+// What an open found worth telling beside its result (a coordinate system taken from another
+// model's file). Collected while the model is read,
+// shown with the open's final status text; each is also a line of the trace file.
+struct OpenNotes
+{
+    std::vector<std::string> lines;
+};
+// The notes of the open in progress (or the last one).
+OpenNotes &openNotes();
+
+// The final status text of an open: "Ready after adding <count> models", followed by the notes.
+std::string readyText(std::size_t modelCount, const OpenNotes &notes);
 
 // The trace lines of the extent after an open ("Layers ..", "Xmin, Xmax ..", ...).
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6]);

@@ -47,6 +47,13 @@ void trace(const std::string &line)
     mx::shell::traceText(line);
 }
 
+// A note of the open: in the trace file now, and with the open's final status text.
+void note(const std::string &line)
+{
+    trace(" " + line + "\n");
+    openNotes().lines.push_back(line);
+}
+
 // The roaming camera "R1" and the active camera after the scene was cleared.
 void prepareRoamingCamera()
 {
@@ -97,17 +104,24 @@ CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &ho
         fs::remove(home, ec);
     JPG = mx::platform::changeExtension(model, ".jpg");
 
-    std::string problem;
+    std::string problem, borrowed;
     const auto askForPrj = [&hooks]
     {
         if (hooks.askForPrj)
             hooks.askForPrj();
     };
-    const CsSource source = readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem);
+    const CsSource source =
+        readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem, borrowed);
     if (!problem.empty())
         trace(" " + problem + "\n");
+    if (!borrowed.empty())
+        note("The model had no .prj of its own: " + borrowed +
+             " of its folder was copied beside it and is used");
     Ov3d_SetProducedByName(PRODUCERNAME.c_str());
-    readModelOffset(model);
+    std::string offsetProblem;
+    readModelOffset(model, &offsetProblem);
+    if (!offsetProblem.empty() && hooks.warn)
+        hooks.warn("The model's offset file is not used:\n" + offsetProblem);
     return source;
 }
 
@@ -178,6 +192,8 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
     {
         result.missing = true;
         result.error = "Missing\n" + model;
+        if (hooks.showError)
+            hooks.showError(result.error);
         return false;
     }
 
@@ -186,6 +202,8 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
     fileLoaded = Ov3d_Read(format.readCode, model.c_str(), 1.0);
     result.read = fileLoaded != 0;
     result.error = reportModelRead(model, result.read);
+    if (!result.error.empty() && hooks.showError)
+        hooks.showError(result.error);
     if (result.read && format.collada)
         modelEvents().colladaModelRead.notify(model);
 
@@ -195,8 +213,12 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
 
     placeModel(format);
     std::string problem;
-    if (!readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem) && !problem.empty())
+    std::string borrowed;
+    if (!readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem, borrowed) && !problem.empty())
         trace(" " + problem + "\n");
+    if (!borrowed.empty())
+        note("The model has no .prj of its own: the coordinate system of " + borrowed +
+             " of its folder is used");
     Ov3d_WriteFlag(OV3D_FLAG_READ_181, 0);
     Ov3d_ViewBottom();
     Ov3d_GetObjectCenter(OCENTER);
@@ -288,7 +310,7 @@ void finishOpen(const OpenHooks &hooks, OpenResult &result)
     const auto hulls =
         mx::platform::findFiles(mx::platform::folderOf(GlobalModelFileName), "*convexhull.shp", false);
     result.oneCameraHull = hulls.size() == 1;
-    SSetTextOv3W("Ready after adding " + std::to_string(TSImportedFiles.size()) + " models");
+    SSetTextOv3W(readyText(TSImportedFiles.size(), openNotes()));
     SaveViewport(mx::platform::folderOf(GlobalModelFileName) + "Home.vpt");
 }
 
@@ -296,6 +318,7 @@ void finishOpen(const OpenHooks &hooks, OpenResult &result)
 
 void prepareOpen()
 {
+    openNotes() = {};
     NumPanelsCreated = 0;
     NumPanelsCreatedT = 0;
     TSImportedFiles.clear();

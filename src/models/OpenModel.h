@@ -25,6 +25,11 @@ struct OpenHooks
     std::function<void()> fullView = {};
     // Adds the further chosen files to the scene, as File > "Add model(s)" does.
     std::function<void(const std::vector<std::string> &files)> addModels = {};
+    // A problem the user is told about at once while the open goes on (an offset file not used).
+    std::function<void(const std::string &text)> warn = {};
+    // The model is missing or could not be read (result.error), told when it is found; the open
+    // still ends as for an empty scene.
+    std::function<void(const std::string &text)> showError = {};
 };
 
 struct OpenResult

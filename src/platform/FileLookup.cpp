@@ -133,6 +133,25 @@ std::string resolvePathNoCase(const std::string &path)
     return resolved;
 }
 
+FolderIndex::FolderIndex(const std::string &folder) : m_folder(withTrailingSlash(folder))
+{
+    for (const std::string &name : sortedEntries(m_folder, "*", EntryKind::File))
+    {
+        m_names.insert(name);
+        const auto [it, added] = m_lower.emplace(toLowerAscii(name), name);
+        if (!added)
+            it->second.clear(); // two spellings: only the exact one may be taken
+    }
+}
+
+std::string FolderIndex::find(const std::string &name) const
+{
+    if (m_names.count(name))
+        return m_folder + name;
+    const auto it = m_lower.find(toLowerAscii(name));
+    return it == m_lower.end() || it->second.empty() ? std::string() : m_folder + it->second;
+}
+
 std::vector<std::string> findFiles(const std::string &folder, const std::string &mask, bool recursive)
 {
     std::vector<std::string> result;
@@ -156,7 +175,8 @@ std::vector<std::string> findFolders(const std::string &folder, const std::strin
     {
         if (matchesMask(sub, mask))
             result.push_back(base + sub + "/");
-        if (recursive && !fs::is_symlink(base + sub))
+        std::error_code ec;
+        if (recursive && !fs::is_symlink(base + sub, ec) && !ec)
         {
             auto inner = findFolders(base + sub, mask, true);
             result.insert(result.end(), inner.begin(), inner.end());

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace mx::platform
@@ -18,6 +20,22 @@ bool matchesMask(std::string_view name, std::string_view mask);
 // exists as spelled. Empty when no such path exists (or the match is ambiguous: then the
 // exact spelling is needed).
 std::string resolvePathNoCase(const std::string &path);
+
+// The regular files of one folder, listed once, for many look-ups by name without regard to case.
+class FolderIndex
+{
+public:
+    explicit FolderIndex(const std::string &folder);
+
+    // The path of the file named name in the folder: as spelled, else the only file whose name
+    // differs in letter case alone; empty when there is none (or several of that kind).
+    std::string find(const std::string &name) const;
+
+private:
+    std::string m_folder;                                 // ending with "/"
+    std::unordered_set<std::string> m_names;              // as spelled
+    std::unordered_map<std::string, std::string> m_lower; // lower case -> spelling; "" when ambiguous
+};
 
 // Full paths of the regular files (links followed) in folder whose names match mask, sorted by
 // name; with recursive, the files of every sub-folder follow, folder by folder. A missing

@@ -3,18 +3,26 @@
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
-#include <vector>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace mx::platform
 {
 namespace
 {
 
-// "[Name]" gives Name; anything else gives nullopt.
-bool sectionName(const std::string& line, std::string& name)
+constexpr const char *kByteOrderMark = "\xEF\xBB\xBF";
+
+// "[Name]" gives Name; anything else gives false.
+bool sectionName(const std::string &line, std::string &name)
 {
     const std::string t = trim(line);
     if (t.size() < 2 || t.front() != '[' || t.back() != ']')
@@ -23,7 +31,7 @@ bool sectionName(const std::string& line, std::string& name)
     return true;
 }
 
-bool keyValue(const std::string& line, std::string& key, std::string& value)
+bool keyValue(const std::string &line, std::string &key, std::string &value)
 {
     const auto eq = line.find('=');
     if (eq == std::string::npos)
@@ -35,8 +43,8 @@ bool keyValue(const std::string& line, std::string& key, std::string& value)
 
 // Index of the key's line within the section, or -1; sectionEnd gets the line after the section's
 // last key line (or -1 when the section does not exist).
-int findKey(const std::vector<std::string>& lines, const std::string& section, const std::string& key,
-            int& sectionEnd)
+int findKey(const std::vector<std::string> &lines, const std::string &section, const std::string &key,
+            int &sectionEnd)
 {
     bool inSection = false;
     sectionEnd = -1;
@@ -64,28 +72,157 @@ int findKey(const std::vector<std::string>& lines, const std::string& section, c
     return -1;
 }
 
+bool hasControlCharacter(const std::string &text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+// The file a link leads to (links of links followed); path itself when it is no link. Empty,
+// with error set, for a loop of links.
+std::string linkTarget(const std::string &path, std::string &error)
+{
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec)))
+            return current.string();
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    error = "the links leading to it form a loop";
+    return {};
+}
+
+// Holds an exclusive lock on a folder while the file in it is read, changed and written back.
+class FolderLock
+{
+public:
+    explicit FolderLock(const std::string &file)
+    {
+        const std::string folder = fs::path(file).parent_path().string();
+        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
+void IniFile::setProblemReporter(std::function<void(const std::string &)> reporter)
 {
-    const auto lines = readTextLines(m_fileName);
+    m_reporter = std::move(reporter);
+}
+
+void IniFile::report(const std::string &problem) const
+{
+    m_lastProblem = problem;
+    if (m_reported.insert(problem).second && m_reporter)
+        m_reporter(problem);
+}
+
+bool IniFile::load(Content &content) const
+{
+    content = {};
+    const auto unreadable = [this](const std::string &why)
+    {
+        report("The settings file " + m_fileName + " can not be read (" + why +
+               "); settings are not saved until it can be read.");
+        return false;
+    };
+    struct stat info
+    {
+    };
+    if (::stat(m_fileName.c_str(), &info) != 0)
+    {
+        if (errno == ENOENT)
+            return true; // no file yet: every setting has its default
+        return unreadable(std::strerror(errno));
+    }
+    // A folder or a pipe in its place is never opened: a pipe would block the program.
+    if (!S_ISREG(info.st_mode))
+        return unreadable("it is not a file");
+    const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return unreadable(std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            const int code = errno;
+            ::close(fd);
+            return unreadable(std::strerror(code));
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (text.starts_with(kByteOrderMark))
+    {
+        content.byteOrderMark = true;
+        text.erase(0, 3);
+    }
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        content.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string IniFile::ReadString(const std::string &section, const std::string &key,
+                                const std::string &def) const
+{
+    Content content;
+    if (!load(content))
+        return def;
     int sectionEnd = -1;
-    const int i = findKey(lines, section, key, sectionEnd);
+    const int i = findKey(content.lines, section, key, sectionEnd);
     if (i < 0)
         return def;
     std::string k, v;
-    keyValue(lines[i], k, v);
+    keyValue(content.lines[i], k, v);
     return v;
 }
 
-int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const
+int IniFile::ReadInteger(const std::string &section, const std::string &key, int def) const
 {
     const std::string text = ReadString(section, key, "");
     int value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
+    const char *first = text.data();
+    const char *last = text.data() + text.size();
     if (first != last && *first == '+')
         ++first;
     const auto [end, ec] = std::from_chars(first, last, value);
@@ -94,24 +231,55 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key, int
     return value;
 }
 
-bool IniFile::SectionExists(const std::string& section) const
+bool IniFile::SectionExists(const std::string &section) const
 {
-    const auto lines = readTextLines(m_fileName);
+    Content content;
+    load(content);
     int sectionEnd = -1;
-    findKey(lines, section, std::string(1, '\0'), sectionEnd);
+    findKey(content.lines, section, std::string(1, '\0'), sectionEnd);
     return sectionEnd >= 0;
 }
 
-bool IniFile::ValueExists(const std::string& section, const std::string& key) const
+bool IniFile::ValueExists(const std::string &section, const std::string &key) const
 {
-    const auto lines = readTextLines(m_fileName);
+    Content content;
+    load(content);
     int sectionEnd = -1;
-    return findKey(lines, section, key, sectionEnd) >= 0;
+    return findKey(content.lines, section, key, sectionEnd) >= 0;
 }
 
-bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+bool IniFile::WriteString(const std::string &section, const std::string &key, const std::string &value)
 {
-    auto lines = readTextLines(m_fileName);
+    if (hasControlCharacter(section) || hasControlCharacter(key) || hasControlCharacter(value) ||
+        key.empty() || key.find('=') != std::string::npos || trim(key).starts_with('[') ||
+        trim(section).empty())
+    {
+        report("The setting [" + section + "] " + key +
+               " was not saved: it holds a line break or other sign that " + "a settings file can not hold.");
+        return false;
+    }
+    std::string loop;
+    const std::string target = linkTarget(m_fileName, loop);
+    if (target.empty())
+    {
+        report("The settings file " + m_fileName + " can not be written: " + loop + ".");
+        return false;
+    }
+    const FolderLock lock(target);
+    Content content;
+    if (!load(content))
+        return false;
+    struct stat info
+    {
+    };
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && (!(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.c_str(), W_OK) != 0))
+    {
+        report("The settings file " + m_fileName + " is read-only; changed settings are not saved.");
+        return false;
+    }
+
+    auto &lines = content.lines;
     int sectionEnd = -1;
     const int i = findKey(lines, section, key, sectionEnd);
     const std::string entry = key + "=" + value;
@@ -131,14 +299,26 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         lines.push_back("[" + section + "]");
         lines.push_back(entry);
     }
-    std::ostringstream out;
-    for (const auto& line : lines)
-        out << line << "\r\n";
+    std::string text = content.byteOrderMark ? kByteOrderMark : "";
+    for (const auto &line : lines)
+        text += line + "\r\n";
     std::string error;
-    return writeAtomically(m_fileName, out.str(), error);
+    const bool written = writeAtomically(
+        target,
+        [&](std::FILE *f)
+        {
+            // The new file keeps the permissions the old one had.
+            if (exists && ::fchmod(::fileno(f), info.st_mode & 07777) != 0)
+                return false;
+            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        },
+        error);
+    if (!written)
+        report("The settings file " + m_fileName + " can not be written: " + error);
+    return written;
 }
 
-bool IniFile::WriteInteger(const std::string& section, const std::string& key, int value)
+bool IniFile::WriteInteger(const std::string &section, const std::string &key, int value)
 {
     return WriteString(section, key, std::to_string(value));
 }

@@ -2,9 +2,18 @@
 // A Windows-style initialisation file: "[Section]" lines followed by "Key=Value" lines. Section
 // and key names compare without regard to case; keys may hold blanks; values are unquoted.
 // Every read goes to the file and every write rewrites it at once (through a temporary file and
-// a rename), so values another program wrote are seen at the next read.
+// a rename, under a lock against other processes of the program), so values another program
+// wrote are seen at the next read and no write loses another's keys.
+//
+// The file is only ever written when it could be read: a file that exists but cannot be read is
+// never replaced (its settings would be lost), a read-only file is left as it is, and a file
+// reached through a link is written at the link's target. Each such problem is told once through
+// the problem reporter.
 
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace mx::platform
 {
@@ -14,21 +23,40 @@ class IniFile
 public:
     explicit IniFile(std::string fileName);
 
-    const std::string& fileName() const { return m_fileName; }
+    const std::string &fileName() const { return m_fileName; }
 
-    // The value, or def when the file, section or key is missing.
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    // Called with a text for the user the first time each problem of the file occurs.
+    void setProblemReporter(std::function<void(const std::string &problem)> reporter);
+    // The last problem met (reported or not); empty when none.
+    const std::string &lastProblem() const { return m_lastProblem; }
+
+    // The value, or def when the file, section or key is missing (or the file cannot be read).
+    std::string ReadString(const std::string &section, const std::string &key, const std::string &def) const;
     // The value as an integer, or def when it is missing or not a whole number.
-    int ReadInteger(const std::string& section, const std::string& key, int def) const;
-    bool SectionExists(const std::string& section) const;
-    bool ValueExists(const std::string& section, const std::string& key) const;
+    int ReadInteger(const std::string &section, const std::string &key, int def) const;
+    bool SectionExists(const std::string &section) const;
+    bool ValueExists(const std::string &section, const std::string &key) const;
 
-    // Writes the value (adding the section and key when new). False when the file cannot be written.
-    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
-    bool WriteInteger(const std::string& section, const std::string& key, int value);
+    // Writes the value (adding the section and key when new). False, and the file unchanged, when
+    // the file cannot be read or written, is read-only, or the name or value holds a line break or
+    // another control character (a key also "=" or a leading "["), which would add lines of its own.
+    bool WriteString(const std::string &section, const std::string &key, const std::string &value);
+    bool WriteInteger(const std::string &section, const std::string &key, int value);
 
 private:
+    struct Content
+    {
+        std::vector<std::string> lines;
+        bool byteOrderMark = false;
+    };
+    // False, with the problem reported, when the file exists but cannot be read.
+    bool load(Content &content) const;
+    void report(const std::string &problem) const;
+
     std::string m_fileName;
+    std::function<void(const std::string &)> m_reporter;
+    mutable std::string m_lastProblem;
+    mutable std::set<std::string> m_reported;
 };
 
 } // namespace mx::platform

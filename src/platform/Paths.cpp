@@ -3,8 +3,12 @@
 #include "platform/FileLookup.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +64,22 @@ std::string windowsPathToLocal(const std::string &path, const std::string &refer
     return found.empty() ? candidate : found;
 }
 
+std::string makeUniqueFolder(const std::string &parent, const std::string &prefix, std::string &error)
+{
+    const std::string pattern =
+        withTrailingSlash(parent.empty() ? std::string("./") : parent) + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data()))
+    {
+        error = "Can not create a folder in " + parent + ": " + std::strerror(errno);
+        return {};
+    }
+    // mkdtemp makes the folder for its owner only; it holds a model the user may share.
+    ::chmod(name.data(), 0755);
+    return std::string(name.data()) + "/";
+}
+
 bool createFolders(const std::string &folder, std::string &error)
 {
     if (folder.empty())
@@ -69,7 +89,8 @@ bool createFolders(const std::string &folder, std::string &error)
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (fs::is_directory(folder))
+    std::error_code typeError;
+    if (fs::is_directory(folder, typeError))
         return true;
     error = "Can not create directory " + folder + (ec ? ": " + ec.message() : std::string());
     return false;

@@ -24,6 +24,10 @@ std::string windowsPathToLocal(const std::string &path, const std::string &refer
 // True when path names an existing regular file (links followed); false for "" or a folder.
 bool isExistingFile(const std::string &path);
 
+// Makes a new, empty folder parent + prefix + six random characters (never an existing folder or
+// link) and returns it ending with "/"; empty, with error set, when it cannot be made.
+std::string makeUniqueFolder(const std::string &parent, const std::string &prefix, std::string &error);
+
 // Creates the folder and every missing parent. True when the folder exists afterwards; false,
 // with error set, when it cannot be made (for example because a file of that name exists).
 bool createFolders(const std::string &folder, std::string &error);

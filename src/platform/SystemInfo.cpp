@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -96,6 +99,27 @@ std::uint64_t largestFreeAddressRun(const std::string &mapsFile)
         previousEnd = std::max(previousEnd, end);
     }
     return largest;
+}
+
+std::uint64_t freeSpace(const std::string &path)
+{
+    struct statvfs info
+    {
+    };
+    if (::statvfs(path.empty() ? "." : path.c_str(), &info) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::string userDatabaseHome()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    return found->pw_dir;
 }
 
 std::string executablePath()

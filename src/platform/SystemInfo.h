@@ -24,6 +24,13 @@ MemoryInfo readMemoryInfo(const std::string &procRoot = "/proc");
 // ("/proc/self/maps" format) [bytes]; 0 when the file cannot be read.
 std::uint64_t largestFreeAddressRun(const std::string &mapsFile = "/proc/self/maps");
 
+// Bytes an unprivileged user may still write on the file system that holds path; 0 when it
+// cannot be told.
+std::uint64_t freeSpace(const std::string &path);
+
+// The home folder the user database names for the process's user; empty when it names none.
+std::string userDatabaseHome();
+
 // The running executable's full path; "" when the system does not say.
 std::string executablePath();
 // Its folder, ending in "/".

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,30 +63,170 @@ bool staysInside(const fs::path &root, const fs::path &path)
     return mismatch.first == root.end();
 }
 
-bool extractEntry(zip_t *archive, zip_uint64_t index, const std::string &target, std::string &error)
+// Bytes unpacked so far against the archive's total, reported as a percentage when it changes.
+struct ProgressCount
 {
+    const ZipProgress &report;
+    std::uint64_t total = 0;
+    std::uint64_t done = 0;
+    int lastPercent = -1;
+    bool stopped = false;
+
+    bool add(std::uint64_t bytes)
+    {
+        done += bytes;
+        const int percent =
+            total == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(100, done * 100 / total));
+        if (report && percent != lastPercent)
+        {
+            lastPercent = percent;
+            stopped = !report(percent);
+        }
+        return !stopped;
+    }
+};
+
+// The size the archive states for an entry; false when it does not state one.
+bool statedSize(zip_t *archive, zip_uint64_t index, std::uint64_t &size)
+{
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(archive, index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
+        return false;
+    size = info.size;
+    return true;
+}
+
+bool extractEntry(zip_t *archive, zip_uint64_t index, const std::string &target, ProgressCount &count,
+                  std::string &error)
+{
+    std::uint64_t stated = 0;
+    if (!statedSize(archive, index, stated))
+    {
+        error = "Damaged archive: no size for " + target;
+        return false;
+    }
     zip_file_t *file = zip_fopen_index(archive, index, 0);
     if (!file)
     {
         error = std::string("Can not read archive entry: ") + zip_strerror(archive);
         return false;
     }
+    bool tooLong = false;
     const bool ok = writeAtomically(
         target,
-        [file](std::FILE *out)
+        [&](std::FILE *out)
         {
             char buffer[1 << 16];
+            std::uint64_t written = 0;
             zip_int64_t n;
             while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+            {
+                written += static_cast<std::uint64_t>(n);
+                // An entry that unpacks to more than the archive says would fill the disk unchecked.
+                if (written > stated)
+                {
+                    tooLong = true;
+                    return false;
+                }
                 if (std::fwrite(buffer, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))
                     return false;
+                if (!count.add(static_cast<std::uint64_t>(n)))
+                    return false;
+            }
             return n == 0;
         },
         error);
     zip_fclose(file);
-    if (!ok && error.empty())
+    if (count.stopped)
+        error = "Unpacking stopped";
+    else if (tooLong)
+        error = "Damaged archive: " + target + " unpacks to more than the archive states";
+    else if (!ok && error.empty())
         error = "Can not unpack " + target;
     return ok;
+}
+
+Archive openArchive(const std::string &zipPath, std::string &error)
+{
+    int code = 0;
+    Archive archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &code));
+    if (!archive)
+    {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, code);
+        error = "Can not open archive " + zipPath + ": " + zip_error_strerror(&zipError);
+        zip_error_fini(&zipError);
+    }
+    return archive;
+}
+
+// Every entry is checked before anything is written, so a refused archive leaves no trace.
+bool checkEntries(zip_t *archive, const std::string &zipPath, ZipContents &contents, std::string &error)
+{
+    contents = {};
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+    {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char *name = zip_get_name(archive, index, 0);
+        std::uint64_t size = 0;
+        if (!name || !statedSize(archive, index, size))
+        {
+            error = "Damaged archive " + zipPath;
+            return false;
+        }
+        if (!isSafeEntryName(name) || isLinkEntry(archive, index))
+        {
+            error = "Refused archive " + zipPath + ": unsafe entry [" + name + "]";
+            return false;
+        }
+        contents.unpackedBytes += size;
+        if (!normalizedName(name).ends_with('/'))
+            ++contents.files;
+    }
+    return true;
+}
+
+// The record of an unpack in progress: the folder's path and its device and inode, so that only
+// the folder made for the unpack is ever removed for it. The record stays locked while the unpack
+// runs; a record that can be locked belongs to a run that ended without finishing.
+struct UnpackRecord
+{
+    std::string file;
+    int fd = -1;
+
+    ~UnpackRecord()
+    {
+        if (fd < 0)
+            return;
+        std::remove(file.c_str());
+        ::close(fd);
+    }
+};
+
+void startRecord(UnpackRecord &record, const std::string &workFolder, const std::string &folder)
+{
+    struct stat info
+    {
+    };
+    if (workFolder.empty() || ::lstat(folder.c_str(), &info) != 0)
+        return;
+    std::string leaf = folder.substr(0, folder.size() - 1);
+    leaf = leaf.substr(leaf.find_last_of('/') + 1);
+    record.file = withTrailingSlash(workFolder) + leaf + ".unpacking";
+    record.fd = ::open(record.file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (record.fd < 0)
+        return;
+    const std::string text =
+        folder + "\n" + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + "\n";
+    if (::flock(record.fd, LOCK_EX) != 0 ||
+        ::write(record.fd, text.data(), text.size()) != ssize_t(text.size()) || ::fsync(record.fd) != 0)
+    {
+        std::remove(record.file.c_str());
+        ::close(record.fd);
+        record.fd = -1;
+    }
 }
 
 } // namespace
@@ -106,44 +251,39 @@ bool isSafeEntryName(const std::string &rawName)
     return true;
 }
 
-bool unpackZip(const std::string &zipPath, const std::string &destFolder, std::string &error,
-               std::vector<std::string> *written)
+bool inspectZip(const std::string &zipPath, ZipContents &contents, std::string &error)
 {
-    int code = 0;
-    Archive archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &code));
-    if (!archive)
-    {
-        zip_error_t zipError;
-        zip_error_init_with_code(&zipError, code);
-        error = "Can not open archive " + zipPath + ": " + zip_error_strerror(&zipError);
-        zip_error_fini(&zipError);
+    const Archive archive = openArchive(zipPath, error);
+    return archive && checkEntries(archive.get(), zipPath, contents, error);
+}
+
+bool unpackZip(const std::string &zipPath, const std::string &destFolder, std::string &error,
+               std::vector<std::string> *written, const ZipProgress &progress)
+{
+    const Archive archive = openArchive(zipPath, error);
+    ZipContents contents;
+    if (!archive || !checkEntries(archive.get(), zipPath, contents, error))
         return false;
-    }
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    // Every entry is checked before anything is written, so a refused archive leaves no trace.
-    for (zip_int64_t i = 0; i < count; ++i)
+    std::error_code ec;
+    // A link standing in the destination's place would carry the whole archive elsewhere.
+    std::string destination = destFolder;
+    while (destination.size() > 1 && destination.back() == '/')
+        destination.pop_back();
+    if (fs::is_symlink(fs::symlink_status(destination, ec)))
     {
-        const char *name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
-        if (!name)
-        {
-            error = "Damaged archive " + zipPath;
-            return false;
-        }
-        if (!isSafeEntryName(name) || isLinkEntry(archive.get(), static_cast<zip_uint64_t>(i)))
-        {
-            error = "Refused archive " + zipPath + ": unsafe entry [" + name + "]";
-            return false;
-        }
+        error = "Refused to unpack into " + destFolder + ": it is a link";
+        return false;
     }
     if (!createFolders(destFolder, error))
         return false;
-    std::error_code ec;
     const fs::path root = fs::canonical(destFolder, ec);
     if (ec)
     {
         error = "Can not use folder " + destFolder + ": " + ec.message();
         return false;
     }
+    ProgressCount done{progress, contents.unpackedBytes};
     for (zip_int64_t i = 0; i < count; ++i)
     {
         const std::string name = normalizedName(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0));
@@ -165,12 +305,72 @@ bool unpackZip(const std::string &zipPath, const std::string &destFolder, std::s
             error = "Refused archive entry [" + name + "]: a link of that name exists";
             return false;
         }
-        if (!extractEntry(archive.get(), static_cast<zip_uint64_t>(i), target.string(), error))
+        if (!extractEntry(archive.get(), static_cast<zip_uint64_t>(i), target.string(), done, error))
             return false;
         if (written)
             written->push_back(target.string());
     }
+    if (progress)
+        progress(100);
     return true;
+}
+
+std::string unpackZipIntoNewFolder(const std::string &zipPath, const std::string &parentFolder,
+                                   const std::string &prefix, const std::string &workFolder,
+                                   std::string &error, const ZipProgress &progress)
+{
+    ZipContents contents;
+    if (!inspectZip(zipPath, contents, error))
+        return {};
+    const std::string folder = makeUniqueFolder(parentFolder, prefix, error);
+    if (folder.empty())
+        return {};
+    UnpackRecord record;
+    startRecord(record, workFolder, folder);
+    if (unpackZip(zipPath, folder, error, nullptr, progress))
+        return folder;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return {};
+}
+
+int removeUnfinishedUnpacks(const std::string &workFolder)
+{
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(workFolder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string record = it->path().string();
+        if (it->path().extension() != ".unpacking")
+            continue;
+        const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) // still unpacking in a running process
+        {
+            ::close(fd);
+            continue;
+        }
+        std::ifstream in(record);
+        std::string folder;
+        unsigned long long device = 0, inode = 0;
+        std::getline(in, folder);
+        in >> device >> inode;
+        struct stat info
+        {
+        };
+        if (in && !folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            info.st_dev == device && info.st_ino == inode)
+        {
+            std::error_code removeError;
+            fs::remove_all(folder, removeError);
+            if (!removeError)
+                ++removed;
+        }
+        std::remove(record.c_str());
+        ::close(fd);
+    }
+    return removed;
 }
 
 bool packZip(const std::string &zipPath, const std::vector<ZipEntry> &entries, std::string &error)

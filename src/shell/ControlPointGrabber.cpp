@@ -1,6 +1,7 @@
 #include "shell/ControlPointGrabber.h"
 
 #include "platform/TextUtil.h"
+#include "shell/Geodesy.h"
 #include "shell/Inbox.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ bool writeAll(int fd, const std::string &bytes)
 } // namespace
 
 std::vector<std::string> controlPointLines(const std::string &copiedText, double modelX, double modelY,
-                                           double modelZ)
+                                           double modelZ, std::string *problem)
 {
     std::string text = copiedText;
     std::replace(text.begin(), text.end(), ',', ' ');
@@ -81,6 +82,16 @@ std::vector<std::string> controlPointLines(const std::string &copiedText, double
     double world[3] = {};
     if (scanThreeNumbers(text, world) != 3)
         return {};
+    const auto refuse = [problem](const std::string &why)
+    {
+        if (problem)
+            *problem = "Control point not saved: " + why;
+        return std::vector<std::string>{};
+    };
+    if (countLeadingNumbers(text) > 3)
+        return refuse("the copied text holds more numbers than X Y Z (decimal commas?)");
+    if (!std::all_of(world, world + 3, isPlausibleCoordinate))
+        return refuse("the copied coordinates are implausible");
     const std::string line = platform::format("%.2lf %.2lf %.2lf %.2lf %.2lf  %.2lf", modelX, modelY, modelZ,
                                               world[0], world[1], world[2]);
     // The two forms are tested independently: a text of both forms gives the line twice.

@@ -16,9 +16,11 @@ namespace mx::shell
 // point, then world point) without a line end. Commas count as blanks; the world point is the
 // three numbers the text starts with. One line when the text contains "WGS84 Lat" and one when
 // it ends with "m" (two equal lines when both hold); none when it does not start with three
-// numbers or is of neither form.
+// numbers or is of neither form. A text of either form that starts with more than three numbers
+// (decimal commas: "700000,5 3550000,5 0 m") or with an implausible coordinate gives none, with
+// problem (when given) set to a text for the user.
 std::vector<std::string> controlPointLines(const std::string &copiedText, double modelX, double modelY,
-                                           double modelZ);
+                                           double modelZ, std::string *problem = nullptr);
 
 // Appends lines, each ending with CR LF, to the control-point file oncFile, which is made when
 // missing; existing lines are kept as they are (a last line without a line end gets one first).

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <new>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -16,6 +18,8 @@ namespace
 {
 
 constexpr std::size_t kBufferSize = 65536;
+// How often a removed inbox folder is looked for again [ms].
+constexpr int kFolderRetry_ms = 200;
 
 // The system's folder-notification filter bits.
 constexpr std::uint32_t kNotifyFileName = 0x1;
@@ -94,13 +98,60 @@ void TDirectoryThreadEx::fail(const char *text)
     ThreadOnTerminateEx();
 }
 
+bool TDirectoryThreadEx::WaitForFolder()
+{
+    // The folder was removed or moved away: wait until one stands at its path again.
+    for (;;)
+    {
+        struct stat info
+        {
+        };
+        if (::stat(FPathToMonitor.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            FWatch = ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), FMask);
+            if (FWatch >= 0)
+                return true;
+        }
+        pollfd wake{FhWake, POLLIN, 0};
+        const int ready = ::poll(&wake, 1, kFolderRetry_ms);
+        if (FTerminate || (ready > 0 && (wake.revents & POLLIN)))
+            return false;
+    }
+}
+
+void TDirectoryThreadEx::HandOver(const std::string &name, unsigned action)
+{
+    FwchFileName = name;
+    FAction = action;
+    // Waits until the user-interface thread has handled the change; the owner's destructor
+    // releases this wait when it drops the pending call.
+    QMetaObject::invokeMethod(
+        FFolderWatchObjectEx, [this] { Update(); }, Qt::BlockingQueuedConnection);
+}
+
+void TDirectoryThreadEx::HandOverEntries()
+{
+    // Entries made before the folder was watched again count as added.
+    DIR *folder = ::opendir(FPathToMonitor.c_str());
+    if (!folder)
+        return;
+    while (const dirent *entry = ::readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && !FTerminate)
+            HandOver(name, 1);
+    }
+    ::closedir(folder);
+}
+
 void TDirectoryThreadEx::Execute()
 {
     if (FPathToMonitor.empty())
         return fail("TDirectoryThreadEx::Execute: empty path");
     FhDirectory = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    const std::uint32_t mask = inotifyMaskFor(FWatchFlags) | IN_ONLYDIR;
-    if (FhDirectory < 0 || FhWake < 0 || ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), mask) < 0)
+    FMask = inotifyMaskFor(FWatchFlags) | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF;
+    FWatch = FhDirectory < 0 ? -1 : ::inotify_add_watch(FhDirectory, FPathToMonitor.c_str(), FMask);
+    if (FhDirectory < 0 || FhWake < 0 || FWatch < 0)
         return fail("TDirectoryThreadEx::Execute: INVALID_HANDLE_VALUE");
     FlpBuffer.reset(new (std::nothrow) unsigned char[kBufferSize]);
     if (!FlpBuffer)
@@ -121,6 +172,7 @@ void TDirectoryThreadEx::Execute()
             continue;
         if (n <= 0)
             break;
+        bool folderGone = false;
         for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= n;)
         {
             inotify_event event;
@@ -129,21 +181,23 @@ void TDirectoryThreadEx::Execute()
             offset += static_cast<ssize_t>(sizeof event + event.len);
             if (offset > n) // a record never runs past the bytes read; stop rather than trust one
                 break;
-            // The folder itself was removed or unmounted: nothing more will come.
-            if (event.mask & (IN_IGNORED | IN_UNMOUNT))
-                watching = false;
+            if (event.wd == FWatch &&
+                (event.mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF)))
+                folderGone = true;
             // Lost changes (queue overflow) and changes of the folder itself carry no name.
-            if (event.len == 0 || name[0] == '\0' || FTerminate)
+            if (event.len == 0 || name[0] == '\0' || FTerminate || event.wd != FWatch)
                 continue;
             const unsigned action = actionFor(event.mask, FWatchFlags);
-            if (action == 0)
-                continue;
-            FwchFileName.assign(name, ::strnlen(name, event.len));
-            FAction = action;
-            // Waits until the user-interface thread has handled the change; the owner's
-            // destructor releases this wait when it drops the pending call.
-            QMetaObject::invokeMethod(
-                FFolderWatchObjectEx, [this] { Update(); }, Qt::BlockingQueuedConnection);
+            if (action != 0)
+                HandOver(std::string(name, ::strnlen(name, event.len)), action);
+        }
+        if (folderGone && !FTerminate)
+        {
+            ::inotify_rm_watch(FhDirectory, FWatch); // a folder moved away is no longer the inbox
+            FWatch = -1;
+            watching = WaitForFolder();
+            if (watching)
+                HandOverEntries();
         }
     }
     ThreadOnTerminateEx();

@@ -1,7 +1,9 @@
 #pragma once
 // The folder watcher: a worker thread blocks on inotify for changes in one folder (not its
 // sub-folders) and hands each changed entry to the user-interface thread, waiting there until
-// the change has been handled. The watcher stops and joins its thread when it is destroyed.
+// the change has been handled. A folder that is removed or moved away is watched again once a
+// folder stands at its path again; the entries it then holds are handed over as added. The
+// watcher stops and joins its thread when it is destroyed.
 
 #include <QObject>
 #include <QThread>
@@ -33,6 +35,13 @@ private:
     friend class TFolderWatchObjectEx;
 
     void Execute();
+    // Waits until a folder stands at the watched path again and watches it; false when the
+    // thread was asked to end meanwhile.
+    bool WaitForFolder();
+    // Hands one changed entry to the user-interface thread and waits until it was handled.
+    void HandOver(const std::string &name, unsigned action);
+    // Hands every entry of the folder over as added.
+    void HandOverEntries();
     // Runs on the user-interface thread while the worker waits: passes the entry to the owner.
     void Update();
     // Wakes the blocking wait so the thread sees the termination request.
@@ -46,7 +55,9 @@ private:
     std::string FPathToMonitor;
     std::atomic<bool> FbDirectoryReadActive{false};
     int FhDirectory = -1; // the inotify instance; -1 when none
-    int FhWake = -1;      // eventfd that interrupts the wait
+    int FWatch = -1;      // the watch on the folder; -1 while the folder is gone
+    std::uint32_t FMask = 0;
+    int FhWake = -1; // eventfd that interrupts the wait
     std::unique_ptr<unsigned char[]> FlpBuffer;
     unsigned FAction = 0;
     std::string FwchFileName; // the entry being handed over, relative to the folder

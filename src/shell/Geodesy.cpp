@@ -4,6 +4,8 @@
 #include "engine/ov3dx.h"
 #include "shell/ModelState.h"
 
+#include <cmath>
+
 namespace
 {
 // The vertical search segment spans this many local units above and below the origin.
@@ -19,6 +21,11 @@ bool firstHitOnVertical(double x, double y, double z0, double z1, double &hitZ)
     return true;
 }
 } // namespace
+
+bool isPlausibleCoordinate(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kLargestPlausibleCoordinate;
+}
 
 double OC(int axis)
 {

@@ -19,6 +19,12 @@ void GPSLatLon2EastNorth(double Lat, double Lon, double &East, double &North);
 // ("32°04'06.85"N 35°07'07.57"E"); latitude and longitude 0 without a coordinate system.
 std::string EastNorth2String(double East, double North);
 
+// The largest coordinate the program takes from outside (offset files, the inbox, the clipboard)
+// [m]: far beyond any projected or geographic system, so a larger value is a mistake.
+constexpr double kLargestPlausibleCoordinate = 1e9;
+// True for a finite value within +-kLargestPlausibleCoordinate.
+bool isPlausibleCoordinate(double value);
+
 // The value the height look-ups give where there is no surface.
 constexpr double kNoSurfaceZ = -9999.0;
 

@@ -155,9 +155,10 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
     const auto expected = mx::shell::expectedExtension(Filter, filterindex);
     if (!expected)
         return 0;
+    std::error_code ec;
     const std::string FN = thefile.empty()
                                ? std::string()
-                               : mx::platform::trim(fs::absolute(thefile).lexically_normal().string());
+                               : mx::platform::trim(fs::absolute(thefile, ec).lexically_normal().string());
 
     std::string chosen;
     int chosenIndex = filterindex;
@@ -211,8 +212,15 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
         chosenIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     }
 
-    thefile = mx::platform::trim(mx::shell::cutAfterExtension(chosen, *expected));
-    std::error_code ec;
+    // The extension of the filter the user ended with, not of the one first shown.
+    const int finalIndex = chosenIndex > 0 ? chosenIndex : filterindex;
+    const std::string extension = mx::shell::expectedExtension(Filter, finalIndex).value_or(*expected);
+    thefile = mx::platform::trim(mx::shell::cutAfterExtension(chosen, extension));
+    // The dialog asked about the name it returned; a shorter name that exists is asked about here.
+    if (thefile != chosen && fs::exists(thefile, ec) &&
+        MyMessageBox(thefile + " already exists.\nDo you want to replace it?", Title,
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return 0;
     if (!fs::exists(thefile, ec))
     {
         // Try the place once: a folder that cannot be written is told now, not after the work.
@@ -225,7 +233,7 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
         std::fclose(probe);
         std::remove(thefile.c_str());
     }
-    return chosenIndex > 0 ? chosenIndex : filterindex;
+    return finalIndex;
 }
 
 std::string StringFromFile(const std::string &File)
@@ -570,8 +578,19 @@ std::string cutAfterExtension(const std::string &name, const std::string &extens
 {
     if (extension.empty())
         return name;
-    const auto at = name.find(extension);
-    return at == std::string::npos ? name : name.substr(0, at + extension.size());
+    // Only the file name counts: an extension inside a folder name ("a.dae_old/b.dae") is no end.
+    const auto slash = name.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (name.size() >= start + extension.size() && name.ends_with(extension))
+        return name;
+    // The extension followed by one more suffix that a dialog added ("a.dxf.---").
+    const auto at = name.rfind(extension);
+    if (at == std::string::npos || at < start)
+        return name;
+    const std::string rest = name.substr(at + extension.size());
+    if (rest.size() < 2 || rest[0] != '.' || rest.find('.', 1) != std::string::npos)
+        return name;
+    return name.substr(0, at + extension.size());
 }
 
 std::string openDialogStartFolder(const std::string &DefDir, const std::string &lastFolder)

@@ -27,7 +27,8 @@ int KorvelOpenFile(std::string &thefile, const std::string &ext, const std::stri
 
 // The save dialog with the filter filterindex (from 1) preselected. Returns 0 on cancel or
 // failure (a filterindex that names no filter, a place that cannot be written), else the filter
-// index finally chosen, with thefile the chosen path. ext is not used.
+// index finally chosen, with thefile the chosen path (cut after the chosen filter's extension;
+// an existing file of the cut name is replaced only when the user agrees). ext is not used.
 int KorvelSaveFile(std::string &thefile, const std::string &ext, const std::string &Filter,
                    const std::string &Title, int filterindex);
 
@@ -91,7 +92,8 @@ std::optional<std::string> expectedExtension(const std::string &filter, int filt
 // The filter (from 1) a chosen file belongs to: filterindex when its pattern matches the name,
 // else the first filter whose pattern does (catch-all patterns aside), else filterindex.
 int filterIndexForFile(const std::string &filter, const std::string &file, int filterindex);
-// name cut after the first occurrence of extension ("a.dxf.---" with ".dxf" gives "a.dxf").
+// name cut after a trailing extension followed by one more suffix ("a.dxf.---" with ".dxf" gives
+// "a.dxf"); any other name, one with the extension inside a folder name among them, is unchanged.
 std::string cutAfterExtension(const std::string &name, const std::string &extension);
 // The open dialog's start folder for DefDir: its folder part (or DefDir itself) when that folder
 // exists, else lastFolder.

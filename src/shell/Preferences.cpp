@@ -3,6 +3,8 @@
 #include "imaging/Dib.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "shell/KorvelMessages.h"
+#include "shell/Trace.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -105,6 +107,18 @@ int textureLimitFromCaption(const std::string &caption)
         if (caption == std::to_string(limit))
             return limit;
     return 0;
+}
+
+mx::platform::IniFile *openSettingsFile(const std::string &fileName)
+{
+    auto *ini = new mx::platform::IniFile(fileName);
+    ini->setProblemReporter(
+        [](const std::string &problem)
+        {
+            trace(problem);
+            MyMessageBox(problem, "Settings", MB_OK | MB_ICONWARNING);
+        });
+    return ini;
 }
 
 bool storeConfiguredForSolar(mx::platform::IniFile &ini, bool configured)

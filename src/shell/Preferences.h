@@ -46,6 +46,10 @@ int renderModeFlagValue(int mode);
 // 0 for any other caption.
 int textureLimitFromCaption(const std::string &caption);
 
+// The settings file "Korvel.ini" as the program uses it: each problem of the file (unreadable,
+// read-only, a value it cannot hold) is told once, in the trace file and a message box.
+mx::platform::IniFile *openSettingsFile(const std::string &fileName);
+
 // Stores the preference values the commands change.
 bool storeConfiguredForSolar(mx::platform::IniFile &ini, bool configured);
 bool storeImperialUnits(mx::platform::IniFile &ini, bool imperial);

@@ -2,7 +2,9 @@
 
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
+#include "platform/Zip.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelSystem.h"
 #include "shell/ShellState.h"
@@ -15,17 +17,21 @@ namespace fs = std::filesystem;
 namespace mx::shell
 {
 
-std::string dataRoot(const char* home, bool executableOnUsb, const std::string& executableFolder)
+std::string dataRoot(const char *home, bool executableOnUsb, const std::string &executableFolder)
 {
     if (executableOnUsb && !executableFolder.empty())
         return executableFolder.back() == '/' ? executableFolder : executableFolder + "/";
     std::string root = home ? home : "";
-    if (root.empty() || root.back() != '/')
+    if (root.empty())
+        root = mx::platform::userDatabaseHome();
+    if (root.empty())
+        return {};
+    if (root.back() != '/')
         root += "/";
     return root;
 }
 
-void setDataFolders(const std::string& root)
+void setDataFolders(const std::string &root)
 {
     KORVEL_ = root + "Korvel_/";
     KORVEL_T = KORVEL_ + "TMP/";
@@ -33,7 +39,7 @@ void setDataFolders(const std::string& root)
     MONITOREDFOLDER = KORVEL_ + "JFR/";
 }
 
-std::string startupModelFromArgs(const std::vector<std::string>& args)
+std::string startupModelFromArgs(const std::vector<std::string> &args)
 {
     if (args.size() < 2)
         return {};
@@ -46,7 +52,7 @@ std::string startupModelFromArgs(const std::vector<std::string>& args)
     return args[1];
 }
 
-std::vector<std::string> globalArgsFrom(const std::vector<std::string>& args)
+std::vector<std::string> globalArgsFrom(const std::vector<std::string> &args)
 {
     std::vector<std::string> out;
     for (size_t i = 1; i < args.size() && out.size() < 20; ++i)
@@ -54,9 +60,9 @@ std::vector<std::string> globalArgsFrom(const std::vector<std::string>& args)
     return out;
 }
 
-bool makeDataFolders(std::string& failedFolder)
+bool makeDataFolders(std::string &failedFolder)
 {
-    for (const std::string* folder : {&KORVEL_, &KORVEL_T, &MONITOREDFOLDER})
+    for (const std::string *folder : {&KORVEL_, &KORVEL_T, &MONITOREDFOLDER})
     {
         std::error_code ec;
         if (fs::is_directory(*folder, ec))
@@ -67,17 +73,18 @@ bool makeDataFolders(std::string& failedFolder)
             return false;
         }
     }
+    mx::platform::removeUnfinishedUnpacks(KORVEL_T);
     return true;
 }
 
-std::string traceFileName(const std::string& korvelT, int pid)
+std::string traceFileName(const std::string &korvelT, int pid)
 {
     return korvelT + std::to_string(pid) + "_QLX.txt";
 }
 
-std::FILE* openTraceFile(const std::string& fileName)
+std::FILE *openTraceFile(const std::string &fileName)
 {
-    std::FILE* f = KORVELfopen(fileName, "w");
+    std::FILE *f = KORVELfopen(fileName, "w");
     if (f)
         std::fprintf(f, "Creating fp_prt %s\n", fileName.c_str());
     return f;
@@ -101,12 +108,12 @@ std::vector<std::string> droneCameraTable()
     };
 }
 
-bool isIntelRenderer(const std::string& rendererName)
+bool isIntelRenderer(const std::string &rendererName)
 {
     return mx::platform::toUpperAscii(rendererName).find("INTEL") != std::string::npos;
 }
 
-std::vector<std::string> customIconFiles(const std::string& folder, bool& folderExists)
+std::vector<std::string> customIconFiles(const std::string &folder, bool &folderExists)
 {
     std::error_code ec;
     folderExists = fs::is_directory(folder, ec);
@@ -120,7 +127,7 @@ std::vector<std::string> customIconFiles(const std::string& folder, bool& folder
 namespace mx::shell
 {
 
-StartupPreferences readStartupPreferences(const mx::platform::IniFile& ini)
+StartupPreferences readStartupPreferences(const mx::platform::IniFile &ini)
 {
     StartupPreferences prefs;
     prefs.imperial = ini.ReadString("Oskel", "Units", "") == "NonMetric3D";

@@ -57,8 +57,8 @@ TEST(PictureOffscreen, ExactSizeAtThreeAndSixTimesTheWindow)
         ASSERT_NE(Ov3d_Save_Thumbnail_Image(file.c_str(), c.w, c.h), 0) << mx::engine::instance().takeError();
         EXPECT_EQ(head(file, int(std::strlen(c.magic))), c.magic);
         const QImage picture(QString::fromStdString(file));
-        if (std::getenv("MX_KEEP_PICTURES"))
-            picture.save(QString("/tmp/ev_") + c.name + ".png");
+        if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+            picture.save(QString(keep) + "/ev_" + c.name + ".png");
         EXPECT_EQ(picture.size(), QSize(c.w, c.h));
         // The middle shows the square's south-east quadrant just right and below the centre.
         EXPECT_TRUE(

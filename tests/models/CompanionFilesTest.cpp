@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -110,7 +111,13 @@ const OffsetCase kOffsetCases[] = {
     {"x=100 y=200 z=5\n", false, 0, 0, 0},
     {"100 abc 5\n", false, 100, 0, 0},
     {"100 200 nan\n", false, 100, 200, 0},
-    {"100,5 200,5 3\n", true, 100, 5, 200}, // decimal commas split numbers, as the file defines
+    // Decimal commas give more numbers than x y z: refused whole rather than read as others.
+    {"100,5 200,5 3\n", false, 0, 0, 0},
+    {"700000,5 3550000,5 0\n", false, 0, 0, 0},
+    {"1 2 3 4\n", false, 0, 0, 0},
+    {"1 2 3 meters\n", true, 1, 2, 3},     // words after the numbers are no numbers
+    {"1e308 3550000 0\n", false, 0, 0, 0}, // implausible coordinates
+    {"700000 -2e9 0\n", false, 0, 0, 0},
     {"\x01\x02\xff\xfe garbage", false, 0, 0, 0},
 };
 
@@ -134,6 +141,26 @@ TEST_F(CompanionFixture, OffsetFileTableGoodAndBad)
         EXPECT_EQ(test::readFile(file), c.firstLine); // the input is never changed
     }
     EXPECT_NE(trace().find("m/offset.txt: the offset line \"x=100 y=200 z=5\""), std::string::npos);
+
+    // Lines refused whole are handed to the caller to tell the user; other problems are traced only.
+    struct Told
+    {
+        const char *firstLine;
+        const char *refusal; // part of the text for the user; "" when none
+    };
+    const Told told[] = {{"700000,5 3550000,5 0\n", "more numbers than x y z"},
+                         {"1e308 0 0\n", "implausible coordinate"},
+                         {"x=100 y=200 z=5\n", ""},
+                         {"1 2 3\n", ""}};
+    for (const Told &t : told)
+    {
+        SCOPED_TRACE(t.firstLine);
+        m_home.writeFile("m/offset.txt", t.firstLine);
+        std::string refused;
+        mx::models::readModelOffset(model, &refused);
+        EXPECT_EQ(refused.find(t.refusal) != std::string::npos, true) << refused;
+        EXPECT_EQ(refused.empty(), *t.refusal == '\0') << refused;
+    }
 }
 
 TEST_F(CompanionFixture, OffsetTxtBeforeZuzAnyCaseAndNoneGivesZero)
@@ -301,6 +328,27 @@ TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
     EXPECT_TRUE(TSOPK.begin()->ends_with(" 0")) << *TSOPK.begin(); // no orientation tag: not turned
 }
 
+// A drone list delivered again after the conversion (newer than the ".OPK") is converted again.
+TEST_F(DroneListFixture, NewerOpkTxtIsConvertedAgain)
+{
+    readPhotoCompanions(m_model, m_work, exifOrientation);
+    ASSERT_EQ(DezeOPK, 4);
+    const std::string opk = OPKfile;
+    m_home.writeFile("Flight/slantors/opk.txt", "h\nh\nIMG_0009 1 2 3 0 30 0\n");
+    fs::last_write_time(opk, fs::last_write_time(m_opkTxt) - std::chrono::seconds(10));
+
+    mx::models::forgetPhotoLists();
+    const auto again = readPhotoCompanions(m_model, m_work, exifOrientation);
+    EXPECT_TRUE(again.converted);
+    EXPECT_EQ(DezeOPK, 1);
+    EXPECT_EQ(test::readFile(opk).rfind("IMG_0009 ", 0), 0u);
+
+    // Not changed since: read as it is.
+    mx::models::forgetPhotoLists();
+    EXPECT_FALSE(readPhotoCompanions(m_model, m_work, exifOrientation).converted);
+    EXPECT_EQ(DezeOPK, 1);
+}
+
 TEST_F(DroneListFixture, SecondModelForgetsTheFirstModelsPhotos)
 {
     readPhotoCompanions(m_model, m_work, exifOrientation);
@@ -345,6 +393,18 @@ TEST(DronePhotoFile, NameWithOrWithoutExtensionAnyCaseNeverOutsideTheFolder)
     EXPECT_EQ(mx::models::dronePhotoFile(folder, "DJI_0007.tif"), photo);
     EXPECT_EQ(mx::models::dronePhotoFile(folder, "DJI_0008"), "");
     EXPECT_EQ(mx::models::dronePhotoFile(folder, "../secret"), "");
+
+    // The folder listed once answers the same for a whole list of names.
+    home.writeFile("p/twin.jpg", "x");
+    home.writeFile("p/TWIN.jpg", "x");
+    const mx::platform::FolderIndex photos(folder);
+    const std::pair<const char *, std::string> rows[] = {
+        {"DJI_0007", photo}, {"dji_0007.jpg", photo}, {"DJI_0007.tif", photo},
+        {"DJI_0008", ""},    {"../secret", ""},       {"twin", folder + "twin.jpg"},
+        {"Twin", ""}, // two spellings differ from it only in case: none is taken
+    };
+    for (const auto &[image, expected] : rows)
+        EXPECT_EQ(mx::models::dronePhotoFile(photos, image), expected) << image;
 }
 
 } // namespace

@@ -242,6 +242,37 @@ TEST_F(ModelExport, DialogProposesTheExportedNameAndCancelWritesNothing)
     EXPECT_TRUE(test::fileExists(folder + "chosen.obj"));
 }
 
+// Picture files as far as the export can tell: their first bytes.
+const std::string kJpegTile = "\xFF\xD8\xFF\xE0 tile";
+const std::string kPngFar = "\x89PNG\r\n\x1A\n far";
+
+// The chosen name's folder holds the extension in its own name: the model is written into that
+// folder under the chosen name with the panel count, never one folder up over another file; and
+// an existing file of the written name is replaced only when the user agrees.
+TEST_F(ModelExport, ColladaNameIsCutOnlyAtItsEndAndNeverOverwritesUnasked)
+{
+    addexport::Session open(model);
+    const std::string exp = files.makeFolder("exp");
+    const std::string other = writeText(exp + "site_(0).DAE", "another export");
+    files.makeFolder("exp/site.dae_versions");
+    test::expectSaveFile(mx::models::kExportTitle, exp + "site.dae_versions/v2.dae");
+    open.form().ExportModelMnuClick(nullptr);
+    EXPECT_EQ(test::readFile(other), "another export");
+    const std::string written = exp + "site.dae_versions/v2_(0).DAE";
+    ASSERT_TRUE(test::fileExists(written));
+
+    writeText(written, "kept");
+    test::expectSaveFile(mx::models::kExportTitle, exp + "site.dae_versions/v2.dae");
+    test::expectMessageBox("v2_(0).DAE already exists", test::kIdNo);
+    open.form().ExportModelMnuClick(nullptr);
+    EXPECT_EQ(test::readFile(written), "kept");
+
+    test::expectSaveFile(mx::models::kExportTitle, exp + "site.dae_versions/v2.dae");
+    test::expectMessageBox("v2_(0).DAE already exists", test::kIdYes);
+    open.form().ExportModelMnuClick(nullptr);
+    EXPECT_NE(test::readFile(written).find("<COLLADA"), std::string::npos);
+}
+
 TEST(ModelExportTextures, LayerTexturesAreCopiedButNeverOverwritten)
 {
     test::TempHome files;
@@ -265,11 +296,12 @@ TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
 {
     test::TempHome files;
     const std::string modelFolder = files.makeFolder("model");
-    // Not below the model folder, so the first fallback (the panel folder's parent) finds nothing.
-    const std::string panelFolder = files.makeFolder("panels/PANELS");
+    // Two levels below the model folder, so the first fallback (the panel folder's parent) finds
+    // nothing and the second (the model folder) does.
+    const std::string panelFolder = files.makeFolder("model/sub/PANELS");
     const std::string target = files.makeFolder("out");
-    writeText(panelFolder + "Tile.JPG", "tile");
-    writeText(modelFolder + "far.png", "far");
+    writeText(panelFolder + "Tile.JPG", kJpegTile);
+    writeText(modelFolder + "far.png", kPngFar);
     // The third panel names its texture only inside its Collada file, and the picture lies in the
     // model folder.
     writeText(panelFolder + "P3.dae",
@@ -291,8 +323,8 @@ TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
     mx::models::copyPanelTextures(list, 4, target, modelFolder, log);
     std::fclose(log);
 
-    EXPECT_EQ(test::readFile(target + "Tile.JPG"), "tile");
-    EXPECT_EQ(test::readFile(target + "far.png"), "far");
+    EXPECT_EQ(test::readFile(target + "Tile.JPG"), kJpegTile);
+    EXPECT_EQ(test::readFile(target + "far.png"), kPngFar);
     const std::string trace = test::readFile(logPath);
     EXPECT_EQ(trace.rfind("\n=== SaveTheModel: Copying Panel Textures ===\nTarget directory: " + target +
                               "\nProcessing 4 panels...\n",
@@ -303,6 +335,63 @@ TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
     EXPECT_NE(trace.find("    Alt2 copy result: SUCCESS\n"), std::string::npos);
     EXPECT_NE(trace.find("  Panel 4/1: No texture reference found\n"), std::string::npos);
     EXPECT_TRUE(trace.ends_with("=== SaveTheModel: Panel Texture Copy Complete ===\n\n"));
+}
+
+// A received model whose materials name a private key elsewhere and a text file of its own:
+// neither is copied into the export folder nor named by the written material file, and the user
+// is told which were left out. The scene keeps its textures.
+TEST(ModelExportTextures, OnlyPicturesOfTheModelsOwnFolderTreeAreCopied)
+{
+    test::TempHome files;
+    const std::string secret = writeText(files.path() + "dotssh/id_rsa", "-----BEGIN PRIVATE KEY-----\n");
+    const std::string outsidePicture = writeText(files.path() + "elsewhere/photo.jpg", kJpegTile);
+    const std::string folder = files.makeFolder("received");
+    const std::string model = test::writeHouseObj(folder);
+    fs::copy_file(test::sampleHouseFolder() + "house.prj", folder + "house.prj");
+    writeText(folder + "notes.jpg", "not a picture at all");
+    writeText(folder + "house.mtl",
+              "newmtl roof\nKd 1 0 0\nmap_Kd " + secret + "\n\nnewmtl walls\nKd 1 1 1\nmap_Kd notes.jpg\n");
+    addexport::Session open(model);
+    ASSERT_NE(fileLoaded, 0);
+    std::vector<std::string> before;
+    for (const std::string &layer : addexport::layerNames())
+    {
+        char texture[256] = "";
+        Ov3d_GetTextureName(layer.c_str(), texture);
+        before.emplace_back(texture);
+    }
+    ASSERT_NE(std::find(before.begin(), before.end(), secret), before.end());
+
+    const std::string out = files.makeFolder("export");
+    test::expectMessageBox(secret + " (outside the model's folder)\n" + folder + "notes.jpg (not a picture)",
+                           test::kIdOk);
+    ASSERT_EQ(open.form().SaveTheModel(out + "house.obj"), out + "house.obj");
+    EXPECT_FALSE(test::fileExists(out + "id_rsa"));
+    EXPECT_FALSE(test::fileExists(out + "notes.jpg"));
+    EXPECT_EQ(test::readFile(out + "house.mtl").find("map_Kd"), std::string::npos)
+        << test::readFile(out + "house.mtl");
+    std::vector<std::string> after;
+    for (const std::string &layer : addexport::layerNames())
+    {
+        char texture[256] = "";
+        Ov3d_GetTextureName(layer.c_str(), texture);
+        after.emplace_back(texture);
+    }
+    EXPECT_EQ(after, before);
+
+    // A panel whose texture name climbs out of the model folder, and one that is a picture outside.
+    PANEL list[2] = {};
+    std::strcpy(list[0].Name, "1/1");
+    std::strcpy(list[0].TextureName, "../../dotssh/id_rsa");
+    std::strcpy(list[0].Filename, (folder + "PANELS/P1.dae").c_str());
+    std::strcpy(list[1].Name, "2/1");
+    std::strcpy(list[1].TextureName, "../../elsewhere/photo.jpg");
+    std::strcpy(list[1].Filename, (folder + "PANELS/P2.dae").c_str());
+    std::vector<std::string> leftOut;
+    mx::models::copyPanelTextures(list, 2, out, folder, nullptr, &leftOut);
+    EXPECT_EQ(leftOut.size(), 2u);
+    EXPECT_FALSE(test::fileExists(out + "id_rsa"));
+    EXPECT_FALSE(test::fileExists(out + "photo.jpg"));
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mx::platform;
 namespace fs = std::filesystem;
@@ -91,4 +94,168 @@ TEST(Zip, FailedPackLeavesTheOldArchive)
     std::string error;
     EXPECT_FALSE(packZip(zip, {{"a.txt", home.path() + "missing-source", "", 0}}, error));
     EXPECT_EQ(test::readFile(zip), "old");
+}
+
+// A link standing where the destination folder should be must not carry the archive elsewhere
+// (for example a link "Unzipped" beside a received archive, pointing at the user's home).
+TEST(Zip, DestinationThatIsALinkIsRefused)
+{
+    test::TempHome home;
+    const std::string victim = home.writeFile("victim/.profile", "mine");
+    fs::create_directory_symlink(home.path() + "victim", home.path() + "Unzipped");
+    const std::string zip = home.path() + "m.obj.zip";
+    std::string error;
+    ASSERT_TRUE(packZip(zip, {{".profile", "", "evil", 0}, {"m.obj", "", "v 0 0 0\n", 0}}, error)) << error;
+    for (const char *dest : {"Unzipped", "Unzipped/"})
+    {
+        SCOPED_TRACE(dest);
+        EXPECT_FALSE(unpackZip(zip, home.path() + dest, error));
+        EXPECT_EQ(test::readFile(victim), "mine");
+        EXPECT_FALSE(fs::exists(home.path() + "victim/m.obj"));
+    }
+}
+
+TEST(Zip, SizesAreKnownBeforeUnpackingAndProgressCanStop)
+{
+    test::TempHome home;
+    const std::string zip = home.path() + "big.zip";
+    std::string error;
+    ASSERT_TRUE(packZip(zip,
+                        {{"a/", "", "", 0},
+                         {"a/one.bin", "", std::string(300000, '1'), 0},
+                         {"two.bin", "", std::string(700000, '2'), 0}},
+                        error))
+        << error;
+    ZipContents contents;
+    ASSERT_TRUE(inspectZip(zip, contents, error)) << error;
+    EXPECT_EQ(contents.unpackedBytes, 1000000u);
+    EXPECT_EQ(contents.files, 2u);
+
+    std::vector<int> seen;
+    ASSERT_TRUE(unpackZip(zip, home.path() + "all/", error, nullptr,
+                          [&](int percent)
+                          {
+                              seen.push_back(percent);
+                              return true;
+                          }))
+        << error;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 100);
+
+    // Stopped at a quarter: false, and the entry being written never reaches its place.
+    EXPECT_FALSE(
+        unpackZip(zip, home.path() + "part/", error, nullptr, [](int percent) { return percent < 25; }));
+    EXPECT_NE(error.find("stopped"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(home.path() + "part/two.bin"));
+}
+
+// The stored size of an entry is checked while it unpacks, so an archive that understates its
+// sizes cannot fill the disk past what was checked before unpacking.
+TEST(Zip, EntryLargerThanItsStatedSizeIsRefused)
+{
+    test::TempHome home;
+    const std::string zip = home.path() + "liar.zip";
+    std::string error;
+    ASSERT_TRUE(packZip(zip, {{"zeros.bin", "", std::string(1 << 20, '\0'), 0}}, error)) << error;
+    // The uncompressed size stands at offset 22 of the local header and 24 of the central one.
+    std::string bytes = test::readFile(zip);
+    const std::string small("\x10\x00\x00\x00", 4); // 16 bytes
+    bytes.replace(22, 4, small);
+    const auto central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes.replace(central + 24, 4, small);
+    home.writeFile("liar.zip", bytes);
+
+    ZipContents contents;
+    ASSERT_TRUE(inspectZip(zip, contents, error)) << error;
+    EXPECT_EQ(contents.unpackedBytes, 16u);
+    EXPECT_FALSE(unpackZip(zip, home.path() + "out/", error));
+    EXPECT_NE(error.find("more than the archive states"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(home.path() + "out/zeros.bin"));
+}
+
+TEST(Zip, EachUnpackGetsANewFolderOfItsOwn)
+{
+    test::TempHome home;
+    const std::string work = home.makeFolder("work");
+    std::string error;
+    const std::string first = home.path() + "first.zip", second = home.path() + "second.zip";
+    ASSERT_TRUE(packZip(first, {{"a/one.obj", "", "1", 0}}, error)) << error;
+    ASSERT_TRUE(packZip(second, {{"b/two.obj", "", "2", 0}}, error)) << error;
+    const std::string a = unpackZipIntoNewFolder(first, home.path(), "Unzipped_", work, error);
+    const std::string b = unpackZipIntoNewFolder(second, home.path(), "Unzipped_", work, error);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty()) << error;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(test::readFile(a + "a/one.obj"), "1");
+    EXPECT_FALSE(fs::exists(b + "a/one.obj"));
+    EXPECT_EQ(test::readFile(b + "b/two.obj"), "2");
+    EXPECT_TRUE(fs::is_empty(work)); // finished unpacks leave no record
+
+    // A refused archive leaves no folder behind.
+    ASSERT_TRUE(packZip(first, {{"../x", "", "1", 0}}, error)) << error;
+    EXPECT_EQ(unpackZipIntoNewFolder(first, home.path(), "Unzipped_", work, error), "");
+    size_t folders = 0;
+    for (const auto &entry : fs::directory_iterator(home.path()))
+        folders += entry.path().filename().string().rfind("Unzipped_", 0) == 0;
+    EXPECT_EQ(folders, 2u);
+}
+
+// A run killed while unpacking leaves a partly filled folder and its record; the next start
+// removes both, while an unpack still running (its record locked) and a record naming some other
+// folder are left alone.
+TEST(Zip, UnfinishedUnpacksOfKilledRunsAreRemoved)
+{
+    test::TempHome home;
+    const std::string work = home.makeFolder("work");
+    const std::string zip = home.path() + "m.zip";
+    std::string error;
+    ASSERT_TRUE(packZip(
+        zip, {{"a.bin", "", std::string(2 << 20, 'a'), 0}, {"b.bin", "", std::string(2 << 20, 'b'), 0}},
+        error))
+        << error;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        std::string childError;
+        unpackZipIntoNewFolder(zip, home.path(), "Unzipped_", work, childError,
+                               [](int percent)
+                               {
+                                   if (percent >= 60)
+                                       ::_exit(9); // killed in the middle of the second entry
+                                   return true;
+                               });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(home.path()))
+        if (entry.path().filename().string().rfind("Unzipped_", 0) == 0)
+            left.push_back(entry.path().string());
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_FALSE(fs::is_empty(work));
+
+    // A record that names another folder (not the one made for it) never removes that folder.
+    const std::string keep = home.makeFolder("keep");
+    home.writeFile("work/Unzipped_forged.unpacking", keep + "\n1 2\n");
+
+    // While an unpack of this process runs, its own record is not taken for a leftover.
+    int removedMeanwhile = -1;
+    const std::string running = unpackZipIntoNewFolder(zip, home.path(), "Unzipped_", work, error,
+                                                       [&](int percent)
+                                                       {
+                                                           if (percent >= 50 && removedMeanwhile < 0)
+                                                               removedMeanwhile =
+                                                                   removeUnfinishedUnpacks(work);
+                                                           return true;
+                                                       });
+    ASSERT_FALSE(running.empty()) << error;
+    EXPECT_EQ(removedMeanwhile, 1); // the killed run's folder only
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_TRUE(fs::exists(keep));
+    EXPECT_EQ(test::readFile(running + "b.bin").size(), 2u << 20);
+    EXPECT_TRUE(fs::is_empty(work));
 }

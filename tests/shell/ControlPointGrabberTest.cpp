@@ -45,6 +45,23 @@ TEST(ControlPointGrabber, CopiedTextsAndTheLinesTheyMake)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(mx::shell::controlPointLines(c.text, 10.123, 20.5, 3), c.lines);
     }
+    // A copied text that yields more numbers than X Y Z (decimal commas) or absurd coordinates is
+    // refused with a reason, never read as other numbers.
+    const std::pair<const char *, const char *> refused[] = {
+        {"700000,5 3550000,5 0 m", "more numbers than X Y Z"},
+        {"700000,5 3550000,5 0 WGS84 Lat 32.1 Lon 35.2", "more numbers than X Y Z"},
+        {"176.21 663.5 42.3 7 m", "more numbers than X Y Z"},
+        {"1e308 3550000 0 m", "implausible"},
+        {"700000 3550000 -1e300 WGS84 Lat", "implausible"},
+    };
+    for (const auto &[text, why] : refused)
+    {
+        SCOPED_TRACE(text);
+        std::string problem;
+        EXPECT_TRUE(mx::shell::controlPointLines(text, 1, 2, 3, &problem).empty());
+        EXPECT_NE(problem.find(why), std::string::npos) << problem;
+    }
+
     // Before any point was picked the model side is zero.
     EXPECT_EQ(mx::shell::controlPointLines("-1.005e3 2 3 m", 0, 0, 0),
               std::vector<std::string>{"0.00 0.00 0.00 -1005.00 2.00  3.00"});
@@ -137,6 +154,14 @@ TEST_F(ClipboardGrabber, CopiedCoordinatesAppendPairsToTheModelsFile)
     EXPECT_EQ(statusStrip(), "4 ONC points saved to " + GlobalONCFileName);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               "176.21, 663.5, 42.3 WGS84 Lat 32.1 Lon 35.2 m");
+}
+
+TEST_F(ClipboardGrabber, DecimalCommasAreRefusedAndSaidSo)
+{
+    GlobalONCFileName = m_session.home() + "House.ONC";
+    copy("700000,5 3550000,5 0 m");
+    EXPECT_FALSE(test::fileExists(GlobalONCFileName));
+    EXPECT_NE(statusStrip().find("Control point not saved"), std::string::npos) << statusStrip();
 }
 
 TEST_F(ClipboardGrabber, NothingIsWrittenWithoutAnOpenModel)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <chrono>
+#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,50 @@ std::array<double, 3> cameraViewPoint()
 }
 
 } // namespace
+
+// A pipe or device named like the centre file is never opened for reading (that would block the
+// program for ever); only a regular file gives a point.
+TEST(InboxFilter, OnlyRegularCentreFilesAreReadAndNothingBlocks)
+{
+    test::TempHome home;
+    const std::string fifo = home.path() + "Center3DView.tmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string problem;
+    EXPECT_FALSE(mx::shell::readCenterViewFile(fifo, problem).has_value());
+    EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+    EXPECT_FALSE(mx::shell::readCenterViewFile("/dev/zero", problem).has_value());
+    EXPECT_FALSE(mx::shell::readCenterViewFile(home.path() + "missing.tmp", problem).has_value());
+    EXPECT_EQ(problem, ""); // a file that went away is no problem
+    const std::string file = home.writeFile("ok.tmp", "1 2 3\n");
+    EXPECT_EQ(mx::shell::readCenterViewFile(file, problem), (std::array<double, 3>{1, 2, 3}));
+    // Finite but absurd coordinates are refused.
+    const std::string absurd = home.writeFile("absurd.tmp", "1e308 3550000 0\n");
+    EXPECT_FALSE(mx::shell::readCenterViewFile(absurd, problem).has_value());
+    EXPECT_NE(problem.find("implausible"), std::string::npos) << problem;
+}
+
+// The inbox reacts once, after the changes have stopped for the quiet gap, to the last change.
+TEST(InboxFilter, SettlesOnTheLastChangeOfABurst)
+{
+    test::qtApp();
+    std::vector<std::string> acted;
+    mx::shell::InboxSettler settler(
+        nullptr, [&](const std::string &name) { acted.push_back(name); }, 200);
+    const std::pair<const char *, unsigned> burst[] = {
+        {"Center3DView.tmp", 1}, {"Center3DView.tmp", 3}, {"notes.txt", 3},
+        {"CENTER3DVIEW.TMP", 3}, {"Center3DView.tss", 3}, {"Center3DView.tmp", 4},
+    };
+    for (const auto &[name, action] : burst)
+    {
+        settler.change(name, action);
+        test::processEvents(20); // closer than the gap: the wait starts again
+    }
+    EXPECT_TRUE(acted.empty());
+    ASSERT_TRUE(processEventsUntil([&] { return !acted.empty(); }, 1000));
+    test::processEvents(150);
+    EXPECT_EQ(acted, std::vector<std::string>{"CENTER3DVIEW.TMP"});
+    EXPECT_FALSE(settler.pending());
+}
 
 TEST(InboxFilter, GapIsMeasuredFromThePreviousChangeHandledOrNot)
 {
@@ -87,8 +132,8 @@ TEST(InboxFilter, OnlyTheCentreFileOutsideRenames)
         {"Center3DView.tmp", 2, true},  // removed: the read then finds no file
         {"CENTER3DVIEW.TMP", 3, true},  // any letter case
         {"Center3DView.tmp", 7, true},  // unknown codes go on
-        {"Center3DView.tmp", 4, false}, // old name of a rename
-        {"Center3DView.tmp", 5, false}, // new name of a rename
+        {"Center3DView.tmp", 4, false}, // old name of a rename: the file went away
+        {"Center3DView.tmp", 5, true},  // renamed into place, as careful writers do
         {"Center3DView.tss", 3, false},      {"notes.TSS", 1, false}, {"Zelto.tmp", 1, false},
         {"Center3DView.tmp.part", 3, false}, {"", 1, false},
     };
@@ -239,6 +284,52 @@ protected:
     test::MainFormSession m_session;
 };
 
+// Writers as they are: one that pauses between opening and writing, one that writes a burst of
+// points, a pipe left in the inbox, and an inbox folder that is removed and made again.
+TEST_F(FolderInbox, SlowWritersBurstsPipesAndARemadeFolder)
+{
+    ASSERT_NE(dllOpen, 0);
+    Ov3d_SetCameraViewPoint(7, 7, 7);
+    const std::string centre = MONITOREDFOLDER + "Center3DView.tmp";
+
+    // Opened (and so created) first, written a while later.
+    {
+        std::FILE *f = std::fopen(centre.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        test::processEvents(50); // the empty file is seen meanwhile
+        std::fputs("1 2 3\n", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(processEventsUntil([] { return cameraViewPoint() == std::array<double, 3>{1, 2, 3}; }, 2000));
+
+    // A burst ends on its last point.
+    for (int i = 1; i <= 8; ++i)
+    {
+        writeInbox("Center3DView.tmp", std::to_string(10 * i) + " 0 0\n");
+        test::processEvents(30);
+    }
+    ASSERT_TRUE(processEventsUntil(
+        [] {
+            return cameraViewPoint() == std::array<double, 3>{80, 0, 0};
+        },
+        2000));
+
+    // A pipe of that name: the program goes on (it would block for ever opening it).
+    fs::remove(centre);
+    ASSERT_EQ(::mkfifo(centre.c_str(), 0600), 0);
+    test::processEvents(300);
+    fs::remove(centre);
+    writeInbox("Center3DView.tmp", "5 5 5\n");
+    ASSERT_TRUE(processEventsUntil([] { return cameraViewPoint() == std::array<double, 3>{5, 5, 5}; }, 2000));
+
+    // The inbox folder removed and made again: still watched.
+    fs::remove_all(MONITOREDFOLDER);
+    test::processEvents(100);
+    fs::create_directories(MONITOREDFOLDER);
+    writeInbox("Center3DView.tmp", "6 6 6\n");
+    EXPECT_TRUE(processEventsUntil([] { return cameraViewPoint() == std::array<double, 3>{6, 6, 6}; }, 3000));
+}
+
 TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
 {
     ASSERT_NE(dllOpen, 0);
@@ -248,25 +339,21 @@ TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
     Ov3d_SetCameraViewPoint(7, 7, 7);
     const std::array<double, 3> start = {7, 7, 7};
 
-    // A file renamed into place is passed over. (The changes are handled when they reach this
-    // thread and the file is read then, so each step starts from a name no change is pending for.)
+    // A file written under another name and renamed into place is taken.
     writeInbox("upload.part", "1000.5 2000.25 30\n");
     fs::rename(MONITOREDFOLDER + "upload.part", MONITOREDFOLDER + "other.tmp");
     fs::rename(MONITOREDFOLDER + "other.tmp", MONITOREDFOLDER + "Center3DView.tmp");
-    test::processEvents(400);
-    EXPECT_EQ(cameraViewPoint(), start);
-
-    // A malformed first line changes nothing; neither does a ".tss" file.
-    writeInbox("Center3DView.tmp", "1000.5; 2000.25; 30\n");
-    writeInbox("Center3DView.tss", "1000.5 2000.25 30\n");
-    test::processEvents(400);
-    EXPECT_EQ(cameraViewPoint(), start);
-
-    ASSERT_TRUE(writeUntilCameraMoves("Center3DView.tmp", "1000.5 2000.25 30\n", start));
+    ASSERT_TRUE(processEventsUntil([&] { return cameraViewPoint() != start; }));
     const auto p = cameraViewPoint();
     EXPECT_NEAR(p[0], 0.5, 1e-9); // exact differences of short decimals
     EXPECT_NEAR(p[1], 0.25, 1e-9);
     EXPECT_NEAR(p[2], 30.0, 1e-9);
+
+    // A malformed first line changes nothing; neither does a ".tss" file.
+    writeInbox("Center3DView.tmp", "1000.5; 2000.25; 30\n");
+    writeInbox("Center3DView.tss", "1001 2001 31\n");
+    test::processEvents(400);
+    EXPECT_EQ(cameraViewPoint(), p);
 
     // Written again later, in capital letters: the view moves again.
     ASSERT_TRUE(writeUntilCameraMoves("CENTER3DVIEW.TMP", "1010 2020 5 from Planora\n", p));

@@ -126,6 +126,20 @@ TEST(SaveDialogRules, ExpectedExtensionAndCut)
     EXPECT_EQ(mx::shell::expectedExtension("All|*", 1), "*"); // no dot: the whole pattern
     EXPECT_EQ(mx::shell::cutAfterExtension("/a/house.dxf.---", ".dxf"), "/a/house.dxf");
     EXPECT_EQ(mx::shell::cutAfterExtension("/a/house.DXF", ".dxf"), "/a/house.DXF"); // case-sensitive
+    // Only a trailing extension is cut: never inside a folder's name or the middle of a name.
+    struct Cut
+    {
+        const char *name, *extension, *expected;
+    };
+    const Cut cuts[] = {
+        {"exp/site.dae_versions/v2.dae", ".dae", "exp/site.dae_versions/v2.dae"},
+        {"exp/site.dae_versions/v2.obj", ".dae", "exp/site.dae_versions/v2.obj"},
+        {"exp/site.dae_versions/v2", ".dae", "exp/site.dae_versions/v2"},
+        {"/a/house.dxf.old.---", ".dxf", "/a/house.dxf.old.---"},
+        {"/a/house.dxf_v2.dxf", ".dxf", "/a/house.dxf_v2.dxf"},
+    };
+    for (const Cut &c : cuts)
+        EXPECT_EQ(mx::shell::cutAfterExtension(c.name, c.extension), c.expected) << c.name;
     EXPECT_EQ(mx::shell::toQtNameFilters("Pictures|*.jpg;*.png|All files|*.*"),
               (std::vector<std::string>{"Pictures (*.jpg *.png)", "All files (*)"}));
 }
@@ -153,6 +167,25 @@ TEST_F(FilesFixture, SaveFileScripted)
         test::expectSaveFile("Save model", folder + "house.obj");
         std::string name = folder + "house";
         EXPECT_EQ(KorvelSaveFile(name, "", filter, "Save model", 2), 1);
+    }
+    {
+        // The extension comes from the filter the user ended with, not from the one first shown.
+        test::DialogScriptGuard script;
+        test::expectSaveFile("Save model", folder + "site.dxf_versions/v2.obj");
+        fs::create_directories(folder + "site.dxf_versions");
+        std::string name = folder + "site";
+        EXPECT_EQ(KorvelSaveFile(name, "", filter, "Save model", 2), 1);
+        EXPECT_EQ(name, folder + "site.dxf_versions/v2.obj");
+    }
+    {
+        // A cut name that exists is replaced only when the user agrees.
+        test::DialogScriptGuard script;
+        m_home.writeFile("out/kept.dxf", "the user's drawing");
+        test::expectSaveFile("Save model", folder + "kept.dxf.---");
+        test::expectMessageBox("kept.dxf already exists", IDNO);
+        std::string name = folder + "kept";
+        EXPECT_EQ(KorvelSaveFile(name, "", filter, "Save model", 2), 0);
+        EXPECT_EQ(test::readFile(folder + "kept.dxf"), "the user's drawing");
     }
     {
         test::DialogScriptGuard script;

@@ -1,8 +1,10 @@
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
+#include "platform/Zip.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
+#include "shell/UnhandledErrors.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
@@ -16,6 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -46,7 +51,15 @@ TEST(CommandLine, ModelPathFromArguments)
 TEST(DataFolders, RootIsHomeOrTheExecutableFolderOnUsb)
 {
     EXPECT_EQ(mx::shell::dataRoot("/home/ann", false, "/media/stick/bin/"), "/home/ann/");
-    EXPECT_EQ(mx::shell::dataRoot(nullptr, false, "/x/"), "/"); // HOME unset: the root folder
+    // HOME unset or empty (as for a service run as root): the user database's home folder, never
+    // the root of the file system.
+    const passwd *user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string databaseHome =
+        std::string(user->pw_dir) + (std::string(user->pw_dir).ends_with('/') ? "" : "/");
+    EXPECT_EQ(mx::shell::dataRoot(nullptr, false, "/x/"), databaseHome);
+    EXPECT_EQ(mx::shell::dataRoot("", false, "/x/"), databaseHome);
+    EXPECT_NE(mx::shell::dataRoot(nullptr, false, "/x/"), "/");
     EXPECT_EQ(mx::shell::dataRoot("/home/ann", true, "/media/stick/bin/"), "/media/stick/bin/");
     mx::shell::setDataFolders("/home/ann/");
     EXPECT_EQ(KORVEL_, "/home/ann/Korvel_/");
@@ -102,6 +115,55 @@ TEST(Startup, PreferencesComeFromTheSettingsFile)
     EXPECT_TRUE(SatamsList.empty()); // the custom icons are not searched for solar planning
 }
 
+// A run killed while it unpacked a zipped model leaves a partly filled folder beside the archive;
+// the next start removes it.
+TEST(Startup, UnpackLeftUnfinishedByAKilledRunIsRemoved)
+{
+    std::string leftover;
+    test::MainFormSession session(
+        {.beforeStart = [&](const std::string &home)
+         {
+             fs::create_directories(home + "Korvel_/TMP");
+             std::string error;
+             ASSERT_TRUE(mx::platform::packZip(
+                 home + "m.obj.zip",
+                 {{"a.obj", "", std::string(1 << 20, 'a'), 0}, {"b.obj", "", std::string(1 << 20, 'b'), 0}},
+                 error));
+             const pid_t child = ::fork();
+             if (child == 0)
+             {
+                 mx::platform::unpackZipIntoNewFolder(
+                     home + "m.obj.zip", home, "Unzipped_", home + "Korvel_/TMP/", error,
+                     [](int percent) { return percent < 75 || (::_exit(9), false); });
+                 ::_exit(0);
+             }
+             int status = 0;
+             ::waitpid(child, &status, 0);
+             for (const auto &entry : fs::directory_iterator(home))
+                 if (entry.path().filename().string().rfind("Unzipped_", 0) == 0)
+                     leftover = entry.path().string();
+         }});
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(session.home() + "m.obj.zip"));
+}
+
+// A settings file that cannot be read is told once at start and left as it is, although the
+// start writes a setting.
+TEST(Startup, UnreadableSettingsAreToldOnceAndKept)
+{
+    test::DialogScriptGuard dialogs;
+    test::expectMessageBox("can not be read", IDOK);
+    test::MainFormSession session({.beforeStart = [](const std::string &home)
+                                   {
+                                       fs::create_directories(home + "Korvel_");
+                                       fs::create_symlink("/proc/self/mem", home + "Korvel_/Korvel.ini");
+                                   }});
+    EXPECT_TRUE(fs::is_symlink(session.home() + "Korvel_/Korvel.ini"));
+    EXPECT_FALSE(KORVELINI->WriteString("Modelux3D", "Last Folder", "/m/")); // asks nothing more
+    EXPECT_EQ(REDUCEJPGSIZE, 16384);
+}
+
 TEST(Startup, FolderThatCannotBeMadeEndsTheProgram)
 {
     test::DialogScriptGuard dialogs;
@@ -140,4 +202,23 @@ TEST(MainForm, StatusPanelsShareTheWidth)
     ASSERT_EQ(session.form().width(), 1367);
     for (QLabel *panel : session.form().StatusPanels)
         EXPECT_EQ(panel->maximumWidth(), 341);
+}
+
+// An exception that escapes every handler is logged, told, and ends the process with a non-zero
+// exit code; the run is not mistaken for a normal close.
+TEST(MainForm, UnhandledErrorIsToldAndEndsTheRunAsAFailure)
+{
+    test::DialogScriptGuard dialogs;
+    test::MainFormSession session;
+    test::expectMessageBox("cannot recover from and closes:\nfilesystem error: loop", IDOK);
+    const bool handled =
+        mx::shell::dispatchGuarded([]() -> bool { throw std::runtime_error("filesystem error: loop"); });
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(session.exitCode(), mx::shell::kUnhandledErrorExitCode);
+    EXPECT_NE(mx::shell::kUnhandledErrorExitCode, 0);
+    std::fflush(fp_prt);
+    EXPECT_NE(test::readFile(LogFile).find("filesystem error: loop"), std::string::npos);
+
+    // An event that is handled normally passes through unchanged.
+    EXPECT_FALSE(mx::shell::dispatchGuarded([] { return false; }));
 }

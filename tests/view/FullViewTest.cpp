@@ -101,8 +101,8 @@ TEST_F(FullView, AfterAModelReadShowsTheWholeModelFromAbove)
     const std::string picture = view.home() + "full.png";
     ASSERT_NE(Ov3d_Save_Thumbnail_Image(picture.c_str(), 200, 200), 0);
     const QImage image(QString::fromStdString(picture));
-    if (std::getenv("MX_KEEP_PICTURES"))
-        image.save("/tmp/view_full.png");
+    if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+        image.save(QString(keep) + "/view_full.png");
     const Coverage c = coverage(image);
     EXPECT_EQ(c.modelOnBorder, 0); // nothing of the model is cut off
     EXPECT_GT(c.model, 200 * 200 / 20);

@@ -1,7 +1,9 @@
 #include "engine/io/TextureFile.h"
 
 #include "engine/scene/Scene.h"
+#include "platform/ImageFile.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -62,7 +64,9 @@ bool prepare(QImageReader &reader, const std::string &file, int limit_px, std::s
 
 QImage loadTexture(const std::string &file, int limit_px, std::string &reason)
 {
-    QImageReader reader(QString::fromStdString(file));
+    QFile device;
+    mx::platform::openForReading(device, file);
+    QImageReader reader(&device, mx::platform::imageFormatOf(device, file));
     if (!prepare(reader, file, limit_px, reason))
         return {};
     QImage image = reader.read();
@@ -73,7 +77,9 @@ QImage loadTexture(const std::string &file, int limit_px, std::string &reason)
 
 bool textureLoads(const std::string &file, int limit_px, std::string &reason)
 {
-    QImageReader reader(QString::fromStdString(file));
+    QFile device;
+    mx::platform::openForReading(device, file);
+    QImageReader reader(&device, mx::platform::imageFormatOf(device, file));
     return prepare(reader, file, limit_px, reason);
 }
 

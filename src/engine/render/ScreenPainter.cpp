@@ -1,6 +1,7 @@
 #include "engine/render/ScreenPainter.h"
 
 #include "engine/render/ViewState.h"
+#include "platform/ImageFile.h"
 
 #include <QFont>
 #include <QImageReader>
@@ -26,9 +27,7 @@ const QImage &ScreenPainter::decalImage(const std::string &file)
     if (found != m_images.end())
         return found->second;
     // A missing picture is remembered as empty, so it is not looked for on every frame.
-    QImageReader reader(QString::fromStdString(file));
-    reader.setAutoTransform(true);
-    return m_images[file] = reader.read();
+    return m_images[file] = mx::platform::readImageFile(file, 0, true);
 }
 
 void ScreenPainter::paint(QPainter &painter, const ViewState &state, int width_px, int height_px,

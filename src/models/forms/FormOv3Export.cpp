@@ -14,7 +14,6 @@
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 
-
 #include <algorithm>
 
 std::string TFormOv3::ExportModel(const std::string &OutFile, bool localized)
@@ -41,6 +40,12 @@ std::string TFormOv3::ExportModel(const std::string &OutFile, bool localized)
         mx::models::modelEvents().colladaWritten.notify(file);
         return 0;
     };
+    // The dialog asked about the name chosen; a Collada name with the panel count is asked about here.
+    const std::string target = mx::models::exportTargetName(request);
+    if (OutFile.empty() && target != request.output && mx::platform::isExistingFile(target) &&
+        MyMessageBox(target + " already exists.\nDo you want to replace it?", "Export the model",
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return {};
     std::string error;
     const std::string written = mx::models::exportModel(request, error);
     if (written.empty())
@@ -54,9 +59,12 @@ std::string TFormOv3::SaveTheModel(const std::string &Output)
     if (written.empty())
         return {};
     const std::string folder = mx::platform::folderOf(written);
-    mx::models::copyLayerTextures(mx::models::shownLayerTextures(), folder);
-    mx::models::copyPanelTextures(panels, NumPanelsCreated, folder,
-                                  mx::platform::folderOf(GlobalModelFileName), SunGlobalLogfile);
+    const std::string modelFolder = mx::platform::folderOf(GlobalModelFileName);
+    std::vector<std::string> leftOut;
+    mx::models::copyLayerTextures(mx::models::shownLayerTextures(), folder, modelFolder, leftOut);
+    mx::models::copyPanelTextures(panels, NumPanelsCreated, folder, modelFolder, SunGlobalLogfile, &leftOut);
+    if (!leftOut.empty())
+        MyMessageBox(mx::models::leftOutTexturesText(leftOut), "Export the model", MB_OK | MB_ICONWARNING);
     return written;
 }
 

@@ -64,7 +64,7 @@ std::vector<std::string> chooseModelFiles(TFormOv3 &form)
         return dialog.Files;
     std::string error;
     dialog.Files = mx::models::unzipModel(dialog.FileName, error);
-    if (dialog.Files.empty())
+    if (dialog.Files.empty() && !error.empty())
     {
         trace(" " + error + "\n");
         MyMessageBox(error, "Open the model", MB_OK);
@@ -99,6 +99,9 @@ mx::models::OpenHooks openHooks(TFormOv3 &form)
         form.ReadModelDlg.Files = files;
         form.AddmodelsClick(nullptr);
     };
+    hooks.warn = [](const std::string &text)
+    { MyMessageBox(text, "Open the model", MB_OK | MB_ICONWARNING); };
+    hooks.showError = [](const std::string &text) { MyMessageBox(text, "", MB_OK); };
     return hooks;
 }
 
@@ -115,8 +118,6 @@ void showOpenResult(TFormOv3 &form, const mx::models::OpenResult &result)
         form.Showcamerascenter1->setVisible(result.oneCameraHull);
     form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
     form.setWindowTitle(QString::fromStdString(result.caption));
-    if (!result.error.empty())
-        MyMessageBox(result.error, "", MB_OK);
 }
 
 // The picture of the first view for a model whose first texture is missing, made once per

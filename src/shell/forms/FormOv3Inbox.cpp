@@ -10,6 +10,7 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
+#include "shell/Trace.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,6 +32,9 @@ void TFormOv3::AddWatches()
         delete FolderWatchObjectEx;
 
     auto *watcher = new TFolderWatchObjectEx(this, TFolderWatchObjectEx::kDefaultWatchFlags);
+    // The reaction waits until the inbox is quiet, then reads what the writer left last.
+    auto *settler = new mx::shell::InboxSettler(watcher, mx::shell::centreViewOnInboxFile);
+    settler->setObjectName("InboxSettler");
     watcher->FOnChangeFile = [this](QObject *Sender) { FolderWatchOnChangeEx(Sender); };
     connect(watcher, &QObject::destroyed,
             [watcher]
@@ -44,25 +48,12 @@ void TFormOv3::AddWatches()
 
 void TFormOv3::FolderWatchOnChangeEx(QObject *Sender)
 {
-    // Every change moves the clock on, handled or not.
-    if (!mx::shell::passesInboxGap(LastTick, mx::shell::inboxClock_ms()))
+    LastTick = mx::shell::inboxClock_ms(); // every change moves the clock on
+    auto *watcher = dynamic_cast<TFolderWatchObjectEx *>(Sender);
+    if (!watcher)
         return;
-    const auto *watcher = dynamic_cast<const TFolderWatchObjectEx *>(Sender);
-    if (!watcher || FOLDERMONITORINGBUSY ||
-        !mx::shell::isCenterViewChange(watcher->ResultFileName(), watcher->ResultAction()))
-        return;
-
-    FOLDERMONITORINGBUSY = true;
-    std::FILE *file = KORVELfopen(MONITOREDFOLDER + watcher->ResultFileName(), "r");
-    const auto point = mx::shell::readCenterViewPoint(file);
-    if (file)
-        std::fclose(file);
-    if (point)
-    {
-        Ov3d_SetCameraViewPoint((*point)[0] - OC(0), (*point)[1] - OC(1), (*point)[2] - OC(2));
-        Ov3d_RenderOpenGLScene();
-    }
-    FOLDERMONITORINGBUSY = false;
+    if (auto *settler = watcher->findChild<mx::shell::InboxSettler *>("InboxSettler"))
+        settler->change(watcher->ResultFileName(), watcher->ResultAction());
 }
 
 void TFormOv3::HandleClipboardUpdate()
@@ -70,7 +61,13 @@ void TFormOv3::HandleClipboardUpdate()
     if (GlobalONCFileName.empty())
         return;
     const std::string text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
-    const auto lines = mx::shell::controlPointLines(text, FromModel_X, FromModel_Y, FromModel_Z);
+    std::string problem;
+    const auto lines = mx::shell::controlPointLines(text, FromModel_X, FromModel_Y, FromModel_Z, &problem);
+    if (!problem.empty())
+    {
+        mx::shell::trace(problem);
+        SSetTextOv3W(problem);
+    }
     if (lines.empty())
         return;
     std::string error;

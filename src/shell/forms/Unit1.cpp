@@ -8,6 +8,7 @@
 #include "core/PanelStore.h"
 #include "shell/ShellState.h"
 #include "shell/ShellEvents.h"
+#include "shell/Preferences.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
@@ -198,7 +199,7 @@ void TFormOv3::FormCreate(QObject * /*Sender*/)
 
     KORVELINIFILENAME = KORVEL_ + "Korvel.ini";
     if (!KORVELINI)
-        KORVELINI = new mx::platform::IniFile(KORVELINIFILENAME);
+        KORVELINI = mx::shell::openSettingsFile(KORVELINIFILENAME);
     applyStartupPreferences();
 
     ROZ_Path = mx::platform::executableFolder();

@@ -1,0 +1,107 @@
+#include "platform/ImageFile.h"
+
+#include "platform/TextUtil.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace mx::platform
+{
+namespace
+{
+
+bool startsWith(const std::string &head, const char *magic, std::size_t size, std::size_t at = 0)
+{
+    return head.size() >= at + size && std::memcmp(head.data() + at, magic, size) == 0;
+}
+
+// TGA has no signature: its header must name a known image type and pixel depth.
+bool plausibleTgaHeader(const std::string &head)
+{
+    if (head.size() < 18)
+        return false;
+    const auto type = static_cast<unsigned char>(head[2]);
+    const auto depth = static_cast<unsigned char>(head[16]);
+    const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return knownType && knownDepth;
+}
+
+} // namespace
+
+bool isPictureFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char buffer[32] = {};
+    in.read(buffer, sizeof buffer);
+    const std::string head(buffer, static_cast<std::size_t>(in.gcount()));
+    if (startsWith(head, "\xFF\xD8\xFF", 3) || startsWith(head, "\x89PNG\r\n\x1A\n", 8) ||
+        startsWith(head, "BM", 2) || startsWith(head, "GIF87a", 6) || startsWith(head, "GIF89a", 6) ||
+        startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4) || startsWith(head, "DDS ", 4) ||
+        (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8)))
+        return true;
+    return endsWithNoCase(path, ".tga") && plausibleTgaHeader(head);
+}
+
+bool openForReading(QFile &file, const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QByteArray imageFormatOf(QFile &file, const std::string &path)
+{
+    if (file.isOpen())
+    {
+        const QByteArray byContent = QImageReader::imageFormat(&file);
+        if (!byContent.isEmpty())
+            return byContent;
+    }
+    const auto dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.')
+        return {};
+    return QByteArray::fromStdString(toLowerAscii(path.substr(dot + 1)));
+}
+
+QImage readImageFile(const std::string &path, int maxSide_px, bool autoTransform)
+{
+    QFile file;
+    if (!openForReading(file, path))
+        return {};
+    QImageReader reader(&file, imageFormatOf(file, path));
+    reader.setAutoTransform(autoTransform);
+    const QSize size = reader.size();
+    if (maxSide_px > 0 && size.isValid() && (size.width() > maxSide_px || size.height() > maxSide_px))
+        reader.setScaledSize(size.scaled(maxSide_px, maxSide_px, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+bool liesInFolderTree(const std::string &path, const std::string &folder)
+{
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec)
+        return false;
+    const fs::path root = fs::canonical(folder.empty() ? std::string(".") : folder, ec);
+    if (ec)
+        return false;
+    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return mismatch.first == root.end();
+}
+
+} // namespace mx::platform
