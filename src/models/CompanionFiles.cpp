@@ -171,7 +171,7 @@ bool isOffsetSeparator(char c)
     return c == ' ' || c == ',' || c == '\t' || c == '\r';
 }
 
-// The whole word at i as a finite number ("+" allowed); false for any other word.
+// The whole word as a finite number ("+" allowed); false for any other word.
 bool offsetNumber(std::string_view word, double &value)
 {
     const auto number = mx::core::parseNumber(word);

@@ -175,6 +175,20 @@ std::string thumbnailNameOf(const std::string &modelPath)
     return std::filesystem::path(modelPath).replace_extension().string() + "_thumbnail.jpg";
 }
 
+OpenNotes &openNotes()
+{
+    static OpenNotes notes;
+    return notes;
+}
+
+std::string readyText(std::size_t modelCount, const OpenNotes &notes)
+{
+    std::string text = "Ready after adding " + std::to_string(modelCount) + " models";
+    for (const std::string &line : notes.lines)
+        text += "; " + line;
+    return text;
+}
+
 bool thumbnailWanted(const std::string &modelPath, const std::string &texture)
 {
     if (modelPath.empty() || mx::platform::isExistingFile(texture))
@@ -206,20 +220,6 @@ bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, s
         return false;
     }
     return true;
-}
-
-OpenNotes &openNotes()
-{
-    static OpenNotes notes;
-    return notes;
-}
-
-std::string readyText(std::size_t modelCount, const OpenNotes &notes)
-{
-    std::string text = "Ready after adding " + std::to_string(modelCount) + " models";
-    for (const std::string &line : notes.lines)
-        text += "; " + line;
-    return text;
 }
 
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6])

@@ -83,15 +83,6 @@ std::string helpWithHint(const std::string &help, const std::string &hint);
 // so a later open never textures the model with a screenshot.
 std::string thumbnailNameOf(const std::string &modelPath);
 
-// Whether the model needs that picture: its first texture is missing and no thumbnail newer than
-// the model file exists, so each version of a model file gets one.
-bool thumbnailWanted(const std::string &modelPath, const std::string &texture);
-
-// Renders the current view at width x height [px] into thumbnailNameOf(modelPath) through a
-// temporary file. False, with error set, when it cannot be rendered or written (no file is left
-// then).
-bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error);
-
 // What an open found worth telling beside its result (a coordinate system taken from another
 // model's file). Collected while the model is read,
 // shown with the open's final status text; each is also a line of the trace file.
@@ -104,6 +95,14 @@ OpenNotes &openNotes();
 
 // The final status text of an open: "Ready after adding <count> models", followed by the notes.
 std::string readyText(std::size_t modelCount, const OpenNotes &notes);
+// Whether the model needs that picture: its first texture is missing and no thumbnail newer than
+// the model file exists, so each version of a model file gets one.
+bool thumbnailWanted(const std::string &modelPath, const std::string &texture);
+
+// Renders the current view at width x height [px] into thumbnailNameOf(modelPath) through a
+// temporary file. False, with error set, when it cannot be rendered or written (no file is left
+// then).
+bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error);
 
 // The trace lines of the extent after an open ("Layers ..", "Xmin, Xmax ..", ...).
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6]);

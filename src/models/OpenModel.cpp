@@ -83,7 +83,7 @@ void applyTextureLimit()
 // Names, folders, coordinate system (first stage) and offset of the new model. Everything the
 // previous model brought is forgotten first, so a model without a ".prj" never keeps the
 // previous model's coordinate system.
-CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &hooks)
+CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &hooks, OpenResult &result)
 {
     mx::shell::beginModel(files);
     const std::string &model = GlobalModelFileName;
@@ -118,10 +118,7 @@ CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &ho
         note("The model had no .prj of its own: " + borrowed +
              " of its folder was copied beside it and is used");
     Ov3d_SetProducedByName(PRODUCERNAME.c_str());
-    std::string offsetProblem;
-    readModelOffset(model, &offsetProblem);
-    if (!offsetProblem.empty() && hooks.warn)
-        hooks.warn("The model's offset file is not used:\n" + offsetProblem);
+    readModelOffset(model, &result.offsetProblem);
     return source;
 }
 
@@ -181,7 +178,7 @@ void placeModel(const ModelFormat &format)
 // when the model file is missing (nothing was read; result.error says so).
 bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, OpenResult &result)
 {
-    const CsSource csSource = beginReading(files, hooks);
+    const CsSource csSource = beginReading(files, hooks, result);
     const std::string model = GlobalModelFileName;
     result.model = model;
 

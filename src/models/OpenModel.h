@@ -25,8 +25,6 @@ struct OpenHooks
     std::function<void()> fullView = {};
     // Adds the further chosen files to the scene, as File > "Add model(s)" does.
     std::function<void(const std::vector<std::string> &files)> addModels = {};
-    // A problem the user is told about at once while the open goes on (an offset file not used).
-    std::function<void(const std::string &text)> warn = {};
     // The model is missing or could not be read (result.error), told when it is found; the open
     // still ends as for an empty scene.
     std::function<void(const std::string &text)> showError = {};
@@ -38,6 +36,7 @@ struct OpenResult
     bool missing = false;       // the model file does not exist (nothing was read)
     bool read = false;          // the engine read it
     std::string error;          // text for the user when it is missing or could not be read; else empty
+    std::string offsetProblem;  // why the model's offset file was not used; else empty
     std::string caption;        // the main window's caption after the open
     bool objModel = false;      // an OBJ model: the OBJ-only commands apply
     bool indoorPhotos = false;  // the model has drone (indoor) photos: back faces are hidden

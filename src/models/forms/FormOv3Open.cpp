@@ -99,8 +99,6 @@ mx::models::OpenHooks openHooks(TFormOv3 &form)
         form.ReadModelDlg.Files = files;
         form.AddmodelsClick(nullptr);
     };
-    hooks.warn = [](const std::string &text)
-    { MyMessageBox(text, "Open the model", MB_OK | MB_ICONWARNING); };
     hooks.showError = [](const std::string &text) { MyMessageBox(text, "", MB_OK); };
     return hooks;
 }
@@ -118,6 +116,9 @@ void showOpenResult(TFormOv3 &form, const mx::models::OpenResult &result)
         form.Showcamerascenter1->setVisible(result.oneCameraHull);
     form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
     form.setWindowTitle(QString::fromStdString(result.caption));
+    if (!result.offsetProblem.empty())
+        MyMessageBox("The model's offset file is not used:\n" + result.offsetProblem, "Open the model",
+                     MB_OK | MB_ICONWARNING);
 }
 
 // The picture of the first view for a model whose first texture is missing, made once per
