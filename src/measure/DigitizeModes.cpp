@@ -32,7 +32,7 @@ bool askValue(const std::string &caption, std::string &value)
 {
     const bool ok = MyInputQuery(caption, "Specify the value (m)", value);
     STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(295, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
     return ok;
 }
 
@@ -151,7 +151,7 @@ void armRoofs()
     DigitizeForMeasuring = false;
     GlobalColor = 0x0000FF;
     NWPW = NWPS = 0;
-    Ov3d_WriteFlag(282, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp(roofsHelp());
 }
 
@@ -160,7 +160,7 @@ void armArea()
     setDigiArmed(true);
     NWPS = NWPW = 0;
     DigitizeForMeasuring = true;
-    Ov3d_WriteFlag(282, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp("\tClick on the  vertex points. Rightclick to finish.");
 }
 
@@ -179,13 +179,13 @@ bool armBlock()
     BlockDepth = -std::fabs(leadingNumber(value));
     DIGITIZELINEORPOLYGON = 2;
     DigitizeForMeasuring = false;
-    Ov3d_WriteFlag(295, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
     TColor colour = GlobalColor;
     if (const auto &choose = measureHooks().chooseBlockColour; choose && choose(colour))
         GlobalColor = colour;
-    Ov3d_WriteFlag(295, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
     NWPW = NWPS = 0;
-    Ov3d_WriteFlag(282, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp("\t Click to start.Rightclick to finish.");
     return true;
 }

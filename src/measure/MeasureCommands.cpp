@@ -81,7 +81,7 @@ void scaleFromBand()
         Ov3d_MeasureList_Clear();
         Ov3d_Sphere_Marker_Delete_All();
     }
-    Ov3d_WriteFlag(282, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
 }
 
 } // namespace
@@ -114,7 +114,7 @@ void DoSaveMeasuring(const MEASURE_DATA *ptr)
     }
     if (result.modalResult != 1)
     {
-        Ov3d_WriteFlag(282, 0);
+        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         return;
     }
     LastmeasuredArea = MeasuredArea;
@@ -129,7 +129,7 @@ void DoSaveMeasuring(const MEASURE_DATA *ptr)
     // Leaving the mode must not wipe the result text the user is reading.
     char status[256] = "";
     Ov3d_StatusBar_Get_Text(status, sizeof status);
-    Ov3d_WriteFlag(282, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     Ov3d_StatusBar_Set_Text(status);
     showHelp(RegularHelp);
     mx::measure::setBillboardMode(false);
@@ -170,14 +170,14 @@ void startMeasuring(bool down)
     SelectedIDX = -1;
     if (down)
     {
-        Ov3d_WriteFlag(282, 1);
-        Ov3d_WriteFlag(287, 0);
+        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
+        Ov3d_WriteFlag(OV3D_FLAG_MEASURE_287, 0);
         showMeasurementsAndBillboards(true);
         showHelp(MeasureHelp);
     }
     else
     {
-        Ov3d_WriteFlag(282, 0);
+        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         showHelp(RegularHelp);
     }
 }
@@ -185,7 +185,7 @@ void startMeasuring(bool down)
 void selectMeasuring(bool down)
 {
     SSetTextOv3W("");
-    Ov3d_WriteFlag(290, down ? 1 : 0);
+    Ov3d_WriteFlag(OV3D_FLAG_SELECTION_MODE, down ? 1 : 0);
     if (down)
     {
         releaseButtons();
@@ -202,7 +202,7 @@ void selectMeasuring(bool down)
     }
     else
     {
-        Ov3d_WriteFlag(282, 0);
+        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         showHelp(RegularHelp);
     }
     SSetTextOv3W("");
@@ -222,9 +222,9 @@ void clearMeasurements()
 void showMeasurementsAndBillboards(bool down)
 {
     const int v = down ? 1 : 0;
-    Ov3d_WriteFlag(288, v);
-    Ov3d_WriteFlag(293, v);
-    Ov3d_WriteFlag(303, v);
+    Ov3d_WriteFlag(OV3D_FLAG_SHOW_MEASURE_LINES, v);
+    Ov3d_WriteFlag(OV3D_FLAG_SHOW_BILLBOARDS, v);
+    Ov3d_WriteFlag(OV3D_FLAG_SHOW_SPHERES, v);
 }
 
 float measureLineWidth(int sizeIndex)

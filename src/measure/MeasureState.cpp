@@ -93,9 +93,9 @@ bool addToScene(const std::string &path)
     std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
     std::copy_n(Offset, 3, context.offset.begin());
     context.imported = &TSImportedFiles;
-    Ov3d_WriteFlag(120, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
     const mx::models::AddResult result = mx::models::addModelsToScene({path}, context);
-    Ov3d_WriteFlag(120, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
     Ov3d_RenderOpenGLScene();
     return result.filesRead > 0;
 }

@@ -227,7 +227,7 @@ void displayRubberbandData(int code)
 
 void setMeshLocationMode(int mode)
 {
-    Ov3d_WriteFlag(282, mode);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, mode);
     if (mode == 0)
         for (int i = 0; i < 4; ++i)
             SSetTextOv3(i, "");
@@ -238,7 +238,7 @@ void applyDepthFlag(bool down)
     depthTestFlag = depthTestFlag_ML = down ? 1 : 0;
     Ov3d_MeasureList_Set_Parameters(rgbLineArray_ML, rgbPoint1Array_ML, rgbPoint2Array_ML, lineWidth_ML,
                                     pointSize_ML, depthTestFlag_ML, pointsFlag_ML);
-    Ov3d_WriteFlag(299, depthTestFlag_ML);
+    Ov3d_WriteFlag(OV3D_FLAG_MEASURE_DEPTH_TEST, depthTestFlag_ML);
     sendBandLook(depthTestFlag_ML);
 }
 

@@ -45,12 +45,12 @@ AddFormat addFormatFor(const std::string &path)
     format.fileToRead = path;
     if (extension == ".dxf")
     {
-        format.readCode = 0;
+        format.readCode = OV3D_READ_DXF;
         format.xRotFlag = 0;
     }
     else if (extension == ".shp" || extension == ".kml")
     {
-        format.readCode = 0;
+        format.readCode = OV3D_READ_DXF;
         format.xRotFlag = 0;
         format.vectorFile = true;
         format.openFailureEnds = extension == ".kml";
@@ -58,12 +58,12 @@ AddFormat addFormatFor(const std::string &path)
     }
     else if (extension == ".3ds")
     {
-        format.readCode = 6;
+        format.readCode = OV3D_READ_3DS;
         format.xRotFlag = 0;
     }
     else if (extension == ".dae")
     {
-        format.readCode = 42;
+        format.readCode = OV3D_READ_DAE;
         format.xRotFlag = 0;
         format.projectFrame = true;
     }

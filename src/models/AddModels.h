@@ -3,6 +3,8 @@
 // and vector files through their DXF copies. Each file becomes new engine layers under a prefix
 // "P<n>"; the new layers are then moved into the open model's local frame.
 
+#include "engine/ov3dx.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -14,7 +16,7 @@ namespace mx::models
 // How the add command reads one chosen file.
 struct AddFormat
 {
-    int readCode = 8;             // engine read code
+    Ov3dReadCode readCode = OV3D_READ_OBJ;
     std::string fileToRead;       // the file itself, or the DXF copy of a vector file
     int xRotFlag = 1;             // 1 keeps an OBJ at its file coordinates
     bool vectorFile = false;      // shapefile or KML: the GIS drivers open it first

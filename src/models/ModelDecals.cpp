@@ -94,7 +94,7 @@ void dressView()
     {
         Ov3d_View_Decal_Add("NothrArrow", NORTHARROW.c_str(), "Top_Right", NorthArrowSize, 0, 0.0f, 0.0f,
                             0.0f, 1);
-        Ov3d_WriteFlag(308, 1);
+        Ov3d_WriteFlag(OV3D_FLAG_NORTH_ARROW, 1);
     }
     if (isExistingFile(KORVELDECAL))
         Ov3d_View_Decal_Add("KorvelDecal", KORVELDECAL.c_str(), "Anywhere", 20.0f, 0, 0.0f, 85.1f, 95.1f, 1);

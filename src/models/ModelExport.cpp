@@ -24,11 +24,6 @@ namespace mx::models
 namespace
 {
 
-// Flag 120 keeps the engine from drawing while the scene stands in a foreign frame.
-constexpr int kNoDrawFlag = 120;
-// Flag 115 selects the 3DS writer's options; it stays set once a 3DS file was written.
-constexpr int k3dsWriterFlag = 115;
-
 std::string extensionOf(const std::string &path)
 {
     return platform::toLowerAscii(fs::path(path).extension().string());
@@ -60,12 +55,12 @@ WriteFrame frameFor(int code, bool localized)
         return {.turnBack = true, .shift = false};
     switch (code)
     {
-    case kWriteDae:
-    case kWriteDxf:
+    case OV3D_WRITE_DAE:
+    case OV3D_WRITE_DXF:
         return {.turnBack = false, .shift = true};
-    case kWrite3ds:
-    case kWriteStl:
-    case kWriteCob:
+    case OV3D_WRITE_3DS:
+    case OV3D_WRITE_STL:
+    case OV3D_WRITE_COB:
         return {.turnBack = false, .shift = false};
     default:
         return {.turnBack = true, .shift = true};
@@ -86,7 +81,7 @@ bool writeInFrame(int code, const std::string &file, const WriteFrame &frame,
     }
     double opposite[3] = {-shift[0], -shift[1], -shift[2]};
 
-    Ov3d_WriteFlag(kNoDrawFlag, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
     if (frame.turnBack)
         Ov3d_RotateObjectX_90Plus();
     if (frame.shift)
@@ -97,7 +92,7 @@ bool writeInFrame(int code, const std::string &file, const WriteFrame &frame,
         Ov3d_SetObjectCenter(shift);
     if (frame.turnBack)
         Ov3d_RotateObjectX_90Minus();
-    Ov3d_WriteFlag(kNoDrawFlag, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
     Ov3d_RenderOpenGLScene();
     return written;
 }
@@ -181,22 +176,22 @@ bool isExportableTexture(const std::string &texture, const std::string &modelFol
     return false;
 }
 
-int exportWriteCode(const std::string &output)
+Ov3dWriteCode exportWriteCode(const std::string &output)
 {
     const std::string extension = extensionOf(output);
     if (extension == ".3ds")
-        return kWrite3ds;
+        return OV3D_WRITE_3DS;
     if (extension == ".qmf")
-        return kWriteQmf;
+        return OV3D_WRITE_QMF;
     if (extension == ".dxf")
-        return kWriteDxf;
+        return OV3D_WRITE_DXF;
     if (extension == ".dae")
-        return kWriteDae;
+        return OV3D_WRITE_DAE;
     if (extension == ".stl")
-        return kWriteStl;
+        return OV3D_WRITE_STL;
     if (extension == ".cob")
-        return kWriteCob;
-    return kWriteObj;
+        return OV3D_WRITE_COB;
+    return OV3D_WRITE_OBJ;
 }
 
 std::string proposedExportName(const std::string &modelPath)
@@ -240,14 +235,14 @@ bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output
 
 std::string exportTargetName(const ExportRequest &request)
 {
-    const bool collada = exportWriteCode(request.output) == kWriteDae && !request.localized;
+    const bool collada = exportWriteCode(request.output) == OV3D_WRITE_DAE && !request.localized;
     return collada ? colladaExportName(request.output, request.panelCount) : request.output;
 }
 
 std::string exportModel(const ExportRequest &request, std::string &error)
 {
     const int code = exportWriteCode(request.output);
-    if (code == kWriteCob)
+    if (code == OV3D_WRITE_COB)
     {
         error = "COB files can not be written:\n" + request.output;
         return {};
@@ -257,10 +252,10 @@ std::string exportModel(const ExportRequest &request, std::string &error)
         error = "The model can not be exported over itself:\n" + request.output;
         return {};
     }
-    if (code == kWrite3ds)
-        Ov3d_WriteFlag(k3dsWriterFlag, 1);
+    if (code == OV3D_WRITE_3DS)
+        Ov3d_WriteFlag(OV3D_FLAG_EXPORT_3DS, 1);
 
-    const bool collada = code == kWriteDae && !request.localized;
+    const bool collada = code == OV3D_WRITE_DAE && !request.localized;
     const std::string target = exportTargetName(request);
     // The engine writes each file through a temporary name itself; Collada output is finished
     // (tag, panel data) under its own temporary name and renamed only when complete.

@@ -5,6 +5,7 @@
 // in Collada output, the panel data hook, and the layer and panel textures.
 
 #include "core/PanelStruct.h"
+#include "engine/ov3dx.h"
 
 #include <array>
 #include <cstdio>
@@ -21,12 +22,8 @@ constexpr const char *kExportFilter = "OBJ file|*.obj|3DS  file|*.3ds|QMFJ file 
 constexpr const char *kExportTitle = "Define the output file. Use save as type  for different formats";
 constexpr int kExportColladaFilter = 5;
 
-// Engine write codes.
-constexpr int kWriteObj = 12, kWrite3ds = 8, kWriteQmf = 47, kWriteDxf = 0, kWriteDae = 39, kWriteStl = 13,
-              kWriteCob = 10;
-
 // The write code of an output name (extension without regard to case; unknown ones write OBJ).
-int exportWriteCode(const std::string &output);
+Ov3dWriteCode exportWriteCode(const std::string &output);
 
 // The name the dialog proposes: the model path without its extension + "_exported".
 std::string proposedExportName(const std::string &modelPath);

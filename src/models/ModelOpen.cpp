@@ -28,17 +28,17 @@ ModelFormat modelFormatOf(const std::string &path)
 {
     const std::string ext = lowerExtension(path);
     if (ext == ".dxf")
-        return {.readCode = 0, .turnZUp = false};
+        return {.readCode = OV3D_READ_DXF, .turnZUp = false};
     if (ext == ".qmf")
-        return {.readCode = 52, .turnZUp = false};
+        return {.readCode = OV3D_READ_QMF, .turnZUp = false};
     if (ext == ".3ds")
-        return {.readCode = 6, .turnZUp = false};
+        return {.readCode = OV3D_READ_3DS, .turnZUp = false};
     if (ext == ".cob")
-        return {.readCode = 7, .turnZUp = false};
+        return {.readCode = OV3D_READ_COB, .turnZUp = false};
     if (ext == ".stl")
-        return {.readCode = 9, .turnZUp = false};
+        return {.readCode = OV3D_READ_STL, .turnZUp = false};
     if (ext == ".dae")
-        return {.readCode = 42, .turnZUp = false, .collada = true};
+        return {.readCode = OV3D_READ_DAE, .turnZUp = false, .collada = true};
     return {}; // ".obj" and every other extension
 }
 

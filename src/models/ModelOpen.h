@@ -3,6 +3,8 @@
 // texture size limit, the caption texts, the zipped-model step and the thumbnail's name. The open
 // command's own settings are in models/ModelsState.h.
 
+#include "engine/ov3dx.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,7 +18,7 @@ namespace mx::models
 // read as OBJ.
 struct ModelFormat
 {
-    int readCode = 8;
+    Ov3dReadCode readCode = OV3D_READ_OBJ;
     bool turnZUp = true;
     bool collada = false;
 };

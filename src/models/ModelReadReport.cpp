@@ -24,9 +24,8 @@ std::string engineText(int (*get)(char *, int))
     return text;
 }
 
-// The open command keeps the engine from drawing (flag 120) until its full view, which loads the
-// textures; a texture that fails to decode is noted only then.
-constexpr int kNoDrawFlag = 120;
+// The open command keeps the engine from drawing (OV3D_FLAG_NO_DRAW) until its full view, which
+// loads the textures; a texture that fails to decode is noted only then.
 constexpr int kDrawWaitTries = 400;
 constexpr int kDrawWait_ms = 50;
 
@@ -35,7 +34,7 @@ constexpr int kDrawWait_ms = 50;
 // panels 0 to 3 on the way and ends by writing the engine's strip and panels 0 and 2.
 void showNotesOnceDrawn(std::size_t alreadyTraced, int triesLeft)
 {
-    if (Ov3d_ReadFlag(kNoDrawFlag) != 0 && triesLeft > 0)
+    if (Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW) != 0 && triesLeft > 0)
     {
         QTimer::singleShot(kDrawWait_ms, QCoreApplication::instance(),
                            [=] { showNotesOnceDrawn(alreadyTraced, triesLeft - 1); });

@@ -110,11 +110,13 @@ CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &ho
         if (hooks.askForPrj)
             hooks.askForPrj();
     };
-    const CsSource source = readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem, borrowed);
+    const CsSource source =
+        readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem, borrowed);
     if (!problem.empty())
         trace(" " + problem + "\n");
     if (!borrowed.empty())
-        note("The model had no .prj of its own: " + borrowed + " of its folder was copied beside it and is used");
+        note("The model had no .prj of its own: " + borrowed +
+             " of its folder was copied beside it and is used");
     Ov3d_SetProducedByName(PRODUCERNAME.c_str());
     readModelOffset(model, &result.offsetProblem);
     return source;
@@ -122,11 +124,11 @@ CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &ho
 
 void prepareEngineForRead()
 {
-    Ov3d_WriteFlag(134, 0);
-    Ov3d_WriteFlag(77, 0);
-    Ov3d_WriteFlag(296, 1);
-    Ov3d_WriteFlag(263, 0);
-    Ov3d_WriteFlag(91, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_OPEN_134, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_OPEN_77, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_OPEN_296, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_OPEN_263, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_OPEN_91, 1);
     Ov3d_WriteFlag_LIBFLAG_NO_DRAW(1);
     Ov3d_StatusBar_Show(1, StatusbarHeight);
     Ov3d_StatusBar_Set_Font_Color(Ov3d_StatusBar_COLOR);
@@ -147,9 +149,9 @@ std::string centreAndExtentTrace(const char *centreLabel, const char *pairFormat
 // so that its pairs are east, north and height for every format.
 void placeModel(const ModelFormat &format)
 {
-    Ov3d_WriteFlag(109, 0);
-    Ov3d_WriteFlag(181, 1);
-    Ov3d_WriteFlag(123, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_READ_109, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_READ_181, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_READ_123, 1);
     double minMax[6] = {};
     Ov3d_GetObjectCenter(BeforeRotateCenter);
     Ov3d_GetObjectMinMax(minMax);
@@ -182,11 +184,13 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
 
     prepareEngineForRead();
     INPUTFILENAME = model;
-    Ov3d_WriteFlag(291, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_MODEL_SHOWN_291, 1);
     if (!mx::platform::isExistingFile(model))
     {
         result.missing = true;
         result.error = "Missing\n" + model;
+        if (hooks.showError)
+            hooks.showError(result.error);
         return false;
     }
 
@@ -195,6 +199,8 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
     fileLoaded = Ov3d_Read(format.readCode, model.c_str(), 1.0);
     result.read = fileLoaded != 0;
     result.error = reportModelRead(model, result.read);
+    if (!result.error.empty() && hooks.showError)
+        hooks.showError(result.error);
     if (result.read && format.collada)
         modelEvents().colladaModelRead.notify(model);
 
@@ -203,12 +209,14 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
     trace(" " + result.caption + "\n");
 
     placeModel(format);
-    std::string problem, borrowed;
+    std::string problem;
+    std::string borrowed;
     if (!readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem, borrowed) && !problem.empty())
         trace(" " + problem + "\n");
     if (!borrowed.empty())
-        note("The model has no .prj of its own: the coordinate system of " + borrowed + " of its folder is used");
-    Ov3d_WriteFlag(181, 0);
+        note("The model has no .prj of its own: the coordinate system of " + borrowed +
+             " of its folder is used");
+    Ov3d_WriteFlag(OV3D_FLAG_READ_181, 0);
     Ov3d_ViewBottom();
     Ov3d_GetObjectCenter(OCENTER);
     takeSitePosition();
@@ -221,8 +229,8 @@ bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, Op
         if (hooks.locationsOff)
             hooks.locationsOff();
     }
-    Ov3d_WriteFlag(292, 0);
-    Ov3d_WriteFlag(305, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_READ_292, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_READ_305, 0);
     if (hooks.showProgress)
         hooks.showProgress(result.caption);
     dressView();
@@ -256,7 +264,7 @@ void showPhotoCounts(OpenResult &result)
         result.caption += "  " + std::to_string(DezeOPK) + " INDOOR IMAGES";
         INDOOR = true;
         result.indoorPhotos = true;
-        Ov3d_WriteFlag(89, 1);
+        Ov3d_WriteFlag(OV3D_FLAG_BACK_FACES_HIDDEN, 1);
     }
     else
         return;
@@ -281,9 +289,9 @@ void finishOpen(const OpenHooks &hooks, OpenResult &result)
 {
     openLogForModuleType();
     result.objModel = mx::platform::toLowerAscii(fs::path(INPUTFILENAME).extension().string()) == ".obj";
-    Ov3d_WriteFlag(288, 1);
-    Ov3d_WriteFlag(293, 1);
-    Ov3d_WriteFlag(303, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_SHOW_MEASURE_LINES, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_SHOW_BILLBOARDS, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_SHOW_SPHERES, 1);
 
     if (hooks.fullView)
         hooks.fullView();

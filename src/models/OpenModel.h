@@ -25,6 +25,9 @@ struct OpenHooks
     std::function<void()> fullView = {};
     // Adds the further chosen files to the scene, as File > "Add model(s)" does.
     std::function<void(const std::vector<std::string> &files)> addModels = {};
+    // The model is missing or could not be read (result.error), told when it is found; the open
+    // still ends as for an empty scene.
+    std::function<void(const std::string &text)> showError = {};
 };
 
 struct OpenResult

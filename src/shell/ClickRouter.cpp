@@ -11,7 +11,6 @@ namespace mx::shell
 namespace
 {
 
-constexpr int kFlagMeshLocationMode = 282;
 constexpr long long kRubberBandDone = 3;
 
 ModeSettings standardIdleModes()
@@ -19,7 +18,7 @@ ModeSettings standardIdleModes()
     return {.digiArmed = false,
             .billboardMode = false,
             .moveBillboard = 0,
-            .engineFlags = {{kFlagMeshLocationMode, 0}}};
+            .engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 0}}};
 }
 
 } // namespace

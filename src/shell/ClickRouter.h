@@ -4,7 +4,7 @@
 // the rubber band is finished; 1033: Shift+right click); the router passes each to the
 // subsystems that registered for it. It also holds the active tool and is the only writer of
 // the click modes (DigiArmed, BILLBOARDMODE, MOVEBILLBOARD in shell/ShellState.h) and of the
-// engine's mode flags (282 mesh-location mode and the like): a tool declares the modes it needs
+// engine's mode flags (OV3D_FLAG_MESH_LOCATION_MODE and the like): a tool declares the modes it needs
 // when it becomes active and when it stops being active.
 //
 // How a subsystem plugs in (each from its connect<Subsystem>Commands, so every main window of a
@@ -14,7 +14,7 @@
 //
 //       mx::shell::ClickTool roof;
 //       roof.name = "digitize roof";
-//       roof.enterModes = {.digiArmed = true, .engineFlags = {{282, 0}}};
+//       roof.enterModes = {.digiArmed = true, .engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 0}}};
 //       roof.entered = [&form] { form.LabelForHelp->setText(...); };
 //       roof.left = [&form] { form.LabelForHelp->setText(QString::fromStdString(RegularHelp)); };
 //       roof.click = [](mx::shell::ClickContext &click) {
@@ -54,6 +54,8 @@
 //
 // Only the user-interface thread uses it. Nothing here needs a window, so tests drive it with
 // fake tools and a fake engine-flag writer.
+
+#include "engine/ov3dx.h"
 
 #include <functional>
 #include <optional>
@@ -136,7 +138,7 @@ struct ModeSettings
     std::optional<bool> digiArmed = {};
     std::optional<bool> billboardMode = {};
     std::optional<int> moveBillboard = {};
-    std::vector<std::pair<int, int>> engineFlags = {}; // (flag number, value)
+    std::vector<std::pair<Ov3dFlag, int>> engineFlags = {}; // (flag, value)
 };
 
 using ClickStep = std::function<Flow(ClickContext &)>;

@@ -90,6 +90,8 @@ int scanThreeNumbers(std::string_view text, double values[3], const char **stop)
     {
         while (!text.empty() && isBlank(text.front()))
             text.remove_prefix(1);
+        // Infinity and NaN are refused by the scan: they would travel on into the camera or a
+        // control-point file.
         const auto value = mx::core::scanNumber(text);
         if (!value)
             return i;

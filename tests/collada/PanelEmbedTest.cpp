@@ -58,10 +58,11 @@ protected:
             std::string error;
             EXPECT_TRUE(mx::collada::savePanelFile(panels[i], folder, 0, error)) << error;
             const std::string file = mx::collada::panelFilePath(folder, mx::core::fieldText(panels[i].Name));
-            EXPECT_NE(Ov3d_Mesh_Static_Read_And_Add(42, file.c_str(), 1.0, 0, origin, prefixes[i]), 0);
+            EXPECT_NE(Ov3d_Mesh_Static_Read_And_Add(OV3D_READ_DAE, file.c_str(), 1.0, 0, origin, prefixes[i]),
+                      0);
         }
         const std::string out = home.file("site/export.dae");
-        EXPECT_NE(Ov3d_Write(39, out.c_str(), 1.0), 0);
+        EXPECT_NE(Ov3d_Write(OV3D_WRITE_DAE, out.c_str(), 1.0), 0);
         return out;
     }
     std::string text(const char *nodes)

@@ -123,7 +123,7 @@ TEST_F(PanelFile, EngineReadsTheCornersBackInDoublePrecision)
         const PANEL panel = paneltest::goldenPanel(folder, box ? 35 : 0, false);
         const std::string path = place(panel, box, box ? folder + "PDEF.JPG" : "");
         double origin[3] = {0, 0, 0};
-        ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(42, path.c_str(), 1.0, 0, origin, "P17"), 0);
+        ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(OV3D_READ_DAE, path.c_str(), 1.0, 0, origin, "P17"), 0);
         const char *layer = "P17_7_120_geometry";
         const int count = Ov3d_VertexCount(layer);
         ASSERT_GE(count, 4);

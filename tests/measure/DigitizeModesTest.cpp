@@ -101,7 +101,7 @@ TEST(DigitizeModes, RoofsHelpColourAndWhatTheResetKeeps)
     EXPECT_EQ(GlobalColor, 0x0000FF); // red
     EXPECT_EQ(GlobalPanel.DTilt, 0.0);
     EXPECT_FALSE(DigitizeForMeasuring);
-    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
 
     // Choosing "Line" after "Polygon ": the reset clears the earlier kind.
     mx::measure::resetDigitizeMode();

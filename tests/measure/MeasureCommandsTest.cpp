@@ -83,17 +83,17 @@ TEST(MeasureCommands, ConfirmingKeepsEarlierMeasurementsAndAddsTheNewLine)
     EXPECT_EQ(dialog.labels[0].text, "13.75");
     EXPECT_TRUE(dialog.labels[0].measuring);
     EXPECT_NEAR(dialog.labels[0].position[0] + OC(0), measuretest::kEast + 3.25, 1e-6); // the band's middle
-    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
     EXPECT_EQ(LabelForHelpCaption, RegularHelp);
 
     // Cancel adds nothing and takes nothing away; an empty name gets a random one.
     measuretest::setBand(kP1, kP2);
-    Ov3d_WriteFlag(282, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
     dialog.answer = {2, "", 0, 1, false};
     mx::measure::displayRubberbandData(3);
     EXPECT_EQ(Ov3d_MeasureList_Get_Count(), 3);
-    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
-    Ov3d_WriteFlag(282, 1);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
     measuretest::setBand(kP1, kP2);
     dialog.answer = {1, "", 0xFF0000, 1, false};
     mx::measure::displayRubberbandData(3);
@@ -145,7 +145,7 @@ TEST(MeasureCommands, ScalingByAKnownLengthAndItsRefusals)
     EXPECT_EQ(SCALE, 0.5);
     Ov3d_GetObjectMinMax(after);
     EXPECT_NEAR(after[1] - after[0], (before[1] - before[0]) / 2, 1e-9);
-    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
     EXPECT_EQ(dialog.shown, 6);
 }
 
@@ -154,23 +154,23 @@ TEST(MeasureCommands, MeasureSelectShowAndClear)
     measuretest::Session s;
     mx::measure::startMeasuring(true);
     EXPECT_EQ(MEASUREOROBSERVER, 0);
-    EXPECT_EQ(Ov3d_ReadFlag(282), 1);
-    EXPECT_EQ(Ov3d_ReadFlag(287), 0);
-    for (int flag : {288, 293, 303})
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 1);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MEASURE_287), 0);
+    for (int flag : {OV3D_FLAG_SHOW_MEASURE_LINES, OV3D_FLAG_SHOW_BILLBOARDS, OV3D_FLAG_SHOW_SPHERES})
         EXPECT_EQ(Ov3d_ReadFlag(flag), 1) << flag;
     EXPECT_EQ(LabelForHelpCaption, MeasureHelp);
     mx::measure::startMeasuring(false);
-    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
     EXPECT_EQ(LabelForHelpCaption, RegularHelp);
 
     mx::measure::selectMeasuring(true);
-    EXPECT_EQ(Ov3d_ReadFlag(290), 1);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_SELECTION_MODE), 1);
     EXPECT_EQ(LabelForHelpCaption, "\tRightClick to select a measurement/billboard");
     mx::measure::selectMeasuring(false);
-    EXPECT_EQ(Ov3d_ReadFlag(290), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_SELECTION_MODE), 0);
 
     mx::measure::showMeasurementsAndBillboards(false);
-    EXPECT_EQ(Ov3d_ReadFlag(293), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_SHOW_BILLBOARDS), 0);
 
     AddLineToScene("Wall", project(-6, -4, 0), project(-6, -4, 3), 0xFF00, 2);
     NWPW = 7;

@@ -240,5 +240,5 @@ TEST(MeasureFiles, FacadeGivesTheStandoffLineItsShapefileAndPicture)
     EXPECT_EQ(std::fmod(layer.shapes[0].values[layer.fieldIndex("AzimToFaca")].number, 360.0), 0.0);
     EXPECT_EQ(layer.shapes[0].values[layer.fieldIndex("LowerZ")].number, 0);
     EXPECT_EQ(pictures, (std::vector<std::string>{s.modelFolder() + "20240101_120000_Facade.JPG"}));
-    EXPECT_EQ(Ov3d_ReadFlag(299), 1); // depth test on
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MEASURE_DEPTH_TEST), 1); // depth test on
 }

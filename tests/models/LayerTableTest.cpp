@@ -39,7 +39,7 @@ TEST(LayerTable, RunningVertexRangesTotalsAndTextureVariants)
     QImage texture(4, 4, QImage::Format_RGB32);
     texture.fill(Qt::red);
     ASSERT_TRUE(texture.save(QString::fromStdString(folder + "tex.jpg")));
-    ASSERT_NE(Ov3d_Read(8, (folder + "t.obj").c_str(), 1.0), 0);
+    ASSERT_NE(Ov3d_Read(OV3D_READ_OBJ, (folder + "t.obj").c_str(), 1.0), 0);
 
     int layers = 0, faces = 0;
     const int vertices = GetTotalVertices(layers, faces);

@@ -89,7 +89,7 @@ TEST_F(ModelExport, EachFormatIsWrittenAndTheSceneStaysPut)
     EXPECT_EQ(objVertices(files.path() + "out/out.ply").size(),
               objVertices(files.path() + "out/out.obj").size());
     EXPECT_TRUE(test::fileExists(files.path() + "out/out.prj"));
-    EXPECT_EQ(Ov3d_ReadFlag(115), 1); // the 3DS writer's flag stays set
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_EXPORT_3DS), 1); // the 3DS writer's flag stays set
 
     // COB writing is not available: the user is told, nothing is written.
     test::expectMessageBox("COB", test::kIdOk);
@@ -182,11 +182,13 @@ TEST_F(ModelExport, ColladaCarriesTheEpsgTagOnceAndThePrj)
 {
     addexport::Session open(model);
     std::vector<std::string> embedded;
-    mx::models::modelEvents().colladaWritten.join("test", [&](const std::string &file)
-    {
-        embedded.push_back(file);
-        EXPECT_EQ(GetEPSGFromDAE(file), 32636); // the tag is there before the panel data
-    });
+    mx::models::modelEvents().colladaWritten.join(
+        "test",
+        [&](const std::string &file)
+        {
+            embedded.push_back(file);
+            EXPECT_EQ(GetEPSGFromDAE(file), 32636); // the tag is there before the panel data
+        });
     NumPanelsCreated = 3;
     // The panels' own observer finds no panel records behind the count and says so.
     test::expectMessageBox("No panel data was embedded", test::kIdOk);

@@ -71,7 +71,7 @@ TEST_F(WindowlessOpen, SampleHouseIsPlacedAndEveryStepComesInItsOrder)
     EXPECT_NE(result.caption.find("s read in"), std::string::npos);
     EXPECT_EQ(EPSG, 32636);
     EXPECT_DOUBLE_EQ(Offset[0], 700000.0);
-    EXPECT_EQ(Ov3d_ReadFlag(120), 0); // the no-draw bracket is closed
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW), 0); // the no-draw bracket is closed
     EXPECT_TRUE(test::fileExists(home.path() + "house/Home.vpt"));
     EXPECT_EQ(calls, (std::vector<std::string>{"scene cleared", "locations off", "progress", "full view",
                                                "opened " + model}));
@@ -85,6 +85,6 @@ TEST_F(WindowlessOpen, MissingModelIsReportedAndTheOpenStillEndsWithAView)
     EXPECT_FALSE(result.read);
     EXPECT_EQ(result.error, "Missing\n" + model);
     EXPECT_EQ(calls, (std::vector<std::string>{"ask for prj", "full view"}));
-    EXPECT_EQ(Ov3d_ReadFlag(120), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW), 0);
     EXPECT_EQ(Ov3d_LayerCount(), 0);
 }

@@ -58,7 +58,7 @@ QImage picture(const std::string &file)
     Ov3d_ZoomReset();
     Ov3d_RotateCamera(0, 40, 0, 0); // from the south, looking down on the south roof
     Ov3d_SetCameraDistance(40);
-    Ov3d_WriteFlag(89, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_BACK_FACES_HIDDEN, 1);
     Ov3d_RenderOpenGLScene();
     EXPECT_NE(Ov3d_Save_Thumbnail_Image(file.c_str(), 900, 600), 0);
     return QImage(QString::fromStdString(file));

@@ -139,10 +139,10 @@ TEST_F(RouterFixture, ClickRunsPreStepsThenTheActiveToolThenFallbacksUntilOneIsD
 TEST_F(RouterFixture, ToolsSetTheirModesOverTheIdleModesAndLeaveBeforeTheNextEnters)
 {
     ClickTool roof = tool("roof");
-    roof.enterModes = {.digiArmed = true, .engineFlags = {{282, 0}}};
+    roof.enterModes = {.digiArmed = true, .engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 0}}};
     ClickTool measure = tool("measure");
-    measure.enterModes = {.engineFlags = {{282, 1}}};
-    measure.leaveModes = {.engineFlags = {{290, 0}}};
+    measure.enterModes = {.engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 1}}};
+    measure.leaveModes = {.engineFlags = {{OV3D_FLAG_SELECTION_MODE, 0}}};
     router.registerTool(roof);
     router.registerTool(measure);
 
@@ -154,7 +154,8 @@ TEST_F(RouterFixture, ToolsSetTheirModesOverTheIdleModesAndLeaveBeforeTheNextEnt
     ran.clear();
     ASSERT_TRUE(router.activate("measure"));
     EXPECT_FALSE(DigiArmed); // the idle modes come between the tools
-    EXPECT_EQ(flags, (std::vector<std::pair<int, int>>{{282, 0}, {282, 1}}));
+    EXPECT_EQ(flags, (std::vector<std::pair<int, int>>{{OV3D_FLAG_MESH_LOCATION_MODE, 0},
+                                                       {OV3D_FLAG_MESH_LOCATION_MODE, 1}}));
     EXPECT_EQ(ran, (std::vector<std::string>{"leave roof", "enter measure"}));
 
     BILLBOARDMODE = true;
@@ -162,7 +163,8 @@ TEST_F(RouterFixture, ToolsSetTheirModesOverTheIdleModesAndLeaveBeforeTheNextEnt
     router.deactivate();
     EXPECT_EQ(router.activeTool(), "");
     EXPECT_FALSE(BILLBOARDMODE);
-    EXPECT_EQ(flags, (std::vector<std::pair<int, int>>{{290, 0}, {282, 0}}));
+    EXPECT_EQ(flags, (std::vector<std::pair<int, int>>{{OV3D_FLAG_SELECTION_MODE, 0},
+                                                       {OV3D_FLAG_MESH_LOCATION_MODE, 0}}));
 
     // An unknown tool changes nothing.
     flags.clear();
@@ -292,7 +294,9 @@ struct WindowRouter : ::testing::Test
                    { GlobalARGVforDebug = test::copySampleHouse(home + "house/"); },
                    .startupOpen = [](TFormOv3 &form) { form.ReadModelBtnClick(nullptr); }})
     {
-        test::processEvents(100);
+        // The opened model's view is up once the engine's window stands at its size.
+        test::waitUntil([this]
+                        { return engineView() && engineView()->isVisible() && engineView()->width() > 1; });
     }
     ~WindowRouter() override { Ov3d_Clear(); }
 
@@ -310,7 +314,7 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
     bool eat = true;
     ClickTool measure;
     measure.name = "measure";
-    measure.enterModes = {.engineFlags = {{282, 1}}};
+    measure.enterModes = {.engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 1}}};
     measure.click = [&](ClickContext &click)
     {
         click.eatPress = eat;
@@ -326,7 +330,7 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
                               return true;
                           });
     ASSERT_TRUE(router.activate("measure"));
-    EXPECT_EQ(Ov3d_ReadFlag(282), 1);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 1);
 
     QWidget *view = engineView();
     ASSERT_NE(view, nullptr);
@@ -335,7 +339,7 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
     // Eaten: the engine's rubber band never starts.
     test::mouseClick(view, middle, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
     test::mouseClick(view, beside);
-    test::processEvents(50);
+    EXPECT_TRUE(test::waitUntil([&] { return clicks.size() == 2u; }));
     EXPECT_EQ(bands, 0);
     ASSERT_EQ(clicks.size(), 2u);
     const QPoint inPanel = view->mapTo(session.form().ViewPanel, middle);
@@ -355,7 +359,7 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
     session.form().Locations_Off->setChecked(true);
     session.form().Locations_OffClick(session.form().Locations_Off);
     EXPECT_EQ(router.activeTool(), "");
-    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
 }
 
 TEST_F(WindowRouter, KeysArriveAsVirtualKeyCodesOnce)

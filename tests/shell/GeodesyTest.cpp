@@ -38,8 +38,8 @@ protected:
         const std::string house = test::writeHouseObj(home.path());
         const std::string ground = home.writeFile(
             "ground.obj", "v -20 -20 0\nv 20 -20 0\nv 20 20 0\nv -20 20 0\nf 1 2 3\nf 1 3 4\n");
-        ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(8, house.c_str(), 1.0, 1, nullptr, "H"), 0);
-        ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(8, ground.c_str(), 1.0, 1, nullptr, "G"), 0);
+        ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(OV3D_READ_OBJ, house.c_str(), 1.0, 1, nullptr, "H"), 0);
+        ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(OV3D_READ_OBJ, ground.c_str(), 1.0, 1, nullptr, "G"), 0);
     }
     test::TempHome home;
 };

@@ -292,7 +292,7 @@ TEST(PreferenceCommands, CtrlRSetsFlag79ThreeZeroEightThree)
     for (int press = 0; press < 4; ++press)
     {
         session.form().Togglerendermode1->trigger();
-        values.push_back(Ov3d_ReadFlag(79));
+        values.push_back(Ov3d_ReadFlag(OV3D_FLAG_RENDER_MODE));
     }
     EXPECT_EQ(values, (std::vector<int>{3, 0, 8, 3}));
 }
@@ -344,10 +344,10 @@ TEST(PreferenceCommands, HighAccuracySwitchesFlag300AndHelpLabelColour)
     TFormOv3 &f = session.form();
     const QString original = f.LabelForHelp->styleSheet();
     f.Highaccuracy1->trigger();
-    EXPECT_EQ(Ov3d_ReadFlag(300), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NORMAL_ACCURACY), 0);
     EXPECT_TRUE(f.LabelForHelp->styleSheet().contains("166, 202, 240"));
     f.Highaccuracy1->trigger();
-    EXPECT_EQ(Ov3d_ReadFlag(300), 1);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NORMAL_ACCURACY), 1);
     EXPECT_EQ(f.LabelForHelp->styleSheet(), original);
 }
 

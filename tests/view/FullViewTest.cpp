@@ -2,6 +2,7 @@
 // the no-draw bracket of the model open closed with one render.
 #include "ViewSession.h"
 
+#include "engine/ov3dx.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "support/Fixtures.h"
@@ -18,8 +19,6 @@
 namespace
 {
 
-constexpr int kFlagNoDraw = 120;
-
 class FullView : public ::testing::Test
 {
 protected:
@@ -32,7 +31,7 @@ protected:
         GlobalModelFileName = test::writeHouseObj(folder);
         ASSERT_FALSE(GlobalModelFileName.empty());
         Ov3d_WriteFlag_LIBFLAG_NO_DRAW(1);
-        ASSERT_NE(Ov3d_Read(8, GlobalModelFileName.c_str(), 1.0), 0);
+        ASSERT_NE(Ov3d_Read(OV3D_READ_OBJ, GlobalModelFileName.c_str(), 1.0), 0);
         Ov3d_RotateObjectX_90Minus();
         Ov3d_SetObject_XYZCenter();
     }
@@ -81,14 +80,14 @@ TEST_F(FullView, AfterAModelReadShowsTheWholeModelFromAbove)
     ASSERT_NO_FATAL_FAILURE(readHouse());
     view.form().SelectObservertargetBtn->setChecked(true);
     view.form().LookAtBtn->setChecked(true);
-    Ov3d_WriteFlag(282, 1);
-    Ov3d_WriteFlag(289, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_LOOK_AT_289, 0);
 
     view.form().FullViewBtnClick(nullptr);
-    EXPECT_EQ(Ov3d_ReadFlag(kFlagNoDraw), 0);
-    EXPECT_EQ(Ov3d_ReadFlag(282), 0);
-    EXPECT_EQ(Ov3d_ReadFlag(289), 1);
-    EXPECT_EQ(Ov3d_ReadFlag(295), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_LOOK_AT_289), 1);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_INPUT_BLOCKED), 0);
     EXPECT_FALSE(view.form().SelectObservertargetBtn->isChecked());
     EXPECT_FALSE(view.form().LookAtBtn->isChecked());
     const test::EngineCamera camera = test::engineCamera();
@@ -137,7 +136,7 @@ TEST_F(FullView, BrokenHomeViewIsReportedAndTheViewFromAboveTaken)
     test::setEngineCamera({5, 30, {3, 3, 1}, {10, 0, 200}});
     test::expectMessageBox("Home.vpt", test::kIdOk);
     view.form().FullViewBtnClick(nullptr);
-    EXPECT_EQ(Ov3d_ReadFlag(kFlagNoDraw), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW), 0);
     const test::EngineCamera now = test::engineCamera();
     EXPECT_EQ(now.angles[0], 45);
     EXPECT_EQ(now.angles[2], 0);

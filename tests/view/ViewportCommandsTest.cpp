@@ -71,7 +71,7 @@ TEST_F(ViewportCommands, SaveMoveRestoreGivesTheSavedView)
     Ov3d_WriteFlag_LIBFLAG_NO_DRAW(0);
     ASSERT_TRUE(RestoreViewport(file));
     expectEngineCamera(kSaved, kFileTolerance);
-    EXPECT_EQ(Ov3d_ReadFlag(120), 0); // the no-draw bracket is closed again
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW), 0); // the no-draw bracket is closed again
     EXPECT_NEAR(cameraXViewpoint, 1.5, kFileTolerance);
     EXPECT_NEAR(cameraDistance, 42.125, kFileTolerance);
     EXPECT_EQ(view.panel(2), "Camera angles: 60  0 330");
@@ -203,7 +203,7 @@ TEST_F(ViewportCommands, RestoringARoamingFileLeavesTheLookAtMode)
     activeCameraID = 1;
     std::strcpy(activeCameraName, "R1");
     view.form().LookAtBtn->setChecked(true);
-    Ov3d_WriteFlag(295, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
     const std::string file = MEASUREMENTSFOLDER + "Snap_Roaming.VPT";
     ASSERT_TRUE(SaveViewport(MEASUREMENTSFOLDER + "Snap.VPT"));
     ASSERT_TRUE(test::fileExists(file));
@@ -213,6 +213,6 @@ TEST_F(ViewportCommands, RestoringARoamingFileLeavesTheLookAtMode)
     EXPECT_FALSE(view.form().LookAtBtn->isChecked());
     EXPECT_EQ(activeCameraID, 0);
     EXPECT_STREQ(activeCameraName, "Default Camera");
-    EXPECT_EQ(Ov3d_ReadFlag(295), 0);
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_INPUT_BLOCKED), 0);
     EXPECT_NE(view.panel(2), ""); // the orbit camera's texts are shown again
 }

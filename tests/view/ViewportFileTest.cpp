@@ -3,10 +3,16 @@
 #include "view/OrbitCamera.h"
 #include "view/Viewports.h"
 
+#include "support/TempHome.h"
+
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 using mx::view::Viewport;
 
@@ -38,7 +44,49 @@ void expectSameView(const Viewport &a, const Viewport &b)
     }
 }
 
+// Puts the process under a decimal-comma locale (C and Qt) for its lifetime.
+struct DecimalCommaLocale
+{
+    DecimalCommaLocale() : oldC(std::setlocale(LC_ALL, nullptr)), oldQt(QLocale())
+    {
+        active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ~DecimalCommaLocale()
+    {
+        std::setlocale(LC_ALL, oldC.c_str());
+        QLocale::setDefault(oldQt);
+    }
+    std::string oldC;
+    QLocale oldQt;
+    bool active = false;
+};
+
 } // namespace
+
+// Users run the program with their own locale; the files it writes and reads keep "." decimals.
+TEST(ViewportFile, DecimalCommaLocaleChangesNeitherTheFileNorItsReading)
+{
+    DecimalCommaLocale german;
+    ASSERT_TRUE(german.active) << "no de_DE.UTF-8 locale (scripts/install-deps.sh makes one)";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.5);
+    ASSERT_STREQ(printed, "2,5"); // the locale is really in force
+
+    test::TempHome home;
+    const std::string file = home.path() + "view.VPT", shifted = home.path() + "shifted.VPT";
+    std::string error;
+    ASSERT_TRUE(mx::view::writeViewportFile(file, sampleView(), error)) << error;
+    EXPECT_EQ(test::readFile(file), "123.500000 30.000000\r\n"
+                                    "700012.250000 3550003.125000 -4.500000\r\n"
+                                    "45.000000 0.000000 -30.000001\r\n");
+    const auto back = mx::view::readViewportFile(file, error);
+    ASSERT_TRUE(back.has_value()) << error;
+    expectSameView(*back, sampleView());
+
+    ASSERT_TRUE(mx::view::writeShiftedViewport(file, shifted, 0.5, -1.25, error)) << error;
+    EXPECT_NE(test::readFile(shifted).find("\r\n700012.75 3550001.88 -4.50\r\n"), std::string::npos);
+}
 
 TEST(ViewportFile, ThreeCrLfLinesWithSixDecimals)
 {

@@ -14,7 +14,6 @@
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 
-
 #include <algorithm>
 
 std::string TFormOv3::ExportModel(const std::string &OutFile, bool localized)

@@ -99,6 +99,7 @@ mx::models::OpenHooks openHooks(TFormOv3 &form)
         form.ReadModelDlg.Files = files;
         form.AddmodelsClick(nullptr);
     };
+    hooks.showError = [](const std::string &text) { MyMessageBox(text, "", MB_OK); };
     return hooks;
 }
 
@@ -118,8 +119,6 @@ void showOpenResult(TFormOv3 &form, const mx::models::OpenResult &result)
     if (!result.offsetProblem.empty())
         MyMessageBox("The model's offset file is not used:\n" + result.offsetProblem, "Open the model",
                      MB_OK | MB_ICONWARNING);
-    if (!result.error.empty())
-        MyMessageBox(result.error, "", MB_OK);
 }
 
 // The picture of the first view for a model whose first texture is missing, made once per

@@ -70,7 +70,7 @@ void TFormOv3::Sepia1Click(QObject * /*Sender*/)
 void TFormOv3::Highaccuracy1Click(QObject * /*Sender*/)
 {
     const bool high = Highaccuracy1->isChecked();
-    Ov3d_WriteFlag(300, high ? 0 : 1);
+    Ov3d_WriteFlag(OV3D_FLAG_NORMAL_ACCURACY, high ? 0 : 1);
     LabelForHelp->setStyleSheet(high ? QString("background-color: rgb(166, 202, 240)")
                                      : originalHelpLabelStyle);
     Ov3d_RenderOpenGLScene();
@@ -78,7 +78,7 @@ void TFormOv3::Highaccuracy1Click(QObject * /*Sender*/)
 
 void TFormOv3::Usetexture1Click(QObject * /*Sender*/)
 {
-    Ov3d_WriteFlag(82, Usetexture1->isChecked() ? 1 : 0);
+    Ov3d_WriteFlag(OV3D_FLAG_TEXTURES, Usetexture1->isChecked() ? 1 : 0);
     Ov3d_RenderOpenGLScene();
 }
 
@@ -94,7 +94,7 @@ void TFormOv3::Togglerendermode1Click(QObject * /*Sender*/)
     Ov3d_SetColorMap(271, 0.0f, 0.0f, 1.0f);
     Ov3d_SetColorMap(268, 1.0f, 0.0f, 0.0f);
     ++mode;
-    Ov3d_WriteFlag(79, mx::shell::renderModeFlagValue(mode));
+    Ov3d_WriteFlag(OV3D_FLAG_RENDER_MODE, mx::shell::renderModeFlagValue(mode));
     Ov3d_RenderOpenGLScene();
 }
 

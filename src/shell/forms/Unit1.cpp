@@ -4,11 +4,11 @@
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
 #include "shell/KorvelMessages.h"
-#include "shell/Preferences.h"
 #include "shell/ModelState.h"
 #include "core/PanelStore.h"
 #include "shell/ShellState.h"
 #include "shell/ShellEvents.h"
+#include "shell/Preferences.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
@@ -29,9 +29,9 @@
 
 #include <unistd.h>
 
-TFormOv3* FormOv3 = nullptr;
+TFormOv3 *FormOv3 = nullptr;
 
-TFormOv3::TFormOv3(QWidget* Owner) : QMainWindow(Owner)
+TFormOv3::TFormOv3(QWidget *Owner) : QMainWindow(Owner)
 {
     setObjectName("FormOv3");
     setWindowTitle("Modelux 3D");
@@ -83,15 +83,15 @@ void TFormOv3::Start_DLL()
     Ov3d_Size(ViewPanel->width(), ViewPanel->height());
     for (int flag : {78, 291, 300, 283, 289, 294, 255, 88})
         Ov3d_WriteFlag(flag, 1);
-    Ov3d_ReadFlag(89);
-    Ov3d_WriteFlag(89, 1);
-    Ov3d_ReadFlag(89);
-    Ov3d_WriteFlag(84, 1);
-    Ov3d_WriteFlag(85, 1);
-    Ov3d_WriteFlag(82, useTexturesFlag);
-    Ov3d_WriteFlag(121, 0);
-    Ov3d_WriteFlag(257, alwaysShowCameraCursorFlag);
-    Ov3d_WriteFlag(281, touchScreenInputFlag);
+    Ov3d_ReadFlag(OV3D_FLAG_BACK_FACES_HIDDEN);
+    Ov3d_WriteFlag(OV3D_FLAG_BACK_FACES_HIDDEN, 1);
+    Ov3d_ReadFlag(OV3D_FLAG_BACK_FACES_HIDDEN);
+    Ov3d_WriteFlag(OV3D_FLAG_START_84, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_START_85, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_TEXTURES, useTexturesFlag);
+    Ov3d_WriteFlag(OV3D_FLAG_START_121, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_CAMERA_CURSOR, alwaysShowCameraCursorFlag);
+    Ov3d_WriteFlag(OV3D_FLAG_TOUCH_INPUT, touchScreenInputFlag);
     Locations_Off->setChecked(true);
     Locations_OffClick(Locations_Off);
     Ov3d_Show();
@@ -107,22 +107,22 @@ void TFormOv3::Stop_DLL()
 
 void Ov3d_WriteFlag_LIBFLAG_NO_DRAW(int flag)
 {
-    Ov3d_WriteFlag(120, flag);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, flag);
 }
 
-void TFormOv3::FormResize(QObject* /*Sender*/)
+void TFormOv3::FormResize(QObject * /*Sender*/)
 {
     const int panelWidth = width() / kStatusPanelCount;
-    for (QLabel* panel : StatusPanels)
+    for (QLabel *panel : StatusPanels)
         panel->setMaximumWidth(panelWidth);
     if (dllOpen)
         Ov3d_Size(ViewPanel->width(), ViewPanel->height());
 }
 
-bool TFormOv3::FormClose(QObject* /*Sender*/)
+bool TFormOv3::FormClose(QObject * /*Sender*/)
 {
-    if (MyMessageBox("Do you really want to exit?", "Closing Viewer", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) !=
-        IDYES)
+    if (MyMessageBox("Do you really want to exit?", "Closing Viewer",
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return false;
     if (fp_prt)
     {
@@ -135,18 +135,18 @@ bool TFormOv3::FormClose(QObject* /*Sender*/)
     return true;
 }
 
-void TFormOv3::FormDestroy(QObject* /*Sender*/)
+void TFormOv3::FormDestroy(QObject * /*Sender*/)
 {
     if (dllOpen)
         Stop_DLL();
 }
 
-void TFormOv3::Exit1Click(QObject* /*Sender*/)
+void TFormOv3::Exit1Click(QObject * /*Sender*/)
 {
     close();
 }
 
-void TFormOv3::closeEvent(QCloseEvent* event)
+void TFormOv3::closeEvent(QCloseEvent *event)
 {
     if (FormClose(this))
         event->accept();
@@ -154,20 +154,20 @@ void TFormOv3::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TFormOv3::resizeEvent(QResizeEvent* event)
+void TFormOv3::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     FormResize(this);
 }
 
-void TFormOv3::changeEvent(QEvent* event)
+void TFormOv3::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMaximized())
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
-void TFormOv3::FormCreate(QObject* /*Sender*/)
+void TFormOv3::FormCreate(QObject * /*Sender*/)
 {
     LabelForHelp->setMaximumWidth(2222);
     StartClipboardMonitoring();

@@ -24,8 +24,6 @@
 namespace
 {
 
-constexpr int kFlagLookAt = 295;
-
 // Leaves the look-at mode: the button up and the orbit camera drawing again.
 void leaveLookAtMode(TFormOv3 &form)
 {
@@ -35,7 +33,7 @@ void leaveLookAtMode(TFormOv3 &form)
         Ov3d_Roaming_Camera_Get_Name(0, defaultCameraName);
     mx::core::copyToField(activeCameraName, defaultCameraName, mx::core::FieldFit::Cut);
     Ov3d_Switch_OGL_Camera(activeCameraName);
-    Ov3d_WriteFlag(kFlagLookAt, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
 }
 
 // Releases a pick button that is down and ends its tool, which switches the engine's pick
@@ -186,8 +184,8 @@ void TFormOv3::FullViewBtnClick(QObject * /*Sender*/)
     // The model open shows the hourglass until its view is drawn.
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    Ov3d_WriteFlag(289, 1);
-    Ov3d_WriteFlag(kFlagLookAt, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_LOOK_AT_289, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
 }
 
 void connectViewCommands(TFormOv3 &form)
