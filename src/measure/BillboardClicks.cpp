@@ -107,7 +107,7 @@ bool placeBillboardAt(const double point[3])
         choice = hooks.askLabel ? hooks.askLabel() : LabelChoice{};
         if (!choice.ok)
         {
-            Ov3d_WriteFlag(282, 0);
+            Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
             if (hooks.endBillboardButton)
                 hooks.endBillboardButton();
             setBillboardMode(false);
@@ -137,7 +137,7 @@ bool placeBillboardAt(const double point[3])
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(anchor[0], anchor[1], offset, static_cast<float>(azimuth - 180.0), anchor[0], anchor[1]);
     MakeBillboard(position, anchor, choice.name, choice.rgb, false, !textLabel);
-    Ov3d_WriteFlag(282, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     if (hooks.endBillboardButton)
         hooks.endBillboardButton();
     Ov3d_RenderOpenGLScene();

@@ -59,7 +59,7 @@ void LookAtBtnClick(TFormOv3 &form)
             if (form.MeasureButton && form.MeasureButton->isChecked())
             {
                 form.MeasureButton->setChecked(false);
-                Ov3d_WriteFlag(282, 0);
+                Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
             }
             SaveViewport(MEASUREMENTSFOLDER + "Snap.VPT");
             if (roamingCameraName[0] == '\0')
@@ -87,7 +87,7 @@ void LookAtBtnClick(TFormOv3 &form)
     if (form.LabelForHelp)
         form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
     Ov3d_Switch_OGL_Camera(activeCameraName);
-    Ov3d_WriteFlag(295, form.LookAtBtn->isChecked() ? 1 : 0);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, form.LookAtBtn->isChecked() ? 1 : 0);
     DisplayAzimuth();
     Ov3d_RenderOpenGLScene();
 }

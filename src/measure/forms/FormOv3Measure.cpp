@@ -125,7 +125,7 @@ void registerMeasureTool(TFormOv3 &form)
 {
     mx::shell::ClickTool tool;
     tool.name = mx::measure::kMeasureToolName;
-    tool.enterModes = {.engineFlags = {{282, 1}, {287, 0}}};
+    tool.enterModes = {.engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 1}, {OV3D_FLAG_MEASURE_287, 0}}};
     tool.left = [&form] { form.MeasureButton->setChecked(false); };
     mx::shell::clickRouter().registerTool(std::move(tool));
 }
@@ -141,7 +141,7 @@ void registerPickHandlers(TFormOv3 &form)
                               form.Display_Rubberband_Data(3);
                               // The confirmation switched the mesh-location mode off: measuring ends.
                               auto &router = mx::shell::clickRouter();
-                              if (Ov3d_ReadFlag(282) == 0 &&
+                              if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
                                   router.activeTool() == mx::measure::kMeasureToolName)
                                   router.deactivate();
                               return true;

@@ -190,7 +190,7 @@ void TForm_M::FormActivate(QObject * /*Sender*/)
     if (view.mode == mx::panels::ToolMode::Measuring || view.mode == mx::panels::ToolMode::Billboard)
     {
         ID->setFocus();
-        Ov3d_WriteFlag(282, 1);
+        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
     }
 }
 

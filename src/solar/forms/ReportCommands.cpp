@@ -124,12 +124,12 @@ void DoReport()
 bool DefineCustomer()
 {
     // Keys typed into the dialog must not reach the 3D view.
-    Ov3d_WriteFlag(295, 1);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
     STOPKEYACTIVITY = true;
     std::string answer = Customer;
     const bool confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
     STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(295, 0);
+    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
     if (!confirmed)
         return false;
     Customer = answer;
