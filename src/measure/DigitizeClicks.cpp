@@ -184,11 +184,15 @@ void finishLineOrPolygon()
             trace("    -> Error: Not enough points for a roof polygon. Returning.\n");
             return;
         }
-        if (!isRoof(10.0) && !appendWaypoint(WaypointS, NWPS, WaypointS[0]))
+        // Every polygon is closed, a roof too: the measurement export takes a polygon's corners
+        // from the starts of its segments, so an unclosed roof would lose its last corner (and
+        // three vertices would be taken for two clicked ones and the closing copy: a circle).
+        if (!appendWaypoint(WaypointS, NWPS, WaypointS[0]))
             return;
     }
     if (NWPS >= 2)
         drawDrapedClosing();
+    // Two clicked vertices and the closing copy make a circle.
     if (polygon && NWPS == 3)
         drawCircle();
 

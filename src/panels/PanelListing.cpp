@@ -1,11 +1,13 @@
 #include "panels/PanelListing.h"
 
+#include "panels/ConstructionGroups.h"
+#include "panels/PanelsState.h"
+
 #include "collada/PanelRecordsReader.h"
 #include "core/PanelStore.h"
 #include "panels/PanelNames.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
-#include "shell/ModelState.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
@@ -93,6 +95,8 @@ std::string ListPanelsInfoFromMemory()
             std::fprintf(SunGlobalLogfile, "ERROR: Invalid NumPanelsCreated value: %d\n", NumPanelsCreated);
         return {};
     }
+    // The list carries each panel's group letter and row: they are made current first.
+    PerformAdjacencyGrouping(groups);
     const std::string path =
         KORVEL_T + QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss").toStdString() + "PanelsInfo.csv";
     std::FILE *log = SunGlobalLogfile;

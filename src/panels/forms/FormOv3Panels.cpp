@@ -5,6 +5,7 @@
 #include "collada/PanelSummary.h"
 #include "panels/ModuleTable.h"
 #include "panels/PanelNames.h"
+#include "panels/forms/PanelCommands.h"
 #include "panels/forms/UnitPanels.h"
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
@@ -37,8 +38,50 @@ void TFormOv3::PanelInfoFromOnePanelFileClick(QObject * /*Sender*/)
     MyMessageBox(fields, "in ReadPanelDae " + mx::platform::fileNameOf(file), 32);
 }
 
+void TFormOv3::Showroofplanes1Click(QObject * /*Sender*/)
+{
+    ShowRoofPlanesCommand(Showroofplanes1->isChecked());
+}
+
+void TFormOv3::ShowpanelsNamesMnuClick(QObject * /*Sender*/)
+{
+    ShowPanelLabelsCommand(ShowpanelsNamesMnu->isChecked());
+}
+
+void TFormOv3::CreateConstructionMnuClick(QObject * /*Sender*/)
+{
+    ExportConstructionDataCommand();
+}
+
+void TFormOv3::Deleteallpanels2Click(QObject * /*Sender*/)
+{
+    DeleteAllPanelsCommand();
+}
+
+void TFormOv3::Save3Click(QObject * /*Sender*/)
+{
+    SavePanelsOnlyCommand();
+}
+
+void TFormOv3::Restore1Click(QObject * /*Sender*/)
+{
+    RestorePanelsOnlyCommand();
+}
+
+void TFormOv3::ShowCSVfile1Click(QObject * /*Sender*/)
+{
+    ShowCsvFileCommand();
+}
+
 void connectPanelsCommands(TFormOv3 &form)
 {
+    bindCommand(form, form.Showroofplanes1, &TFormOv3::Showroofplanes1Click);
+    bindCommand(form, form.ShowpanelsNamesMnu, &TFormOv3::ShowpanelsNamesMnuClick);
+    bindCommand(form, form.CreateConstructionMnu, &TFormOv3::CreateConstructionMnuClick);
+    bindCommand(form, form.Deleteallpanels2, &TFormOv3::Deleteallpanels2Click);
+    bindCommand(form, form.Save3, &TFormOv3::Save3Click);
+    bindCommand(form, form.Restore1, &TFormOv3::Restore1Click);
+    bindCommand(form, form.ShowCSVfile1, &TFormOv3::ShowCSVfile1Click);
     ensureFormPanels();
     bindCommand(form, form.SolarpanelMnu, &TFormOv3::SolarpanelMnuClick);
     bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);

@@ -158,8 +158,9 @@ void TFormOv3::createFileMenu()
     CenterOptimizer1 = addItem(Detailedreport1, this, "CenterOptimizer1", "Center + Optimizer");
     N5points1 = addItem(Detailedreport1, this, "N5points1", "5 points + String Inverter");
     CenterStringInverter1 = addItem(Detailedreport1, this, "CenterStringInverter1", "Center + String Inverter");
+    CreateConstructionMnu = addItem(SolarpanelMnu, this, "CreateConstructionMnu", "Export construction data");
+    Deleteallpanels2 = addItem(SolarpanelMnu, this, "Deleteallpanels2", "Delete all panels");
     DefineCustomer1 = addItem(SolarpanelMnu, this, "DefineCustomer1", "Define Customer");
-    // Here the panel layout adds "Export construction data" and its further "Solar panels " items.
     file->addSeparator();
 
     // ---- Tools that the solar-planning configuration hides, in their order ---------------------
@@ -167,6 +168,7 @@ void TFormOv3::createFileMenu()
     // Here the view adds "Create video" (after "Create panorama" when it lands beside it) and the
     // photos "Analyze EXIF".
     Misc1 = addSubMenu(file, "Misc1", "Misc");
+    ShowCSVfile1 = addItem(Misc1, this, "ShowCSVfile1", "Show CSV file");
     Listpanelinfoinmemory1 = addItem(Misc1, this, "Listpanelinfoinmemory1", "List panel  info in memory");
     PanelInfoFromOnePanelFile =
         addItem(Misc1, this, "PanelInfoFromOnePanelFile", "Panel infol form one palel file (dae)");

@@ -138,6 +138,16 @@ public:
 
     // ---- Panel layout (src/panels/forms/FormOv3Panels.cpp) ---------------------------------------
     void SolarpanelMnuClick(QObject* Sender);
+    void Showroofplanes1Click(QObject* Sender);
+    void ShowpanelsNamesMnuClick(QObject* Sender);
+    void CreateConstructionMnuClick(QObject* Sender);
+    void Deleteallpanels2Click(QObject* Sender);
+    void Save3Click(QObject* Sender);
+    void Restore1Click(QObject* Sender);
+    void ShowCSVfile1Click(QObject* Sender);
+    QAction* CreateConstructionMnu = nullptr; // "Export construction data"
+    QAction* Deleteallpanels2 = nullptr;      // "Delete all panels"
+    QAction* ShowCSVfile1 = nullptr;          // File > "Misc" > "Show CSV file"
     void Listpanels1Click(QObject* Sender);
     void Sortpanels1Click(QObject* Sender);
     void PanelInfoFromOnePanelFileClick(QObject* Sender);

@@ -5,6 +5,7 @@
 #include "collada/PanelFileReader.h"
 #include "collada/PanelSummary.h"
 #include "panels/PanelListing.h"
+#include "panels/forms/UnitSHPL.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/forms/Unit1.h"
@@ -82,7 +83,7 @@ void TFormOv3::Listpanelinfoinmemory1Click(QObject * /*Sender*/)
     if (list.empty())
         ShowMessage("No panels found");
     else
-        openDocument(list);
+        ShowKorvelCSVFile("", list, true, true, true);
 }
 
 void TFormOv3::ListPanelsFromDAE1Click(QObject * /*Sender*/)
@@ -92,7 +93,7 @@ void TFormOv3::ListPanelsFromDAE1Click(QObject * /*Sender*/)
         return;
     const std::string list = ListPanelsInfo(dae);
     if (!list.empty())
-        openDocument(list);
+        ShowKorvelCSVFile("", list, true, true, true);
 }
 
 void connectSolarCommands(TFormOv3 &form)
