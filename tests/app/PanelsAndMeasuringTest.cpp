@@ -11,6 +11,7 @@
 #include "measure/DigitizeModes.h"
 #include "measure/MeasureState.h"
 #include "panels/PanelNames.h"
+#include "platform/IniFile.h"
 #include "panels/PanelsState.h"
 #include "panels/forms/PanelsControls.h"
 #include "panels/forms/UnitPanels.h"
@@ -21,6 +22,7 @@
 #include "shell/forms/Unit1.h"
 
 #include "support/Fixtures.h"
+#include "support/LocalHttpServer.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ViewInput.h"
@@ -289,3 +291,17 @@ TEST_F(HouseWindow, CombinePlanesWritesTheSolidBesideTheFirstShapefile)
 }
 
 } // namespace
+
+// The textured roof asks the reverse-geocoding service of the settings for the site's country.
+TEST_F(HouseWindow, TexturedRoofTakesTheCountryFromTheAddressService)
+{
+    test::LocalHttpServer server;
+    ASSERT_TRUE(server.ok());
+    server.serve("/data/", test::HttpResponse{200, {}, R"({"city": "Haifa", "countryName": "Israel"})"});
+    ASSERT_NE(KORVELINI, nullptr);
+    KORVELINI->WriteString("Services", "Address lookup", server.baseUrl());
+    const auto &country = mx::measure::measureHooks().locationCountry;
+    ASSERT_TRUE(country);
+    EXPECT_EQ(country(32.8191, 34.99835), "Israel");
+    EXPECT_EQ(server.requestCount(), 1u);
+}

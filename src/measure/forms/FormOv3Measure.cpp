@@ -21,6 +21,7 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
+#include "solar/SiteAddress.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
@@ -184,6 +185,14 @@ void fillMeasureHooks(TFormOv3 &form)
     {
         form.DepthFlagBtn->setChecked(true);
         mx::measure::applyDepthFlag(true);
+    };
+    // The textured roof takes the site's country from the reverse-geocoding service of the
+    // reports ("" when it cannot be asked).
+    hooks.locationCountry = [](double lat, double lon)
+    {
+        std::string country;
+        GetLocationAddress(lat, lon, country);
+        return country;
     };
     hooks.openModel = [&form](const std::string &path)
     {
