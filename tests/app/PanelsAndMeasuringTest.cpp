@@ -15,6 +15,7 @@
 #include "panels/PanelsState.h"
 #include "panels/forms/PanelsControls.h"
 #include "panels/forms/UnitPanels.h"
+#include "panels/forms/Unit_M.h"
 #include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "shell/ModelState.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QOpenGLWidget>
 #include <QPushButton>
@@ -241,16 +243,16 @@ TEST_F(HouseWindow, BandFinishedByTheEngineBecomesAMeasurementThatCanBePicked)
         xyz[k][2] = ends[k]->Z - OC(2);
     }
     band.clicks = 2;
-    // The "Measure/Billboard" dialog's answer: keep the band as "Ridge".
+    // The "Measure/Billboard" dialog answered by script: keep the band as "Ridge".
     int asked = 0;
-    mx::measure::measureHooks().showMeasureDialog = [&asked]
-    {
-        ++asked;
-        mx::measure::MeasureDialogResult result;
-        result.modalResult = 1;
-        result.name = "Ridge";
-        return result;
-    };
+    test::expectFormActions("Form_M",
+                            [&asked](QWidget &w)
+                            {
+                                ++asked;
+                                auto &dialog = static_cast<TForm_M &>(w);
+                                dialog.ID->setText("Ridge");
+                                dialog.OkBtn->click();
+                            });
     postEngineMessage(form(), 3);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(measureIds(), std::vector<std::string>{"Ridge"});

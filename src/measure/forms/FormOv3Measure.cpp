@@ -16,6 +16,12 @@
 #include "models/ModelEvents.h"
 #include "panels/forms/PanelPlacementCommand.h"
 #include "panels/forms/UnitPanels.h"
+#include "core/FixedText.h"
+#include "panels/PanelsState.h"
+#include "panels/PanelNames.h"
+#include "panels/PanelGeometry.h"
+#include "panels/forms/PanelsControls.h"
+#include "panels/forms/Unit_M.h"
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
 #include "shell/KorvelFiles.h"
@@ -27,6 +33,8 @@
 #include "shell/forms/Unit1.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QToolButton>
 
@@ -171,8 +179,61 @@ void releaseMeasuringButtons(TFormOv3 &form)
 // The hooks that reach the main form's controls and the panel layout. makeBillboard,
 // prepareTextBillboard, showMeasureDialog, snapPanels, showMemo, lookAt, chooseBlockColour and
 // the web look-ups are filled by the code that owns those dialogs and services.
+// The panel snap of the last finished band, handed to the tools dialog that follows it.
+struct BandSnap
+{
+    TGIS_Point3D move{0, 0, -9999, 0}; // no snap
+    std::string caption;
+};
+
+BandSnap &bandSnap()
+{
+    static BandSnap snap;
+    return snap;
+}
+
+// A band that starts on a panel proposes moving it onto the corner nearest the band's end.
+void snapBandToPanels(const TGIS_Point3D &p1, const TGIS_Point3D &p2)
+{
+    BandSnap &snap = bandSnap();
+    snap = {};
+    const int first = GetPanelIndexFromLayer(GlobalLayerName);
+    if (first < 0)
+        return;
+    const int second = GetPanelIndexFromCoordinates(p2.X, p2.Y, p2.Z);
+    snap.move = SnapTile(p1, p2);
+    snap.caption = mx::core::fieldText(panels[first].Name) + " " +
+                   (second >= 0 ? mx::core::fieldText(panels[second].Name) : std::string()) + " " +
+                   mx::platform::format(" Snapped %d %d   %.2lf %.2lf %.2lf", GlobalSnapped[0], GlobalSnapped[1],
+                                        snap.move.X, snap.move.Y, snap.move.Z);
+}
+
+// The "Measure/Billboard" dialog for the finished band, with its answers.
+mx::measure::MeasureDialogResult askMeasureDialog()
+{
+    TForm_M &dialog = ensureForm_M();
+    dialog.input = {};
+    dialog.input.pick.layerName = GlobalLayerName;
+    dialog.input.pick.first = {GlobalX1, GlobalY1, GlobalZ1, 0};
+    dialog.input.pick.second = {GlobalX2, GlobalY2, GlobalZ2, 0};
+    dialog.input.pick.moveVector = bandSnap().move;
+    dialog.input.snappedCaption = bandSnap().caption;
+    dialog.input.billboardMode = mx::measure::billboardMode();
+    dialog.input.lastMeasuredArea_m2 = LastmeasuredArea;
+    dialog.input.cancelDigitizing = [] { BlockDepth = 0; };
+    mx::measure::MeasureDialogResult result;
+    result.modalResult = showForm_M();
+    result.name = dialog.ID->text().toStdString();
+    result.color = dialog.TransparencyColor;
+    result.sizeIndex = dialog.SizeRadioGroup->itemIndex();
+    result.label = dialog.AnnotateMeasuringCB->isChecked();
+    return result;
+}
+
 void fillMeasureHooks(TFormOv3 &form)
 {
+    mx::measure::measureHooks().snapPanels = snapBandToPanels;
+    mx::measure::measureHooks().showMeasureDialog = askMeasureDialog;
     auto &hooks = mx::measure::measureHooks();
     hooks.showHelp = [&form](const std::string &text)
     { form.LabelForHelp->setText(QString::fromStdString(text)); };
