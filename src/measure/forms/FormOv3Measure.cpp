@@ -27,6 +27,7 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
+#include "view/Billboards.h"
 #include "solar/SiteAddress.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/MainWindowControls.h"
@@ -234,6 +235,13 @@ void fillMeasureHooks(TFormOv3 &form)
 {
     mx::measure::measureHooks().snapPanels = snapBandToPanels;
     mx::measure::measureHooks().showMeasureDialog = askMeasureDialog;
+    mx::measure::measureHooks().prepareTextBillboard = [](int sizeIndex)
+    {
+        TForm_M &dialog = ensureForm_M();
+        dialog.SizeRadioGroup->setItemIndex(sizeIndex);
+        dialog.BillboardStaticCheck->setChecked(false);
+        IsBillboardStatic = false;
+    };
     auto &hooks = mx::measure::measureHooks();
     hooks.showHelp = [&form](const std::string &text)
     { form.LabelForHelp->setText(QString::fromStdString(text)); };
