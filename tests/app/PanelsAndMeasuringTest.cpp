@@ -21,6 +21,9 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
+#include "view/ViewState.h"
+#include "view/NavigationState.h"
+#include "view/FlyThrough.h"
 
 #include "support/Fixtures.h"
 #include "support/LocalHttpServer.h"
@@ -306,4 +309,42 @@ TEST_F(HouseWindow, TexturedRoofTakesTheCountryFromTheAddressService)
     ASSERT_TRUE(country);
     EXPECT_EQ(country(32.8191, 34.99835), "Israel");
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// Viewport > "Flytrough": the path and the duration asked, the observer at the path's start, the
+// waypoints listed, and the ordinary view back when the item is unticked.
+TEST_F(HouseWindow, FlyThroughItemFliesThePathAndListsItsWaypoints)
+{
+    auto waypoint = [](double x, double y, float sta)
+    {
+        FLYTROUGHWAYPOINT w;
+        w.P = {kEast + x, kNorth + y, 5.0, 0};
+        w.Sta = sta;
+        w.FOV = 80;
+        return w;
+    };
+    const std::vector<FLYTROUGHWAYPOINT> path = {waypoint(-10, -10, 0), waypoint(10, -10, 20), waypoint(10, 10, 40)};
+    const std::string file = session.home() + "path.shp";
+    std::string error;
+    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+
+    test::expectOpenFile("shape file", file);
+    test::expectInput("The path length is 40m", "20");
+    form().FlytroughVieport->trigger(); // ticks the item
+    ASSERT_EQ(DezeFTWP, 3);
+    EXPECT_FLOAT_EQ(AviDuration, 20.0f);
+    EXPECT_EQ(activeCameraID, 1);
+    EXPECT_NE(form().LabelForHelp->text().toStdString().find("W forward S back"), std::string::npos);
+
+    form().ShowFlytroughwaypints1->trigger();
+    std::ifstream listing(KORVEL_T + "FTWP.csv");
+    std::string line;
+    int lines = 0;
+    while (std::getline(listing, line))
+        ++lines;
+    EXPECT_EQ(lines, 4);
+
+    form().FlytroughVieport->trigger(); // unticks it
+    EXPECT_EQ(DezeFTWP, 0);
+    EXPECT_EQ(activeCameraID, 0);
 }

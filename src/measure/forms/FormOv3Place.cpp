@@ -1,5 +1,7 @@
 #include "measure/forms/FormOv3Place.h"
 
+#include "measure/forms/FormOv3FlyThrough.h"
+
 #include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
 #include "measure/SceneItems.h"
@@ -152,4 +154,9 @@ void connectPlaceCommands(TFormOv3 &form)
     if (form.Findmodelshift1)
         QObject::connect(form.Findmodelshift1, &QAction::triggered, &form,
                          [&form] { Findmodelshift1Click(form); });
+    if (form.Markpoint1)
+        QObject::connect(form.Markpoint1, &QAction::triggered, &form, [&form] { Markpoint1Click(form); });
+    if (form.FromPlanora1)
+        QObject::connect(form.FromPlanora1, &QAction::triggered, &form, [&form] { FromPlanora1Click(form); });
+    connectFlyThroughCommands(form);
 }

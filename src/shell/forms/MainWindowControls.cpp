@@ -258,8 +258,11 @@ void TFormOv3::createViewportMenu()
     Save1 = addItem(Viewport1, this, "Save1", "Save");
     Import1 = addItem(Viewport1, this, "Import1", "Restore");
     Restoreshifted1 = addItem(Viewport1, this, "Restoreshifted1", "Restore shifted");
-    // Here the view adds "View Top", "Set observer", "Mark point", "From Planora", "Flytrough"
-    // and "Show Flytrough waypints".
+    // Here the view adds "View Top" and "Set observer".
+    Markpoint1 = addItem(Viewport1, this, "Markpoint1", "Mark point");
+    FromPlanora1 = addItem(Viewport1, this, "FromPlanora1", "From Planora");
+    FlytroughVieport = addCheckItem(Viewport1, this, "FlytroughVieport", "Flytrough", false);
+    ShowFlytroughwaypints1 = addItem(Viewport1, this, "ShowFlytroughwaypints1", "Show Flytrough waypints");
     Showcamerascenter1 = addItem(Viewport1, this, "Showcamerascenter1", "Show/Hide cameras center");
     Showcamerascenter1->setVisible(false); // shown by an open when the folder has one camera hull
 }

@@ -118,6 +118,10 @@ public:
     TModelOpenDialog ReadModelDlg;
     QToolButton* ReadModelBtn = nullptr;   // "Read Obj File", shown after a cancelled choice
     QAction* OpenFrommenu = nullptr;       // File > "Open"
+    QAction* Markpoint1 = nullptr;             // Viewport > "Mark point"
+    QAction* FromPlanora1 = nullptr;           // Viewport > "From Planora"
+    QAction* FlytroughVieport = nullptr;       // Viewport > "Flytrough" (a check item)
+    QAction* ShowFlytroughwaypints1 = nullptr; // Viewport > "Show Flytrough waypints"
     QAction* Showcamerascenter1 = nullptr; // Viewport > "Show/Hide cameras center"
     // Adding models (src/models/forms/FormOv3AddModels.cpp): with a sender the user picks the
     // files; without one the file list of ReadModelDlg is taken as the caller set it.
