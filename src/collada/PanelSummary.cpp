@@ -94,7 +94,7 @@ std::string fieldTable(const PANEL &p)
 
 std::string summary(const PANEL &p)
 {
-    std::string s = "=== SOLAR PANEL SPECIFICATIONS ===\n\n";
+    std::string s = "=== SOLAR PANEL DATA ===\n\n";
     s += "Module: " + fieldText(p.ModuleType) + "\n";
     s += "Panel: " + fieldText(p.Name) + "\n\n";
     s += "PHYSICAL:\n";

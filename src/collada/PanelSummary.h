@@ -1,5 +1,5 @@
 #pragma once
-// A panel's data for people: a readable specification sheet and a "Field,Data" table.
+// A panel's data for people: a readable data sheet and a "Field,Data" table.
 
 #include "core/PanelStruct.h"
 

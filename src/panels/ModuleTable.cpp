@@ -244,9 +244,9 @@ bool InitializePanels()
     }
     if (g_moduleTableStamp && g_moduleTableStamp == fileStampOf(GlobalPanelsCSV))
         return true;
-    if (LoadPanelSpecifications(GlobalPanelsCSV) == 0)
+    if (LoadPanelModules(GlobalPanelsCSV) == 0)
     {
-        ShowMessage("ERROR: Could not load panel specifications");
+        ShowMessage("ERROR: Could not load the panel modules");
         return true;
     }
     const ModuleList list = loadedModules();
@@ -261,7 +261,7 @@ bool InitializePanels()
     return true;
 }
 
-int LoadPanelSpecifications(const std::string &csvPath)
+int LoadPanelModules(const std::string &csvPath)
 {
     using namespace mx::panels;
     g_moduleTableStamp = fileStampOf(csvPath);
@@ -272,7 +272,7 @@ int LoadPanelSpecifications(const std::string &csvPath)
         if (!g_moduleTableStamp)
             std::fprintf(SunGlobalLogfile, "ERROR: Failed to load panel specs from %s\n", csvPath.c_str());
         else
-            std::fprintf(SunGlobalLogfile, "Loaded %d panel specifications from %s\n", g_specCount,
+            std::fprintf(SunGlobalLogfile, "Loaded %d panel modules from %s\n", g_specCount,
                          csvPath.c_str());
     }
     return g_moduleTableStamp ? g_specCount : 0;

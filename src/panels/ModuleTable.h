@@ -67,7 +67,7 @@ struct FileStamp
 };
 std::optional<FileStamp> fileStampOf(const std::string &path);
 
-// The loaded table's file stamp (set by LoadPanelSpecifications).
+// The loaded table's file stamp (set by LoadPanelModules).
 extern std::optional<FileStamp> g_moduleTableStamp;
 
 // The modules of the loaded table (g_panelSpecs).
@@ -81,7 +81,7 @@ ModuleList loadedModules();
 bool InitializePanels();
 // Reads the table's lines into g_panelSpecs; returns the number of module lines (line count - 1),
 // 0 when the file cannot be read or holds only its header.
-int LoadPanelSpecifications(const std::string &csvPath);
+int LoadPanelModules(const std::string &csvPath);
 // Fills panel's module data from the table's module for moduleType. False, panel unchanged,
 // when no module matches.
 bool AddPanelSpecsFromCSV(PANEL &panel, const std::string &moduleType);

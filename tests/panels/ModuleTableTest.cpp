@@ -165,7 +165,7 @@ TEST_F(ModuleTableFile, FoundInFixedPlacesAndReadAgainWhenChanged)
 TEST_F(ModuleTableFile, HeaderOnlyTableIsReported)
 {
     home.writeFile("exe/Panels.csv", kHeader);
-    test::expectMessageBox("ERROR: Could not load panel specifications", test::kIdOk);
+    test::expectMessageBox("ERROR: Could not load the panel modules", test::kIdOk);
     EXPECT_TRUE(InitializePanels());
     PANEL p{};
     EXPECT_FALSE(AddPanelSpecsFromCSV(p, "x"));
