@@ -1,6 +1,7 @@
 #include "measure/TexturedRoof.h"
 
 #include "collada/EpsgTag.h"
+#include "collada/FixedNumber.h"
 #include "measure/MeasureState.h"
 #include "measure/PolygonGeometry.h"
 #include "platform/AtomicWrite.h"
@@ -60,33 +61,6 @@ bool toNumber(const std::string &field, double &value)
     return r.ec == std::errc() && r.ptr == t.c_str() + t.size();
 }
 
-// The picture's name is the user's: escaped for the XML text.
-std::string xmlText(const std::string &text)
-{
-    std::string out;
-    for (char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string wallAndRoofText(const std::string &jpgName, const double X[4], const double Y[4],
                             const double Z[4], const double U[4], const double V[4], double h)
 {
@@ -107,7 +81,7 @@ std::string wallAndRoofText(const std::string &jpgName, const double X[4], const
         "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
         "  <asset>\n    <unit name=\"meter\" meter=\"1\"/>\n    <up_axis>Z_UP</up_axis>\n  </asset>\n"
         "  <library_images>\n    <image id=\"roof_tex\" name=\"roof_tex\">\n      <init_from>" +
-        xmlText(jpgName) +
+        mx::collada::xmlEscape(jpgName) +
         "</init_from>\n    </image>\n  </library_images>\n"
         "  <library_effects>\n    <effect id=\"roof_effect\">\n      <profile_COMMON>\n"
         "        <newparam sid=\"roofTex-surface\">\n          <surface type=\"2D\">\n"

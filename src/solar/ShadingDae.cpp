@@ -1,5 +1,6 @@
 #include "solar/ShadingDae.h"
 
+#include "collada/FixedNumber.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "shell/Geodesy.h"
@@ -11,37 +12,6 @@
 
 namespace mx::solar
 {
-namespace
-{
-
-std::string escapeXml(const std::string &text)
-{
-    std::string out;
-    for (char c : text)
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    return out;
-}
-
-} // namespace
 
 RayColladaFile::RayColladaFile(std::string geometryName) : m_name(std::move(geometryName)) {}
 
@@ -71,7 +41,7 @@ std::string RayColladaFile::text() const
            "<created>2025-06-14</created><modified>2025-06-14</modified>\n"
            "<unit name=\"meter\" meter=\"1\"/><up_axis>Z_UP</up_axis></asset>\n"
            "<library_geometries>\n";
-    const std::string name = escapeXml(m_name);
+    const std::string name = mx::collada::xmlEscape(m_name);
     out += "<geometry id=\"ShadingRays-geo\" name=\"" + name + "\">\n";
     out += "<mesh><source id=\"ShadingRays-positions\">\n";
     out += "<float_array id=\"ShadingRays-positions-array\" count=\"" + std::to_string(6 * m_rays) + "\">\n";
