@@ -85,7 +85,7 @@ QByteArray asReadableXml(QByteArray bytes)
 {
     if (isValidUtf8(bytes))
         return bytes;
-    const int declEnd = bytes.indexOf("?>");
+    const qsizetype declEnd = bytes.indexOf("?>");
     const QByteArray decl =
         declEnd > 0 && bytes.startsWith("<?xml") ? bytes.left(declEnd).toLower() : QByteArray();
     if (!decl.isEmpty() && decl.contains("encoding") && !decl.contains("utf-8") && !decl.contains("utf8"))
