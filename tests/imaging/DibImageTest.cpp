@@ -43,8 +43,9 @@ TEST(DibLayout, NewImagesFollowTheClassLayout)
         EXPECT_EQ(uint64_t(image.Bits() - image.PDib()), c.headerBlock);
         EXPECT_EQ(image.GetImageSize(), c.headerBlock + c.bitsSize);
         EXPECT_EQ(image.GetImageFileSize(), c.headerBlock + c.bitsSize + 14);
-        EXPECT_EQ(image.FileHeader()->bfSize, c.headerBlock + c.bitsSize + 14);
-        EXPECT_EQ(image.FileHeader()->bfOffBits, c.headerBlock + 14);
+        // Copies: the packed file header's fields are not aligned, so no reference may bind to them.
+        EXPECT_EQ(uint32_t{image.FileHeader()->bfSize}, c.headerBlock + c.bitsSize + 14);
+        EXPECT_EQ(uint32_t{image.FileHeader()->bfOffBits}, c.headerBlock + 14);
         EXPECT_EQ(image.GetIsDibTopDown(), c.topDown);
         EXPECT_EQ(image.GetVariant(), c.variant);
         EXPECT_EQ(image.GetWidth(), int(c.width));
