@@ -211,6 +211,8 @@ void TFormOv3::FormDestroy(QObject* /*Sender*/)
 {
     if (dllOpen)
         Stop_DLL();
+    delete measureData_ListPtr; // made by Form_Setup, once per main window
+    measureData_ListPtr = nullptr;
 }
 
 void TFormOv3::Exit1Click(QObject* /*Sender*/)
