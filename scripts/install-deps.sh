@@ -12,7 +12,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils fonts-dejavu-core
     libimage-exiftool-perl ffmpeg python3
-    clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
+    clang libclang-rt-dev lld llvm   # the sanitizer build and the libFuzzer harnesses (MX_BUILD_FUZZ)
+    clang-format-14
 )
 
 missing=()
