@@ -1,6 +1,8 @@
 // Model loading speed on a generated OBJ of about one million triangles with UTM-sized
 // coordinates and texture coordinates: the OBJ reader's MB/s against reading the file into
-// memory, the .qmf reader, and the scene's memory per triangle after an OBJ load.
+// memory, the .qmf reader, the Collada reader on the engine-written Collada of the same mesh
+// (with normals, as the engine writes an opened model), and the scene's memory per triangle
+// after an OBJ load. The peak benchmarks report the resident memory a read needs at most.
 #include "engine/io/ModelIo.h"
 #include "engine/scene/Scene.h"
 
@@ -42,8 +44,8 @@ long residentBytes()
 
 struct Files
 {
-    std::string folder, obj, qmf;
-    std::size_t objBytes = 0, qmfBytes = 0;
+    std::string folder, obj, qmf, dae;
+    std::size_t objBytes = 0, qmfBytes = 0, daeBytes = 0;
 
     Files()
     {
@@ -51,6 +53,7 @@ struct Files
         std::filesystem::create_directories(folder);
         obj = folder + "terrain.obj";
         qmf = folder + "terrain.qmf";
+        dae = folder + "terrain.dae";
         std::string text;
         text.reserve(std::size_t(100) << 20);
         const double step = 1000.0 / kCells;
@@ -94,8 +97,14 @@ struct Files
         {
             std::vector<const mx::engine::Layer *> list{layers.front().get()};
             mx::engine::writeQmf(qmf, list, {}, error);
+            mx::engine::Scene scene;
+            scene.addLayer(std::move(layers.front()));
+            scene.computeNormals();
+            list = {&scene.layer(0)};
+            mx::engine::writeCollada(dae, list, {}, error);
         }
         qmfBytes = std::filesystem::file_size(qmf);
+        daeBytes = std::filesystem::file_size(dae);
     }
     ~Files() { std::filesystem::remove_all(folder); }
 };
@@ -157,6 +166,79 @@ void BM_QmfLoad(benchmark::State &state)
 }
 BENCHMARK(BM_QmfLoad)->Unit(benchmark::kMillisecond);
 
+void loadColladaOnce(benchmark::State &state, const Files &f)
+{
+    mx::engine::LayerList layers;
+    std::vector<std::string> warnings;
+    std::string error;
+    if (!mx::engine::readCollada(f.dae, layers, warnings, error))
+        state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(layers);
+}
+
+void BM_ColladaLoad(benchmark::State &state)
+{
+    Files &f = files();
+    for (auto _ : state)
+        loadColladaOnce(state, f);
+    state.SetBytesProcessed(state.iterations() * f.daeBytes);
+    state.counters["dae_MB"] = double(f.daeBytes) / 1e6;
+}
+BENCHMARK(BM_ColladaLoad)->Unit(benchmark::kMillisecond);
+
+// Highest resident memory of the process [bytes] since the last resetPeak().
+long peakResidentBytes()
+{
+    long peak_kB = 0;
+    if (std::FILE *f = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &peak_kB) == 1)
+                break;
+        std::fclose(f);
+    }
+    return peak_kB * 1024;
+}
+
+void resetPeak()
+{
+    malloc_trim(0);
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w"))
+    {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// Peak memory of one read above what the process held before, per byte of the file read.
+template <typename Load> void measurePeak(benchmark::State &state, std::size_t fileBytes, Load load)
+{
+    for (auto _ : state)
+    {
+        resetPeak();
+        const long before = residentBytes();
+        load();
+        const double peak = double(peakResidentBytes() - before);
+        state.counters["peak_MB"] = peak / 1e6;
+        state.counters["peak_per_file_byte"] = peak / double(fileBytes);
+    }
+}
+
+void BM_ObjLoadPeakMemory(benchmark::State &state)
+{
+    Files &f = files();
+    measurePeak(state, f.objBytes, [&] { loadObjOnce(state, f); });
+}
+BENCHMARK(BM_ObjLoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ColladaLoadPeakMemory(benchmark::State &state)
+{
+    Files &f = files();
+    measurePeak(state, f.daeBytes, [&] { loadColladaOnce(state, f); });
+}
+BENCHMARK(BM_ColladaLoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State &state)
 {
     Files &f = files();
@@ -203,6 +285,17 @@ void BM_ObjLoadReusedMemory(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * f.objBytes);
 }
 BENCHMARK(BM_ObjLoadReusedMemory)->Unit(benchmark::kMillisecond);
+
+void BM_ColladaLoadReusedMemory(benchmark::State &state)
+{
+    Files &f = files();
+    keepFreedMemory();
+    loadColladaOnce(state, f); // warms the allocator
+    for (auto _ : state)
+        loadColladaOnce(state, f);
+    state.SetBytesProcessed(state.iterations() * f.daeBytes);
+}
+BENCHMARK(BM_ColladaLoadReusedMemory)->Unit(benchmark::kMillisecond);
 
 void BM_QmfLoadReusedMemory(benchmark::State &state)
 {

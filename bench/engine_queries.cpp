@@ -9,9 +9,12 @@
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,14 @@ constexpr double kSegment_m = 1000.0;
 double terrainHeight(double x, double y)
 {
     return 100.0 + 8.0 * std::sin(x / 37.0) * std::cos(y / 23.0) + 0.01 * x;
+}
+
+// This thread's processor time [s]: other programs' load does not count into it.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 long residentBytes()
@@ -115,49 +126,58 @@ void BM_Ov3dSegment(benchmark::State &state)
 }
 BENCHMARK(BM_Ov3dSegment);
 
-// The same terrain in a plain Embree scene, with rays prepared as floats around the same origin.
-void BM_RawRtcIntersect1(benchmark::State &state)
+// The same terrain in a plain Embree scene (one geometry, no instance), with rays prepared as
+// floats around the same origin: the cost of Embree alone.
+struct RawScene
 {
-    Fixture &f = fixture();
-    const auto &layer = mx::engine::instance().scene().layer(0);
     RTCDevice device = rtcNewDevice(nullptr);
     RTCScene scene = rtcNewScene(device);
-    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
-    double mm[6];
-    mx::engine::instance().scene().extent(mm);
-    const double origin[3] = {(mm[0] + mm[1]) / 2, (mm[2] + mm[3]) / 2, (mm[4] + mm[5]) / 2};
-    RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                           3 * sizeof(float), layer.vertexCount()));
-    for (std::size_t i = 0; i < layer.positions.size(); ++i)
-        v[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
-    auto *idx = static_cast<std::uint32_t *>(rtcSetNewGeometryBuffer(
-        geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
-    std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
-    rtcCommitGeometry(geom);
-    rtcAttachGeometry(scene, geom);
-    rtcReleaseGeometry(geom);
-    rtcCommitScene(scene);
+    std::vector<float> rays = std::vector<float>(7 * kSegments); // origin, unit direction, length
 
-    std::vector<float> rays(7 * kSegments); // origin, unit direction, length
-    for (std::size_t s = 0; s < kSegments; ++s)
+    explicit RawScene(const Fixture &f)
     {
-        double d[3], len = 0;
-        for (int a = 0; a < 3; ++a)
+        const auto &layer = mx::engine::instance().scene().layer(0);
+        rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+        double mm[6];
+        mx::engine::instance().scene().extent(mm);
+        const double origin[3] = {(mm[0] + mm[1]) / 2, (mm[2] + mm[3]) / 2, (mm[4] + mm[5]) / 2};
+        RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), layer.vertexCount()));
+        for (std::size_t i = 0; i < layer.positions.size(); ++i)
+            v[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
+        auto *idx = static_cast<std::uint32_t *>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
+        std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
+        rtcCommitGeometry(geom);
+        rtcAttachGeometry(scene, geom);
+        rtcReleaseGeometry(geom);
+        rtcCommitScene(scene);
+        for (std::size_t s = 0; s < kSegments; ++s)
         {
-            d[a] = f.to[3 * s + a] - f.from[3 * s + a];
-            len += d[a] * d[a];
+            double d[3], len = 0;
+            for (int a = 0; a < 3; ++a)
+            {
+                d[a] = f.to[3 * s + a] - f.from[3 * s + a];
+                len += d[a] * d[a];
+            }
+            len = std::sqrt(len);
+            for (int a = 0; a < 3; ++a)
+            {
+                rays[7 * s + a] = static_cast<float>(f.from[3 * s + a] - origin[a]);
+                rays[7 * s + 3 + a] = static_cast<float>(d[a] / len);
+            }
+            rays[7 * s + 6] = static_cast<float>(len);
         }
-        len = std::sqrt(len);
-        for (int a = 0; a < 3; ++a)
-        {
-            rays[7 * s + a] = static_cast<float>(f.from[3 * s + a] - origin[a]);
-            rays[7 * s + 3 + a] = static_cast<float>(d[a] / len);
-        }
-        rays[7 * s + 6] = static_cast<float>(len);
     }
-    std::size_t s = 0, hits = 0;
-    for (auto _ : state)
+    ~RawScene()
+    {
+        rtcReleaseScene(scene);
+        rtcReleaseDevice(device);
+    }
+
+    // 1 when segment s hits.
+    int intersect(std::size_t s) const
     {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
@@ -170,43 +190,157 @@ void BM_RawRtcIntersect1(benchmark::State &state)
         rh.ray.mask = 0xFFFFFFFFu;
         rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(scene, &context, &rh);
-        hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
         benchmark::DoNotOptimize(rh);
+        return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+    }
+};
+
+RawScene &rawScene()
+{
+    static RawScene raw(fixture());
+    return raw;
+}
+
+void BM_RawRtcIntersect1(benchmark::State &state)
+{
+    const RawScene &raw = rawScene();
+    std::size_t s = 0, hits = 0;
+    for (auto _ : state)
+    {
+        hits += raw.intersect(s);
         s = (s + 1) & (kSegments - 1);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["hit_ratio"] = double(hits) / double(state.iterations());
-    rtcReleaseScene(scene);
-    rtcReleaseDevice(device);
 }
 BENCHMARK(BM_RawRtcIntersect1);
 
-// Ten million segments split over two threads on the committed scene.
+// The engine's C call over raw rtcIntersect1, on this thread's processor time. Each batch runs on
+// fresh segments, the two take turns at going first, and ratio is the median of the batches':
+// the load of other programs and the caches' warmth fall on both alike. Argument 1 times a
+// second raw scene instead of the engine: how far from 1 two equal searches come on this
+// machine (where their memory lies counts too).
+void BM_SegmentOverRawRatio(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const RawScene &raw = rawScene();
+    const bool control = state.range(0) == 1;
+    static RawScene *second = nullptr;
+    if (control && !second)
+        second = new RawScene(f);
+    constexpr std::size_t kBatch = 4096;
+    std::vector<double> ratios;
+    double seconds[2] = {0, 0};
+    std::size_t block = 0;
+    for (auto _ : state)
+    {
+        double batch[2];
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const int which = (turn + static_cast<int>(block)) % 2; // 0 the engine, 1 raw Embree
+            const std::size_t s = ((2 * block + which) * kBatch) & (kSegments - 1);
+            const double t0 = threadSeconds();
+            if (which == 1)
+                for (std::size_t k = 0; k < kBatch; ++k)
+                    benchmark::DoNotOptimize(raw.intersect(s + k));
+            else if (control)
+                for (std::size_t k = 0; k < kBatch; ++k)
+                    benchmark::DoNotOptimize(second->intersect(s + k));
+            else
+                for (std::size_t k = 0; k < kBatch; ++k)
+                {
+                    double hit[3];
+                    benchmark::DoNotOptimize(Ov3d_Get_Line_Mesh_Intersection_Point(
+                        &f.from[3 * (s + k)], &f.to[3 * (s + k)], 0.05, hit, 0));
+                }
+            batch[which] = threadSeconds() - t0;
+            seconds[which] += batch[which];
+        }
+        ratios.push_back(batch[0] / batch[1]);
+        ++block;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["first_ns"] = 1e9 * seconds[0] / double(kBatch * ratios.size());
+    state.counters["raw_ns"] = 1e9 * seconds[1] / double(kBatch * ratios.size());
+}
+BENCHMARK(BM_SegmentOverRawRatio)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// Ten million segments split over two worker threads querying one snapshot through the C
+// interface, as the shading analysis does.
 void BM_TenMillionSegmentsTwoThreads(benchmark::State &state)
 {
     Fixture &f = fixture();
-    auto &rays = mx::engine::instance().rays();
-    rays.commit();
+    Ov3dQuerySnapshot *snapshot = Ov3d_Query_Snapshot_Create();
     constexpr std::size_t kTotal = 10'000'000;
+    std::size_t hits[2] = {0, 0};
     for (auto _ : state)
     {
-        std::size_t hits[2] = {0, 0};
         auto work = [&](int t)
         {
+            std::size_t found = 0; // per thread: no shared cache line while counting
             for (std::size_t k = t; k < kTotal; k += 2)
             {
                 const std::size_t s = k & (kSegments - 1);
-                hits[t] += rays.nearestHitCommitted(&f.from[3 * s], &f.to[3 * s], 0.05).has_value();
+                double hit[3];
+                found += Ov3d_Query_Snapshot_Segment(snapshot, &f.from[3 * s], &f.to[3 * s], 0.05, hit, 0);
             }
+            hits[t] = found;
         };
         std::thread a(work, 0), b(work, 1);
         a.join();
         b.join();
         benchmark::DoNotOptimize(hits);
     }
+    Ov3d_Query_Snapshot_Release(snapshot);
     state.SetItemsProcessed(state.iterations() * kTotal);
+    state.counters["hit_ratio"] = double(hits[0] + hits[1]) / double(kTotal);
 }
 BENCHMARK(BM_TenMillionSegmentsTwoThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A panel (a two-triangle layer) added to the terrain scene, then one segment query: what the
+// placement of one more panel costs while the terrain stays. The argument is the number of
+// panels already placed; the added one is removed again outside the timing.
+void BM_AddPanelLayerThenQuery(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    auto &scene = mx::engine::instance().scene();
+    auto addPanel = [&](const std::string &name, int k)
+    {
+        const double x = kEast_m + 100 + (k % 40) * 2.0, y = kNorth_m + 100 + (k / 40) * 2.0;
+        const double z = terrainHeight(x, y) + 3.0;
+        auto &panel = scene.addLayer(name);
+        panel.positions = {x, y, z, x + 1.7, y, z, x + 1.7, y + 1.0, z, x, y + 1.0, z};
+        panel.triangles = {0, 1, 2, 0, 2, 3};
+        panel.touch();
+    };
+    const int present = static_cast<int>(state.range(0));
+    for (int k = 0; k < present; ++k)
+        addPanel("P" + std::to_string(k) + "_panel", k);
+    double hit[3];
+    Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[0], &f.to[0], 0.05, hit, 0); // all committed
+    std::size_t s = 0;
+    for (auto _ : state)
+    {
+        addPanel("Q_panel", present);
+        benchmark::DoNotOptimize(
+            Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[3 * s], &f.to[3 * s], 0.05, hit, 0));
+        s = (s + 1) & (kSegments - 1);
+        state.PauseTiming();
+        scene.deleteLayer("Q_panel");
+        Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[0], &f.to[0], 0.05, hit, 0);
+        state.ResumeTiming();
+    }
+    for (int k = 0; k < present; ++k)
+        scene.deleteLayer("P" + std::to_string(k) + "_panel");
+    Ov3d_Get_Line_Mesh_Intersection_Point(&f.from[0], &f.to[0], 0.05, hit, 0);
+}
+BENCHMARK(BM_AddPanelLayerThenQuery)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(500)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerTriangle(benchmark::State &state)
 {

@@ -53,16 +53,23 @@ stage_asan_tests()
         ctest --test-dir build-asan --output-on-failure -j"$jobs"
 }
 
-# Runs one harness on a copy of its seeds in a temporary folder, so neither new inputs nor crash
-# files land in the tree; prints the crash report and the input that caused it on failure.
+# Runs one harness on a copy of its seed folders (the arguments after it) in a temporary folder, so
+# neither new inputs nor crash files land in the tree; prints the crash report and the input that
+# caused it on failure. An input that takes a minute counts as a hang (Collada instancing may take
+# seconds under the sanitizers). The engine's libraries keep some allocations to the end of the
+# process by design, so leaks are left to the test suite's leak checker.
 fuzz_one()
 {
-    local harness=$1 seeds=$2 work name
+    local harness=$1 work name seeds
+    shift
     name=$(basename "$harness")
     work=$(mktemp -d)
     mkdir -p "$work/corpus" "$work/crashes"
-    cp -r "$seeds"/. "$work/corpus/"
-    if (cd "$work" && "$harness" -max_total_time="$fuzzSeconds" -timeout=25 -rss_limit_mb=4096 \
+    for seeds in "$@"; do
+        cp -r "$seeds"/. "$work/corpus/"
+    done
+    if (cd "$work" && "$harness" -max_total_time="$fuzzSeconds" -timeout=60 -rss_limit_mb=4096 \
+        -detect_leaks=0 \
         -artifact_prefix="$work/crashes/" corpus >"$work/log" 2>&1); then
         echo "$name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$work/log" | tail -n1)s"
         rm -rf "$work"
@@ -82,7 +89,7 @@ stage_fuzz()
     export -f fuzz_one
     export fuzzSeconds
     # One harness per core at a time; each runs single-threaded for fuzzSeconds.
-    xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "$1"' <build-asan/fuzz/targets.txt
+    xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one <build-asan/fuzz/targets.txt
 }
 
 stage_format() { bash scripts/check-format.sh; }

@@ -2,7 +2,9 @@
 // The shared plain records of the program, copied by value. Layouts are fixed: some records are
 // stored byte for byte in files.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // A point of the GIS kit: X, Y, Z and a measure M (copied along, never used).
 struct TGIS_Point3D
@@ -70,8 +72,10 @@ struct WAYPOINT
 };
 
 #pragma pack(push, 1)
-// One item of the engine's measure list and the 224-byte record of ".MES" and ".POL" files.
-struct MEASURE_DATA
+// One item of the engine's measure list and the 224-byte record of ".MES" and ".POL" files. The
+// fields are packed as the file holds them; the record itself keeps the alignment of its doubles,
+// so a record anywhere in memory reads its points aligned.
+struct alignas(8) MEASURE_DATA
 {
     char id[80];
     std::int32_t visible_Flag;
@@ -89,5 +93,59 @@ struct MEASURE_DATA
 };
 #pragma pack(pop)
 static_assert(sizeof(MEASURE_DATA) == 224, "MEASURE_DATA is a 224-byte file record");
+static_assert(alignof(MEASURE_DATA) == 8 && offsetof(MEASURE_DATA, vertex1) == 112, "doubles stay aligned");
 
 constexpr int MAX_PANELS = 500;
+
+// Points a PLANE holds.
+constexpr int MAX_PLANE_POINTS = 20;
+
+// A roof outline or a wall: up to 20 points in project coordinates. Npoints 0 marks a failed
+// plane. Area is the plan area [m2]; coplanarity the largest vertical distance [m] of the clicked
+// points from their least-squares plane.
+struct PLANE
+{
+    TGIS_Point3D P[MAX_PLANE_POINTS];
+    int Npoints = 0;
+    float Area = 0.0f;
+    float coplanarity = 0.0f;
+};
+
+// A closed solid: the smaller plane on top, the larger below and one four-point wall per top
+// edge. The walls are owned by the record; NumWalls always equals Walls.size().
+struct VOLUME
+{
+    PLANE Top;
+    PLANE Bottom;
+    std::vector<PLANE> Walls;
+    int NumWalls = 0;
+};
+
+// Row gaps for five protection levels of a module's clear-sky energy and the sun altitudes
+// they come from.
+struct RowSpacingResult
+{
+    float spacing95, spacing90, spacing85, spacing80, spacing75;      // gap between rows [m]
+    float sunAngle95, sunAngle90, sunAngle85, sunAngle80, sunAngle75; // sun altitude [deg]
+    int totalProductiveHours;                                         // hours of the year
+    float AnnualEnergy;                                               // clear-sky energy [kWh]
+};
+
+constexpr int MAX_GROUPS = 26;
+constexpr int MAX_PER_GROUP = 150;
+
+// One mounting group of touching panels, 'A' to 'Z'.
+struct CONSTRUCTION_GROUP
+{
+    std::int32_t groupIndex;
+    char groupLetter;
+    std::int32_t panelIndices[MAX_PER_GROUP];
+    std::int32_t panelCount;
+    std::int32_t RoofType;
+    std::int32_t rowCount;
+    bool firstRowLandscape;
+    bool secondRowLandscape;
+    char constructionType[20];
+    float groupCenterX, groupCenterY, groupCenterZ; // project coordinates [m]
+    float minX, maxX, minY, maxY, minZ, maxZ;
+};

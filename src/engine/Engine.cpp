@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/EntryGuard.h"
 #include "engine/ov3dx.h"
 #include "engine/query/RayQueries.h"
 #include "engine/render/Offscreen.h"
@@ -99,13 +100,14 @@ void Engine::resetState()
     m_texels->clear();
     m_cameras.reset();
     m_overlay.clear();
+    m_readReport.clear();
     m_view = ViewState{};
     m_flags.clear();
     observerLook = ObserverLook{};
     meshLocationLook = MeshLocationLook{};
     obstructionLook = ObstructionLook{};
     m_receiver.clear();
-    m_meshLocationMessage = 1031;
+    m_meshLocationMessage = OV3D_MSG_MESH_LOCATION;
     m_viewWidth_px = 640;
     m_viewHeight_px = 480;
     m_maxTile_px = 4096;
@@ -130,7 +132,7 @@ void Engine::writeFlag(int number, int value)
 {
     m_flags[number] = value;
     // Leaving the mesh-location mode drops the band; the observer offset stays.
-    if (number == kFlagMeshLocationMode && value == 0)
+    if (number == OV3D_FLAG_MESH_LOCATION_MODE && value == 0)
         m_overlay.rubberBand.clear();
 }
 
@@ -203,7 +205,7 @@ void Engine::setAutoRotation(double speed_deg)
 
 bool Engine::render()
 {
-    if (readFlag(kFlagNoDraw) != 0 || !m_widget || !m_widget->isVisible())
+    if (readFlag(OV3D_FLAG_NO_DRAW) != 0 || !m_widget || !m_widget->isVisible())
         return false;
     return m_widget->renderNow();
 }
@@ -257,8 +259,18 @@ int Engine::fail(const std::string &reason)
     return 0;
 }
 
+void Engine::noteTextureFailure(const std::string &reason)
+{
+    if (m_readReport.note(reason))
+        m_view.statusStrip.text = reason;
+}
+
 std::string Engine::takeError()
 {
+    // A failure of a call from a worker thread is kept apart (without a lock) until asked for.
+    const char *elsewhere = takeAnyThreadFailure();
+    if (m_error.empty() && elsewhere)
+        m_error = elsewhere;
     return std::exchange(m_error, std::string());
 }
 

@@ -4,6 +4,8 @@
 // Only the user-interface thread uses it.
 
 #include "engine/camera/Cameras.h"
+#include "engine/io/ReadReport.h"
+#include "engine/ov3dx.h"
 #include "engine/overlay/Overlay.h"
 #include "engine/render/ViewState.h"
 
@@ -25,22 +27,6 @@ class RayQueries;
 class ViewWidget;
 class OffscreenRenderer;
 class TexelCache;
-
-// Numbers of the flags the engine itself acts on; every other number is only stored.
-enum EngineFlag : int
-{
-    kFlagRenderMode = 79,
-    kFlagTextures = 82,
-    kFlagBackFacesHidden = 89,
-    kFlagNoDraw = 120,
-    kFlagMeshLocationMode = 282,
-    kFlagShowMeasureLines = 288,
-    kFlagSelectionMode = 290,
-    kFlagShowBillboards = 293,
-    kFlagInputBlocked = 295,
-    kFlagMeasureDepthTest = 299,
-    kFlagShowSpheres = 303,
-};
 
 // Look of the observer line and point of the rubber band.
 struct ObserverLook
@@ -95,6 +81,11 @@ public:
     Overlay &overlay() { return m_overlay; }
     ViewState &viewState() { return m_view; }
     TexelCache &texels() { return *m_texels; }
+    // The last model read's reason and notes, and textures that failed since.
+    ReadReport &readReport() { return m_readReport; }
+    // A texture that could not be loaded for drawing or picking: noted in the read report and,
+    // the first time, shown on the status strip.
+    void noteTextureFailure(const std::string &reason);
 
     // Flags: every number is stored; unknown numbers read back 0 until written.
     int readFlag(int number) const;
@@ -124,7 +115,7 @@ public:
     bool showView();
     // Turns the orbit camera by speed degrees about every 40 ms while the view is shown; 0 stops.
     void setAutoRotation(double speed_deg);
-    // Draws the view now unless flag 120 is set; true when drawn.
+    // Draws the view now unless OV3D_FLAG_NO_DRAW is set; true when drawn.
     bool render();
 
     // Renders the current camera into a picture of exactly width x height (tiled as needed).
@@ -156,12 +147,13 @@ private:
     std::map<int, int> m_flags;
 
     QPointer<QObject> m_receiver;
-    int m_meshLocationMessage = 1031;
+    int m_meshLocationMessage = OV3D_MSG_MESH_LOCATION;
     QPointer<ViewWidget> m_widget;
     int m_viewWidth_px = 640;
     int m_viewHeight_px = 480;
     std::unique_ptr<OffscreenRenderer> m_offscreen;
     std::unique_ptr<TexelCache> m_texels;
+    ReadReport m_readReport;
     int m_maxTile_px = 4096;
 
     std::string m_glStrings[3];

@@ -27,10 +27,53 @@ int Ov3d_Set_Mesh_Obstruction_Parameters(float rgb[3], float size, int display, 
 int Ov3d_SetParent(void* parentWidget);
 int Ov3d_Size(int width, int height);
 int Ov3d_Show(void);
-// Numbered switches; unknown numbers are stored and read back. Flag 120 = 1 suppresses drawing.
+// Numbered switches (Ov3dFlag below); unknown numbers are stored and read back.
 int Ov3d_WriteFlag(int number, int value);
 int Ov3d_ReadFlag(int number);
-// Draws the scene now (nothing while flag 120 is 1).
+
+// The flag numbers callers write. The engine acts on those marked "engine"; the others are only
+// stored and read back. Flags never written read 0; the engine's own default is given after "=".
+enum Ov3dFlag
+{
+    OV3D_FLAG_OPEN_77 = 77,             // 0 when a model is opened; stored only
+    OV3D_FLAG_START_78 = 78,            // 1 at start-up; stored only
+    OV3D_FLAG_RENDER_MODE = 79,         // engine: 8 textured (= 8), 0 material colours, 3 height colours
+    OV3D_FLAG_TEXTURES = 82,            // engine: 1 shows textures in render mode 8 (= 1)
+    OV3D_FLAG_START_84 = 84,            // 1 at start-up; stored only
+    OV3D_FLAG_START_85 = 85,            // 1 at start-up; stored only
+    OV3D_FLAG_START_88 = 88,            // 1 at start-up; stored only
+    OV3D_FLAG_BACK_FACES_HIDDEN = 89,   // engine: 1 hides back faces (indoor models) (= 0)
+    OV3D_FLAG_OPEN_91 = 91,             // 1 when a model is opened; stored only
+    OV3D_FLAG_READ_109 = 109,           // 0 after a model is read; stored only
+    OV3D_FLAG_EXPORT_3DS = 115,         // 1 before a 3DS export, left set; stored only
+    OV3D_FLAG_NO_DRAW = 120,            // engine: 1 suppresses drawing, brackets batches of changes
+    OV3D_FLAG_START_121 = 121,          // 0 at start-up; stored only
+    OV3D_FLAG_READ_123 = 123,           // 1 after a model is read; stored only
+    OV3D_FLAG_OPEN_134 = 134,           // 0 when a model is opened; stored only
+    OV3D_FLAG_READ_181 = 181,           // 1 while a read model is placed, then 0; stored only
+    OV3D_FLAG_START_255 = 255,          // 1 at start-up; stored only
+    OV3D_FLAG_CAMERA_CURSOR = 257,      // 1 always shows the camera cursor (a setting); stored only
+    OV3D_FLAG_OPEN_263 = 263,           // 0 when a model is opened; stored only
+    OV3D_FLAG_TOUCH_INPUT = 281,        // 1 for touch-screen input (a setting); stored only
+    OV3D_FLAG_MESH_LOCATION_MODE = 282, // engine: picks 0 off, 1 measure, 2 pause, 3 continue
+    OV3D_FLAG_START_283 = 283,          // 1 at start-up; stored only
+    OV3D_FLAG_MEASURE_287 = 287,        // 0 when measuring starts; stored only
+    OV3D_FLAG_SHOW_MEASURE_LINES = 288, // engine: 1 draws the measure list (= 1)
+    OV3D_FLAG_LOOK_AT_289 = 289,        // 1 at start-up and after a look-at; stored only
+    OV3D_FLAG_SELECTION_MODE = 290,     // engine: 1 makes right clicks pick measure items and markers
+    OV3D_FLAG_MODEL_SHOWN_291 = 291,    // 1 at start-up and when a model is opened; stored only
+    OV3D_FLAG_READ_292 = 292,           // 0 at the end of a model read; stored only
+    OV3D_FLAG_SHOW_BILLBOARDS = 293,    // engine: 1 draws the billboards (= 1)
+    OV3D_FLAG_START_294 = 294,          // 1 at start-up; stored only
+    OV3D_FLAG_INPUT_BLOCKED = 295,      // engine: 1 while a modal dialog is open: clicks are ignored
+    OV3D_FLAG_OPEN_296 = 296,           // 1 when a model is opened; stored only
+    OV3D_FLAG_MEASURE_DEPTH_TEST = 299, // engine: 1 hides measure lines behind the mesh (= 0)
+    OV3D_FLAG_NORMAL_ACCURACY = 300,    // 1 normal mode, 0 "High accuracy"; stored only
+    OV3D_FLAG_SHOW_SPHERES = 303,       // engine: 1 draws the sphere markers (= 1)
+    OV3D_FLAG_READ_305 = 305,           // 0 at the end of a model read; stored only
+    OV3D_FLAG_NORTH_ARROW = 308         // 1 once the north-arrow decal is placed; stored only
+};
+// Draws the scene now (nothing while OV3D_FLAG_NO_DRAW is 1).
 int Ov3d_RenderOpenGLScene(void);
 
 // ---- Status strip along the top of the view (30 pixels by default) -------------------------
@@ -79,6 +122,29 @@ extern "C" {
 
 // Empties the scene: every layer, the measure list, billboards and sphere markers (cameras stay).
 int Ov3d_Clear(void);
+// Format codes of Ov3d_Read and Ov3d_Mesh_Static_Read_And_Add; an unknown code reads OBJ.
+enum Ov3dReadCode
+{
+    OV3D_READ_DXF = 0,  // AutoCAD DXF faces
+    OV3D_READ_3DS = 6,  // 3D Studio
+    OV3D_READ_COB = 7,  // Caligari object
+    OV3D_READ_OBJ = 8,  // Wavefront OBJ with its MTL, stored Y-up
+    OV3D_READ_STL = 9,  // stereolithography, binary or text
+    OV3D_READ_DAE = 42, // Collada 1.4
+    OV3D_READ_QMF = 52  // the engine's own compact mesh file
+};
+// Format codes of Ov3d_Write (not the same numbers as reading); an unknown code writes OBJ.
+enum Ov3dWriteCode
+{
+    OV3D_WRITE_DXF = 0,  // AutoCAD DXF 3D faces
+    OV3D_WRITE_3DS = 8,  // 3D Studio
+    OV3D_WRITE_COB = 10, // Caligari object: not supported, the write fails
+    OV3D_WRITE_OBJ = 12, // Wavefront OBJ with its MTL, turned back to Y-up
+    OV3D_WRITE_STL = 13, // stereolithography
+    OV3D_WRITE_DAE = 39, // Collada 1.4
+    OV3D_WRITE_QMF = 47  // the engine's own compact mesh file, turned back as OBJ
+};
+
 // Reads a model file into the scene by format code: 8 OBJ (and any unknown code), 0 DXF, 52 QMF,
 // 6 3DS, 7 COB, 9 STL, 42 Collada. OBJ is turned from Y-up storage, (x, y, z) -> (x, -z, y);
 // the others are read as stored. Coordinates are multiplied by scale. Nonzero when read; a
@@ -143,6 +209,30 @@ int Ov3d_SetLayerOutputFlag(const char* layer, int flag);
 // from; hit receives the nearest such point. On a miss (or non-finite input) hit = to.
 // Zero-area triangles never hit; both triangle sides count. mode is accepted and ignored.
 int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3], double skip, double hit[3], int mode);
+// The last model read (Ov3d_Read, Ov3d_Mesh_Static_Read_And_Add): Get_Last_Error gives why the
+// file was refused (empty after a read that worked); Get_Warnings the read's notes (skipped lines,
+// missing materials and textures) and textures that failed to load since, one per line. Both copy
+// what fits into buf (zero-terminated, never splitting a character) and return the whole text's
+// length, so a call with a null buf asks for the size.
+int Ov3d_Get_Last_Error(char* buf, int bufSize);
+int Ov3d_Get_Warnings(char* buf, int bufSize);
+
+// ---- Segment queries from worker threads ---------------------------------------------------
+// A query snapshot holds everything a segment query reads (the shown mesh layers as they were
+// when it was taken); edits made afterwards never reach it. Take it on the user-interface thread
+// after the scene is ready, hand it to the workers, release it when they are done.
+typedef struct Ov3dQuerySnapshot Ov3dQuerySnapshot;
+// User-interface thread. A new handle to the scene's current state (cheap: the search structures
+// are shared, not copied); null on failure. Each handle is released once.
+Ov3dQuerySnapshot* Ov3d_Query_Snapshot_Create(void);
+// Any thread, any number at once: Ov3d_Get_Line_Mesh_Intersection_Point on the snapshot, with
+// the same results it gave when the snapshot was taken. No allocation and no lock inside. 0 (and
+// hit = to) for a null snapshot.
+int Ov3d_Query_Snapshot_Segment(const Ov3dQuerySnapshot* snapshot, const double from[3], const double to[3],
+                                double skip, double hit[3], int mode);
+// Any thread, once no query on the handle runs any more. Null is harmless; the engine may have
+// been stopped meanwhile.
+void Ov3d_Query_Snapshot_Release(Ov3dQuerySnapshot* snapshot);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,9 @@
 #include "engine/ov3dx.h"
 
 #include "engine/Engine.h"
+#include "engine/EntryGuard.h"
 #include "engine/io/ModelIo.h"
+#include "engine/io/TextureFile.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -10,7 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <string>
+#include <utility>
+
+using mx::engine::uiEntry;
 
 namespace
 {
@@ -21,23 +27,6 @@ using mx::engine::Scene;
 Scene &scene()
 {
     return mx::engine::instance().scene();
-}
-
-// Runs f and turns any exception into a recorded failure (0).
-template <typename F> int guarded(const char *what, F f)
-{
-    try
-    {
-        return f();
-    }
-    catch (const std::exception &e)
-    {
-        return mx::engine::fail(std::string(what) + ": " + e.what());
-    }
-    catch (...)
-    {
-        return mx::engine::fail(std::string(what) + ": unexpected failure");
-    }
 }
 
 Layer *layerNamed(const char *name)
@@ -54,21 +43,60 @@ void copyText(const std::string &text, char *buf, std::size_t size)
     buf[n] = '\0';
 }
 
+// The readers' own codes are the published ones.
+constexpr bool sameCodes(std::initializer_list<std::pair<int, int>> pairs)
+{
+    for (const auto &[own, published] : pairs)
+        if (own != published)
+            return false;
+    return true;
+}
+static_assert(sameCodes({{mx::engine::kReadDxf, OV3D_READ_DXF},
+                         {mx::engine::kRead3ds, OV3D_READ_3DS},
+                         {mx::engine::kReadCob, OV3D_READ_COB},
+                         {mx::engine::kReadObj, OV3D_READ_OBJ},
+                         {mx::engine::kReadStl, OV3D_READ_STL},
+                         {mx::engine::kReadDae, OV3D_READ_DAE},
+                         {mx::engine::kReadQmf, OV3D_READ_QMF},
+                         {mx::engine::kWriteDxf, OV3D_WRITE_DXF},
+                         {mx::engine::kWrite3ds, OV3D_WRITE_3DS},
+                         {mx::engine::kWriteCob, OV3D_WRITE_COB},
+                         {mx::engine::kWriteObj, OV3D_WRITE_OBJ},
+                         {mx::engine::kWriteStl, OV3D_WRITE_STL},
+                         {mx::engine::kWriteDae, OV3D_WRITE_DAE},
+                         {mx::engine::kWriteQmf, OV3D_WRITE_QMF}}));
+
 bool readsAsObj(int code)
 {
-    using namespace mx::engine;
-    return code != kReadDxf && code != kRead3ds && code != kReadCob && code != kReadStl && code != kReadDae &&
-           code != kReadQmf;
+    return code != OV3D_READ_DXF && code != OV3D_READ_3DS && code != OV3D_READ_COB && code != OV3D_READ_STL &&
+           code != OV3D_READ_DAE && code != OV3D_READ_QMF;
 }
 
 void addAll(mx::engine::LayerList &layers, const std::string &prefix)
 {
+    mx::engine::nameNewLayers(layers, prefix, scene());
     for (auto &l : layers)
-    {
-        if (!prefix.empty())
-            l->name = prefix + "_" + l->name;
         scene().addLayer(std::move(l));
+}
+
+// Reads a model file and keeps the read's reason or notes in the engine's read report; textures
+// that would not load are noted at once.
+bool readReported(int code, const char *path, mx::engine::LayerList &layers)
+{
+    mx::engine::Engine &engine = mx::engine::instance();
+    mx::engine::ReadReport &report = engine.readReport();
+    report.clear();
+    std::string error;
+    if (!mx::engine::readModelFile(code, path, layers, report.warnings, error))
+    {
+        report.error = error;
+        return mx::engine::fail(error) != 0;
     }
+    const int gpuLimit = engine.glMaxTextureSize_px();
+    const int limit = gpuLimit > 0 ? std::min(scene().maxTextureSize_px(), std::max(64, gpuLimit))
+                                   : scene().maxTextureSize_px();
+    mx::engine::checkTextures(layers, limit, report.warnings);
+    return true;
 }
 
 int getPoint(const std::vector<double> &xyz, int i, double out[3])
@@ -79,12 +107,16 @@ int getPoint(const std::vector<double> &xyz, int i, double out[3])
     return 1;
 }
 
+// Mesh points change the shape the ray queries see; line points only what is drawn.
 int setPoint(Layer &l, std::vector<double> &xyz, int i, const double in[3])
 {
     if (!in || i < 0 || static_cast<std::size_t>(i) >= xyz.size() / 3)
         return 0;
     std::copy_n(in, 3, &xyz[3 * static_cast<std::size_t>(i)]);
-    l.touch();
+    if (&xyz == &l.positions)
+        l.touch();
+    else
+        l.touchLook();
     return 1;
 }
 
@@ -92,8 +124,8 @@ int setPoint(Layer &l, std::vector<double> &xyz, int i, const double in[3])
 
 extern "C" int Ov3d_Clear(void)
 {
-    return guarded("clear",
-                   []
+    return uiEntry(__func__, 0,
+                   [&]() -> int
                    {
                        // The whole scene goes: layers and the measure list, billboards and sphere markers.
                        // Cameras stay; adding an existing roaming camera again is harmless.
@@ -105,16 +137,14 @@ extern "C" int Ov3d_Clear(void)
 
 extern "C" int Ov3d_Read(int code, const char *path, double scale)
 {
-    return guarded("model read",
-                   [&]
+    return uiEntry(__func__, 0,
+                   [&]() -> int
                    {
                        if (!path || !*path)
                            return mx::engine::fail("model read: no file name");
                        mx::engine::LayerList layers;
-                       std::vector<std::string> warnings;
-                       std::string error;
-                       if (!mx::engine::readModelFile(code, path, layers, warnings, error))
-                           return mx::engine::fail(error);
+                       if (!readReported(code, path, layers))
+                           return 0;
                        if (readsAsObj(code))
                            mx::engine::turnFromFile(layers);
                        const double none[3] = {0, 0, 0};
@@ -127,16 +157,14 @@ extern "C" int Ov3d_Read(int code, const char *path, double scale)
 extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double scale, int xRotFlag,
                                              double pos[3], const char *prefix)
 {
-    return guarded("model add",
-                   [&]
+    return uiEntry(__func__, 0,
+                   [&]() -> int
                    {
                        if (!path || !*path)
                            return mx::engine::fail("model add: no file name");
                        mx::engine::LayerList layers;
-                       std::vector<std::string> warnings;
-                       std::string error;
-                       if (!mx::engine::readModelFile(code, path, layers, warnings, error))
-                           return mx::engine::fail(error);
+                       if (!readReported(code, path, layers))
+                           return 0;
                        // The reader's turn of an OBJ and the Z-up turn cancel out: flag 1 keeps file
                        // coordinates.
                        if (readsAsObj(code) && xRotFlag != 1)
@@ -153,8 +181,8 @@ extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double 
 
 extern "C" int Ov3d_Mesh_Static_Translate(const char *prefix, int /*flag*/, double offset[3])
 {
-    return guarded("translate",
-                   [&]
+    return uiEntry(__func__, 0,
+                   [&]() -> int
                    {
                        if (!prefix || !offset)
                            return mx::engine::fail("translate: missing prefix or offset");
@@ -164,8 +192,8 @@ extern "C" int Ov3d_Mesh_Static_Translate(const char *prefix, int /*flag*/, doub
 
 extern "C" int Ov3d_Write(int code, const char *file, double scale)
 {
-    return guarded("model write",
-                   [&]
+    return uiEntry(__func__, 0,
+                   [&]() -> int
                    {
                        if (!file || !*file)
                            return mx::engine::fail("model write: no file name");
@@ -185,62 +213,90 @@ extern "C" int Ov3d_Write(int code, const char *file, double scale)
 
 extern "C" int Ov3d_GetObjectCenter(double c[3])
 {
-    if (!c)
-        return 0;
-    scene().centre(c);
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (!c)
+                           return 0;
+                       scene().centre(c);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_GetObjectMinMax(double minMax[6])
 {
-    if (!minMax)
-        return 0;
-    scene().extent(minMax);
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (!minMax)
+                           return 0;
+                       scene().extent(minMax);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_SetObjectCenter(double c[3])
 {
-    if (!c)
-        return 0;
-    const double offset[3] = {-c[0], -c[1], -c[2]};
-    scene().translate(offset);
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (!c)
+                           return 0;
+                       const double offset[3] = {-c[0], -c[1], -c[2]};
+                       scene().translate(offset);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_SetObject_XYZCenter(void)
 {
-    double c[3];
-    scene().centre(c);
-    const double offset[3] = {-c[0], -c[1], -c[2]};
-    scene().translate(offset);
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       double c[3];
+                       scene().centre(c);
+                       const double offset[3] = {-c[0], -c[1], -c[2]};
+                       scene().translate(offset);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_RotateObjectX_90Minus(void)
 {
-    scene().rotateX90Minus();
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       scene().rotateX90Minus();
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_RotateObjectX_90Plus(void)
 {
-    scene().rotateX90Plus();
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       scene().rotateX90Plus();
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_ScaleObject(double s[3])
 {
-    if (!s || !std::isfinite(s[0]) || !std::isfinite(s[1]) || !std::isfinite(s[2]))
-        return mx::engine::fail("scale: bad factors");
-    scene().scale(s);
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (!s || !std::isfinite(s[0]) || !std::isfinite(s[1]) || !std::isfinite(s[2]))
+                           return mx::engine::fail("scale: bad factors");
+                       scene().scale(s);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_VertNormAllCalculate(void)
 {
-    return guarded("normals",
-                   []
+    return uiEntry(__func__, 0,
+                   [&]() -> int
                    {
                        scene().computeNormals();
                        return 1;
@@ -249,133 +305,197 @@ extern "C" int Ov3d_VertNormAllCalculate(void)
 
 extern "C" int Ov3d_LayerCount(void)
 {
-    return static_cast<int>(scene().layerCount());
+    return uiEntry(__func__, 0, [&]() -> int { return static_cast<int>(scene().layerCount()); });
 }
 
 extern "C" void *Ov3d_GetNextLayer(void *previous, char name[256])
 {
-    const long index = scene().nextLayerIndex(reinterpret_cast<std::uintptr_t>(previous));
-    if (index < 0)
-        return nullptr;
-    const Layer &l = scene().layer(static_cast<std::size_t>(index));
-    copyText(l.name, name, 256);
-    return reinterpret_cast<void *>(static_cast<std::uintptr_t>(l.id()));
+    return uiEntry(__func__, static_cast<void *>(nullptr),
+                   [&]() -> void *
+                   {
+                       const long index = scene().nextLayerIndex(reinterpret_cast<std::uintptr_t>(previous));
+                       if (index < 0)
+                           return nullptr;
+                       const Layer &l = scene().layer(static_cast<std::size_t>(index));
+                       copyText(l.name, name, 256);
+                       return reinterpret_cast<void *>(static_cast<std::uintptr_t>(l.id()));
+                   });
 }
 
 extern "C" int Ov3d_DeleteLayer(const char *layer)
 {
-    return layer && scene().deleteLayer(layer) ? 1 : 0;
+    return uiEntry(__func__, 0, [&]() -> int { return layer && scene().deleteLayer(layer) ? 1 : 0; });
 }
 
 extern "C" int Ov3d_VertexCount(const char *layer)
 {
-    const Layer *l = layerNamed(layer);
-    return l ? static_cast<int>(l->vertexCount()) : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       const Layer *l = layerNamed(layer);
+                       return l ? static_cast<int>(l->vertexCount()) : 0;
+                   });
 }
 
 extern "C" int Ov3d_FaceCount(const char *layer)
 {
-    const Layer *l = layerNamed(layer);
-    return l ? static_cast<int>(l->faceCount()) : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       const Layer *l = layerNamed(layer);
+                       return l ? static_cast<int>(l->faceCount()) : 0;
+                   });
 }
 
 extern "C" int Ov3d_2DVertexCount(const char *layer)
 {
-    const Layer *l = layerNamed(layer);
-    return l ? static_cast<int>(l->lineVertexCount()) : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       const Layer *l = layerNamed(layer);
+                       return l ? static_cast<int>(l->lineVertexCount()) : 0;
+                   });
 }
 
 extern "C" int Ov3d_GetVertex(int i, const char *layer, double xyz[3])
 {
-    const Layer *l = layerNamed(layer);
-    return l ? getPoint(l->positions, i, xyz) : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       const Layer *l = layerNamed(layer);
+                       return l ? getPoint(l->positions, i, xyz) : 0;
+                   });
 }
 
 extern "C" int Ov3d_SetVertex(int i, const char *layer, double xyz[3])
 {
-    Layer *l = layerNamed(layer);
-    return l ? setPoint(*l, l->positions, i, xyz) : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       Layer *l = layerNamed(layer);
+                       return l ? setPoint(*l, l->positions, i, xyz) : 0;
+                   });
 }
 
 extern "C" int Ov3d_2DGetVertex(int i, const char *layer, double xyz[3])
 {
-    const Layer *l = layerNamed(layer);
-    return l ? getPoint(l->lineVertices, i, xyz) : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       const Layer *l = layerNamed(layer);
+                       return l ? getPoint(l->lineVertices, i, xyz) : 0;
+                   });
 }
 
 extern "C" int Ov3d_2DSetVertex(int i, const char *layer, double xyz[3])
 {
-    Layer *l = layerNamed(layer);
-    return l ? setPoint(*l, l->lineVertices, i, xyz) : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       Layer *l = layerNamed(layer);
+                       return l ? setPoint(*l, l->lineVertices, i, xyz) : 0;
+                   });
 }
 
 extern "C" int Ov3d_Set_Layer_GPU_Update(const char *layer, int /*flag*/)
 {
-    Layer *l = layerNamed(layer);
-    if (!l)
-        return 0;
-    l->touch();
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       Layer *l = layerNamed(layer);
+                       if (!l)
+                           return 0;
+                       l->touch();
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_SetMaterial_F3(const char *layer, int which, float rgb[3])
 {
-    Layer *l = layerNamed(layer);
-    if (!l || !rgb)
-        return 0;
-    float *target = which == 1   ? l->material.ambient
-                    : which == 2 ? l->material.specular
-                                 : l->material.diffuse;
-    for (int a = 0; a < 3; ++a)
-        target[a] = std::clamp(rgb[a], 0.0f, 1.0f);
-    l->touch();
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       Layer *l = layerNamed(layer);
+                       if (!l || !rgb)
+                           return 0;
+                       float *target = which == 1   ? l->material.ambient
+                                       : which == 2 ? l->material.specular
+                                                    : l->material.diffuse;
+                       for (int a = 0; a < 3; ++a)
+                           target[a] = std::clamp(rgb[a], 0.0f, 1.0f);
+                       l->touchLook();
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_GetTextureName(const char *layer, char buf[256])
 {
-    const Layer *l = layerNamed(layer);
-    copyText(l ? l->material.textureFile : std::string(), buf, 256);
-    return l && !l->material.textureFile.empty() ? 1 : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       const Layer *l = layerNamed(layer);
+                       copyText(l ? l->material.textureFile : std::string(), buf, 256);
+                       return l && !l->material.textureFile.empty() ? 1 : 0;
+                   });
 }
 
 extern "C" int Ov3d_SetTextureName(const char *layer, const char *file)
 {
-    Layer *l = layerNamed(layer);
-    if (!l)
-        return 0;
-    l->material.textureFile = file ? file : "";
-    l->touch();
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       Layer *l = layerNamed(layer);
+                       if (!l)
+                           return 0;
+                       l->material.textureFile = file ? file : "";
+                       l->touchLook();
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_Set_Max_Texture_Size(int exponent)
 {
-    scene().setMaxTextureExponent(exponent);
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       scene().setMaxTextureExponent(exponent);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_SetProducedByName(const char *producer)
 {
-    scene().setProducedBy(producer ? producer : "");
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       scene().setProducedBy(producer ? producer : "");
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_GetLayerOutputFlag(const char *layer)
 {
-    const Layer *l = layerNamed(layer);
-    return l && l->shown ? 1 : 0;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       const Layer *l = layerNamed(layer);
+                       return l && l->shown ? 1 : 0;
+                   });
 }
 
 extern "C" int Ov3d_SetLayerOutputFlag(const char *layer, int flag)
 {
-    Layer *l = layerNamed(layer);
-    if (!l)
-        return 0;
-    if (l->shown != (flag != 0))
-    {
-        l->shown = flag != 0;
-        l->touch();
-    }
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       Layer *l = layerNamed(layer);
+                       if (!l)
+                           return 0;
+                       if (l->shown != (flag != 0))
+                       {
+                           l->shown = flag != 0;
+                           l->touchLook();
+                       }
+                       return 1;
+                   });
 }

@@ -4,6 +4,7 @@
 #include "engine/ov3dx.h"
 
 #include "engine/Engine.h"
+#include "engine/EntryGuard.h"
 #include "engine/render/Picking.h"
 #include "engine/render/ViewState.h"
 #include "platform/AtomicWrite.h"
@@ -20,6 +21,7 @@
 
 using mx::engine::fail;
 using mx::engine::instance;
+using mx::engine::uiEntry;
 
 namespace
 {
@@ -80,126 +82,154 @@ int setDecal(const char *name, const char *imageFile, const char *placement, flo
 
 extern "C" int Ov3d_StatusBar_Show(int on, int height)
 {
-    auto &strip = instance().viewState().statusStrip;
-    strip.shown = on != 0;
-    if (height > 0)
-        strip.height_px = height;
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       auto &strip = instance().viewState().statusStrip;
+                       strip.shown = on != 0;
+                       if (height > 0)
+                           strip.height_px = height;
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_StatusBar_Set_Text(const char *text)
 {
-    instance().viewState().statusStrip.text = text ? text : "";
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       instance().viewState().statusStrip.text = text ? text : "";
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_StatusBar_Get_Text(char *buf, int bufSize)
 {
-    if (!buf || bufSize <= 0)
-        return fail("status text: no buffer");
-    copyText(buf, bufSize, instance().viewState().statusStrip.text);
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (!buf || bufSize <= 0)
+                           return fail("status text: no buffer");
+                       copyText(buf, bufSize, instance().viewState().statusStrip.text);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_StatusBar_Set_Font_Color(int color)
 {
-    instance().viewState().statusStrip.fontColor = color & 0xFFFFFF;
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       instance().viewState().statusStrip.fontColor = color & 0xFFFFFF;
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_StatusBar_Set_Font_Size(int size)
 {
-    if (size <= 0)
-        return fail("status text: font size must be positive");
-    instance().viewState().statusStrip.fontSize_pt = size;
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (size <= 0)
+                           return fail("status text: font size must be positive");
+                       instance().viewState().statusStrip.fontSize_pt = size;
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_View_Decal_Add(const char *name, const char *imageFile, const char *placement, float size,
                                    int frame, float rotation, float screenX, float screenY, int visible)
 {
-    return setDecal(name, imageFile, placement, size, frame, rotation, screenX, screenY, visible);
+    return uiEntry(
+        __func__, 0,
+        [&]() -> int
+        { return setDecal(name, imageFile, placement, size, frame, rotation, screenX, screenY, visible); });
 }
 
 extern "C" int Ov3d_View_Decal_Set_Data(const char *name, const char *imageFile, const char *placement,
                                         float size, int frame, float rotation, float screenX, float screenY,
                                         int visible)
 {
-    return setDecal(name, imageFile, placement, size, frame, rotation, screenX, screenY, visible);
+    return uiEntry(
+        __func__, 0,
+        [&]() -> int
+        { return setDecal(name, imageFile, placement, size, frame, rotation, screenX, screenY, visible); });
 }
 
 extern "C" int Ov3d_SetColorMap(int id, float r, float g, float b)
 {
-    instance().viewState().colorMap[id] = {r, g, b};
-    return 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       instance().viewState().colorMap[id] = {r, g, b};
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_Save_Thumbnail_Image(const char *file, int width, int height)
 {
-    if (!file || !*file)
-        return fail("picture: no file name");
-    try
-    {
-        const char *format = pictureFormat(file);
-        if (!*format)
-            return fail(std::string("picture: unknown picture type of ") + file);
-        std::string error;
-        const QImage picture = instance().renderPicture(width, height, error);
-        if (picture.isNull())
-            return fail(error);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format);
-        if (std::strcmp(format, "JPEG") == 0)
-            writer.setQuality(92);
-        if (!writer.write(picture))
-            return fail("picture: " + writer.errorString().toStdString());
-        if (!mx::platform::writeAtomically(file, std::string(bytes.constData(), std::size_t(bytes.size())),
-                                           error))
-            return fail(error);
-        return 1;
-    }
-    catch (const std::exception &e)
-    {
-        return fail(e.what());
-    }
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (!file || !*file)
+                           return fail("picture: no file name");
+                       const char *format = pictureFormat(file);
+                       if (!*format)
+                           return fail(std::string("picture: unknown picture type of ") + file);
+                       std::string error;
+                       const QImage picture = instance().renderPicture(width, height, error);
+                       if (picture.isNull())
+                           return fail(error);
+                       QByteArray bytes;
+                       QBuffer buffer(&bytes);
+                       buffer.open(QIODevice::WriteOnly);
+                       QImageWriter writer(&buffer, format);
+                       if (std::strcmp(format, "JPEG") == 0)
+                           writer.setQuality(92);
+                       if (!writer.write(picture))
+                           return fail("picture: " + writer.errorString().toStdString());
+                       if (!mx::platform::writeAtomically(
+                               file, std::string(bytes.constData(), std::size_t(bytes.size())), error))
+                           return fail(error);
+                       return 1;
+                   });
 }
 
 extern "C" int Ov3d_Get_GL_String(int which, char *buf, int bufSize)
 {
-    if (!buf || bufSize <= 0)
-        return 0;
-    const std::string text = instance().glString(which);
-    copyText(buf, bufSize, text);
-    return text.empty() ? 0 : 1;
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       if (!buf || bufSize <= 0)
+                           return 0;
+                       const std::string text = instance().glString(which);
+                       copyText(buf, bufSize, text);
+                       return text.empty() ? 0 : 1;
+                   });
 }
 
 extern "C" int Ov3d_Get_GL_Max_Texture_Size(void)
 {
-    return instance().glMaxTextureSize_px();
+    return uiEntry(__func__, 0, [&]() -> int { return instance().glMaxTextureSize_px(); });
 }
 
 extern "C" int Ov3d_Get_Mesh_Location_At_Point(int x, int y, int *hit, double xyz[3], char layer[256],
                                                char item[256], float rgb[3])
 {
-    try
-    {
-        mx::engine::MeshPick pick;
-        if (!mx::engine::pickMesh(instance(), x, y, pick))
-            return 0; // a miss leaves every output as the caller had it
-        if (hit)
-            *hit = 2;
-        if (xyz)
-            std::copy_n(pick.xyz, 3, xyz);
-        copyText(layer, 256, pick.layer);
-        copyText(item, 256, "");
-        if (rgb)
-            std::copy_n(pick.rgb, 3, rgb);
-        return 1;
-    }
-    catch (const std::exception &e)
-    {
-        return fail(e.what());
-    }
+    return uiEntry(__func__, 0,
+                   [&]() -> int
+                   {
+                       mx::engine::MeshPick pick;
+                       if (!mx::engine::pickMesh(instance(), x, y, pick))
+                           return 0; // a miss leaves every output as the caller had it
+                       if (hit)
+                           *hit = 2;
+                       if (xyz)
+                           std::copy_n(pick.xyz, 3, xyz);
+                       copyText(layer, 256, pick.layer);
+                       copyText(item, 256, "");
+                       if (rgb)
+                           std::copy_n(pick.rgb, 3, rgb);
+                       return 1;
+                   });
 }

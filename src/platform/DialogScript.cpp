@@ -1,5 +1,7 @@
 #include "platform/DialogScript.h"
 
+#include <QDialog>
+
 #include <deque>
 
 namespace mx::platform
@@ -121,6 +123,23 @@ const std::vector<DialogCall>& scriptedDialogLog()
 size_t pendingScriptedDialogs()
 {
     return script().queue.size();
+}
+
+int execModalForm(QDialog& dialog, const std::string& formName, const std::function<void()>& onActivate)
+{
+    DialogAnswer answer;
+    if (!takeScriptedAnswer({DialogKind::Form, dialog.windowTitle().toStdString(), formName}, answer))
+        return dialog.exec();
+    dialog.setResult(QDialog::Rejected);
+    if (onActivate)
+        onActivate();
+    if (answer.act)
+        answer.act(dialog);
+    else if (answer.accepted)
+        dialog.accept();
+    else
+        dialog.reject();
+    return dialog.result();
 }
 
 } // namespace mx::platform

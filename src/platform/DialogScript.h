@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+class QWidget;
+
 namespace mx::platform
 {
 
@@ -42,6 +45,9 @@ struct DialogAnswer
     std::string text;               // edited text, chosen file or folder
     std::vector<std::string> files; // several chosen files
     unsigned color = 0;             // chosen colour (0x00BBGGRR)
+    // Forms: works the form's controls as a user would (typing, choosing, pressing its buttons);
+    // empty: the form is accepted or rejected by `accepted`.
+    std::function<void(QWidget&)> act;
 };
 
 // Starts a script: from now on no dialog is shown. The handler is told of every unexpected
@@ -58,6 +64,12 @@ void expectDialog(DialogKind kind, std::string match, DialogAnswer answer);
 // Called by each dialog function before it shows anything: true while a script is active, with
 // answer filled from the queue (or left as closed-without-choice for an unexpected dialog).
 bool takeScriptedAnswer(const DialogCall& call, DialogAnswer& answer);
+
+// Shows a program form modally and returns its result code (QDialog::Accepted or Rejected).
+// While a script runs no window is shown: the next Form answer whose match is in the form's
+// caption or formName is taken, onActivate runs as when the form becomes the active window,
+// then the answer's act works the form (or the form is accepted or rejected as the answer says).
+int execModalForm(QDialog& dialog, const std::string& formName, const std::function<void()>& onActivate);
 
 // Every dialog asked for while the script ran, in order.
 const std::vector<DialogCall>& scriptedDialogLog();

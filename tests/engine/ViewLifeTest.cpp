@@ -33,6 +33,25 @@ TEST(EngineLife, StopIsHarmlessAndObserverLookIsRememberedBeforeStart)
     EXPECT_STREQ(renderer, ""); // no context: empty text
 }
 
+// The view's base class destroys the OpenGL context after the view's own destructor has run;
+// the context's last signal used to call into the half-destroyed view (a Debug build aborts on
+// it, the sanitizers report it). Stop and start again, twice, with a frame drawn each time.
+TEST(EngineLife, StopAfterDrawingLeavesNoCallIntoTheDestroyedView)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        test::ViewTestSession session(160, 120);
+        ASSERT_TRUE(session.started);
+        session.addTexturedSquare();
+        ASSERT_NE(session.view(), nullptr);
+        ASSERT_NE(Ov3d_RenderOpenGLScene(), 0);
+        Ov3d_Stop();
+        EXPECT_EQ(session.view(), nullptr);
+        EXPECT_EQ(mx::engine::instance().takeError(), "");
+    }
+}
+
 TEST(EngineFlags, EveryNumberIsStoredAndReadBack)
 {
     test::ViewTestSession session;

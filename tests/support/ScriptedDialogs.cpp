@@ -97,6 +97,13 @@ void expectForm(std::string match, int button, bool accepted)
     mx::platform::expectDialog(DialogKind::Form, std::move(match), answer(button, accepted));
 }
 
+void expectFormActions(std::string match, std::function<void(QWidget &)> act)
+{
+    DialogAnswer a = answer(kIdOk, true);
+    a.act = std::move(act);
+    mx::platform::expectDialog(DialogKind::Form, std::move(match), std::move(a));
+}
+
 void expectCancel(DialogKind kind, std::string match)
 {
     mx::platform::expectDialog(kind, std::move(match), answer(kIdCancel, false));

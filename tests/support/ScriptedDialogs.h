@@ -4,6 +4,7 @@
 
 #include "platform/DialogScript.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ void expectSaveFile(std::string match, std::string path);
 void expectFolder(std::string match, std::string folder);
 void expectColour(std::string match, unsigned color);
 void expectForm(std::string match, int button, bool accepted = true);
+// The next form (see mx::platform::execModalForm) is worked by act, which gets the form.
+void expectFormActions(std::string match, std::function<void(QWidget &)> act);
 // The dialog of this kind is closed without a choice (Cancel).
 void expectCancel(mx::platform::DialogKind kind, std::string match);
 

@@ -8,6 +8,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -50,11 +51,13 @@ Material materialOf(const aiMaterial *m, const std::string &folder)
     return out;
 }
 
-void addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent, bool isRoot,
-             const std::string &folder, LayerList &layers, int depth)
+// Adds the meshes of node and its children as layers. Triangles become faces, two-corner faces
+// line segments, points are skipped. False with error set when a coordinate is not a number.
+bool addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent, bool isRoot,
+             const std::string &folder, LayerList &layers, int depth, std::string &error)
 {
     if (depth > 200)
-        return;
+        return true;
     // The root's transform is the importer's own axis change; files are taken as stored.
     const aiMatrix4x4 m = isRoot ? parent : parent * node->mTransformation;
     aiMatrix3x3 normalMatrix(m);
@@ -69,69 +72,82 @@ void addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent
             l->name = "mesh_" + std::to_string(layers.size() + 1);
         if (mesh->mMaterialIndex < scene->mNumMaterials)
             l->material = materialOf(scene->mMaterials[mesh->mMaterialIndex], folder);
-        const bool lines = mesh->mPrimitiveTypes == aiPrimitiveType_LINE;
-        auto point = [&](unsigned i, std::vector<double> &out)
+        std::vector<double> points;
+        points.reserve(3 * std::size_t(mesh->mNumVertices));
+        for (unsigned i = 0; i < mesh->mNumVertices; ++i)
         {
             const aiVector3D p = m * mesh->mVertices[i];
-            out.insert(out.end(), {double(p.x), double(p.y), double(p.z)});
-        };
-        if (lines)
-        {
-            for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             {
-                const aiFace &face = mesh->mFaces[f];
-                for (unsigned c = 0; c + 1 < face.mNumIndices; ++c)
-                    if (face.mIndices[c] < mesh->mNumVertices && face.mIndices[c + 1] < mesh->mNumVertices)
-                    {
-                        point(face.mIndices[c], l->lineVertices);
-                        point(face.mIndices[c + 1], l->lineVertices);
-                    }
+                error = "coordinates that are not numbers in mesh " + l->name;
+                return false;
             }
+            points.insert(points.end(), {double(p.x), double(p.y), double(p.z)});
         }
-        else
+        bool hasFaces = false;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f)
         {
-            for (unsigned i = 0; i < mesh->mNumVertices; ++i)
-                point(i, l->positions);
+            const aiFace &face = mesh->mFaces[f];
+            bool inRange = face.mNumIndices == 2 || face.mNumIndices == 3;
+            for (unsigned c = 0; inRange && c < face.mNumIndices; ++c)
+                inRange = face.mIndices[c] < mesh->mNumVertices;
+            if (!inRange)
+                continue;
+            if (face.mNumIndices == 3)
+            {
+                l->triangles.insert(l->triangles.end(),
+                                    {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
+                hasFaces = true;
+            }
+            else
+                for (unsigned c = 0; c < 2; ++c)
+                    l->lineVertices.insert(l->lineVertices.end(), &points[3 * std::size_t(face.mIndices[c])],
+                                           &points[3 * std::size_t(face.mIndices[c])] + 3);
+        }
+        if (hasFaces)
+        {
+            l->positions = std::move(points);
             if (mesh->HasNormals())
                 for (unsigned i = 0; i < mesh->mNumVertices; ++i)
                 {
                     aiVector3D n = normalMatrix * mesh->mNormals[i];
                     n.NormalizeSafe();
+                    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+                        n = aiVector3D(0, 0, 0); // computed anew once the model is open
                     l->normals.insert(l->normals.end(), {n.x, n.y, n.z});
                 }
             if (mesh->HasTextureCoords(0))
                 for (unsigned i = 0; i < mesh->mNumVertices; ++i)
                     l->texCoords.insert(l->texCoords.end(),
                                         {mesh->mTextureCoords[0][i].x, mesh->mTextureCoords[0][i].y});
-            for (unsigned f = 0; f < mesh->mNumFaces; ++f)
-            {
-                const aiFace &face = mesh->mFaces[f];
-                if (face.mNumIndices != 3)
-                    continue;
-                if (face.mIndices[0] >= mesh->mNumVertices || face.mIndices[1] >= mesh->mNumVertices ||
-                    face.mIndices[2] >= mesh->mNumVertices)
-                    continue;
-                l->triangles.insert(l->triangles.end(),
-                                    {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
-            }
         }
+        // An empty mesh (an STL solid without facets) adds nothing.
         if (l->faceCount() || l->lineVertexCount())
             layers.push_back(std::move(l));
     }
     for (unsigned c = 0; c < node->mNumChildren; ++c)
-        addNode(scene, node->mChildren[c], m, false, folder, layers, depth + 1);
+        if (!addNode(scene, node->mChildren[c], m, false, folder, layers, depth + 1, error))
+            return false;
+    return true;
 }
 
 } // namespace
 
 bool readWithAssimp(const std::string &path, LayerList &layers, std::string &error)
 {
+    // The importer's COB reader ends the program on some damaged files; those are refused first.
+    if (!checkCobFile(path, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
     Assimp::Importer importer;
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT);
     const aiScene *scene = nullptr;
     try
     {
-        scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType);
+        // No sorting by primitive type: it refuses files with an empty mesh (an STL solid
+        // without facets next to a real one); the meshes are sorted here instead.
+        scene = importer.ReadFile(path, aiProcess_Triangulate);
     }
     catch (const std::exception &e)
     {
@@ -144,7 +160,11 @@ bool readWithAssimp(const std::string &path, LayerList &layers, std::string &err
         return false;
     }
     LayerList read;
-    addNode(scene, scene->mRootNode, aiMatrix4x4(), true, folderOf(path), read, 0);
+    if (!addNode(scene, scene->mRootNode, aiMatrix4x4(), true, folderOf(path), read, 0, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
     if (read.empty())
     {
         error = path + ": the file holds no mesh or lines";

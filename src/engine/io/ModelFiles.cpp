@@ -1,7 +1,11 @@
 #include "engine/io/ModelIo.h"
 #include "engine/scene/Scene.h"
 
+#include "platform/FileLookup.h"
+
+#include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 namespace mx::engine
 {
@@ -16,7 +20,66 @@ void placeTriples(std::vector<double> &xyz, double scale, const double offset[3]
             xyz[i + a] = xyz[i + a] * scale + offset[a];
 }
 
+// The longest start of text of at most size bytes that does not split a UTF-8 character.
+std::string cutAtCharacter(const std::string &text, std::size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    std::size_t end = size;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 } // namespace
+
+std::string findCompanionFile(std::string_view reference, const std::string &folder)
+{
+    std::string ref(reference);
+    std::replace(ref.begin(), ref.end(), '\\', '/');
+    if (ref.empty())
+        return {};
+    std::error_code ec;
+    auto isFile = [&](const std::string &p) { return std::filesystem::is_regular_file(p, ec); };
+    // Names are matched without regard to case: files made on Windows spell them at will.
+    auto existing = [&](const std::string &p)
+    {
+        if (isFile(p))
+            return p;
+        const std::string found = platform::resolvePathNoCase(p);
+        return !found.empty() && isFile(found) ? found : std::string();
+    };
+    if (ref.front() == '/')
+        if (std::string found = existing(ref); !found.empty())
+            return found;
+    if (ref.front() != '/')
+        if (std::string found = existing(folder + ref); !found.empty())
+            return found;
+    // Windows paths and paths from other machines: the bare name beside the model.
+    const auto slash = ref.find_last_of('/');
+    const std::string bare = slash == std::string::npos ? ref : ref.substr(slash + 1);
+    if (!bare.empty())
+        return existing(folder + bare);
+    return {};
+}
+
+void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &scene)
+{
+    std::unordered_set<std::string> taken;
+    auto isTaken = [&](const std::string &name) { return taken.count(name) || scene.find(name); };
+    for (auto &l : layers)
+    {
+        const std::string wanted = prefix.empty() ? l->name : prefix + "_" + l->name;
+        std::string name = cutAtCharacter(wanted, kMaxLayerName);
+        for (int n = 2; isTaken(name); ++n)
+        {
+            const std::string suffix = "_" + std::to_string(n);
+            name = cutAtCharacter(wanted, kMaxLayerName - suffix.size()) + suffix;
+        }
+        taken.insert(name);
+        l->name = name;
+    }
+}
 
 void turnFromFile(LayerList &layers)
 {

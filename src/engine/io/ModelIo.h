@@ -3,6 +3,7 @@
 // own coordinates (double precision); nothing reaches the scene unless the whole read worked.
 // Writers take the shown layers and write them through mx::platform::writeAtomically.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,14 @@ void turnFromFile(LayerList &layers);
 // Moves and scales new layers: every point p becomes p * scale + offset.
 void placeLayers(LayerList &layers, double scale, const double offset[3]);
 
+// Longest layer name the interface hands out (a 256-byte buffer with its zero).
+constexpr std::size_t kMaxLayerName = 255;
+
+// Gives new layers their scene names: prefix + "_" + name (the name alone without a prefix),
+// cut to kMaxLayerName bytes at a character boundary, and made unique against the scene and each
+// other with "_2", "_3", ... kept within the limit.
+void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &scene);
+
 // Reads by code; unknown codes read OBJ. Notes that did not stop the read (a missing texture
 // or material library) go to warnings. False with error set when nothing could be read.
 bool readModelFile(int code, const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
@@ -91,6 +100,10 @@ bool writeQmf(const std::string &path, const std::vector<const Layer *> &layers,
 
 // 3DS, STL, COB and DXF reading and 3DS and STL writing through the Assimp library.
 bool readWithAssimp(const std::string &path, LayerList &layers, std::string &error);
+// Walks a binary COB file's chunks (a file of any other kind passes): false with error set when
+// a chunk reaches past the end of the file, has no size, or a mesh chunk's counts do not fit
+// in it. The importer ends the program on such files instead of refusing them.
+bool checkCobFile(const std::string &path, std::string &error);
 bool writeWithAssimp(const std::string &path, const char *formatId, const std::vector<const Layer *> &layers,
                      const WriteOptions &options, std::string &error);
 

@@ -1,4 +1,6 @@
+#include "engine/io/CornerTable.h"
 #include "engine/io/ModelIo.h"
+#include "engine/io/Polygon.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -9,67 +11,13 @@
 #include <filesystem>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace mx::engine
 {
 
 namespace
 {
-
-// Corner of a face as the file indexes it (texture and normal 0 = none, else index + 1),
-// mapped to one vertex of the layer.
-class CornerTable
-{
-public:
-    std::uint32_t *find(std::uint32_t v, std::uint32_t t, std::uint32_t n, bool &inserted)
-    {
-        if ((m_used + 1) * 2 > m_slots.size())
-            grow();
-        std::size_t i = hash(v, t, n) & (m_slots.size() - 1);
-        while (true)
-        {
-            Slot &s = m_slots[i];
-            if (s.value == kEmpty)
-            {
-                s = {v, t, n, kEmpty};
-                ++m_used;
-                inserted = true;
-                return &s.value;
-            }
-            if (s.v == v && s.t == t && s.n == n)
-            {
-                inserted = false;
-                return &s.value;
-            }
-            i = (i + 1) & (m_slots.size() - 1);
-        }
-    }
-
-private:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-    struct Slot
-    {
-        std::uint32_t v, t, n, value;
-    };
-    static std::size_t hash(std::uint32_t v, std::uint32_t t, std::uint32_t n)
-    {
-        std::uint64_t h = v * 0x9E3779B97F4A7C15ull ^ (t + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full ^
-                          (n + 0x165667B19E3779F9ull) * 0x85EBCA77C2B2AE63ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-    void grow()
-    {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, kEmpty});
-        m_used = 0;
-        bool inserted = false;
-        for (const Slot &s : old)
-            if (s.value != kEmpty)
-                *find(s.v, s.t, s.n, inserted) = s.value;
-    }
-    std::vector<Slot> m_slots;
-    std::size_t m_used = 0;
-};
 
 struct Group
 {
@@ -113,6 +61,27 @@ inline bool parseNumber(const char *&p, const char *e, double &out)
     return true;
 }
 
+// A number that may be "nan" or "inf"; false only when there is no number at all.
+inline bool parseAnyNumber(const char *&p, const char *e, double &out)
+{
+    p = skipBlanks(p, e);
+    if (p < e && *p == '+')
+        ++p;
+    const auto r = std::from_chars(p, e, out);
+    if (r.ec != std::errc())
+        return false;
+    p = r.ptr;
+    return true;
+}
+
+// The line-end character of a text: "\r" for files with CR-only line ends, else "\n".
+char lineEndOf(const char *p, std::size_t size)
+{
+    const char *nl = static_cast<const char *>(std::memchr(p, '\n', size));
+    const char *cr = static_cast<const char *>(std::memchr(p, '\r', nl ? nl - p : size));
+    return cr && cr + 1 < p + size && cr[1] != '\n' ? '\r' : '\n';
+}
+
 std::string folderOf(const std::string &path)
 {
     const auto slash = path.find_last_of('/');
@@ -150,15 +119,35 @@ public:
     {
     }
 
-    // Parses whole lines in [p, e); false with m_error set on the first bad line.
+    // Line ends are "\n" (CR LF included) unless set to "\r" for files with CR-only line ends.
+    void setLineEnd(char eol) { m_eol = eol; }
+
+    // Parses whole lines in [p, e); false with m_error set on the first bad line. A line ending
+    // in a backslash continues on the next one, also across calls.
     bool parseLines(const char *p, const char *e)
     {
+        if (m_line == 0 && e - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+            p += 3; // byte-order mark
         while (p < e)
         {
-            const char *nl = static_cast<const char *>(std::memchr(p, '\n', e - p));
+            const char *nl = static_cast<const char *>(std::memchr(p, m_eol, e - p));
             const char *lineEnd = nl ? nl : e;
             ++m_line;
-            if (!parseLine(p, lineEnd))
+            const char *last = lineEnd;
+            while (last > p && isBlank(last[-1]))
+                --last;
+            // A comment may end in a backslash (a Windows folder) without going on.
+            if (last > p && last[-1] == '\\' && *skipBlanks(p, last) != '#')
+                m_joined.append(p, last - 1).push_back(' ');
+            else if (!m_joined.empty())
+            {
+                m_joined.append(p, lineEnd);
+                const bool ok = parseLine(m_joined.data(), m_joined.data() + m_joined.size());
+                m_joined.clear();
+                if (!ok)
+                    return false;
+            }
+            else if (!parseLine(p, lineEnd))
                 return false;
             p = nl ? nl + 1 : e;
         }
@@ -210,7 +199,8 @@ private:
     std::uint32_t addVertex(Group &g, std::uint32_t v, std::uint32_t t, std::uint32_t n);
     bool readIndex(const char *&p, const char *e, std::size_t count, std::uint32_t &index);
     Group &currentGroup();
-    void readMaterialLibrary(std::string_view name);
+    void readMaterialLibrary(std::string_view names);
+    void readMaterialFile(const std::string &path);
     bool fail(const char *what)
     {
         m_error = "line " + std::to_string(m_line) + ": " + what;
@@ -221,6 +211,14 @@ private:
     std::vector<std::string> &m_warnings;
     std::string m_error;
     std::size_t m_line = 0;
+    char m_eol = '\n';
+    std::string m_joined; // a line continued with a backslash, so far
+
+    // Elements skipped as other readers skip them, reported as notes.
+    std::size_t m_shortFaces = 0;   // faces with fewer than three corners
+    std::size_t m_shortLines = 0;   // line elements with fewer than two points
+    std::size_t m_badNormals = 0;   // normals that are not numbers, set to zero
+    std::size_t m_badTexCoords = 0; // texture coordinates that are not numbers, set to zero
 
     std::vector<double> m_v;
     std::vector<float> m_vt, m_vn;
@@ -293,9 +291,14 @@ bool ObjParser::parseLine(const char *p, const char *e)
     {
         p += 2;
         double u = 0, v = 0;
-        if (!parseNumber(p, e, u))
+        if (!parseAnyNumber(p, e, u))
             return fail("bad texture coordinate");
-        parseNumber(p, e, v); // a missing v counts as 0
+        parseAnyNumber(p, e, v); // a missing v counts as 0
+        if (!std::isfinite(u) || !std::isfinite(v))
+        {
+            u = v = 0;
+            ++m_badTexCoords;
+        }
         m_vt.push_back(static_cast<float>(u));
         m_vt.push_back(static_cast<float>(v));
         return true;
@@ -303,12 +306,18 @@ bool ObjParser::parseLine(const char *p, const char *e)
     if (c0 == 'v' && c1 == 'n')
     {
         p += 2;
-        double x, y, z;
-        if (!parseNumber(p, e, x) || !parseNumber(p, e, y) || !parseNumber(p, e, z))
+        double n[3];
+        if (!parseAnyNumber(p, e, n[0]) || !parseAnyNumber(p, e, n[1]) || !parseAnyNumber(p, e, n[2]))
             return fail("bad normal");
-        m_vn.push_back(static_cast<float>(x));
-        m_vn.push_back(static_cast<float>(y));
-        m_vn.push_back(static_cast<float>(z));
+        // Normals are computed anew once the model is open, so a broken one costs nothing.
+        if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]) ||
+            !std::isfinite(float(n[0])) || !std::isfinite(float(n[1])) || !std::isfinite(float(n[2])))
+        {
+            n[0] = n[1] = n[2] = 0;
+            ++m_badNormals;
+        }
+        for (double c : n)
+            m_vn.push_back(static_cast<float>(c));
         return true;
     }
     if (c0 == 'l' && isBlank(c1))
@@ -359,10 +368,12 @@ bool ObjParser::resolveCorner(const char *&p, const char *e, std::uint32_t &vert
     std::uint32_t v = 0, t = 0, n = 0;
     if (!readIndex(p, e, m_v.size() / 3, v))
         return false;
+    // Empty slots ("1//", "1/1/") mean no index, as other readers take them.
+    auto slotFilled = [&] { return p < e && *p != '/' && !isBlank(*p); };
     if (p < e && *p == '/')
     {
         ++p;
-        if (p < e && *p != '/')
+        if (slotFilled())
         {
             if (!readIndex(p, e, m_vt.size() / 2, t))
                 return false;
@@ -371,9 +382,12 @@ bool ObjParser::resolveCorner(const char *&p, const char *e, std::uint32_t &vert
         if (p < e && *p == '/')
         {
             ++p;
-            if (!readIndex(p, e, m_vn.size() / 3, n))
-                return false;
-            ++n;
+            if (slotFilled())
+            {
+                if (!readIndex(p, e, m_vn.size() / 3, n))
+                    return false;
+                ++n;
+            }
         }
     }
     if (p < e && !isBlank(*p))
@@ -453,15 +467,16 @@ bool ObjParser::parseFace(const char *p, const char *e)
         m_faceCorners.push_back(vertex);
     }
     if (m_faceCorners.size() < 3)
-        return fail("face with fewer than three corners");
-    // Polygons are split as a fan from their first corner.
-    auto &tri = currentGroup().layer->triangles;
-    for (std::size_t i = 1; i + 1 < m_faceCorners.size(); ++i)
     {
-        tri.push_back(m_faceCorners[0]);
-        tri.push_back(m_faceCorners[i]);
-        tri.push_back(m_faceCorners[i + 1]);
+        ++m_shortFaces;
+        return true;
     }
+    Layer &layer = *currentGroup().layer;
+    if (m_faceCorners.size() == 3)
+        layer.triangles.insert(layer.triangles.end(), m_faceCorners.begin(), m_faceCorners.end());
+    else
+        triangulatePolygon(m_faceCorners.data(), m_faceCorners.size(), layer.positions.data(),
+                           layer.triangles);
     return true;
 }
 
@@ -486,7 +501,10 @@ bool ObjParser::parseLineElement(const char *p, const char *e)
         m_faceCorners.push_back(v);
     }
     if (m_faceCorners.size() < 2)
-        return fail("line with fewer than two points");
+    {
+        ++m_shortLines;
+        return true;
+    }
     auto &lines = currentGroup().layer->lineVertices;
     for (std::size_t i = 0; i + 1 < m_faceCorners.size(); ++i)
         for (std::uint32_t v : {m_faceCorners[i], m_faceCorners[i + 1]})
@@ -494,15 +512,44 @@ bool ObjParser::parseLineElement(const char *p, const char *e)
     return true;
 }
 
-void ObjParser::readMaterialLibrary(std::string_view name)
+void ObjParser::readMaterialLibrary(std::string_view names)
 {
-    const std::string path = findCompanionFile(name, m_folder);
-    if (path.empty())
-    {
-        m_warnings.push_back("material library not found: " + std::string(name));
-        return;
-    }
+    // "mtllib a.mtl b.mtl" names several libraries, but a single name may hold blanks too.
+    std::vector<std::string> paths;
+    if (std::string path = findCompanionFile(names, m_folder); !path.empty())
+        paths.push_back(path);
+    else
+        for (std::size_t start = 0; start < names.size();)
+        {
+            const std::size_t end = std::min(names.find_first_of(" \t", start), names.size());
+            const std::string_view name = names.substr(start, end - start);
+            start = end + 1;
+            if (name.empty())
+                continue;
+            path = findCompanionFile(name, m_folder);
+            if (path.empty())
+                m_warnings.push_back("material library not found: " + std::string(name));
+            else
+                paths.push_back(path);
+        }
+    for (const std::string &path : paths)
+        readMaterialFile(path);
+}
+
+void ObjParser::readMaterialFile(const std::string &path)
+{
+    std::string text;
     std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f)
+    {
+        char buffer[65536];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, got);
+        if (std::ferror(f))
+            text.clear();
+        std::fclose(f);
+    }
     if (!f)
     {
         m_warnings.push_back("material library cannot be read: " + path);
@@ -510,20 +557,35 @@ void ObjParser::readMaterialLibrary(std::string_view name)
     }
     const std::string folder = folderOf(path);
     Material *current = nullptr;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, f))
+    // Opacity by material as given: "d" is the opacity, "Tr" its complement; "d" wins.
+    struct Opacity
     {
-        const char *e = buffer + std::strlen(buffer);
-        while (e > buffer && (e[-1] == '\n' || isBlank(e[-1])))
-            --e;
-        const char *p = skipBlanks(buffer, e);
-        const char *k = p;
+        double d = -1, tr = -1;
+    };
+    std::map<std::string, Opacity> opacities;
+    Opacity *opacity = nullptr;
+    const char *p = text.data();
+    const char *end = p + text.size();
+    if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
+    while (p < end)
+    {
+        const char *e = p;
+        while (e < end && *e != '\n' && *e != '\r')
+            ++e; // any line end: LF, CR LF or CR
+        const char *next = e;
+        const char *k = skipBlanks(p, e);
+        p = k;
         while (p < e && !isBlank(*p))
             ++p;
         const std::string_view keyword(k, p - k);
         const std::string_view rest = restOfLine(p, e);
+        p = next + 1;
         if (keyword == "newmtl")
+        {
             current = &m_materials[std::string(rest)];
+            opacity = &opacities[std::string(rest)];
+        }
         else if (!current)
             continue;
         else if (keyword == "Kd")
@@ -537,7 +599,7 @@ void ObjParser::readMaterialLibrary(std::string_view name)
             double v = 1;
             const char *q = rest.data();
             if (parseNumber(q, rest.data() + rest.size(), v))
-                current->opacity = static_cast<float>(std::clamp(keyword == "d" ? v : 1.0 - v, 0.0, 1.0));
+                (keyword == "d" ? opacity->d : opacity->tr) = std::clamp(v, 0.0, 1.0);
         }
         else if (keyword == "map_Kd")
         {
@@ -547,11 +609,36 @@ void ObjParser::readMaterialLibrary(std::string_view name)
                 m_warnings.push_back("texture not found: " + std::string(file));
         }
     }
-    std::fclose(f);
+    for (auto &[name, o] : opacities)
+    {
+        Material &m = m_materials[name];
+        if (o.d >= 0)
+            m.opacity = static_cast<float>(o.d);
+        // Exporters that write the opacity as "Tr" give "Tr 1" for opaque: a material nobody
+        // could see is taken as opaque.
+        else if (o.tr >= 0)
+            m.opacity = o.tr >= 1.0 ? 1.0f : static_cast<float>(1.0 - o.tr);
+    }
 }
 
 bool ObjParser::finish(LayerList &layers)
 {
+    if (!m_joined.empty())
+    {
+        // The last line ended in a backslash: it stands as it is.
+        const std::string last = std::exchange(m_joined, std::string());
+        if (!parseLine(last.data(), last.data() + last.size()))
+            return false;
+    }
+    auto note = [&](std::size_t count, const char *what)
+    {
+        if (count)
+            m_warnings.push_back(std::to_string(count) + " " + what);
+    };
+    note(m_shortFaces, "faces with fewer than three corners skipped");
+    note(m_shortLines, "line elements with fewer than two points skipped");
+    note(m_badNormals, "normals that are not numbers set to zero");
+    note(m_badTexCoords, "texture coordinates that are not numbers set to zero");
     std::size_t withGeometry = 0;
     for (auto &g : m_groups)
     {
@@ -598,30 +685,11 @@ std::string stemOf(const std::string &path)
 
 } // namespace
 
-std::string findCompanionFile(std::string_view reference, const std::string &folder)
-{
-    std::string ref(reference);
-    std::replace(ref.begin(), ref.end(), '\\', '/');
-    if (ref.empty())
-        return {};
-    std::error_code ec;
-    auto isFile = [&](const std::string &p) { return std::filesystem::is_regular_file(p, ec); };
-    if (ref.front() == '/' && isFile(ref))
-        return ref;
-    if (ref.front() != '/' && isFile(folder + ref))
-        return folder + ref;
-    // Windows paths and paths from other machines: the bare name beside the model.
-    const auto slash = ref.find_last_of('/');
-    const std::string bare = slash == std::string::npos ? ref : ref.substr(slash + 1);
-    if (!bare.empty() && isFile(folder + bare))
-        return folder + bare;
-    return {};
-}
-
 bool readObjText(std::string_view text, const std::string &folder, const std::string &stem, LayerList &layers,
                  std::vector<std::string> &warnings, std::string &error)
 {
     ObjParser parser(folder, stem, warnings);
+    parser.setLineEnd(lineEndOf(text.data(), text.size()));
     if (!parser.parseLines(text.data(), text.data() + text.size()) || !parser.finish(layers))
     {
         error = parser.error();
@@ -649,7 +717,8 @@ bool readObj(const std::string &path, LayerList &layers, std::vector<std::string
     // The file is parsed in blocks of whole lines; a line cut by the block end waits for the next.
     std::vector<char> buffer(std::size_t(16) << 20);
     std::size_t kept = 0, consumed = 0;
-    bool ok = true;
+    bool ok = true, first = true;
+    char eol = '\n';
     const std::size_t fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
     while (ok)
     {
@@ -659,11 +728,19 @@ bool readObj(const std::string &path, LayerList &layers, std::vector<std::string
         const std::size_t filled = kept + got;
         if (got == 0)
         {
+            if (first)
+                parser.setLineEnd(lineEndOf(buffer.data(), filled));
             ok = parser.parseLines(buffer.data(), buffer.data() + filled);
             break;
         }
         const char *begin = buffer.data();
-        const char *lastNewline = static_cast<const char *>(memrchr(begin, '\n', filled));
+        if (first)
+        {
+            eol = lineEndOf(begin, filled);
+            parser.setLineEnd(eol);
+            first = false;
+        }
+        const char *lastNewline = static_cast<const char *>(memrchr(begin, eol, filled));
         if (!lastNewline)
         {
             kept = filled;

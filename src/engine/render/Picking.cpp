@@ -1,12 +1,11 @@
 #include "engine/render/Picking.h"
 
 #include "engine/Engine.h"
+#include "engine/io/TextureFile.h"
 #include "engine/overlay/OverlayGeometry.h"
 #include "engine/query/RayQueries.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
-
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -113,18 +112,15 @@ void nearestMeasureLine(const Overlay &overlay, const ViewPose &pose, int width,
 
 } // namespace
 
-bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3])
+bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3],
+                          std::string &reason)
 {
     auto found = m_images.find(file);
     if (found == m_images.end())
     {
         if (m_images.size() > 8)
             m_images.clear();
-        QImageReader reader(QString::fromStdString(file));
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > limit_px || size.height() > limit_px))
-            reader.setScaledSize(size.scaled(limit_px, limit_px, Qt::KeepAspectRatio));
-        found = m_images.emplace(file, reader.read()).first;
+        found = m_images.emplace(file, loadTexture(file, limit_px, reason)).first;
     }
     const QImage &image = found->second;
     if (image.isNull())
@@ -156,7 +152,7 @@ bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
     pick.layer = layer.name;
     std::copy_n(layer.material.diffuse, 3, pick.rgb);
     const std::size_t face = hit->triangle;
-    if (engine.flagOr(kFlagTextures, 1) != 0 && !layer.material.textureFile.empty() &&
+    if (engine.flagOr(OV3D_FLAG_TEXTURES, 1) != 0 && !layer.material.textureFile.empty() &&
         layer.texCoords.size() == layer.vertexCount() * 2 && 3 * face + 2 < layer.triangles.size())
     {
         const std::uint32_t *t = &layer.triangles[3 * face];
@@ -166,8 +162,12 @@ bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
         const float v = w0 * layer.texCoords[2 * t[0] + 1] + hit->u * layer.texCoords[2 * t[1] + 1] +
                         hit->v * layer.texCoords[2 * t[2] + 1];
         // A picked colour needs no more than a moderate picture; huge textures are read smaller.
-        engine.texels().colourAt(layer.material.textureFile,
-                                 std::min(engine.scene().maxTextureSize_px(), 4096), u, v, pick.rgb);
+        std::string reason;
+        if (!engine.texels().colourAt(layer.material.textureFile,
+                                      std::min(engine.scene().maxTextureSize_px(), 4096), u, v, pick.rgb,
+                                      reason) &&
+            !reason.empty())
+            engine.noteTextureFailure(reason);
     }
     return true;
 }
@@ -200,7 +200,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
     double best = std::numeric_limits<double>::infinity();
     long long code = 0;
 
-    if (engine.flagOr(kFlagShowSpheres, 1) != 0)
+    if (engine.flagOr(OV3D_FLAG_SHOW_SPHERES, 1) != 0)
         for (std::size_t i = 0; i < overlay.spheres.size(); ++i)
         {
             const SphereMarker &s = overlay.spheres[i];
@@ -208,7 +208,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
             if (t >= 0 && t < best)
                 best = t, code = itemCode(kPickSphereBase, i);
         }
-    if (engine.flagOr(kFlagShowBillboards, 1) != 0)
+    if (engine.flagOr(OV3D_FLAG_SHOW_BILLBOARDS, 1) != 0)
         for (std::size_t i = 0; i < overlay.billboards.size(); ++i)
         {
             const Billboard &b = overlay.billboards[i];
@@ -221,7 +221,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
                 if (t >= 0 && t < best)
                     best = t, code = itemCode(kPickBillboardBase, i);
         }
-    if (engine.flagOr(kFlagShowMeasureLines, 1) != 0)
+    if (engine.flagOr(OV3D_FLAG_SHOW_MEASURE_LINES, 1) != 0)
         nearestMeasureLine(overlay, pose, width, height, x_px, y_px, best, code);
     return code;
 }

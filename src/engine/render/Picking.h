@@ -25,8 +25,8 @@ class TexelCache
 {
 public:
     // Colour of the texture at (u, v), v = 0 at the picture's bottom; false when the picture
-    // cannot be read.
-    bool colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3]);
+    // cannot be read, with reason set the first time it is tried.
+    bool colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3], std::string &reason);
     void clear() { m_images.clear(); }
 
 private:

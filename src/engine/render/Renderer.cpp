@@ -1,12 +1,12 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/Engine.h"
+#include "engine/io/TextureFile.h"
 #include "engine/overlay/OverlayGeometry.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/Scene.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
@@ -205,20 +205,20 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    QOpenGLTexture *texture(const std::string &file, int limit_px)
+    QOpenGLTexture *texture(Engine &engine, const std::string &file, int limit_px)
     {
         const auto key = std::make_pair(file, limit_px);
         auto found = textures.find(key);
         if (found != textures.end())
             return found->second.get();
         std::unique_ptr<QOpenGLTexture> &slot = textures[key];
-        QImageReader reader(QString::fromStdString(file));
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > limit_px || size.height() > limit_px))
-            reader.setScaledSize(size.scaled(limit_px, limit_px, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
+        std::string reason;
+        const QImage image = loadTexture(file, limit_px, reason);
         if (image.isNull())
+        {
+            engine.noteTextureFailure(reason);
             return nullptr; // remembered as missing, so a bad file is not read every frame
+        }
         // Texture row 0 is the bottom (v = 0), so the picture goes up bottom row first.
         slot = std::make_unique<QOpenGLTexture>(image.convertToFormat(QImage::Format_RGBA8888).mirrored());
         slot->setMinMagFilters(QOpenGLTexture::LinearMipMapLinear, QOpenGLTexture::Linear);
@@ -317,8 +317,8 @@ struct Renderer::Impl : QOpenGLFunctions
     void drawLayers(Engine &engine, const float heightRange[2])
     {
         Scene &scene = engine.scene();
-        const int renderMode = engine.flagOr(kFlagRenderMode, 8);
-        const bool texturesOn = engine.flagOr(kFlagTextures, 1) != 0 && renderMode == 8;
+        const int renderMode = engine.flagOr(OV3D_FLAG_RENDER_MODE, 8);
+        const bool texturesOn = engine.flagOr(OV3D_FLAG_TEXTURES, 1) != 0 && renderMode == 8;
         const bool heightMap = renderMode == 3;
         const auto &colorMap = engine.viewState().colorMap;
         auto mapColor = [&](int id, QVector3D fallback)
@@ -336,7 +336,7 @@ struct Renderer::Impl : QOpenGLFunctions
         mesh.setUniformValue("uLowColor", mapColor(271, QVector3D(0, 0, 1)));
         mesh.setUniformValue("uHighColor", mapColor(268, QVector3D(1, 0, 0)));
         mesh.setUniformValue("uHeightRange", QVector2D(heightRange[0], heightRange[1]));
-        if (engine.flagOr(kFlagBackFacesHidden, 0) != 0)
+        if (engine.flagOr(OV3D_FLAG_BACK_FACES_HIDDEN, 0) != 0)
             glEnable(GL_CULL_FACE);
         for (std::size_t i = 0; i < scene.layerCount(); ++i)
         {
@@ -346,7 +346,7 @@ struct Renderer::Impl : QOpenGLFunctions
                 continue;
             QOpenGLTexture *tex = nullptr;
             if (texturesOn && gpu.hasTexCoords && !layer.material.textureFile.empty())
-                tex = texture(layer.material.textureFile, limit_px);
+                tex = texture(engine, layer.material.textureFile, limit_px);
             drawMesh(layer.material, gpu, tex);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -425,7 +425,7 @@ struct Renderer::Impl : QOpenGLFunctions
     void drawSpheres(Engine &engine)
     {
         const Overlay &overlay = engine.overlay();
-        if (overlay.spheres.empty() || engine.flagOr(kFlagShowSpheres, 1) == 0)
+        if (overlay.spheres.empty() || engine.flagOr(OV3D_FLAG_SHOW_SPHERES, 1) == 0)
             return;
         if (sphereVertices == 0)
             makeSphere();
@@ -520,7 +520,7 @@ struct Renderer::Impl : QOpenGLFunctions
                                           [&](const Billboard &b) { return b.revision == it->first; });
             it = used ? std::next(it) : billboardTextures.erase(it);
         }
-        if (overlay.billboards.empty() || engine.flagOr(kFlagShowBillboards, 1) == 0)
+        if (overlay.billboards.empty() || engine.flagOr(OV3D_FLAG_SHOW_BILLBOARDS, 1) == 0)
             return;
         for (std::size_t i = 0; i < overlay.billboards.size(); ++i)
         {
@@ -552,9 +552,9 @@ struct Renderer::Impl : QOpenGLFunctions
     {
         const Overlay &overlay = engine.overlay();
         const MeasureLook &look = overlay.measureLook;
-        if (engine.flagOr(kFlagShowMeasureLines, 1) != 0)
+        if (engine.flagOr(OV3D_FLAG_SHOW_MEASURE_LINES, 1) != 0)
         {
-            const bool depth = look.depthTest != 0 || engine.flagOr(kFlagMeasureDepthTest, 0) != 0;
+            const bool depth = look.depthTest != 0 || engine.flagOr(OV3D_FLAG_MEASURE_DEPTH_TEST, 0) != 0;
             for (std::size_t i = 0; i < overlay.measures.size(); ++i)
             {
                 const MeasureItem &m = overlay.measures[i];

@@ -48,6 +48,9 @@ void ViewWidget::followAutoRotation()
 
 ViewWidget::~ViewWidget()
 {
+    // The base class destroys the context after this destructor has run; its signal must not
+    // reach this half-destroyed object then.
+    disconnect(m_contextWatch);
     releaseGl();
 }
 
@@ -68,8 +71,8 @@ void ViewWidget::releaseGl()
 void ViewWidget::initializeGL()
 {
     // The context goes away with the widget or when it moves to another window.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ViewWidget::releaseGl,
-            Qt::UniqueConnection);
+    disconnect(m_contextWatch);
+    m_contextWatch = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ViewWidget::releaseGl);
     m_renderer = std::make_unique<Renderer>();
     std::string error;
     if (!m_renderer->initialize(error))
@@ -105,7 +108,7 @@ bool ViewWidget::renderNow()
 
 void ViewWidget::drawFrame()
 {
-    if (!m_renderer || m_engine.readFlag(kFlagNoDraw) != 0)
+    if (!m_renderer || m_engine.readFlag(OV3D_FLAG_NO_DRAW) != 0)
         return;
     const int stripHeight = m_engine.viewState().statusStrip.visibleHeight_px();
     const qreal ratio = devicePixelRatioF();
@@ -123,19 +126,19 @@ void ViewWidget::drawFrame()
 void ViewWidget::mousePressEvent(QMouseEvent *event)
 {
     m_pressAt = event->position().toPoint();
-    if (m_engine.readFlag(kFlagInputBlocked) != 0)
+    if (m_engine.readFlag(OV3D_FLAG_INPUT_BLOCKED) != 0)
         return;
     if (event->button() == Qt::RightButton && (event->modifiers() & Qt::ShiftModifier))
     {
         // The receiver opens a menu where the click was: the screen position rides along.
         const QPoint screen = mapToGlobal(m_pressAt);
-        m_engine.postMessage(1033, screen.x(), screen.y());
+        m_engine.postMessage(OV3D_MSG_SHIFT_RIGHT_CLICK, screen.x(), screen.y());
     }
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_engine.readFlag(kFlagInputBlocked) != 0)
+    if (m_engine.readFlag(OV3D_FLAG_INPUT_BLOCKED) != 0)
         return;
     const QPoint at = event->position().toPoint();
     if ((at - m_pressAt).manhattanLength() > kClickSlop_px)
@@ -149,7 +152,7 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void ViewWidget::meshLocationClick(int x, int y)
 {
-    const int mode = m_engine.readFlag(kFlagMeshLocationMode);
+    const int mode = m_engine.readFlag(OV3D_FLAG_MESH_LOCATION_MODE);
     // Mode 1 measures, 3 continues from the last point, 2 pauses, 0 is off.
     if (mode != 1 && mode != 3)
         return;
@@ -188,7 +191,7 @@ void ViewWidget::meshLocationClick(int x, int y)
 
 void ViewWidget::selectionClick(int x, int y)
 {
-    if (m_engine.readFlag(kFlagSelectionMode) == 0)
+    if (m_engine.readFlag(OV3D_FLAG_SELECTION_MODE) == 0)
         return;
     const long long code = pickOverlayItem(m_engine, x, y);
     if (code == 0)

@@ -51,7 +51,8 @@ private:
     std::unique_ptr<ScreenPainter> m_painter;
     QPoint m_pressAt;
     QTimer m_rotationTimer;
-    bool m_alreadyDrawn = false; // the buffer holds a frame renderNow() drew
+    QMetaObject::Connection m_contextWatch; // the context's aboutToBeDestroyed -> releaseGl
+    bool m_alreadyDrawn = false;            // the buffer holds a frame renderNow() drew
 };
 
 } // namespace mx::engine

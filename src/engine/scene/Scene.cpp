@@ -7,12 +7,29 @@
 namespace mx::engine
 {
 
-void Layer::touch()
+void Layer::touchLook()
 {
     if (m_sceneCounter)
         m_revision = ++*m_sceneCounter;
     else
         ++m_revision;
+}
+
+void Layer::touch()
+{
+    touchLook();
+    m_shapeRevision = m_revision;
+}
+
+void Layer::translate(const double offset[3])
+{
+    for (auto *xyz : {&positions, &lineVertices})
+        for (std::size_t i = 0; i + 2 < xyz->size(); i += 3)
+            for (int a = 0; a < 3; ++a)
+                (*xyz)[i + a] += offset[a];
+    m_motion.thenTranslate(offset);
+    // A move keeps the mesh's shape, so the ray queries only move it.
+    touchLook();
 }
 
 void Layer::floatPositions(const double origin[3], std::vector<float> &out) const
@@ -148,6 +165,11 @@ void Scene::centre(double c[3]) const
 
 namespace
 {
+
+// The quarter turns about X as signed axis permutations: minus (x, y, z) -> (x, z, -y).
+constexpr int kTurnX90Minus[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
+constexpr int kTurnX90Plus[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+
 template <typename F> void forEachPoint(Layer &l, F f)
 {
     for (std::size_t i = 0; i + 2 < l.positions.size(); i += 3)
@@ -174,23 +196,12 @@ void turnLayer(Layer &l, bool minus)
     turnTriples(l.normals, minus);
 }
 
-void moveLayer(Layer &l, const double d[3])
-{
-    forEachPoint(l,
-                 [&](double *p)
-                 {
-                     p[0] += d[0];
-                     p[1] += d[1];
-                     p[2] += d[2];
-                 });
-    l.touch();
-}
 } // namespace
 
 void Scene::translate(const double offset[3])
 {
     for (auto &l : m_layers)
-        moveLayer(*l, offset);
+        l->translate(offset);
 }
 
 int Scene::translatePrefix(std::string_view prefix, const double offset[3])
@@ -199,7 +210,7 @@ int Scene::translatePrefix(std::string_view prefix, const double offset[3])
     for (auto &l : m_layers)
         if (layerHasPrefix(l->name, prefix))
         {
-            moveLayer(*l, offset);
+            l->translate(offset);
             ++moved;
         }
     return moved;
@@ -208,19 +219,22 @@ int Scene::translatePrefix(std::string_view prefix, const double offset[3])
 void turnLayerX90Minus(Layer &layer)
 {
     turnLayer(layer, true);
+    layer.m_motion.thenTurn(kTurnX90Minus);
 }
 
 void turnLayerX90Plus(Layer &layer)
 {
     turnLayer(layer, false);
+    layer.m_motion.thenTurn(kTurnX90Plus);
 }
 
+// A quarter turn keeps each layer's shape: the ray queries only turn it.
 void Scene::rotateX90Minus()
 {
     for (auto &l : m_layers)
     {
         turnLayerX90Minus(*l);
-        l->touch();
+        l->touchLook();
     }
 }
 
@@ -229,7 +243,7 @@ void Scene::rotateX90Plus()
     for (auto &l : m_layers)
     {
         turnLayerX90Plus(*l);
-        l->touch();
+        l->touchLook();
     }
 }
 
@@ -286,7 +300,7 @@ void Scene::computeNormals()
             else
                 l.normals[3 * i + 2] = 1.0f;
         }
-        l.touch();
+        l.touchLook();
     }
 }
 

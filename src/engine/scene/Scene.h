@@ -3,6 +3,8 @@
 // engine's local frame. The renderer and the ray queries read the shown layers; every change
 // to a layer bumps its revision so both know when to upload or rebuild.
 
+#include "engine/scene/LayerMotion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,8 @@ struct Material
 
 // One named mesh with its look. Positions, normals and texture coordinates are parallel
 // per-vertex arrays; triangles index them. Line geometry ("2D vertices") is a separate list of
-// point pairs. Whoever changes the arrays directly calls touch() afterwards.
+// point pairs. Whoever changes the arrays directly calls touch() afterwards (touchLook() when
+// only the look changed).
 class Layer
 {
 public:
@@ -45,7 +48,18 @@ public:
     // Changes with every edit of this layer; the renderer re-uploads when it differs from the
     // value it last saw.
     std::uint64_t revision() const { return m_revision; }
+    // Marks any change: the ray queries rebuild this layer's search structure.
     void touch();
+    // Marks a change of the look only (material, texture, normals, output flag, line geometry):
+    // drawing follows, the ray queries keep what they have.
+    void touchLook();
+    // Changes with touch() only: the edits that can change the mesh other than by its moves.
+    std::uint64_t shapeRevision() const { return m_shapeRevision; }
+
+    // Moves every mesh and line point by offset [m]; the ray queries follow without a rebuild.
+    void translate(const double offset[3]);
+    // The translations and quarter turns applied since the layer was made.
+    const LayerMotion &motion() const { return m_motion; }
 
     // Positions as floats relative to origin (x, y, z per vertex) for GPU buffers.
     void floatPositions(const double origin[3], std::vector<float> &out) const;
@@ -55,7 +69,11 @@ public:
 
 private:
     friend class Scene;
+    friend void turnLayerX90Minus(Layer &layer);
+    friend void turnLayerX90Plus(Layer &layer);
     std::uint64_t m_revision = 0;
+    std::uint64_t m_shapeRevision = 0;
+    LayerMotion m_motion;
     std::uint64_t m_id = 0;
     std::uint64_t *m_sceneCounter = nullptr;
 };
@@ -66,9 +84,9 @@ bool layerHasPrefix(std::string_view name, std::string_view prefix);
 
 // Exact quarter turns about X of one layer's points, line points and normals (an axis
 // permutation with sign, no trigonometry): 90Minus maps (x, y, z) to (x, z, -y), 90Plus is its
-// inverse.
-void turnLayerX90Minus(Layer& layer);
-void turnLayerX90Plus(Layer& layer);
+// inverse. The caller marks the layer changed.
+void turnLayerX90Minus(Layer &layer);
+void turnLayerX90Plus(Layer &layer);
 
 class Scene
 {
@@ -96,8 +114,8 @@ public:
     bool deleteLayer(std::string_view name);
     void clear();
 
-    // Changes with every edit of any layer and with every add or delete: the ray queries
-    // rebuild when it differs from the value they were built at.
+    // Changes with every edit of any layer and with every add or delete: the ray queries look
+    // for changed layers when it differs from the value they last saw.
     std::uint64_t revision() const { return m_counter; }
     void touch() { ++m_counter; }
 

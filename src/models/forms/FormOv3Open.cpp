@@ -6,6 +6,7 @@
 #include "models/CoordinateSystemFiles.h"
 #include "models/LayerTable.h"
 #include "models/ModelOpen.h"
+#include "models/ModelReadReport.h"
 #include "photos/PhotoSets.h"
 #include "platform/DialogScript.h"
 #include "platform/FileLookup.h"
@@ -512,12 +513,8 @@ void TFormOv3::Read_3D_File()
     const mx::models::ModelFormat format = mx::models::modelFormatOf(model);
     StartRead = clockNow_ms();
     fileLoaded = Ov3d_Read(format.readCode, model.c_str(), 1.0);
-    if (!fileLoaded)
-    {
-        trace(" Can not read the model " + model + "\n");
-        MyMessageBox("Can not read the model\n" + model, "", MB_OK);
-    }
-    else if (format.collada && mx::shell::hooks().readPanelsFromCollada)
+    mx::models::reportModelRead(model, fileLoaded != 0);
+    if (fileLoaded && format.collada && mx::shell::hooks().readPanelsFromCollada)
         mx::shell::hooks().readPanelsFromCollada(model);
 
     NV = GetTotalVertices(NL, NF);

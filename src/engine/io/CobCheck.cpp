@@ -1,0 +1,139 @@
+// The chunk structure of binary COB files, checked before the importer sees them.
+#include "engine/io/ModelIo.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace mx::engine
+{
+
+namespace
+{
+
+constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kChunkHeaderSize = 20; // type, major, minor, id, parent, size
+
+// Little-endian reads inside [pos, end); every read fails once past the end.
+class Bytes
+{
+public:
+    Bytes(const unsigned char *data, std::size_t pos, std::size_t end) : m_data(data), m_pos(pos), m_end(end)
+    {
+    }
+    bool skip(std::uint64_t n)
+    {
+        if (n > m_end - m_pos)
+            return false;
+        m_pos += static_cast<std::size_t>(n);
+        return true;
+    }
+    bool u8(std::uint32_t &v) { return get(1, v); }
+    bool u16(std::uint32_t &v) { return get(2, v); }
+    bool u32(std::uint32_t &v) { return get(4, v); }
+
+private:
+    bool get(std::size_t n, std::uint32_t &v)
+    {
+        if (n > m_end - m_pos)
+            return false;
+        v = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            v |= std::uint32_t(m_data[m_pos + i]) << (8 * i);
+        m_pos += n;
+        return true;
+    }
+    const unsigned char *m_data;
+    std::size_t m_pos, m_end;
+};
+
+// A polygon mesh chunk: name, axes and transform, then vertices, texture coordinates and faces,
+// whose counts must fit in the chunk.
+bool polygonMeshFits(Bytes b, std::uint32_t version)
+{
+    std::uint32_t v = 0, count = 0;
+    if (!b.u16(v) || !b.u16(count) || !b.skip(count) || !b.skip(48 + 48))
+        return false;
+    if (!b.u32(count) || !b.skip(std::uint64_t(count) * 12)) // vertices, three floats
+        return false;
+    if (!b.u32(count) || !b.skip(std::uint64_t(count) * 8)) // texture coordinates, two floats
+        return false;
+    if (!b.u32(count))
+        return false;
+    for (std::uint32_t f = 0; f < count; ++f)
+    {
+        std::uint32_t flags = 0, corners = 0;
+        if (!b.u8(flags) || !b.u16(corners))
+            return false;
+        if (!(flags & 0x08) && !b.skip(2)) // a hole has no material
+            return false;
+        if (!b.skip(std::uint64_t(corners) * 8))
+            return false;
+    }
+    return (version <= 4 || b.skip(4)) && (version <= 5 || version >= 8 || b.skip(4));
+}
+
+} // namespace
+
+bool checkCobFile(const std::string &path, std::string &error)
+{
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return true; // the importer reports it
+    char head[kHeaderSize] = {};
+    const std::size_t headSize = std::fread(head, 1, kHeaderSize, f);
+    // Only binary little-endian COB files ("Caligari V00.01BLH") go through the chunk reader.
+    if (headSize < 17 || std::memcmp(head, "Caligari ", 9) != 0 || head[15] == 'A' || head[16] != 'L')
+    {
+        std::fclose(f);
+        return true;
+    }
+    std::vector<unsigned char> data(head, head + headSize);
+    unsigned char block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+        data.insert(data.end(), block, block + got);
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError)
+    {
+        error = "the file cannot be read to its end";
+        return false;
+    }
+    std::size_t pos = kHeaderSize;
+    while (true)
+    {
+        if (data.size() < pos || data.size() - pos < kChunkHeaderSize)
+        {
+            error = "the COB file is cut short (no END chunk)";
+            return false;
+        }
+        const std::string type(reinterpret_cast<const char *>(&data[pos]), 4);
+        Bytes header(data.data(), pos + 4, pos + kChunkHeaderSize);
+        std::uint32_t major = 0, minor = 0, id = 0, parent = 0, size = 0;
+        header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(size);
+        if (type == "END ")
+            return true;
+        const std::size_t start = pos + kChunkHeaderSize;
+        if (size == 0xFFFFFFFFu)
+        {
+            error = "COB chunk " + type + " without a size";
+            return false;
+        }
+        if (size > data.size() - start)
+        {
+            error = "the COB file is cut short inside chunk " + type;
+            return false;
+        }
+        if (type == "PolH" && major * 10 + minor <= 8 &&
+            !polygonMeshFits(Bytes(data.data(), start, start + size), major * 10 + minor))
+        {
+            error = "damaged COB mesh chunk (its counts do not fit its size)";
+            return false;
+        }
+        pos = start + size;
+    }
+}
+
+} // namespace mx::engine

@@ -1,0 +1,38 @@
+#include "panels/PanelHooks.h"
+
+#include "collada/PanelEmbed.h"
+#include "collada/PanelRecordsReader.h"
+#include "core/PanelStore.h"
+#include "panels/PanelRecords.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ModelState.h"
+#include "shell/ShellHooks.h"
+#include "shell/Trace.h"
+
+namespace mx::panels
+{
+
+void readPanelsFromColladaFile(const std::string &colladaPath)
+{
+    const collada::PanelsFromDae read =
+        collada::readPanelsFromDae(colladaPath, PANELSFOLDER, panelsT, NumPanelsCreatedT);
+    AddPanelsT();
+    if (read.warnings.empty())
+        return;
+    std::string text = read.refused > 0
+                           ? std::to_string(read.refused) + " panel(s) of " + colladaPath + " were not read:"
+                           : "Some panel data of " + colladaPath + " was not kept:";
+    for (size_t i = 0; i < read.warnings.size() && i < 8; ++i)
+        text += "\n" + read.warnings[i];
+    for (const std::string &warning : read.warnings)
+        shell::trace(warning);
+    ShowMessage(text);
+}
+
+void installPanelHooks()
+{
+    shell::hooks().embedPanelsToDaeFile = [](const std::string &file) { return EmbedPanelsToDaeFile(file); };
+    shell::hooks().readPanelsFromCollada = readPanelsFromColladaFile;
+}
+
+} // namespace mx::panels

@@ -1,0 +1,189 @@
+#include "panels/PanelPlacement.h"
+
+#include "collada/PanelColladaFile.h"
+#include "collada/PanelFiles.h"
+#include "core/FixedText.h"
+#include "core/PanelStore.h"
+#include "panels/ModulePictures.h"
+#include "panels/PanelsState.h"
+#include "panels/RowLayout.h"
+#include "platform/AtomicWrite.h"
+#include "platform/Paths.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace mx::panels
+{
+
+namespace
+{
+
+void logLine(std::FILE *log, const std::string &line)
+{
+    if (log)
+        std::fprintf(log, "%s\n", line.c_str());
+}
+
+int randomGroup()
+{
+    std::mt19937 generator(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return std::uniform_int_distribution<int>(0, 994)(generator) + 1;
+}
+
+// The store and template as they were before the placement, to put back after a failure.
+struct StoreSnapshot
+{
+    int count = NumPanelsCreated;
+    PANEL templatePanel = GlobalPanel;
+    int group = GlobalPanelGroup;
+
+    void restore() const
+    {
+        for (int i = count; i < NumPanelsCreated; ++i)
+            ::panels[i] = PANEL{};
+        NumPanelsCreated = count;
+        GlobalPanel = templatePanel;
+        GlobalPanelGroup = group;
+    }
+};
+
+void removeFiles(const std::vector<std::string> &files)
+{
+    for (const std::string &file : files)
+        std::remove(file.c_str());
+}
+
+// Builds every new panel's file text; the store entries get their file names and textures.
+bool buildFiles(const PlacementRequest &request, int first,
+                std::vector<std::pair<std::string, std::string>> &texts, std::string &error)
+{
+    const bool box = request.thickness_mm > 0;
+    for (int i = first; i < NumPanelsCreated; ++i)
+    {
+        PANEL &p = ::panels[i];
+        const std::string path = collada::panelFilePath(request.panelsFolder, core::fieldText(p.Name));
+        if (path.empty() || !core::copyToField(p.Filename, path, core::FieldFit::Refuse))
+        {
+            error =
+                "The panel " + core::fieldText(p.Name) + " cannot have its file in " + request.panelsFolder;
+            return false;
+        }
+        // A flat placement gives flat panels: no thickness and (the writer) no texture.
+        if (!box)
+            p.Thickness = 0;
+        collada::PanelFileRequest file;
+        file.DAE = path;
+        file.panelsFolder = request.panelsFolder;
+        file.createBox = box;
+        file.Color1 = request.color1;
+        file.Opacity = request.opacity;
+        file.panelIndex = i;
+        file.texturePicture = box ? GlobalPanelJPGName : "";
+        file.logFile = request.log;
+        std::string text;
+        if (!collada::buildPanelColladaFile(file, text, error))
+            return false;
+        texts.emplace_back(path, std::move(text));
+    }
+    return true;
+}
+
+// Writes every file under a temporary name, then renames them all; on a failure no new file is
+// left behind.
+bool writeFiles(const std::vector<std::pair<std::string, std::string>> &texts,
+                std::vector<std::string> &written, std::string &error)
+{
+    std::vector<std::string> staged;
+    for (const auto &[path, text] : texts)
+    {
+        if (!platform::writeAtomically(path + ".new", text, error))
+        {
+            removeFiles(staged);
+            return false;
+        }
+        staged.push_back(path + ".new");
+    }
+    for (size_t k = 0; k < texts.size(); ++k)
+    {
+        if (std::rename(staged[k].c_str(), texts[k].first.c_str()) != 0)
+        {
+            error = "Can not write " + texts[k].first;
+            removeFiles(written);
+            removeFiles(std::vector<std::string>(staged.begin() + static_cast<long>(k), staged.end()));
+            written.clear();
+            return false;
+        }
+        written.push_back(texts[k].first);
+    }
+    return true;
+}
+
+} // namespace
+
+PlacementResult placePanels(const PlacementRequest &request)
+{
+    PlacementResult result;
+    if (request.panelsFolder.empty())
+    {
+        result.error = "No model is open: panels are placed in the model's PANELS folder";
+        return result;
+    }
+    if (NumPanelsCreated >= MAX_PANELS)
+    {
+        result.error = "The panel store is full: it holds " + std::to_string(MAX_PANELS) + " panels";
+        return result;
+    }
+    const StoreSnapshot snapshot;
+    GlobalPanelGroup = request.group > 0 ? request.group : randomGroup();
+    logLine(request.log, "CreatePanelDAE: " + std::to_string(NumPanelsCreated) + " panels before, group " +
+                             std::to_string(GlobalPanelGroup) + ", " + std::to_string(request.repeat) +
+                             " per row");
+
+    LayoutRequest layout;
+    layout.roof = request.roof;
+    layout.thickness_m = static_cast<float>(request.thickness_mm / 1000.0);
+    layout.tilt_deg = request.tilt_deg;
+    layout.repeat = std::max(1, request.repeat);
+    layout.gap_m = static_cast<float>(request.gap_mm / 1000.0);
+    layout.rowPairing = GlobalRowpairing;
+    layout.rowsGap_m = GlobalRowsGap;
+    layout.dialogTilt_deg = GlobalPanel.DTilt;
+    layout.log = request.log;
+    layout.askSkew = request.askSkew;
+    const LayoutResult laid = layoutRows(layout);
+    result.notices = laid.notices;
+    if (laid.result < -990)
+    {
+        snapshot.restore();
+        result.refused = true;
+        result.cancelled = laid.cancelled;
+        result.error = laid.error;
+        return result;
+    }
+
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::string error;
+    const bool box = request.thickness_mm > 0;
+    if ((box && !GlobalPanelJPGName.empty() &&
+         (!collada::isInsideFolder(GlobalPanelJPGName, request.panelsFolder) ||
+          !ensureModulePicture(GlobalPanelJPGName, error))) ||
+        !buildFiles(request, laid.firstPanelIndex, texts, error) || !writeFiles(texts, result.files, error))
+    {
+        snapshot.restore();
+        result.error = error.empty() ? "The module picture must lie in " + request.panelsFolder : error;
+        result.files.clear();
+        logLine(request.log, "ERROR: CreatePanelDAE: " + result.error);
+        return result;
+    }
+    for (const std::string &file : result.files)
+        logLine(request.log, "  written " + file);
+    logLine(request.log, "CreatePanelDAE: " + std::to_string(result.files.size()) + " panels placed, " +
+                             std::to_string(NumPanelsCreated) + " in all, group " +
+                             std::to_string(GlobalPanelGroup));
+    return result;
+}
+
+} // namespace mx::panels

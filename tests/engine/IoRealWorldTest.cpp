@@ -1,0 +1,235 @@
+// Model files as other programs write them, and damaged copies: each loads as the file means
+// it, with its oddities noted, or is refused with the reason; none ends the program.
+#include "engine/Engine.h"
+#include "engine/io/ModelIo.h"
+#include "engine/ov3dx.h"
+#include "engine/scene/Scene.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using mx::engine::Layer;
+using mx::engine::LayerList;
+
+std::string fixture(const std::string &relative)
+{
+    return std::string(MX_TEST_DATA_DIR) + "/engine/fuzz/" + relative;
+}
+
+struct Read
+{
+    bool ok = false;
+    LayerList layers;
+    std::vector<std::string> warnings;
+    std::string error;
+
+    std::size_t faces() const
+    {
+        std::size_t n = 0;
+        for (const auto &l : layers)
+            n += l->faceCount();
+        return n;
+    }
+    const Layer *layer(const std::string &name) const
+    {
+        for (const auto &l : layers)
+            if (l->name == name)
+                return l.get();
+        return nullptr;
+    }
+    bool noted(const std::string &text) const
+    {
+        for (const auto &w : warnings)
+            if (w.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+Read readFixture(int code, const std::string &relative)
+{
+    Read r;
+    r.ok = mx::engine::readModelFile(code, fixture(relative), r.layers, r.warnings, r.error);
+    return r;
+}
+
+double area(const Layer &l)
+{
+    double sum = 0;
+    for (std::size_t f = 0; f < l.faceCount(); ++f)
+    {
+        const double *a = &l.positions[3 * l.triangles[3 * f]], *b = &l.positions[3 * l.triangles[3 * f + 1]],
+                     *c = &l.positions[3 * l.triangles[3 * f + 2]];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                     v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        sum += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+    return sum;
+}
+
+constexpr int kObj = 8, kDae = 42, kCob = 7, kStl = 9;
+
+struct FileCase
+{
+    const char *file;
+    int code;
+    bool loads;
+    std::size_t faces;  // when it loads
+    const char *reason; // in a note when it loads, in the error when it is refused; "" for none
+};
+
+const FileCase kFiles[] = {
+    {"obj/empty_slots.obj", kObj, true, 3, ""},
+    {"obj/continuation.obj", kObj, true, 2, ""},
+    {"obj/nan_normal.obj", kObj, true, 1, "1 normals that are not numbers set to zero"},
+    {"obj/two_corner_face.obj", kObj, true, 1, "1 faces with fewer than three corners skipped"},
+    {"obj/cr_only.obj", kObj, true, 1, ""},
+    {"obj/bom.obj", kObj, true, 1, ""},
+    {"dae/decimal_comma.dae", kDae, true, 1, "numbers with decimal commas read in 1 arrays"},
+    {"dae/count_exceeded.dae", kDae, false, 0, "declares 9 numbers but holds 12"},
+    {"dae/comma_separated.dae", kDae, false, 0, "reads 3 items but its array holds 1"},
+    {"dae/instance_bomb.dae", kDae, false, 0, "instances add up to 311111112 nodes, triangles and lines"},
+    {"dae/instances.dae", kDae, true, 100, ""},
+    {"dae/utf16.dae", kDae, true, 1, ""},
+    {"cob/box.cob", kCob, true, 2, ""},
+    {"cob/cut.cob", kCob, false, 0, "cut short inside chunk PolH"},
+    {"cob/count.cob", kCob, false, 0, "counts do not fit"},
+    {"stl/empty_solid.stl", kStl, true, 1, ""},
+    {"stl/nan_vertex.stl", kStl, false, 0, "not numbers"},
+};
+
+TEST(IoRealWorld, FilesLoadWithTheirNotesOrAreRefusedWithTheReason)
+{
+    for (const auto &c : kFiles)
+    {
+        SCOPED_TRACE(c.file);
+        const Read r = readFixture(c.code, c.file);
+        ASSERT_EQ(r.ok, c.loads) << r.error;
+        if (c.loads)
+        {
+            EXPECT_EQ(r.faces(), c.faces);
+            if (*c.reason)
+            {
+                EXPECT_TRUE(r.noted(c.reason)) << ::testing::PrintToString(r.warnings);
+            }
+        }
+        else
+            EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    }
+}
+
+TEST(IoRealWorld, ReadsWhatTheOddLinesMean)
+{
+    // Empty index slots keep the indices that are there.
+    const Read empty = readFixture(kObj, "obj/empty_slots.obj");
+    ASSERT_TRUE(empty.ok) << empty.error;
+    EXPECT_EQ(empty.layer("slots_normals")->normals.size(), 3 * empty.layer("slots_normals")->vertexCount());
+    EXPECT_EQ(empty.layer("slots_texture")->texCoords[2], 1.0f);
+    // A continued line is one face of four corners.
+    EXPECT_NEAR(area(*readFixture(kObj, "obj/continuation.obj").layers[0]), 1.0, 1e-12);
+    // Decimal commas are the numbers they stand for.
+    const Read comma = readFixture(kDae, "dae/decimal_comma.dae");
+    ASSERT_TRUE(comma.ok) << comma.error;
+    EXPECT_EQ(comma.layers[0]->positions, (std::vector<double>{0, 0, 0, 1.5, 0, 0, 0, 2.25, 0.5}));
+    // UTF-16 names come through as text.
+    EXPECT_NE(readFixture(kDae, "dae/utf16.dae")
+                  .layer("Fl\xC3\xA4"
+                         "che"),
+              nullptr);
+}
+
+TEST(IoRealWorld, DamagedCobFilesAreRefusedAtEveryCut)
+{
+    const std::string whole = test::readFile(fixture("cob/box.cob"));
+    ASSERT_GT(whole.size(), 200u);
+    test::TempHome home;
+    for (std::size_t size = 0; size < whole.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        const std::string path = home.writeFile("cut.cob", whole.substr(0, size));
+        LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        EXPECT_FALSE(mx::engine::readModelFile(kCob, path, layers, warnings, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// A C-shaped face of area 7 and a convex quad of area 1, as OBJ and as a Collada polylist.
+TEST(IoRealWorld, ConcaveFacesCoverTheirTrueArea)
+{
+    for (const auto &[file, code, c, quad] :
+         {std::tuple{"obj/c_shape.obj", kObj, "c", "quad"}, std::tuple{"dae/c_shape.dae", kDae, "c", "c"}})
+    {
+        SCOPED_TRACE(file);
+        const Read r = readFixture(code, file);
+        ASSERT_TRUE(r.ok) << r.error;
+        if (code == kObj)
+        {
+            EXPECT_NEAR(area(*r.layer(c)), 7.0, 1e-12);
+            EXPECT_NEAR(area(*r.layer(quad)), 1.0, 1e-12);
+            EXPECT_EQ(r.layer(quad)->triangles, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3})); // the fan
+        }
+        else
+            EXPECT_NEAR(area(*r.layer(c)), 8.0, 1e-12);
+    }
+}
+
+TEST(IoRealWorld, OpaqueMaterialsStayOpaque)
+{
+    const Read dae = readFixture(kDae, "dae/transparency.dae");
+    ASSERT_TRUE(dae.ok) << dae.error;
+    const Read obj = readFixture(kObj, "obj/opacity.obj");
+    ASSERT_TRUE(obj.ok) << obj.error;
+    const struct
+    {
+        const Read &read;
+        const char *layer;
+        float opacity;
+    } cases[] = {
+        {dae, "zero_with_opaque_colour", 1.0f}, // transparency 0 with an opaque colour: opaque
+        {dae, "rgb_zero_black", 1.0f},
+        {dae, "own_panel_quarter", 0.25f}, // no <transparent>: the value is the opacity
+        {dae, "a_one_half", 0.5f},
+        {dae, "a_zero_three_tenths", 0.7f},
+        {dae, "rgb_one_white", 0.6f},
+        {dae, "rgb_zero_white_fifth", 0.8f},
+        {obj, "tr_one_textured", 1.0f}, // "Tr 1" without "d": the exporter's opaque
+        {obj, "tr_one", 1.0f},
+        {obj, "tr_quarter", 0.75f},
+        {obj, "d_wins", 0.5f},
+        {obj, "d_only", 0.3f},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.layer);
+        const Layer *l = c.read.layer(c.layer);
+        ASSERT_NE(l, nullptr);
+        EXPECT_NEAR(l->material.opacity, c.opacity, 1e-6);
+    }
+    EXPECT_FALSE(obj.layer("tr_one_textured")->material.textureFile.empty());
+}
+
+TEST(IoRealWorld, MaterialLibrariesAreReadWholeAndFoundInAnyCase)
+{
+    const Read longLine = readFixture(kObj, "obj/long_line.obj");
+    ASSERT_TRUE(longLine.ok) << longLine.error;
+    const float *kd = longLine.layers[0]->material.diffuse;
+    EXPECT_EQ(std::vector<float>(kd, kd + 3), (std::vector<float>{0, 0, 1})); // no tail read as "Kd 1 0 0"
+
+    const Read anyCase = readFixture(kObj, "obj/case.obj"); // "CASE.MTL", "Textures\CASE.PNG"
+    ASSERT_TRUE(anyCase.ok) << anyCase.error;
+    EXPECT_TRUE(anyCase.warnings.empty()) << ::testing::PrintToString(anyCase.warnings);
+    EXPECT_EQ(anyCase.layers[0]->material.textureFile, fixture("obj/textures/case.png"));
+}
+
+} // namespace

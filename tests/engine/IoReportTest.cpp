@@ -1,0 +1,173 @@
+// What a model read leaves for the user: the reason of a refusal, the notes of a read that
+// worked, layer names the interface can hand out, and textures that are drawn or reported.
+#include "ViewTestSession.h"
+
+#include "engine/io/ModelIo.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace
+{
+
+std::string fixture(const std::string &relative)
+{
+    return std::string(MX_TEST_DATA_DIR) + "/engine/fuzz/" + relative;
+}
+
+std::string lastError()
+{
+    std::string text(static_cast<std::size_t>(Ov3d_Get_Last_Error(nullptr, 0)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(Ov3d_Get_Last_Error(text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string warnings()
+{
+    std::string text(static_cast<std::size_t>(Ov3d_Get_Warnings(nullptr, 0)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(Ov3d_Get_Warnings(text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::vector<std::string> layerNames()
+{
+    std::vector<std::string> names;
+    char name[256];
+    for (void *h = Ov3d_GetNextLayer(nullptr, name); h; h = Ov3d_GetNextLayer(h, name))
+        names.emplace_back(name);
+    return names;
+}
+
+class IoReport : public ::testing::Test
+{
+protected:
+    void SetUp() override { Ov3d_Clear(); }
+    void TearDown() override
+    {
+        Ov3d_Clear();
+        mx::engine::instance().takeError();
+    }
+    test::TempHome home;
+};
+
+TEST_F(IoReport, RefusedReadKeepsItsReasonAndGoodReadItsNotes)
+{
+    const std::string cut = home.writeFile("D\xC3\xA4"
+                                           "cher.cob",
+                                           test::readFile(fixture("cob/cut.cob")));
+    EXPECT_EQ(Ov3d_Read(7, cut.c_str(), 1.0), 0);
+    const std::string reason = lastError();
+    EXPECT_NE(reason.find("cut short"), std::string::npos) << reason;
+    // A buffer that ends inside a character gets the text up to that character.
+    const std::size_t umlaut = reason.find("\xC3\xA4");
+    ASSERT_NE(umlaut, std::string::npos);
+    char part[512];
+    EXPECT_EQ(Ov3d_Get_Last_Error(part, static_cast<int>(umlaut) + 2), static_cast<int>(reason.size()));
+    EXPECT_EQ(std::string(part), reason.substr(0, umlaut));
+
+    ASSERT_NE(Ov3d_Read(8, fixture("obj/nan_normal.obj").c_str(), 1.0), 0);
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(warnings(), "1 normals that are not numbers set to zero\n");
+}
+
+TEST_F(IoReport, LongLayerNamesAreCutAndKeptApartWithinTheNameLimit)
+{
+    const std::string file = fixture("dae/long_names.dae"); // two ids of 307 bytes
+    ASSERT_NE(Ov3d_Read(42, file.c_str(), 1.0), 0) << lastError();
+    double zero[3] = {0, 0, 0};
+    ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(42, file.c_str(), 1.0, 0, zero, "P17"), 0) << lastError();
+    const std::vector<std::string> names = layerNames();
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 4u);
+    for (const auto &name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_LE(name.size(), mx::engine::kMaxLayerName);
+        EXPECT_EQ(Ov3d_FaceCount(name.c_str()), 1); // per-layer calls find what the enumeration gives
+    }
+    EXPECT_EQ(names[2].rfind("P17_roof_", 0), 0u);
+
+    // A cut never splits a character.
+    mx::engine::LayerList layers;
+    layers.push_back(std::make_unique<mx::engine::Layer>());
+    for (int i = 0; i < 200; ++i)
+        layers[0]->name += "\xC3\xA4";
+    mx::engine::nameNewLayers(layers, "P1", mx::engine::instance().scene());
+    EXPECT_EQ(layers[0]->name.size(), 255u); // "P1_" and 126 two-byte characters
+}
+
+TEST_F(IoReport, TextureThatCannotBeReadIsNotedAtRead)
+{
+    home.writeFile("m/bad.png", "not a picture at all");
+    home.writeFile("m/m.mtl", "newmtl t\nmap_Kd bad.png\n");
+    const std::string obj = home.writeFile("m/m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n"
+                                                      "usemtl t\nf 1/1 2/1 3/1\n");
+    ASSERT_NE(Ov3d_Read(8, obj.c_str(), 1.0), 0) << lastError();
+    EXPECT_NE(warnings().find("texture " + home.file("m/bad.png") + " cannot be read"), std::string::npos)
+        << warnings();
+}
+
+// A picture of width x height in four coloured quadrants, written as PNG.
+void writeQuadrants(const std::string &file, int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, width / 2, height / 2, test::kNorthWest);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, test::kNorthEast);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, test::kSouthWest);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, test::kSouthEast);
+    painter.end();
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+}
+
+TEST(IoTexture, AtlasBeyondQtsDefaultAllocationLimitIsDrawn)
+{
+    test::ViewTestSession session;
+    ASSERT_TRUE(session.started);
+    mx::engine::instance().readReport().clear();
+    session.addTexturedSquare();
+    // 5800 x 5800 pixels decode to more than Qt's default guard of 128 MB.
+    const std::string atlas = session.home.file("atlas.png");
+    writeQuadrants(atlas, 5800, 5800);
+    Ov3d_SetTextureName("Square_geometry", atlas.c_str());
+    Ov3d_Set_Max_Texture_Size(13);
+    std::string error;
+    const QImage picture = mx::engine::instance().renderPicture(320, 240, error);
+    ASSERT_FALSE(picture.isNull()) << error;
+    // The square fills the middle; its north-west quadrant is up and left of the centre.
+    EXPECT_TRUE(test::near(picture.pixelColor(140, 100), test::kNorthWest, 30));
+    EXPECT_TRUE(test::near(picture.pixelColor(180, 140), test::kSouthEast, 30));
+    EXPECT_EQ(warnings(), "");
+}
+
+TEST(IoTexture, TextureThatFailsToDecodeWhenDrawnIsNotedAndShown)
+{
+    test::ViewTestSession session;
+    ASSERT_TRUE(session.started);
+    mx::engine::instance().readReport().clear();
+    session.addTexturedSquare();
+    // A PNG whose header reads but whose picture data is damaged.
+    const std::string good = session.home.file("square.png");
+    std::string bytes = test::readFile(good);
+    ASSERT_GT(bytes.size(), 100u);
+    const std::size_t data = bytes.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    for (std::size_t i = data + 6; i < data + 40; ++i)
+        bytes[i] = static_cast<char>(0x5A);
+    const std::string broken = session.home.writeFile("broken.png", bytes);
+    Ov3d_SetTextureName("Square_geometry", broken.c_str());
+    std::string error;
+    ASSERT_FALSE(mx::engine::instance().renderPicture(320, 240, error).isNull()) << error;
+    const std::string notes = warnings();
+    EXPECT_NE(notes.find("texture " + broken + " cannot be decoded"), std::string::npos) << notes;
+    char strip[256];
+    Ov3d_StatusBar_Get_Text(strip, sizeof strip);
+    EXPECT_EQ(notes.substr(0, notes.find('\n')).substr(0, 255), std::string(strip));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "gis/VectorLayer.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+using mx::gis::FieldType;
+using mx::gis::FieldValue;
+using mx::gis::GisPoint3;
+using mx::gis::ShapeType;
+using mx::gis::VectorLayer;
+
+// GDAL's own listing of a vector file, as a user would check it.
+std::string ogrinfo(const std::string &path)
+{
+    std::string out;
+    const std::string command = "ogrinfo -ro -al '" + path + "' 2>&1";
+    if (std::FILE *pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+mx::gis::CoordinateSystem utm36n()
+{
+    std::string error;
+    return mx::gis::CoordinateSystem::fromEpsg(32636, error);
+}
+
+VectorLayer squareLayer()
+{
+    VectorLayer layer;
+    layer.type = ShapeType::Polygon;
+    layer.hasM = true;
+    layer.fields = {{"Color", FieldType::Integer, 20, 0},
+                    {"MaxAllowedZ", FieldType::Real, 20, 0},
+                    {"Polygon", FieldType::String, 40, 0}};
+    layer.shapes.push_back(
+        {{{{700000, 3550000, 12.5, 0},
+           {700010, 3550000, 12.5, 0},
+           {700010, 3550010, 13.5, 0},
+           {700000, 3550010, 13.5, 0}}},
+         {FieldValue::of(255), FieldValue::of(99999.0), FieldValue::of(std::string("POL_7"))}});
+    return layer;
+}
+
+double ringArea(const std::vector<GisPoint3> &ring)
+{
+    double twice = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+        twice += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+    return std::fabs(twice) / 2;
+}
+
+} // namespace
+
+TEST(VectorLayer, ShapefileWithZMAndFieldsReadsBackAndOpensInOgrinfo)
+{
+    test::TempHome home;
+    const std::string path = home.file("20240101_120000.POL.SHP");
+    std::string error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(path, squareLayer(), utm36n(), error)) << error;
+
+    VectorLayer back;
+    mx::gis::CoordinateSystem cs;
+    ASSERT_TRUE(mx::gis::readVectorLayer(path, back, &cs, error)) << error;
+    EXPECT_EQ(back.type, ShapeType::Polygon);
+    EXPECT_TRUE(back.hasM);
+    EXPECT_EQ(cs.epsg(), 32636);
+    ASSERT_EQ(back.shapes.size(), 1u);
+    ASSERT_EQ(back.shapes[0].parts.size(), 1u);
+    const auto &ring = back.shapes[0].parts[0];
+    ASSERT_EQ(ring.size(), 5u); // closed on writing
+    EXPECT_DOUBLE_EQ(ring[0].x, ring[4].x);
+    double highest = 0;
+    for (const auto &p : ring)
+        highest = std::max(highest, p.z);
+    EXPECT_DOUBLE_EQ(highest, 13.5);
+    // A shapefile's field names hold 10 characters.
+    ASSERT_GE(back.fieldIndex("MaxAllowed"), 0);
+    EXPECT_DOUBLE_EQ(back.shapes[0].values[back.fieldIndex("maxallowed")].number, 99999.0);
+    EXPECT_EQ(back.shapes[0].values[back.fieldIndex("Polygon")].text, "POL_7");
+    EXPECT_EQ(back.shapes[0].values[back.fieldIndex("COLOR")].number, 255);
+
+    const std::string listing = ogrinfo(path);
+    EXPECT_NE(listing.find("Geometry: 3D Measured Polygon"), std::string::npos) << listing;
+    // A number field 20 wide with no decimals is wider than any integer the format reader keeps.
+    EXPECT_NE(listing.find("Color: Real (20.0)"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("UTM zone 36N"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("POLYGON ZM ((700000 3550000 12.5 0,700000 3550010 13.5 0"), std::string::npos)
+        << listing;
+}
+
+TEST(VectorLayer, FailedWriteLeavesTheOldFileSet)
+{
+    test::TempHome home;
+    const std::string path = home.file("shape.shp");
+    std::string error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(path, squareLayer(), utm36n(), error)) << error;
+    const auto before = std::filesystem::file_size(path);
+
+    VectorLayer points;
+    points.type = ShapeType::Unknown;
+    EXPECT_FALSE(mx::gis::writeVectorLayer(path, points, {}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(mx::gis::writeVectorLayer(home.file("shape.xyz"), squareLayer(), {}, error));
+    EXPECT_FALSE(mx::gis::writeVectorLayer(home.file("missing/folder/shape.shp"), squareLayer(), {}, error));
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+    for (const auto &entry : std::filesystem::directory_iterator(home.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".~", 0), std::string::npos)
+            << "staging folder left";
+}
+
+TEST(VectorLayer, ReadRefusesWhatIsNoVectorFile)
+{
+    test::TempHome home;
+    VectorLayer layer;
+    std::string error;
+    EXPECT_FALSE(mx::gis::readVectorLayer(home.file("none.shp"), layer, nullptr, error));
+    EXPECT_FALSE(error.empty());
+    const std::string junk = home.writeFile("junk.shp", "this is not a shapefile");
+    EXPECT_FALSE(mx::gis::readVectorLayer(junk, layer, nullptr, error));
+}
+
+TEST(VectorLayer, BufferGrowsAndSimplifyThinsARing)
+{
+    const std::vector<GisPoint3> square = {{0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}};
+    std::string error;
+    const auto grown = mx::gis::bufferRing(square, 2.0, error);
+    ASSERT_FALSE(grown.empty()) << error;
+    // A 14 m square less the four rounded corners: 196 - (16 - 4 pi); the arcs are polygons of
+    // 30 segments a quarter, which lose under 0.1 m2.
+    EXPECT_NEAR(ringArea(grown), 196 - (16 - 4 * M_PI), 0.1);
+    EXPECT_GT(grown.size(), 100u);
+
+    const auto simple = mx::gis::simplifyRing(grown, 1.0, error);
+    ASSERT_FALSE(simple.empty()) << error;
+    EXPECT_LT(simple.size(), 20u);
+    // Every cut lies within the tolerance of the outline: at most tolerance x perimeter (56 m).
+    EXPECT_NEAR(ringArea(simple), ringArea(grown), 56.0);
+
+    EXPECT_TRUE(mx::gis::bufferRing({{0, 0}, {1, 1}}, 1.0, error).empty());
+    EXPECT_FALSE(error.empty());
+}

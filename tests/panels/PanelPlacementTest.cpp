@@ -1,0 +1,124 @@
+// Placing panels on a roof: the layout, one file per new panel, and nothing changed on failure.
+#include "panels/PanelPlacement.h"
+
+#include "collada/PanelFileReader.h"
+#include "panels/PanelsTestSupport.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+using mx::core::fieldText;
+
+constexpr double kPi = 3.14159265358979323846;
+
+class PanelPlacement : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = home.makeFolder("model/PANELS");
+        paneltest::resetAll(folder);
+        paneltest::setTemplateModule();
+        GlobalPanel.RoofType = 1;
+        GlobalPanelJPGName = folder + "PDEF.JPG";
+        mx::core::copyToField(GlobalPanel.TextureName, "PDEF.JPG", mx::core::FieldFit::Refuse);
+        GlobalRowsGap = 1.0f;
+        GlobalRowpairing = 0;
+    }
+    void TearDown() override { paneltest::resetAll(); }
+    mx::panels::PlacementRequest request(int repeat, int thickness_mm, double depth = 3)
+    {
+        mx::panels::PlacementRequest r;
+        const double t = 30 * kPi / 180;
+        r.roof = {{700000, 3550000, 5, 0},
+                  {700012, 3550000, 5, 0},
+                  {700000, 3550000 + depth * std::cos(t), 5 + depth * std::sin(t), 0}};
+        r.opacity = 100;
+        r.color1 = 0x00602010;
+        r.thickness_mm = thickness_mm;
+        r.tilt_deg = 30;
+        r.repeat = repeat;
+        r.gap_mm = 20;
+        r.panelsFolder = folder;
+        r.group = 345;
+        return r;
+    }
+    test::TempHome home;
+    std::string folder;
+};
+
+TEST_F(PanelPlacement, EveryNewPanelGetsItsOwnFileNamedAfterIt)
+{
+    for (int i = 12; i <= 15; ++i)
+        panels[NumPanelsCreated++] = paneltest::named(std::to_string(i) + "/101");
+    const auto placed = mx::panels::placePanels(request(4, 35));
+    ASSERT_TRUE(placed.error.empty()) << placed.error;
+    ASSERT_EQ(placed.files.size(), 4u);
+    for (size_t k = 0; k < placed.files.size(); ++k)
+    {
+        const PANEL &p = panels[4 + k];
+        const std::string name = std::to_string(16 + k) + "/345";
+        EXPECT_EQ(fieldText(p.Name), name);
+        EXPECT_EQ(placed.files[k], folder + "Panel-" + std::to_string(16 + k) + "_345.dae");
+        EXPECT_EQ(fieldText(p.Filename), placed.files[k]);
+        EXPECT_EQ(p.Thickness, 35);
+        EXPECT_EQ(fieldText(p.TextureName), "PDEF.JPG");
+        const std::string text = test::readFile(placed.files[k]);
+        EXPECT_NE(text.find("<node id=\"" + name + "\" name=\"" + name + "\">"), std::string::npos);
+        EXPECT_NE(text.find("count=\"24\""), std::string::npos); // a box
+        EXPECT_EQ(fieldText(ReadPanelDAE(placed.files[k]).Name), name);
+    }
+    EXPECT_TRUE(test::fileExists(folder + "PDEF.JPG")); // the texture the boxes name
+}
+
+TEST_F(PanelPlacement, FlatPlacementGivesQuadsAndRowsOfOneAtLeast)
+{
+    const auto placed = mx::panels::placePanels(request(0, 0));
+    ASSERT_EQ(placed.files.size(), 1u);
+    EXPECT_EQ(panels[0].Thickness, 0);
+    EXPECT_EQ(fieldText(panels[0].TextureName), "");
+    const std::string text = test::readFile(placed.files[0]);
+    EXPECT_NE(text.find("count=\"12\""), std::string::npos);
+    EXPECT_EQ(text.find("library_images"), std::string::npos);
+}
+
+TEST_F(PanelPlacement, UnwritableFolderOrFullStoreChangesNothing)
+{
+    panels[NumPanelsCreated++] = paneltest::named("1/7");
+    const PANEL templateBefore = GlobalPanel;
+    auto r = request(3, 35);
+    r.panelsFolder = home.writeFile("model/FILE", "not a folder") + "/";
+    GlobalPanelJPGName = r.panelsFolder + "PDEF.JPG";
+    auto placed = mx::panels::placePanels(r);
+    EXPECT_FALSE(placed.error.empty());
+    EXPECT_TRUE(placed.files.empty());
+    EXPECT_EQ(NumPanelsCreated, 1);
+    EXPECT_EQ(fieldText(panels[1].Name), "");
+    EXPECT_EQ(GlobalPanel.Length, templateBefore.Length);
+
+    // A file that cannot be written midway: the files already staged are removed again.
+    GlobalPanelJPGName = folder + "PDEF.JPG";
+    std::filesystem::create_directories(folder + "Panel-3_345.dae.new/blocked");
+    placed = mx::panels::placePanels(request(3, 35));
+    EXPECT_FALSE(placed.error.empty());
+    EXPECT_EQ(NumPanelsCreated, 1);
+    EXPECT_FALSE(test::fileExists(folder + "Panel-2_345.dae"));
+    EXPECT_FALSE(test::fileExists(folder + "Panel-2_345.dae.new"));
+
+    NumPanelsCreated = MAX_PANELS;
+    placed = mx::panels::placePanels(request(3, 35));
+    EXPECT_NE(placed.error.find("full"), std::string::npos);
+    r = request(3, 35);
+    r.panelsFolder.clear();
+    NumPanelsCreated = 1;
+    EXPECT_NE(mx::panels::placePanels(r).error.find("No model"), std::string::npos);
+}
+
+} // namespace
