@@ -211,7 +211,11 @@ void TFormOv3::FormDestroy(QObject* /*Sender*/)
 {
     if (dllOpen)
         Stop_DLL();
-    delete measureData_ListPtr; // made by Form_Setup, once per main window
+    // Made by Form_Setup, once per main window; the list owns its records.
+    if (measureData_ListPtr)
+        for (MEASURE_DATA* record : *measureData_ListPtr)
+            delete record;
+    delete measureData_ListPtr;
     measureData_ListPtr = nullptr;
 }
 
