@@ -56,8 +56,9 @@ stage_asan_tests()
 # Runs one harness on a copy of its seed folders (the arguments after it) in a temporary folder, so
 # neither new inputs nor crash files land in the tree; prints the crash report and the input that
 # caused it on failure. An input that takes a minute counts as a hang (Collada instancing may take
-# seconds under the sanitizers). The engine's libraries keep some allocations to the end of the
-# process by design, so leaks are left to the test suite's leak checker.
+# seconds under the sanitizers). Leaks are left to the test suite's leak checker: the import
+# library the engine reads COB and STL files through leaks on malformed files by its design, both
+# per input (-detect_leaks=0) and at the end of the process (ASAN_OPTIONS).
 fuzz_one()
 {
     local harness=$1 work name seeds
@@ -68,7 +69,7 @@ fuzz_one()
     for seeds in "$@"; do
         cp -r "$seeds"/. "$work/corpus/"
     done
-    if (cd "$work" && "$harness" -max_total_time="$fuzzSeconds" -timeout=60 -rss_limit_mb=4096 \
+    if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 "$harness" -max_total_time="$fuzzSeconds" -timeout=60 -rss_limit_mb=4096 \
         -detect_leaks=0 \
         -artifact_prefix="$work/crashes/" corpus >"$work/log" 2>&1); then
         echo "$name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$work/log" | tail -n1)s"
