@@ -19,10 +19,10 @@ packages=(
     libxml2-utils           # xmllint checks the Collada files the tests write
     librsvg2-bin            # rsvg-convert renders the construction drawings the tests write
     locales                 # a decimal-comma locale for the number-format tests
-    openssl                 # test certificates and a TLS server for the download tests
-    clang libclang-rt-dev   # the libFuzzer harnesses (MX_BUILD_FUZZ)
+    clang libclang-rt-dev lld llvm   # the sanitizer build and the libFuzzer harnesses (MX_BUILD_FUZZ)
+    clang-format-14         # the format check (scripts/check-format.sh)
     chromium                # the HTML report opened headless in its tests
-    openssl                 # a test certificate authority and HTTPS server for the address lookup tests
+    openssl                 # test certificates and TLS servers for the download and address lookup tests
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -382,9 +382,9 @@ int VectorLayer::fieldIndex(std::string_view fieldName) const
 {
     for (int i = 0; i < static_cast<int>(fields.size()); ++i)
     {
-        const std::string &name = fields[i].name;
-        if (name.size() == fieldName.size() &&
-            std::equal(name.begin(), name.end(), fieldName.begin(),
+        const std::string &candidate = fields[static_cast<std::size_t>(i)].name;
+        if (candidate.size() == fieldName.size() &&
+            std::equal(candidate.begin(), candidate.end(), fieldName.begin(),
                        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
             return i;
     }

@@ -319,7 +319,7 @@ SolarPanelsProposal solarPanelsProposal(double roofTilt_deg)
 
 int panelsPerRow(double edge_m, int side_mm, int gap_mm)
 {
-    const float gap = gap_mm / 1000.0f, side = side_mm / 1000.0f;
+    const float gap = static_cast<float>(gap_mm) / 1000.0f, side = static_cast<float>(side_mm) / 1000.0f;
     const float perRow = std::floor((static_cast<float>(edge_m) + gap) / (side + gap));
     return std::max(1, static_cast<int>(perRow));
 }

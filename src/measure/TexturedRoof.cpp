@@ -232,23 +232,23 @@ bool ReadXYZUVL(const std::string &CSV, double X[4], double Y[4], double Z[4], d
     return corners == 4;
 }
 
-std::string JPGandCSV2DAE(const std::string &JPG, const std::string &CSV)
+std::string JPGandCSV2DAE(const std::string &jpgPath, const std::string &csvPath)
 {
-    const std::string texture = EnsureUpscaledJPG_VCL(JPG, 500, 2000, 95, "_upscaled");
+    const std::string texture = EnsureUpscaledJPG_VCL(jpgPath, 500, 2000, 95, "_upscaled");
     double X[4], Y[4], Z[4], U[4], V[4];
     std::error_code ec;
-    if (!CSV.empty() && std::filesystem::exists(CSV, ec))
+    if (!csvPath.empty() && std::filesystem::exists(csvPath, ec))
     {
-        if (!ReadXYZUVL(CSV, X, Y, Z, U, V))
+        if (!ReadXYZUVL(csvPath, X, Y, Z, U, V))
             return {};
-        return writeTaggedModel(withExtension(JPG, ".dae"), texture, X, Y, Z, U, V, 10.0);
+        return writeTaggedModel(withExtension(jpgPath, ".dae"), texture, X, Y, Z, U, V, 10.0);
     }
     int w = 0, h = 0;
     if (!GetJpgSize(texture, w, h))
         return {};
     const double cornerX[4] = {0, w * 0.01, w * 0.01, 0}, cornerY[4] = {0, 0, h * 0.01, h * 0.01};
     const double zero[4] = {0, 0, 0, 0}, cornerU[4] = {0, 1, 1, 0}, cornerV[4] = {0, 0, 1, 1};
-    return writeTaggedModel(withExtension(JPG, "_Helper.dae"), texture, cornerX, cornerY, zero, cornerU,
+    return writeTaggedModel(withExtension(jpgPath, "_Helper.dae"), texture, cornerX, cornerY, zero, cornerU,
                             cornerV, 1.0);
 }
 

@@ -8,11 +8,11 @@
 
 #include <string>
 
-// The Collada model for the picture JPG: with an existing corner file CSV the roof-and-walls
-// model (walls 10 m) as JPG's name with ".dae"; without one the helper model (walls 1 m) as
-// JPG's name with "_Helper.dae". Returns the written path; empty when the corners or the
+// The Collada model for the picture jpgPath: with an existing corner file csvPath the roof-and-walls
+// model (walls 10 m) as the picture's name with ".dae"; without one the helper model (walls 1 m) as
+// the picture's name with "_Helper.dae". Returns the written path; empty when the corners or the
 // picture size cannot be read or the file cannot be written.
-std::string JPGandCSV2DAE(const std::string &JPG, const std::string &CSV);
+std::string JPGandCSV2DAE(const std::string &jpgPath, const std::string &csvPath);
 
 // The picture to use as texture: inPath itself when its longer side has at least minMaxSidePx
 // pixels or anything fails, otherwise a copy whose longer side is targetLongSidePx, saved as

@@ -191,7 +191,7 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
                          [&](const QString &selected)
                          {
                              const auto extension =
-                                 mx::shell::expectedExtension(Filter, filters.indexOf(selected) + 1);
+                                 mx::shell::expectedExtension(Filter, int(filters.indexOf(selected)) + 1);
                              dialog.setDefaultSuffix(extension ? suffixOf(*extension) : QString());
                          });
         if (filterindex - 1 < filters.size())
@@ -484,11 +484,11 @@ int my_stricmp(const char *a, const char *b)
     return ::strcasecmp(a, b);
 }
 
-std::FILE *my_fopen(const char *name, const char *mode)
+std::FILE *my_fopen(const char *name, const char *openMode)
 {
-    if (!name || !mode)
+    if (!name || !openMode)
         return nullptr;
-    return std::fopen(name, mode);
+    return std::fopen(name, openMode);
 }
 
 void my_copystring_to_ansi_from_vcl(std::string *target, const QString &text)

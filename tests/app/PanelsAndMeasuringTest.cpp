@@ -167,7 +167,7 @@ protected:
 TEST_F(HouseWindow, RoofDigitizedThroughTheRoofsItemBecomesRowsOfPanels)
 {
     ASSERT_GT(dllOpen, 0);
-    emit form().SolarpanelMnu->aboutToShow(); // the module table, as opening the menu reads it
+    Q_EMIT form().SolarpanelMnu->aboutToShow(); // the module table, as opening the menu reads it
     EXPECT_EQ(g_specCount, 1);
 
     form().Roofs1->trigger();

@@ -25,7 +25,7 @@ PLANE planeOf(const std::vector<TGIS_Point3D> &points)
 // Restores ROOF after a test sets it.
 struct RoofMode
 {
-    explicit RoofMode(int mode) { ROOF = mode; }
+    explicit RoofMode(int roofMode) { ROOF = roofMode; }
     ~RoofMode() { ROOF = 0; }
 };
 

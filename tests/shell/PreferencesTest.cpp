@@ -103,10 +103,10 @@ TEST(Sepia, TonesEveryPixelOfA24BitImageAndLeavesOtherDepths)
 
 TEST(RenderMode, TogglesGiveThreeZeroEightFromStart)
 {
-    int mode = 0;
+    int counter = 0;
     std::vector<int> values;
     for (int press = 0; press < 6; ++press)
-        values.push_back(mx::shell::renderModeFlagValue(++mode));
+        values.push_back(mx::shell::renderModeFlagValue(++counter));
     EXPECT_EQ(values, (std::vector<int>{3, 0, 8, 3, 0, 8}));
 }
 

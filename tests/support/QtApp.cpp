@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 namespace test
 {
@@ -17,6 +21,20 @@ namespace
 int g_argc = 1;
 char g_programName[] = "modelux64-tests";
 char *g_argv[] = {g_programName, nullptr};
+
+// Mesa unloads its driver when the display closes; what the driver still holds then would look
+// like leaks without a library name to the leak checker of the sanitizer build, so it stays loaded.
+void keepGlDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t, void *)
+        {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 } // namespace
 
@@ -51,6 +69,7 @@ int runAllTests(int argc, char **argv)
     ::setenv("QT_DISABLE_SHADER_DISK_CACHE", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    keepGlDriversLoaded();
     if (auto *app = QCoreApplication::instance())
     {
         // Widgets that tests left behind go first, then the application itself.

@@ -83,7 +83,8 @@ void nearestMeasureLine(const Overlay &overlay, const ViewPose &pose, int width,
         const QVector4D clip = mvp * QVector4D(float(w[0]), float(w[1]), float(w[2]), 1.0f);
         if (clip.w() <= 0)
             return false;
-        s = QPointF((clip.x() / clip.w() + 1) / 2 * width, (1 - clip.y() / clip.w()) / 2 * height);
+        s = QPointF((clip.x() / clip.w() + 1) / 2 * float(width),
+                    (1 - clip.y() / clip.w()) / 2 * float(height));
         return true;
     };
     const QPointF at(x_px + 0.5, y_px + 0.5);
@@ -126,12 +127,12 @@ bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float 
         return false;
     // Texture coordinates repeat; v runs up from the picture's bottom row.
     const float fu = u - std::floor(u), fv = v - std::floor(v);
-    const int x = std::clamp(static_cast<int>(fu * image.width()), 0, image.width() - 1);
-    const int y = std::clamp(static_cast<int>((1.0f - fv) * image.height()), 0, image.height() - 1);
+    const int x = std::clamp(static_cast<int>(fu * float(image.width())), 0, image.width() - 1);
+    const int y = std::clamp(static_cast<int>((1.0f - fv) * float(image.height())), 0, image.height() - 1);
     const QRgb pixel = image.pixel(x, y);
-    rgb[0] = qRed(pixel) / 255.0f;
-    rgb[1] = qGreen(pixel) / 255.0f;
-    rgb[2] = qBlue(pixel) / 255.0f;
+    rgb[0] = float(qRed(pixel)) / 255.0f;
+    rgb[1] = float(qGreen(pixel)) / 255.0f;
+    rgb[2] = float(qBlue(pixel)) / 255.0f;
     return true;
 }
 
@@ -182,8 +183,8 @@ bool projectToScreen(Engine &engine, const double xyz[3], int &x_px, int &y_px)
         p.projection * p.view * QVector4D(float(xyz[0]), float(xyz[1]), float(xyz[2]), 1.0f);
     if (clip.w() <= 0)
         return false;
-    x_px = static_cast<int>(std::floor((clip.x() / clip.w() + 1) / 2 * width));
-    y_px = static_cast<int>(std::floor((1 - clip.y() / clip.w()) / 2 * height));
+    x_px = static_cast<int>(std::floor((clip.x() / clip.w() + 1) / 2 * float(width)));
+    y_px = static_cast<int>(std::floor((1 - clip.y() / clip.w()) / 2 * float(height)));
     return true;
 }
 

@@ -47,7 +47,7 @@ void ScreenPainter::paint(QPainter &painter, const ViewState &state, int width_p
         const QImage &image = decalImage(decal.imageFile);
         if (image.isNull() || image.width() <= 0)
             continue;
-        const double w = std::max(1.0, width_px * decal.size_percent / 100.0);
+        const double w = std::max(1.0, float(width_px) * decal.size_percent / 100.0);
         const double h = w * image.height() / image.width();
         double cx = 0, cy = 0;
         switch (decal.placement)
@@ -65,8 +65,8 @@ void ScreenPainter::paint(QPainter &painter, const ViewState &state, int width_p
             cx = width_px - margin - w / 2, cy = areaTop + areaHeight - margin - h / 2;
             break;
         case DecalPlacement::Anywhere:
-            cx = width_px * decal.screenX_percent / 100.0,
-            cy = areaTop + areaHeight * decal.screenY_percent / 100.0;
+            cx = float(width_px) * decal.screenX_percent / 100.0,
+            cy = areaTop + float(areaHeight) * decal.screenY_percent / 100.0;
             break;
         }
         painter.save();

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Every check CI runs once the packages are installed, stage by stage:
+#   build        the program, tests, benchmarks and sample model (scripts/build.sh)
+#   tests        the whole suite (scripts/test.sh, the README's test command)
+#   layers       includes point downwards only (scripts/check-layers.sh, when present)
+#   asan-build   a clang Debug build under AddressSanitizer and UndefinedBehaviorSanitizer, with
+#                the libFuzzer harnesses (build-asan/)
+#   asan-tests   the whole suite in that build; any finding or leak fails it
+#   fuzz         each harness for 30 s on a copy of its seeds; a crash fails it
+#   format       clang-format over our sources (scripts/check-format.sh)
+# Every stage runs even when an earlier one failed; the run fails when any stage failed. The end
+# prints each stage's result, wall time and CPU time (user + system, its child processes included).
+# Usage: scripts/ci-checks.sh [stage...]   (a prefix picks several: "asan" runs both asan stages)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+fuzzSeconds=${MX_FUZZ_SECONDS:-30}
+
+stage_build() { bash scripts/build.sh; }
+
+stage_tests() { bash scripts/test.sh; }
+
+stage_layers()
+{
+    if [ -x scripts/check-layers.sh ]; then
+        scripts/check-layers.sh
+    else
+        echo "scripts/check-layers.sh is not there yet: nothing to check"
+    fi
+}
+
+stage_asan_build()
+{
+    # Clang, whose precompiled headers make this build three times cheaper than gcc's would be.
+    # Line tables are all a report needs for file and line in its stack traces. The fuzz
+    # harnesses are built here too, on the same instrumented libraries (fuzzer-no-link adds the
+    # coverage they need). Warnings fail the gcc build only: clang's differ a little.
+    cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+        -DMX_SANITIZE=address,undefined,fuzzer-no-link -DMX_BUILD_FUZZ=ON -DMX_BUILD_BENCH=OFF -DMX_WERROR=OFF \
+        -DMX_TEST_PER_CASE=OFF
+    cmake --build build-asan -j"$jobs"
+}
+
+stage_asan_tests()
+{
+    # Qt, Mesa and fontconfig keep some allocations to the end of the process on purpose; those
+    # are listed in tests/sanitizers/lsan.supp, every other leak fails the test program.
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
+        ctest --test-dir build-asan --output-on-failure -j"$jobs"
+}
+
+# Runs one harness on a copy of its seed folders (the arguments after it) in a temporary folder, so
+# neither new inputs nor crash files land in the tree; prints the crash report and the input that
+# caused it on failure. An input that takes a minute counts as a hang (Collada instancing may take
+# seconds under the sanitizers). Leaks are left to the test suite's leak checker: the import
+# library the engine reads COB and STL files through leaks on malformed files by its design, both
+# per input (-detect_leaks=0) and at the end of the process (ASAN_OPTIONS).
+fuzz_one()
+{
+    local harness=$1 work name seeds
+    shift
+    name=$(basename "$harness")
+    work=$(mktemp -d)
+    mkdir -p "$work/corpus" "$work/crashes"
+    for seeds in "$@"; do
+        cp -r "$seeds"/. "$work/corpus/"
+    done
+    if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 "$harness" -max_total_time="$fuzzSeconds" -timeout=60 -rss_limit_mb=4096 \
+        -detect_leaks=0 \
+        -artifact_prefix="$work/crashes/" corpus >"$work/log" 2>&1); then
+        echo "$name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$work/log" | tail -n1)s"
+        rm -rf "$work"
+        return 0
+    fi
+    echo "$name: FAILED"
+    tail -n 60 "$work/log"
+    for crash in "$work"/crashes/*; do
+        [ -f "$crash" ] && echo "input $(basename "$crash") (base64): $(base64 -w0 "$crash")"
+    done
+    rm -rf "$work"
+    return 1
+}
+
+stage_fuzz()
+{
+    export -f fuzz_one
+    export fuzzSeconds
+    # One harness per core at a time; each runs single-threaded for fuzzSeconds.
+    xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one <build-asan/fuzz/targets.txt
+}
+
+stage_format() { bash scripts/check-format.sh; }
+
+stages=(build tests layers asan-build asan-tests fuzz format)
+selected=()
+for stage in "${stages[@]}"; do
+    if (($# == 0)); then
+        selected+=("$stage")
+        continue
+    fi
+    for wanted in "$@"; do
+        [[ $stage == "$wanted"* ]] && selected+=("$stage") && break
+    done
+done
+
+echo "ci-checks: ${#selected[@]} stage(s) on $jobs core(s)"
+summary=()
+failed=0
+for stage in "${selected[@]}"; do
+    echo
+    echo "======== $stage"
+    timeFile=$(mktemp)
+    TIMEFORMAT="%R %U %S"
+    { time (set -e; "stage_${stage//-/_}" 2>&3); } 3>&2 2>"$timeFile"
+    status=$?
+    read -r wall user system <"$timeFile"
+    rm -f "$timeFile"
+    result=passed
+    if ((status != 0)); then
+        result=FAILED
+        failed=1
+    fi
+    summary+=("$(awk -v s="$stage" -v r="$result" -v w="$wall" -v u="$user" -v y="$system" \
+        'BEGIN { printf "%-11s %-7s wall %7.1f s   cpu %8.1f s", s, r, w, u + y }')")
+done
+
+echo
+echo "======== summary"
+printf '%s\n' "${summary[@]}"
+exit $failed
