@@ -52,8 +52,9 @@ namespace
 std::string sizeText(std::uint64_t bytes)
 {
     constexpr double kMiB = 1024.0 * 1024.0;
-    return bytes >= (1ull << 30) ? mx::platform::format("%.1f GB", bytes / (kMiB * 1024.0))
-                                 : mx::platform::format("%.1f MB", bytes / kMiB);
+    const double size = static_cast<double>(bytes);
+    return bytes >= (1ull << 30) ? mx::platform::format("%.1f GB", size / (kMiB * 1024.0))
+                                 : mx::platform::format("%.1f MB", size / kMiB);
 }
 
 std::string archiveFolder(const std::string &zipPath)
