@@ -57,11 +57,11 @@ std::string writeTerrain(const std::string &folder)
 // Notes the time of the first paint of the engine's view once the open has finished.
 struct FirstFrameClock : QObject
 {
-    explicit FirstFrameClock(TFormOv3 &form) : form(form) {}
+    explicit FirstFrameClock(TFormOv3 &window) : form(window) {}
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && frame_ms < 0 && form.windowTitle().contains("s read in"))
-            frame_ms = clock.nsecsElapsed() / 1e6;
+            frame_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         return false;
     }
     TFormOv3 &form;
@@ -112,8 +112,8 @@ struct Program
         {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (thumbnail_ms < 0 && fs::exists(thumbnail) && fs::last_write_time(thumbnail) != before)
-                thumbnail_ms = clock.clock.nsecsElapsed() / 1e6;
-            if (clock.frame_ms >= 0 && (thumbnail_ms >= 0 || clock.clock.elapsed() > clock.frame_ms + 1500))
+                thumbnail_ms = static_cast<double>(clock.clock.nsecsElapsed()) / 1e6;
+            if (clock.frame_ms >= 0 && (thumbnail_ms >= 0 || static_cast<double>(clock.clock.elapsed()) > clock.frame_ms + 1500))
                 break;
         }
         view->removeEventFilter(&clock);

@@ -152,8 +152,8 @@ double processSeconds()
 {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 void analyse(benchmark::State &state, const mx::solar::RayCaster &rays)
@@ -173,7 +173,7 @@ void analyse(benchmark::State &state, const mx::solar::RayCaster &rays)
             segments += p.raysCast;
         benchmark::DoNotOptimize(outcome);
     }
-    state.counters["segments"] = double(segments) / state.iterations();
+    state.counters["segments"] = double(segments) / static_cast<double>(state.iterations());
     state.counters["ns_per_segment"] = seconds * 1e9 / double(segments);
     state.counters["cpu_ns_per_segment"] = cpu * 1e9 / double(segments);
 }

@@ -150,10 +150,10 @@ void registerPickHandlers(TFormOv3 &form)
                           {
                               form.Display_Rubberband_Data(3);
                               // The confirmation switched the mesh-location mode off: measuring ends.
-                              auto &router = mx::shell::clickRouter();
+                              auto &clicks = mx::shell::clickRouter();
                               if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
-                                  router.activeTool() == mx::measure::kMeasureToolName)
-                                  router.deactivate();
+                                  clicks.activeTool() == mx::measure::kMeasureToolName)
+                                  clicks.deactivate();
                               return true;
                           });
     router.setPickHandler(mx::shell::PickKind::MeasureItem,
