@@ -2,33 +2,27 @@
 # Every check CI runs once the packages are installed, stage by stage:
 #   build        the program, tests, benchmarks and sample model (scripts/build.sh)
 #   tests        the whole suite (scripts/test.sh, the README's test command)
-#   layers       includes point downwards only (scripts/check-layers.sh, when present)
+#   layers       includes point downwards only (scripts/check-layers.sh)
 #   asan-build   a clang Debug build under AddressSanitizer and UndefinedBehaviorSanitizer, with
 #                the libFuzzer harnesses (build-asan/)
 #   asan-tests   the whole suite in that build; any finding or leak fails it
 #   fuzz         each harness for 30 s on a copy of its seeds; a crash fails it
-#   format       clang-format over our sources (scripts/check-format.sh)
-# Every stage runs even when an earlier one failed; the run fails when any stage failed. The end
-# prints each stage's result, wall time and CPU time (user + system, its child processes included).
+#   format       clang-format over our sources (scripts/check-format.sh); MX_SKIP_FORMAT=1 skips it
+# Every stage runs even when an earlier one failed; the run fails when any stage failed (a stage
+# that returns 77 was skipped). The end prints each stage's result, wall time and CPU time (user +
+# system, its child processes included).
 # Usage: scripts/ci-checks.sh [stage...]   (a prefix picks several: "asan" runs both asan stages)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc)
+jobs=${MX_JOBS:-$(nproc)} # parallel compiles, test programs and harnesses
 fuzzSeconds=${MX_FUZZ_SECONDS:-30}
 
 stage_build() { bash scripts/build.sh; }
 
 stage_tests() { bash scripts/test.sh; }
 
-stage_layers()
-{
-    if [ -x scripts/check-layers.sh ]; then
-        scripts/check-layers.sh
-    else
-        echo "scripts/check-layers.sh is not there yet: nothing to check"
-    fi
-}
+stage_layers() { bash scripts/check-layers.sh; }
 
 stage_asan_build()
 {
@@ -93,7 +87,14 @@ stage_fuzz()
     xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one <build-asan/fuzz/targets.txt
 }
 
-stage_format() { bash scripts/check-format.sh; }
+stage_format()
+{
+    if [ "${MX_SKIP_FORMAT:-0}" = 1 ]; then
+        echo "format: skipped (MX_SKIP_FORMAT=1); unset it to check the formatting"
+        return 77
+    fi
+    bash scripts/check-format.sh
+}
 
 stages=(build tests layers asan-build asan-tests fuzz format)
 selected=()
@@ -120,7 +121,9 @@ for stage in "${selected[@]}"; do
     read -r wall user system <"$timeFile"
     rm -f "$timeFile"
     result=passed
-    if ((status != 0)); then
+    if ((status == 77)); then
+        result=skipped
+    elif ((status != 0)); then
         result=FAILED
         failed=1
     fi

@@ -17,7 +17,12 @@ namespace
 
 template <class... Args> void logLine(const char *fmt, Args... args)
 {
-    if (SunGlobalLogfile)
+    // A line without values is written as it stands (no format string to read).
+    if (!SunGlobalLogfile)
+        return;
+    if constexpr (sizeof...(Args) == 0)
+        std::fputs(fmt, SunGlobalLogfile);
+    else
         std::fprintf(SunGlobalLogfile, fmt, args...);
 }
 

@@ -46,7 +46,12 @@ public:
     PlaneTrace &operator=(const PlaneTrace &) = delete;
     template <class... Args> void operator()(const char *fmt, Args... args)
     {
-        if (m_file)
+        // A line without values is written as it stands (no format string to read).
+        if (!m_file)
+            return;
+        if constexpr (sizeof...(Args) == 0)
+            std::fputs(fmt, m_file);
+        else
             std::fprintf(m_file, fmt, args...);
     }
 

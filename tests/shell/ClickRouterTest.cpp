@@ -290,7 +290,7 @@ namespace
 struct WindowRouter : ::testing::Test
 {
     WindowRouter()
-        : session({.beforeStart = [this](const std::string &home)
+        : session({.beforeStart = [](const std::string &home)
                    { GlobalARGVforDebug = test::copySampleHouse(home + "house/"); },
                    .startupOpen = [](TFormOv3 &form) { form.ReadModelBtnClick(nullptr); }})
     {
