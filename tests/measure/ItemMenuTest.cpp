@@ -148,6 +148,12 @@ TEST_F(ItemMenu, PickedBillboardOpensTheMenuWhoseMoveArmsTheNextShiftClick)
     // Only picks (lParam 1) act; the others are handled and ignored.
     EXPECT_TRUE(pick(2000, 0));
     EXPECT_FALSE(menu.isVisible());
+    // While the engine is stopped its messages are left alone.
+    const int open = dllOpen;
+    dllOpen = 0;
+    EXPECT_FALSE(pick(2000));
+    dllOpen = open;
+    EXPECT_FALSE(menu.isVisible());
 }
 
 TEST_F(ItemMenu, PickedSphereMarkerOffersNeitherMoveHideNorShowAll)

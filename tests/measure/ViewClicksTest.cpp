@@ -319,6 +319,20 @@ TEST_F(ViewClicks, BillboardDialogNamesColoursAndLiftsTheLabelOrEndsTheMode)
     EXPECT_EQ(kept.position[0], b.position[0]);
 }
 
+TEST_F(ViewClicks, ShownToolsDialogKeepsLeftAndRightFromTheCamera)
+{
+    double tilt = 0, roll = 0, azimuth = 0, after = 0;
+    Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
+    ensureForm_M().show();
+    test::keyClick(gl, Qt::Key_Right);
+    Form_M->hide();
+    Ov3d_GetCameraAngles(&tilt, &roll, &after);
+    EXPECT_EQ(after, azimuth);
+    test::keyClick(gl, Qt::Key_Right);
+    Ov3d_GetCameraAngles(&tilt, &roll, &after);
+    EXPECT_NEAR(after, azimuth + 5, 1e-9);
+}
+
 TEST_F(ViewClicks, LookAtFollowsTheBandAndRestartsWithoutAddingOffsets)
 {
     hitFlag1 = hitFlag2 = 2;
