@@ -1,7 +1,9 @@
 #include "measure/BillboardClicks.h"
 
 #include "engine/ov3dx.h"
+#include "core/Numbers.h"
 #include "measure/MeasureState.h"
+#include "measure/ViewClicks.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
@@ -10,7 +12,9 @@
 #include "view/ViewState.h"
 #include "view/Billboards.h"
 
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 
 int GlobalSelectedIdx = -1;
 int GlobalMeasureOrBilboard = 0;
@@ -43,7 +47,19 @@ void shiftOntoSurface(BILLBOARD_DATA &b, double dx, double dy)
     b.pivot[2] = static_cast<float>(z) + lift;
 }
 
+void traceCount(const char* when, const BILLBOARD_DATA& b)
+{
+    trace(mx::platform::format("%s Count %d Position %lf %lf %.2lf  Clock %lf\n", when, COUNT, b.position[0],
+                               b.position[1], b.position[2], static_cast<double>(std::clock())));
+}
+
 } // namespace
+
+float pivotFromText(const std::string& text)
+{
+    const auto value = mx::core::parseNumber(mx::platform::trim(text));
+    return value ? static_cast<float>(*value) : 0.0f;
+}
 
 std::string StripID(const std::string &id)
 {
@@ -63,10 +79,27 @@ int moveBillboards(int selectedIndex, int moveMode, const double target[3])
     GlobalMoveBillboard[0] = target[0] - picked.position[0];
     GlobalMoveBillboard[1] = target[1] - picked.position[1];
     int moved = 0;
+    trace(mx::platform::format(
+        "  -> Billboard before move | Pos: %.2lf,%.2lf,%.2lf | Pivot: %.2lf,%.2lf,%.2lf\n",
+        picked.position[0], picked.position[1], picked.position[2], picked.pivot[0], picked.pivot[1],
+        picked.pivot[2]));
     if (moveMode == 1)
     {
         shiftOntoSurface(picked, GlobalMoveBillboard[0], GlobalMoveBillboard[1]);
-        moved = Replace_Billboard_Data(selectedIndex, picked) ? 1 : 0;
+        trace(mx::platform::format(
+            "  -> Billboard after move | Pos: %.2lf,%.2lf,%.2lf | Pivot: %.2lf,%.2lf,%.2lf\n",
+            picked.position[0], picked.position[1], picked.position[2], picked.pivot[0], picked.pivot[1],
+            picked.pivot[2]));
+        COUNT += 10;
+        traceCount("Before", picked);
+        if (std::abs(picked.position[0]) + std::abs(picked.position[1]) != 0)
+        {
+            moved = Replace_Billboard_Data(selectedIndex, picked) ? 1 : 0;
+            COUNT += 10;
+            traceCount("After", picked);
+            if (fp_prt)
+                std::fflush(fp_prt);
+        }
         delete[] picked.imagePtr;
         return moved;
     }
@@ -109,7 +142,7 @@ bool placeBillboardAt(const double point[3])
         {
             Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
             if (hooks.endBillboardButton)
-                hooks.endBillboardButton();
+                hooks.endBillboardButton(false);
             setBillboardMode(false);
             trace("      -> Modal result not OK. Exiting billboard mode and returning.\n");
             return false;
@@ -124,6 +157,7 @@ bool placeBillboardAt(const double point[3])
         choice = hooks.chosenSign ? hooks.chosenSign() : LabelChoice{};
         choice.pivot_m = 0;
         IsBillboardStatic = false;
+        ICONNAME = choice.iconName;
     }
     float offset = 0.25f, lift = choice.pivot_m;
     if (ICONNAME.find("SPHERE") != std::string::npos)
@@ -136,10 +170,12 @@ bool placeBillboardAt(const double point[3])
     double tilt = 0, roll = 0, azimuth = 0;
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(anchor[0], anchor[1], offset, static_cast<float>(azimuth - 180.0), anchor[0], anchor[1]);
+    trace(mx::platform::format("    -> Billboard details: Name: %s, IsIcon: %s, Pivot: %.2f\n",
+                               choice.name.c_str(), textLabel ? "false" : "true", static_cast<double>(lift)));
     MakeBillboard(position, anchor, choice.name, choice.rgb, false, !textLabel);
     Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     if (hooks.endBillboardButton)
-        hooks.endBillboardButton();
+        hooks.endBillboardButton(true);
     Ov3d_RenderOpenGLScene();
     trace("    -> Billboard created. Rendering scene and returning.\n");
     return true;

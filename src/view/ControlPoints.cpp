@@ -80,4 +80,17 @@ bool exportControlPointTemplate(const std::string &file, const std::string &mode
     return true;
 }
 
+std::string controlPointHelpText()
+{
+    return "To create an ONC rectification file:\n"
+           "\n"
+           "1.  Ensure your 3D model is open in Modelux64 and the orthophoto in Planora.\n"
+           "2.  For each of 3 coordinate pairs:\n"
+           "    a. In Modelux64, select a point and Shift+Click.\n"
+           "    b. In Planora, select the matching point, place the mouse there, press F9, and choose Full "
+           "format.\n"
+           "3.  After the third pair, an ONC file (named after your model) will be automatically created for "
+           "rectification.\n";
+}
+
 } // namespace mx::view

@@ -28,4 +28,8 @@ std::string controlPointTemplate(const std::vector<std::vector<double>> &points,
 bool exportControlPointTemplate(const std::string &file, const std::string &modelFolder, int viewWidth_px,
                                 int viewHeight_px, std::string &error);
 
+// The help of File > "Geocode model": how to gather three control-point pairs with the sibling
+// 2D program.
+std::string controlPointHelpText();
+
 } // namespace mx::view

@@ -12,6 +12,7 @@ double CAMERASTEPANGLE = 0;
 int LastAz = -9;
 double LastClickedProject[3] = {0, 0, 0};
 bool LastClickedFound = false;
+bool keep_goingAVI = false;
 double GlobalVideoRotationStep = 5.0;
 std::vector<FLYTROUGHWAYPOINT> FTWP;
 int DezeFTWP = 0;
@@ -32,6 +33,7 @@ void resetNavigationState()
     LastAz = -9;
     std::fill_n(LastClickedProject, 3, 0.0);
     LastClickedFound = false;
+    keep_goingAVI = false;
     GlobalVideoRotationStep = 5.0;
     FTWP.clear();
     DezeFTWP = 0;

@@ -14,6 +14,7 @@ extern double CAMERASTEPANGLE;                          // angle step of the dra
 extern int LastAz;                                      // whole azimuth shown last; -9 at start
 extern double LastClickedProject[3];                    // project point of the last click in the view [m]
 extern bool LastClickedFound;                           // whether that click met the model
+extern bool keep_goingAVI;                              // video frames are being rendered; Esc clears it
 
 namespace mx::view
 {

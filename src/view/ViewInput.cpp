@@ -9,6 +9,26 @@
 namespace mx::view
 {
 
+KeyGate keyGate(int virtualKey, bool textInputOpen, bool videoRunning, bool toolsDialogVisible)
+{
+    constexpr int kEsc = 27, kLeft = 37, kRight = 39;
+    if (textInputOpen)
+        return KeyGate::Ignore;
+    if (virtualKey == kEsc)
+        return KeyGate::StopVideo;
+    if (videoRunning)
+        return KeyGate::Ignore;
+    if (toolsDialogVisible && (virtualKey == kLeft || virtualKey == kRight))
+        return KeyGate::Ignore;
+    return KeyGate::Act;
+}
+
+NavigationHooks& navigationHooks()
+{
+    static NavigationHooks hooks;
+    return hooks;
+}
+
 char dragDirection(int dx, int dy)
 {
     if (std::abs(dx) > std::abs(dy))

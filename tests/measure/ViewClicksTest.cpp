@@ -7,6 +7,7 @@
 #include "measure/VertexMarking.h"
 #include "measure/ViewClicks.h"
 #include "measure/forms/FormOv3Clicks.h"
+#include "panels/forms/Unit_M.h"
 #include "platform/TextUtil.h"
 #include "shell/ControlPointGrabber.h"
 #include "shell/KorvelFiles.h"
@@ -18,7 +19,11 @@
 #include "view/forms/FormOv3Navigate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QOpenGLWidget>
 #include <QToolButton>
 
@@ -71,6 +76,18 @@ protected:
         for (const std::string &id : measureIds())
             n += id.rfind(prefix, 0) == 0;
         return n;
+    }
+
+    // The billboard dialog answered with a name, then OK.
+    static void expectLabel(const std::string& name)
+    {
+        test::expectFormActions("Form_M",
+                                [name](QWidget& w)
+                                {
+                                    auto& dialog = static_cast<TForm_M&>(w);
+                                    dialog.ID->setText(QString::fromStdString(name));
+                                    dialog.OkBtn->click();
+                                });
     }
 
     measuretest::Session s;
@@ -195,12 +212,13 @@ TEST_F(ViewClicks, LabelPlacedMovedAndMovedWithItsGroup)
 {
     mx::view::resetBillboardState();
     mx::measure::setBillboardMode(true);
-    test::expectInput("Label text", "Ridge|a");
-    test::mouseClick(gl, at(-20, 0), Qt::LeftButton, Qt::ShiftModifier);
-    test::expectInput("Label text", "Ridge|b");
-    test::mouseClick(gl, at(20, 0), Qt::LeftButton, Qt::ShiftModifier);
-    test::expectInput("Label text", "Eave");
-    test::mouseClick(gl, at(0, 20), Qt::LeftButton, Qt::ShiftModifier);
+    for (const auto& [name, where] :
+         {std::pair{"Ridge|a", at(-20, 0)}, {"Ridge|b", at(20, 0)}, {"Eave", at(0, 20)}})
+    {
+        s.form().DoBillboard->setChecked(true);
+        expectLabel(name);
+        test::mouseClick(gl, where, Qt::LeftButton, Qt::ShiftModifier);
+    }
     ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), 3);
     if (std::getenv("MX_KEEP_PICTURES"))
     {
@@ -245,6 +263,74 @@ TEST_F(ViewClicks, LabelPlacedMovedAndMovedWithItsGroup)
     EXPECT_NEAR(b2[1] - b0[1], a2[1] - a1[1], 1e-6);
     EXPECT_NE(b2[1], b0[1]);
     EXPECT_EQ(positionOf(2), e0);
+}
+
+TEST_F(ViewClicks, BillboardDialogNamesColoursAndLiftsTheLabelOrEndsTheMode)
+{
+    mx::view::resetBillboardState();
+    s.form().DoBillboard->click();
+    EXPECT_TRUE(mx::measure::billboardMode());
+    EXPECT_EQ(s.form().LabelForHelp->text().toStdString(), "\tShift+Click for Billboard");
+    s.form().MeasureButton->setChecked(true);
+    bool billboardControls = false;
+    test::expectFormActions("Form_M",
+                            [&billboardControls](QWidget& w)
+                            {
+                                auto& dialog = static_cast<TForm_M&>(w);
+                                billboardControls = dialog.PivotValue->isVisibleTo(&dialog) &&
+                                                    dialog.BillboardStaticCheck->isVisibleTo(&dialog);
+                                dialog.ID->clear();
+                                dialog.PivotValue->setText("two");
+                                dialog.TransparencyColor = 0x00FF8000; // blue 255, green 128, red 0
+                                dialog.BillboardStaticCheck->setChecked(true);
+                                dialog.grab().save("/tmp/keys/billboard_dialog.png");
+                                dialog.OkBtn->click();
+                            });
+    test::mouseClick(gl, at(0, 0), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(billboardControls);
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+    BILLBOARD_DATA b;
+    Get_Billboard_Data(0, b);
+    delete[] b.imagePtr;
+    EXPECT_EQ(mx::measure::StripID(b.id), "Korvel"); // an empty name
+    EXPECT_NEAR(b.pivot[2], b.position[2], 1e-6);    // an anchor height that is no number counts as 0
+    EXPECT_TRUE(IsBillboardStatic);
+    EXPECT_FALSE(s.form().DoBillboard->isChecked());
+    EXPECT_FALSE(s.form().MeasureButton->isChecked());
+    EXPECT_TRUE(mx::measure::billboardMode()); // the mode stays for the next Shift+click
+
+    // Cancel places nothing and ends the mode.
+    s.form().DoBillboard->setChecked(true);
+    test::expectFormActions("Form_M", [](QWidget& w) { static_cast<TForm_M&>(w).CancelBtn->click(); });
+    test::mouseClick(gl, at(10, 0), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+    EXPECT_FALSE(mx::measure::billboardMode());
+    EXPECT_FALSE(s.form().DoBillboard->isChecked());
+    EXPECT_EQ(s.form().LabelForHelp->text().toStdString(), RegularHelp);
+
+    // A single move onto X = 0, Y = 0 of the engine frame writes nothing, yet counts.
+    const int count = COUNT;
+    const double origin[3] = {0, 0, 0};
+    EXPECT_EQ(mx::measure::moveBillboards(0, 1, origin), 0);
+    EXPECT_EQ(COUNT, count + 10);
+    BILLBOARD_DATA kept;
+    Get_Billboard_Data(0, kept);
+    delete[] kept.imagePtr;
+    EXPECT_EQ(kept.position[0], b.position[0]);
+}
+
+TEST_F(ViewClicks, ShownToolsDialogKeepsLeftAndRightFromTheCamera)
+{
+    double tilt = 0, roll = 0, azimuth = 0, after = 0;
+    Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
+    ensureForm_M().show();
+    test::keyClick(gl, Qt::Key_Right);
+    Form_M->hide();
+    Ov3d_GetCameraAngles(&tilt, &roll, &after);
+    EXPECT_EQ(after, azimuth);
+    test::keyClick(gl, Qt::Key_Right);
+    Ov3d_GetCameraAngles(&tilt, &roll, &after);
+    EXPECT_NEAR(after, azimuth + 5, 1e-9);
 }
 
 TEST_F(ViewClicks, LookAtFollowsTheBandAndRestartsWithoutAddingOffsets)

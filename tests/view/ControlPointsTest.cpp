@@ -25,6 +25,13 @@ TEST(ControlPoints, ThreeReadablePairsSufficeWhateverElseTheFileHolds)
     EXPECT_EQ(pairs[2].model[0], 19);
 }
 
+TEST(ControlPoints, TemplateLineIsThreeRightAlignedNumbersAndSixBlanks)
+{
+    const std::string text = mx::view::controlPointTemplate({{123.456, -7.5, 12.25}}, "");
+    EXPECT_EQ(text, "          123.45600           -7.50000           12.25000      \r\n");
+    EXPECT_EQ(text.size(), 63u + 2);
+}
+
 TEST(ControlPoints, TemplateOfThePlacedIconsWithTheViewPicture)
 {
     test::ViewSession view;

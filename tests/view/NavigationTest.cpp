@@ -8,6 +8,7 @@
 #include "support/ViewInput.h"
 #include "view/FlyThroughCommands.h"
 #include "view/NavigationState.h"
+#include "view/ViewInput.h"
 #include "view/forms/FormOv3Navigate.h"
 
 #include <QApplication>
@@ -139,6 +140,66 @@ TEST_F(Navigation, KeysAreIgnoredWhileATextInputIsOpen)
     test::keyClick(gl, Qt::Key_Right);
     STOPKEYACTIVITY = false;
     EXPECT_EQ(test::engineCamera().angles[2], cam0.angles[2]);
+}
+
+TEST(KeyGate, TextInputVideoCaptureAndToolsDialogHoldKeysOff)
+{
+    using mx::view::KeyGate;
+    struct Case
+    {
+        int key;
+        bool input, video, tools;
+        KeyGate gate;
+    };
+    const Case cases[] = {
+        {39, false, false, false, KeyGate::Act},
+        {27, true, true, false, KeyGate::Ignore},     // the open input gets Esc itself
+        {27, false, true, false, KeyGate::StopVideo}, // Esc ends the capture
+        {27, false, false, false, KeyGate::StopVideo},
+        {38, false, true, false, KeyGate::Ignore}, // no camera moves while frames render
+        {87, false, true, false, KeyGate::Ignore}, // nor along a fly-through path
+        {37, false, false, true, KeyGate::Ignore}, // Left and Right are the dialog's
+        {39, false, false, true, KeyGate::Ignore},
+        {38, false, false, true, KeyGate::Act},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(mx::view::keyGate(c.key, c.input, c.video, c.tools), c.gate);
+    }
+}
+
+TEST_F(Navigation, VideoCaptureAndToolsDialogHoldTheKeysAndEscStopsTheCapture)
+{
+    const auto cam0 = test::engineCamera();
+    keep_goingAVI = true;
+    test::keyClick(gl, Qt::Key_Right);
+    test::keyClick(gl, Qt::Key_Up);
+    EXPECT_EQ(test::engineCamera().angles[2], cam0.angles[2]);
+    EXPECT_EQ(test::engineCamera().angles[0], cam0.angles[0]);
+    test::keyClick(gl, Qt::Key_Escape);
+    EXPECT_FALSE(keep_goingAVI);
+
+    mx::view::navigationHooks().toolsDialogVisible = [] { return true; };
+    test::keyClick(gl, Qt::Key_Right);
+    EXPECT_EQ(test::engineCamera().angles[2], cam0.angles[2]);
+    test::keyClick(gl, Qt::Key_Up); // the other keys still act
+    EXPECT_NEAR(test::engineCamera().angles[0], cam0.angles[0] - 5, 1e-9);
+    mx::view::navigationHooks() = {};
+}
+
+TEST_F(Navigation, DragWhileDigitizingLeavesTheCameraStill)
+{
+    const auto cam0 = test::engineCamera();
+    navigationLeftPress(view.form());
+    DigiArmed = true;
+    test::mouseMove(gl, centre());
+    for (int i = 1; i <= 4; ++i)
+        test::mouseMove(gl, centre() + QPoint(15 * i, 0), Qt::LeftButton);
+    DigiArmed = false;
+    EXPECT_EQ(test::engineCamera().angles[2], cam0.angles[2]);
+    test::mouseMove(gl, centre() + QPoint(80, 0), Qt::LeftButton);
+    EXPECT_NE(test::engineCamera().angles[2], cam0.angles[2]); // the same drag turns once digitizing ends
 }
 
 TEST_F(Navigation, DragReadoutPicksBelowTheStatusStrip)

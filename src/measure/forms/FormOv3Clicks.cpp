@@ -4,6 +4,8 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureTexts.h"
+#include "measure/PhotoClicks.h"
+#include "panels/forms/Unit_M.h"
 #include "measure/Rubberband.h"
 #include "measure/VertexMarking.h"
 #include "measure/ViewClicks.h"
@@ -25,7 +27,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QToolButton>
+
+#include <cstdio>
 
 namespace
 {
@@ -50,6 +58,47 @@ void AboveprovidedH1Click()
     mx::measure::AddLineTemporary(2, LastdeltaZ, LastRAD);
 }
 
+// The billboard dialog for a text label: the "Measure/Billboard" tools dialog with its name,
+// colour, anchor height and static flag.
+mx::measure::LabelChoice askLabelInToolsDialog(TFormOv3& form)
+{
+    form.MeasureButton->setChecked(false);
+    TForm_M& dialog = ensureForm_M();
+    dialog.input = {};
+    dialog.input.billboardMode = true;
+    dialog.input.cancelDigitizing = [] { BlockDepth = 0; };
+    dialog.Memo1->clear();
+    mx::measure::LabelChoice choice;
+    choice.ok = showForm_M() == TForm_M::kResultOk;
+    if (!choice.ok)
+        return choice;
+    choice.name = dialog.ID->text().toStdString();
+    const TColor c = dialog.TransparencyColor;
+    for (int i = 0; i < 3; ++i)
+        choice.rgb[i] = static_cast<float>((c >> (8 * i)) & 0xFF) / 255.0f;
+    choice.pivot_m = mx::measure::pivotFromText(dialog.PivotValue->text().toStdString());
+    choice.isStatic = dialog.BillboardStaticCheck->isChecked();
+    return choice;
+}
+
+void fillBillboardDialogHooks(TFormOv3& form)
+{
+    auto& labels = mx::measure::billboardClickHooks();
+    labels.askLabel = [&form] { return askLabelInToolsDialog(form); };
+    labels.textLabelMode = [&form] { return form.DoBillboard->isChecked(); };
+    labels.endBillboardButton = [&form](bool placed)
+    {
+        if (!placed)
+            LabelForHelpCaption = RegularHelp;
+        form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
+        form.DoBillboard->setChecked(false);
+        // After a placed label the help line falls back at its next update.
+        LabelForHelpCaption = RegularHelp;
+        if (placed)
+            form.MeasureButton->setChecked(false);
+    };
+}
+
 } // namespace
 
 void connectViewClicks(TFormOv3 &form)
@@ -62,21 +111,20 @@ void connectViewClicks(TFormOv3 &form)
         form.raise();
         form.activateWindow();
     };
-    hooks.moveBillboard = [](const double local[3])
+    hooks.moveBillboard = [&form](const double local[3])
     {
         mx::measure::moveBillboards(GlobalSelectedIdx, mx::measure::moveBillboard(), local);
-        COUNT += 10;
+        form.SelectMeasuringBtn->setChecked(false);
+        form.SelectMeasuringBtnClick(nullptr);
         mx::measure::setMoveBillboard(0);
+        if (fp_prt)
+            std::fputs("  -> MOVEBILLBOARD block finished. MOVEBILLBOARD reset to 0.\n", fp_prt);
+        Ov3d_RenderOpenGLScene();
     };
     hooks.placeBillboard = [](const double local[3]) { return mx::measure::placeBillboardAt(local); };
-    auto &labels = mx::measure::billboardClickHooks();
-    if (!labels.askLabel)
-        labels.askLabel = []
-        {
-            mx::measure::LabelChoice choice;
-            choice.ok = MyInputQuery("Billboard", "Label text", choice.name);
-            return choice;
-        };
+    hooks.obliqueLookup = mx::measure::obliqueLookupAt;
+    hooks.visibilityCount = mx::measure::visibilityCountAt;
+    fillBillboardDialogHooks(form);
     connectPlaceCommands(form);
     if (!mx::measure::measureHooks().makeBillboard)
         mx::measure::measureHooks().makeBillboard = [](const double position[3], const double pivot[3],
@@ -92,7 +140,7 @@ void connectViewClicks(TFormOv3 &form)
     };
     auto &router = mx::shell::clickRouter();
     router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,
-                        [](mx::shell::ClickContext &c)
+                        [](mx::shell::ClickContext& c)
                         {
                             mx::measure::ViewClick click;
                             click.button = c.button == mx::shell::MouseButton::Right
@@ -110,43 +158,13 @@ void connectViewClicks(TFormOv3 &form)
                             c.eatPress = c.eatPress || click.eatPress;
                             return mx::shell::Flow::Continue; // a tool registered later still sees the press
                         });
-    router.setPickHandler(mx::shell::PickKind::Billboard,
-                          [](const mx::shell::EnginePick &pick)
-                          {
-                              char id[80] = "";
-                              if (!Ov3d_Measure_Billboard_Get_ID(pick.index, id))
-                                  return false;
-                              GlobalSelectedIdx = pick.index;
-                              GlobalMeasureOrBilboard = 2;
-                              return true;
-                          });
-    router.setPickHandler(mx::shell::PickKind::SphereMarker,
-                          [](const mx::shell::EnginePick &pick)
-                          {
-                              char name[256] = "";
-                              if (!Ov3d_Sphere_Marker_Get_Name(pick.index, name))
-                                  return true;
-                              GlobalSelectedIdx = pick.index;
-                              GlobalMeasureOrBilboard = 3;
-                              return true;
-                          });
     router.setPickHandler(mx::shell::PickKind::RubberBandDone,
                           [](const mx::shell::EnginePick &)
                           {
                               mx::measure::displayRubberbandData(3);
                               return true;
                           });
-    router.setPickHandler(mx::shell::PickKind::MeasureItem,
-                          [](const mx::shell::EnginePick &pick)
-                          {
-                              MEASURE_DATA item{};
-                              GlobalSelectedIdx = Get_MeasureList_Item(pick.index, &item);
-                              GlobalMeasureOrBilboard = 1;
-                              if (GlobalSelectedIdx < 0)
-                                  return true; // an item that cannot be read shows nothing
-                              Display_Measure_Data(GlobalSelectedIdx, &item);
-                              return true;
-                          });
+    connectItemMenu(form);
     router.setShiftRightClickHandler(
         [&form](int screenX, int screenY)
         {

@@ -156,16 +156,7 @@ void registerPickHandlers(TFormOv3 &form)
                                   clicks.deactivate();
                               return true;
                           });
-    router.setPickHandler(mx::shell::PickKind::MeasureItem,
-                          [](const mx::shell::EnginePick &pick)
-                          {
-                              // The read reports success, not the index; a failed read fills
-                              // nothing, so there is no item to show.
-                              MEASURE_DATA item{};
-                              if (Get_MeasureList_Item(pick.index, &item) >= 0)
-                                  Display_Measure_Data(pick.index, &item);
-                              return true;
-                          });
+    // A picked measure item, billboard or sphere marker: FormOv3ItemMenu.cpp.
 }
 
 void releaseMeasuringButtons(TFormOv3 &form)

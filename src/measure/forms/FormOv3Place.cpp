@@ -12,6 +12,7 @@
 #include "shell/ShellState.h"
 #include "view/ViewState.h"
 #include "shell/forms/Unit1.h"
+#include "shell/forms/BindCommand.h"
 #include "view/ControlPoints.h"
 #include "view/GoToPlace.h"
 #include "platform/Paths.h"
@@ -145,8 +146,14 @@ void ExportONC1Click(TFormOv3 &form)
         ShowMessage(error);
 }
 
+void TFormOv3::Help1Click(QObject* /*Sender*/)
+{
+    ShowMessage(mx::view::controlPointHelpText());
+}
+
 void connectPlaceCommands(TFormOv3 &form)
 {
+    bindCommand(form, form.Help1, &TFormOv3::Help1Click);
     if (form.ExportONC1)
         QObject::connect(form.ExportONC1, &QAction::triggered, &form, [&form] { ExportONC1Click(form); });
     if (form.GotoLatLon1)

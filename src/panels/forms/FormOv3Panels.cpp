@@ -7,11 +7,13 @@
 #include "panels/PanelNames.h"
 #include "panels/forms/PanelCommands.h"
 #include "panels/forms/UnitPanels.h"
+#include "panels/forms/Unit_M.h"
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
+#include "view/ViewInput.h"
 
 void TFormOv3::SolarpanelMnuClick(QObject * /*Sender*/)
 {
@@ -87,4 +89,6 @@ void connectPanelsCommands(TFormOv3 &form)
     bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);
     bindCommand(form, form.Sortpanels1, &TFormOv3::Sortpanels1Click);
     bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
+    // The arrow keys belong to the tools dialog's fields while it is shown.
+    mx::view::navigationHooks().toolsDialogVisible = [] { return Form_M && Form_M->isVisible(); };
 }

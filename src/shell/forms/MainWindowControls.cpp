@@ -130,6 +130,7 @@ void TFormOv3::createControls()
     createMeasurementsMenu();
     createToolBar();
     createViewArea();
+    createItemPopupMenu();
 }
 
 // ==== File ====================================================================================
@@ -196,8 +197,14 @@ void TFormOv3::createFileToolItems()
     Createpanorama1 = addItem(file, this, "Createpanorama1", "Create panorama");
     Cleanthemodel1 = addItem(file, this, "Cleanthemodel1", "Clean the model");
     Cropthemodel1 = addItem(file, this, "Cropthemodel1", "Crop the model");
-    ExportONC1 = addItem(file, this, "ExportONC1", "Export GCP");
-    Rectifymodel1 = addItem(file, this, "Rectifymodel1", "Geocode model");
+    ExportONC1 =
+        addItem(file, this, "ExportONC1", "Export GCP", "Export points to prepare data for model geocoding");
+    Rectifymodel1 = addItem(file, this, "Rectifymodel1", "Geocode model",
+                            "Use 3 points to geocode the model to righthand coordinates");
+    Rectifymodel1Menu = new QMenu(this);
+    Rectifymodel1Menu->setObjectName("Rectifymodel1Menu");
+    Rectifymodel1->setMenu(Rectifymodel1Menu);
+    Help1 = addItem(Rectifymodel1Menu, this, "Help1", "Help");
     Createplane1 = addItem(file, this, "Createplane1", "Combine planes");
     SaveLocalizedModel = addItem(file, this, "SaveLocalizedModel", "Save  localized model",
                                  "Export the model with small coordinates");
@@ -282,6 +289,25 @@ void TFormOv3::createMeasurementsMenu()
     Clearmeasurings1 = addItem(MeasuringsMenu, this, "Clearmeasurings1", "Clear");
 }
 
+// The pop-up menu of a picked measurement, billboard or sphere marker.
+void TFormOv3::createItemPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    MoveBillboard = addSubMenu(PopupMenu1, "MoveBillboard", "Move");
+    Movethisone = addItem(MoveBillboard, this, "Movethisone", "This one");
+    MoveAllgroup1 = addItem(MoveBillboard, this, "MoveAllgroup1", "All group");
+    Hide1 = addSubMenu(PopupMenu1, "Hide1", "Hide");
+    HideThisone = addItem(Hide1, this, "HideThisone", "This one");
+    Hidegroup = addItem(Hide1, this, "Hidegroup", "All group");
+    Delete1 = addSubMenu(PopupMenu1, "Delete1", "Delete");
+    DeleteThisOne = addItem(Delete1, this, "DeleteThisOne", "This one");
+    DeleteGroup = addItem(Delete1, this, "DeleteGroup", "All groupe");
+    Showwall1 = addItem(PopupMenu1, this, "Showwall1", "Show all");
+    Unselect1 = addItem(PopupMenu1, this, "Unselect1", "Unselect");
+    Unselect1->setVisible(false);
+}
+
 // The digitize button's drop-down: "Roofs" first and the default, then the other kinds.
 void TFormOv3::createDigitizeDropdown()
 {
@@ -329,7 +355,7 @@ void TFormOv3::createToolBar()
                                        "Click to select a billboard or a measurement", true);
     DigitizeBtn = addToolButton(bar, "DigitizeBtn", "Digitize", "Digitize mode");
     createDigitizeDropdown();
-    DoBillboard = addToolButton(bar, "DoBillboard", "Billboard", "Place billboards");
+    DoBillboard = addToolButton(bar, "DoBillboard", "Billboard", "Do billboard mode", true);
     SimanTactiModeBtn = addToolButton(bar, "SimanTactiModeBtn", "Signs", "Tactical signs");
     Locations_Off = new QRadioButton("Off", bar);
     Locations_Off->setObjectName("Locations_Off");

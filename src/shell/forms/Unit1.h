@@ -196,6 +196,38 @@ public:
     QAction* Facade1 = nullptr;
     QAction* Abortpopup = nullptr;
 
+    // ---- Pop-up menu of a picked scene item (src/measure/forms/FormOv3ItemMenu.cpp) ----------------
+    // Opened at the mouse cursor when the engine reports a picked measurement, billboard or
+    // sphere marker (GlobalMeasureOrBilboard, GlobalSelectedIdx).
+    void PopupMenu1Popup(QObject* Sender);
+    void MovethisoneClick(QObject* Sender);
+    void MoveAllgroup1Click(QObject* Sender);
+    void HideThisoneClick(QObject* Sender);
+    void HidegroupClick(QObject* Sender);
+    void DeleteThisOneClick(QObject* Sender);
+    void DeleteGroupClick(QObject* Sender);
+    void Showwall1Click(QObject* Sender);
+    void Unselect1Click(QObject* Sender);
+    // The billboard tool button: while it is down a Shift+left click places a text label.
+    void DoBillboardClick(QObject* Sender);
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* MoveBillboard = nullptr; // "Move"
+    QAction* Movethisone = nullptr;
+    QAction* MoveAllgroup1 = nullptr;
+    QMenu* Hide1 = nullptr; // "Hide"
+    QAction* HideThisone = nullptr;
+    QAction* Hidegroup = nullptr;
+    QMenu* Delete1 = nullptr; // "Delete"
+    QAction* DeleteThisOne = nullptr;
+    QAction* DeleteGroup = nullptr;
+    QAction* Showwall1 = nullptr; // "Show all"
+    QAction* Unselect1 = nullptr; // hidden, never shown
+
+    // ---- File > "Geocode model" (src/measure/forms/FormOv3Place.cpp) ------------------------------
+    void Help1Click(QObject* Sender);
+    QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
+    QAction* Help1 = nullptr;           // "Help"
+
     // ---- 3D view and navigation (src/view/forms/FormOv3View.cpp) ---------------------------------
     void GetCameraAnglesClick(QObject* Sender);
     // The angle and field-of-view steps [deg]; they keep their start values for the whole run.
@@ -352,6 +384,7 @@ private:
     void createDigitizeDropdown();
     void createToolBar();
     void createViewArea();
+    void createItemPopupMenu();
     void applyStartupPreferences();
 };
 

@@ -97,9 +97,12 @@ bool mouseMove(TFormOv3 &form, const QMouseEvent &move)
         mx::view::dragAngles(CAMERAXANGLE, CAMERAZANGLE, CAMERASTEPANGLE, LRUD, isDown(form.LookAtBtn));
     CAMERAXANGLE = turned.tilt_deg;
     CAMERAZANGLE = turned.azimuth_deg;
-    if (turned.changed)
+    // While digitizing is armed a drag only tracks the angles: the clicks need a still view.
+    if (turned.changed && !DigiArmed)
     {
-        Ov3d_RotateCamera(0, CAMERAXANGLE, CAMERAYANGLE, CAMERAZANGLE);
+        const auto& objectsWindow = mx::view::navigationHooks().objectsWindowVisible;
+        if (!(objectsWindow && objectsWindow()))
+            Ov3d_RotateCamera(0, CAMERAXANGLE, CAMERAYANGLE, CAMERAZANGLE);
         form.GetCameraAnglesClick(nullptr);
         DisplayAzimuth();
         Ov3d_RenderOpenGLScene();
@@ -168,8 +171,17 @@ bool navigationEvent(TFormOv3 &form, QObject *watched, QEvent *event)
 
 void navigationKey(TFormOv3 &form, int virtualKey, bool shift)
 {
-    if (STOPKEYACTIVITY)
+    const auto& toolsDialog = mx::view::navigationHooks().toolsDialogVisible;
+    switch (mx::view::keyGate(virtualKey, STOPKEYACTIVITY, keep_goingAVI, toolsDialog && toolsDialog()))
+    {
+    case mx::view::KeyGate::Ignore:
         return;
+    case mx::view::KeyGate::StopVideo:
+        keep_goingAVI = false;
+        return;
+    case mx::view::KeyGate::Act:
+        break;
+    }
     if (mx::view::flyThroughKey(virtualKey))
         return;
     const double stepAngle = form.GetCameraStepAngle();
