@@ -3,6 +3,8 @@
 #include "MeasureSession.h"
 
 #include "measure/forms/FormOv3Observer.h"
+#include "measure/forms/FormOv3Place.h"
+#include "shell/ControlPointGrabber.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "view/GoToPlace.h"
@@ -215,6 +217,29 @@ TEST_F(ObserverCommands, MarkPointDuringTheLookAtCentresTheOrbitView)
               0);
     EXPECT_NEAR(local[0] + OC(0), second.X, 0.1); // a pixel's width
     EXPECT_NEAR(local[1] + OC(1), second.Y, 0.1);
+}
+
+TEST_F(ObserverCommands, ModelShiftFromATypedPlaceInMetresOrDegreesMinutesSeconds)
+{
+    s.form().Findmodelshift1->setVisible(true); // the solar configuration hides the item
+    FromModel_X = 699985.0;
+    FromModel_Y = 3549985.0;
+    FromModel_Z = GetZFromXY(FromModel_X, FromModel_Y);
+    test::expectInput("latitude", "699985 3549985");
+    test::expectMessageBox("0.00 0.00 0.00", test::kIdOk);
+    s.form().Findmodelshift1->trigger();
+    EXPECT_EQ(ModelSHIFTX, 0.0);
+    EXPECT_EQ(ModelSHIFTZ, 0.0);
+
+    // A latitude in degrees/minutes/seconds asks for the longitude next.
+    double east = 0, north = 0;
+    GPSLatLon2EastNorth(32.0 + 15.0 / 60 + 48.92274 / 3600, 34.0 + 57.0 / 60 + 2.5804 / 3600, east, north);
+    test::expectInput("latitude", "32/15/48.92274");
+    test::expectInput("longitude", "34/57/2.5804");
+    test::expectMessageBox("", test::kIdOk);
+    s.form().Findmodelshift1->trigger();
+    EXPECT_NEAR(ModelSHIFTX, east - FromModel_X, 1e-3);
+    EXPECT_NEAR(ModelSHIFTY, north - FromModel_Y, 1e-3);
 }
 
 TEST_F(ObserverCommands, FieldOfViewSpinStepsBothCameras)
