@@ -22,6 +22,7 @@
 #include "shell/StatusTexts.h"
 #include "shell/Trace.h"
 #include "view/OrbitCamera.h"
+#include "view/SphereMarkers.h"
 #include "view/ViewState.h"
 #include "view/Viewports.h"
 
@@ -304,9 +305,18 @@ void finishOpen(const OpenHooks &hooks, OpenResult &result)
     addFurtherFiles(hooks, result);
 
     Ov3d_Sphere_Marker_Delete_All();
+    CENTERSPHEREVISIBLE = false;
     const auto hulls =
         mx::platform::findFiles(mx::platform::folderOf(GlobalModelFileName), "*convexhull.shp", false);
     result.oneCameraHull = hulls.size() == 1;
+    ConvexHullCenterPoint.reset();
+    if (!hulls.empty())
+    {
+        std::string hullError;
+        ConvexHullCenterPoint = mx::view::footprintCentre(hulls.front(), hullError);
+        if (!ConvexHullCenterPoint)
+            trace("  -> " + hullError + "\n");
+    }
     SSetTextOv3W(readyText(TSImportedFiles.size(), openNotes()));
     SaveViewport(mx::platform::folderOf(GlobalModelFileName) + "Home.vpt");
 }

@@ -21,6 +21,7 @@
 
 void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R)
 {
+    pressLookAtForRoaming();
     double eye[3] = {R.P.X - OC(0), R.P.Y - OC(1), R.P.Z - OC(2) + R.DeltaH};
     const double heading = static_cast<double>(R.Azim) + static_cast<double>(R.SKEW);
     double target[3] = {eye[0], eye[1], eye[2] + 10.0 * std::tan(R.Pitch * std::numbers::pi / 180.0)};
@@ -32,6 +33,7 @@ void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R)
     std::memcpy(activeCameraName, roamingCameraName, kCameraNameSize);
     Ov3d_Switch_OGL_Camera(activeCameraName);
     activeCameraID = 1;
+    SetRoamingColor();
     cameraZAngle = heading;
     const std::string text = mx::platform::format(
         "%d Sta %.1f   H %.1f   FOV %.0lf Heading %.1f Skew %.0f DH %.2f Pitch %.0f", R.Index,
@@ -45,6 +47,60 @@ void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R)
     }
     DisplayAzimuth();
     Ov3d_RenderOpenGLScene();
+}
+
+FLYTROUGHWAYPOINT GetPointOnFlytrough(float sta)
+{
+    static int calls = 0; // numbers the trace lines of a run
+    if (TSCSV.empty())
+        TSCSV.emplace_back("Sta,st1,st2,Az1,Az2,DeltaAzim,Skew");
+    const auto found = mx::view::pointOnFlyThrough(FTWP, FlytroughLength, sta);
+    if (!found)
+    {
+        FLYTROUGHWAYPOINT none;
+        none.P.Z = kNoSurfaceZ;
+        return none;
+    }
+    const FLYTROUGHWAYPOINT& r = *found;
+    const auto& w = FTWP[static_cast<size_t>(r.Index)];
+    const auto& next = FTWP[static_cast<size_t>(r.Index) + 1];
+    const double az1 = static_cast<double>(w.Azim + w.SKEW), az2 = static_cast<double>(next.Azim + next.SKEW);
+    double delta = az2 - az1;
+    if (delta > 180)
+        delta -= 360;
+    if (delta < -180)
+        delta += 360;
+    const double heading = static_cast<double>(r.Azim + r.SKEW), skew = heading - az1;
+    TSCSV.push_back(mx::platform::format("%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f", static_cast<double>(r.Sta),
+                                         static_cast<double>(w.Sta), static_cast<double>(next.Sta), az1, az2,
+                                         delta, skew));
+    if (fp_prt)
+        std::fputs(
+            mx::platform::format("%5d %8d sta  %010.2f  A1 %10.2f A2 %10.2f DeltaAzim %10.2f Skew %10.2f "
+                                 "Az %10.2f DH %.2f\n",
+                                 calls++, r.Index, static_cast<double>(r.Sta), az1, az2, delta, skew, heading,
+                                 static_cast<double>(w.DeltaH))
+                .c_str(),
+            fp_prt);
+    return r;
+}
+
+bool DoOneStepFlyTrough(int frame)
+{
+    const float duration = static_cast<float>(frame) / 25.0f;
+    if (duration >= AviDuration)
+        return false;
+    showMainCaption(mx::platform::format("Frame %d duration %.2f   Sta %.2f  out of %.2f ", frame,
+                                         static_cast<double>(duration), static_cast<double>(FlytroughSta),
+                                         static_cast<double>(FlytroughLength)));
+    FlytroughSta += DeltaFlytroughSta;
+    if (FlytroughSta >= FlytroughLength)
+        return false;
+    const FLYTROUGHWAYPOINT r = GetPointOnFlytrough(FlytroughSta);
+    if (r.P.Z < kNoSurfaceZ + 9.0)
+        return false;
+    KorvelSetObserverFlyTrough(r);
+    return true;
 }
 
 namespace mx::view
@@ -72,8 +128,9 @@ bool startFlyThrough(const std::string &pathFile, float duration_s, std::string 
     FlyThroughPathFile = pathFile;
     SSetTextOv3(3, mx::platform::format("Flytrough  Length %.0fm", static_cast<double>(length)));
     FlytroughSta = 0.1f;
-    if (const auto r = pointOnFlyThrough(FTWP, FlytroughLength, FlytroughSta))
-        KorvelSetObserverFlyTrough(*r);
+    const FLYTROUGHWAYPOINT r = GetPointOnFlytrough(FlytroughSta);
+    if (r.P.Z >= kNoSurfaceZ + 9.0)
+        KorvelSetObserverFlyTrough(r);
     return true;
 }
 
@@ -93,8 +150,8 @@ bool flyThroughKey(int virtualKey)
                          virtualKey == 'S' || virtualKey == 115;
     if (!(roamingKey && roaming) && !pathKey)
         return false;
-    auto r = pointOnFlyThrough(FTWP, FlytroughLength, FlytroughSta);
-    if (!r)
+    std::optional<FLYTROUGHWAYPOINT> r = GetPointOnFlytrough(FlytroughSta);
+    if (r->P.Z < kNoSurfaceZ + 9.0)
         return true;
     const auto k = static_cast<size_t>(r->Index);
     FLYTROUGHWAYPOINT &w = FTWP[k];

@@ -10,6 +10,15 @@
 // its heading plus skew, tilted by its pitch; shows the waypoint in status panel 0.
 void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R);
 
+// The camera settings at station sta (pointOnFlyThrough on the loaded path), with a line in the
+// station log and in the trace file for each station found; P.Z is -9999 when none is.
+FLYTROUGHWAYPOINT GetPointOnFlytrough(float sta);
+
+// One video frame along the loaded path: the station moves on by the step per frame and the
+// observer follows. False when the video is to end (its duration reached, the path's end passed
+// or no station found).
+bool DoOneStepFlyTrough(int frame);
+
 namespace mx::view
 {
 

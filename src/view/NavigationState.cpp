@@ -19,6 +19,7 @@ int DezeFTWP = 0;
 float FlytroughLength = 0, FlytroughSta = 0, DeltaFlytroughSta = 0, AviDuration = 0;
 float GlobalFlyTroughSKEW = 0, GlobalFlyDeltaZ = 0;
 std::string FlyThroughPathFile;
+std::vector<std::string> TSCSV;
 
 namespace mx::view
 {
@@ -40,6 +41,7 @@ void resetNavigationState()
     FlytroughLength = FlytroughSta = DeltaFlytroughSta = AviDuration = 0;
     GlobalFlyTroughSKEW = GlobalFlyDeltaZ = 0;
     FlyThroughPathFile.clear();
+    TSCSV.clear();
 }
 
 } // namespace mx::view

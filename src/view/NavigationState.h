@@ -34,3 +34,6 @@ extern int DezeFTWP;                        // FTWP's size
 extern float FlytroughLength, FlytroughSta, DeltaFlytroughSta, AviDuration; // [m], [m], [m], [s]
 extern float GlobalFlyTroughSKEW, GlobalFlyDeltaZ;                          // running key values
 extern std::string FlyThroughPathFile;                                      // the path file loaded last
+// The station log: "Sta,st1,st2,Az1,Az2,DeltaAzim,Skew" and one line per station computed; a
+// video empties it before its frames and saves it afterwards.
+extern std::vector<std::string> TSCSV;

@@ -25,3 +25,10 @@ void SetStatusbar4Roaming();
 void DisplayAzimuth();
 // Turns the north-arrow decal to the azimuth [deg] when its picture exists.
 void ShowNorthArrow(float az);
+// Colours the observer-elevation label: marked while the roaming camera is active.
+void SetRoamingColor();
+// Puts the look-at button down for a roaming view made without it (the fly-through), and shows it
+// unless the solar-planning configuration hides it.
+void pressLookAtForRoaming();
+// Shows the text as the main window's caption.
+void showMainCaption(const std::string& caption);

@@ -1,15 +1,19 @@
 #include "view/SphereMarkers.h"
 
 #include "engine/ov3dx.h"
+#include "gis/VectorLayer.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "view/Billboards.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 bool CENTERSPHEREVISIBLE = false;
+std::optional<TGIS_Point3D> ConvexHullCenterPoint;
 
 namespace
 {
@@ -81,9 +85,56 @@ std::string sphereMarkerListing()
     return text;
 }
 
+std::optional<TGIS_Point3D> footprintCentre(const std::string& file, std::string& error)
+{
+    mx::gis::VectorLayer layer;
+    if (!mx::gis::readVectorLayer(file, layer, nullptr, error))
+        return std::nullopt;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double lo[2] = {kInf, kInf}, hi[2] = {-kInf, -kInf};
+    for (const auto& shape : layer.shapes)
+        for (const auto& part : shape.parts)
+            for (const auto& p : part)
+            {
+                lo[0] = std::min(lo[0], p.x);
+                lo[1] = std::min(lo[1], p.y);
+                hi[0] = std::max(hi[0], p.x);
+                hi[1] = std::max(hi[1], p.y);
+            }
+    if (lo[0] > hi[0])
+    {
+        error = file + "\nholds no point";
+        return std::nullopt;
+    }
+    return TGIS_Point3D{(lo[0] + hi[0]) / 2.0, (lo[1] + hi[1]) / 2.0, 0.0, 0.0};
+}
+
+std::string markerCountCaption(const std::string& caption, int count)
+{
+    std::string text = caption;
+    if (const auto bang = text.rfind('!'); bang != std::string::npos)
+        text.erase(bang, 99);
+    return text + "! " + std::to_string(count) + " Spheres and Cranes";
+}
+
+void toggleCameraCentre()
+{
+    if (CENTERSPHEREVISIBLE)
+    {
+        Ov3d_Sphere_Marker_Delete_All();
+        CENTERSPHEREVISIBLE = false;
+        return;
+    }
+    if (!ConvexHullCenterPoint)
+        return;
+    const TGIS_Point3D& c = *ConvexHullCenterPoint;
+    AddSphere(c.X, c.Y, GetZFromXY(c.X, c.Y), 0.5f, 255u);
+}
+
 void resetSphereMarkerState()
 {
     CENTERSPHEREVISIBLE = false;
+    ConvexHullCenterPoint.reset();
     sphereCounter = 0;
 }
 

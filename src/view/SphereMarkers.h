@@ -2,9 +2,15 @@
 // Sphere and crane markers: placed from code, brought back from the model's
 // "SpheresAndCranes.csv" (project coordinates) and listed with their project coordinates.
 
+#include "core/PanelStruct.h"
+
+#include <optional>
 #include <string>
 
 extern bool CENTERSPHEREVISIBLE; // a marker was placed by AddSphere since the last hide
+// The centre of the photo cameras' footprint (project coordinates), from the "*convexhull.shp"
+// beside the open model; nullopt when the model has none.
+extern std::optional<TGIS_Point3D> ConvexHullCenterPoint;
 
 // Adds a marker named "S" + a run counter at the project point, of Diameter [m] in TC (TColor).
 void AddSphere(double East, double North, double Z, float Diameter, unsigned TC);
@@ -18,6 +24,19 @@ int importSphereMarkers(const std::string &file, std::string &error);
 // "Name,X,Y,Z" and one line "%s,%.2lf,%.2lf,%.2lf" per engine marker in project coordinates,
 // lines ending in CR LF.
 std::string sphereMarkerListing();
+
+// The middle of the extent of every point of the vector file (project coordinates); nullopt,
+// with error set, when the file cannot be read or holds no point.
+std::optional<TGIS_Point3D> footprintCentre(const std::string& file, std::string& error);
+
+// The main window's caption with the marker count: from its last "!" 99 characters are dropped
+// (fewer where it ends sooner), then "! ", the count and " Spheres and Cranes" are appended.
+std::string markerCountCaption(const std::string& caption, int count);
+
+// "Show/Hide cameras center": with a marker placed since the last hide, deletes every sphere
+// marker; otherwise puts a red ball of 0.5 m on the model surface under the footprint's centre.
+// Nothing without a footprint.
+void toggleCameraCentre();
 
 void resetSphereMarkerState();
 

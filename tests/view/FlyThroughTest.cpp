@@ -1,7 +1,14 @@
 // The fly-through path: read from and written to a point shapefile, settings interpolated along
 // it, the waypoint keys, completion and the listing.
+#include "ViewSession.h"
 #include "support/TempHome.h"
+#include "view/FlyThroughCommands.h"
+#include "view/NavigationState.h"
 #include "view/FlyThrough.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +113,41 @@ TEST(FlyThrough, WaypointKeysAndCompletion)
     EXPECT_EQ(four[1].DeltaH, 3);
     EXPECT_EQ(four[3].DeltaH, 7);
     EXPECT_EQ(four[0].Traversed, 0); // the first keeps the file's settings
+}
+
+TEST(FlyThrough, VideoStepsFollowThePathUntilItsDurationOrEnd)
+{
+    test::ViewSession view;
+    std::vector<FLYTROUGHWAYPOINT> path = {waypoint(0, 0, 0), waypoint(0, 100, 100)};
+    std::string error;
+    const std::string file = view.home() + "path.shp";
+    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+    ASSERT_TRUE(mx::view::startFlyThrough(file, 2.0f, error)) << error; // 50 frames, 2 m each
+    EXPECT_TRUE(view.form().LookAtBtn->isChecked());                    // the roaming view is the look-at's
+    EXPECT_EQ(TSCSV.front(), "Sta,st1,st2,Az1,Az2,DeltaAzim,Skew");
+
+    emit view.form().Viewport1->aboutToShow();
+    EXPECT_TRUE(view.form().ShowFlytroughwaypints1->isVisible());
+
+    int frames = 0;
+    while (DoOneStepFlyTrough(frames) && frames < 1000)
+        ++frames;
+    EXPECT_EQ(frames, 49); // the 50th step reaches the path's end
+    EXPECT_TRUE(view.form().windowTitle().startsWith("Frame 49 duration 1.96"));
+    double eye[3], target[3], up = 0, fov = 0;
+    ASSERT_NE(Ov3d_Get_Roaming_Data(activeCameraName, eye, target, &up, &fov, 1), 0);
+    EXPECT_NEAR(eye[1], 98.15, 1e-3); // the last station, 98.1 m, plus the look-ahead of 0.05 m
+
+    AviDuration = 1.0f; // the duration ends the frames before the path does
+    FlytroughSta = 0.1f;
+    frames = 0;
+    while (DoOneStepFlyTrough(frames))
+        ++frames;
+    EXPECT_EQ(frames, 25);
+
+    mx::view::stopFlyThrough();
+    emit view.form().Viewport1->aboutToShow();
+    EXPECT_FALSE(view.form().ShowFlytroughwaypints1->isVisible());
 }
 
 } // namespace

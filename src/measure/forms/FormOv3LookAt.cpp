@@ -1,19 +1,23 @@
 #include "measure/forms/FormOv3LookAt.h"
 
 #include "engine/ov3dx.h"
+#include "measure/MeasureCommands.h"
 #include "measure/MeasureState.h"
 #include "models/ModelOpen.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "view/ViewState.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
 #include "view/ViewState.h"
 #include "view/LookAt.h"
 #include "view/Roaming.h"
 #include "view/Viewports.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 
 #include <cstring>
@@ -27,6 +31,9 @@ constexpr const char *kLookAtHelp =
 void backToOrbit(TFormOv3 &form)
 {
     form.LookAtBtn->setChecked(false);
+    // The fly-through flies the roaming camera, so it ends with the look-at view.
+    if (form.FlytroughVieport)
+        form.FlytroughVieport->setChecked(false);
     form.LookAtBtn->setToolTip("Look from point 1 to point 2");
     activeCameraID = 0;
     if (defaultCameraName[0] == '\0')
@@ -35,13 +42,29 @@ void backToOrbit(TFormOv3 &form)
     SSetTextOv3W("");
 }
 
+// Releases a pick button that is down, switching the engine's picks off.
+void releasePick(QToolButton* button)
+{
+    if (button && button->isChecked())
+    {
+        button->setChecked(false);
+        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    }
+}
+
 } // namespace
 
 void LookAtBtnClick(TFormOv3 &form)
 {
     for (int i = 0; i < 3; ++i)
         SSetTextOv3(i, "");
-    if (form.LookAtBtn->isChecked())
+    const bool down = form.LookAtBtn->isChecked();
+    if (down && form.SelectMeasuringBtn && form.SelectMeasuringBtn->isChecked())
+    {
+        form.SelectMeasuringBtn->setChecked(false);
+        mx::measure::selectMeasuring(false);
+    }
+    if (down)
     {
         const double s1[3] = {SelectedX1, SelectedY1, SelectedZ1},
                      s2[3] = {SelectedX2, SelectedY2, SelectedZ2};
@@ -53,14 +76,19 @@ void LookAtBtnClick(TFormOv3 &form)
         {
             backToOrbit(form);
             LabelForHelpCaption = MeasureHelp;
+            SSetTextOv3(3, "");
         }
         else
         {
-            if (form.MeasureButton && form.MeasureButton->isChecked())
-            {
-                form.MeasureButton->setChecked(false);
-                Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
-            }
+            releasePick(form.SelectObservertargetBtn);
+            releasePick(form.MeasureButton);
+            // The observer's elevation, the swap and the fly-through work on the points shown.
+            if (item)
+                for (int i = 0; i < 3; ++i)
+                {
+                    xyzArray1[i] = s1[i];
+                    xyzArray2[i] = s2[i];
+                }
             SaveViewport(MEASUREMENTSFOLDER + "Snap.VPT");
             if (roamingCameraName[0] == '\0')
                 std::strcpy(roamingCameraName, "R1");
@@ -88,6 +116,25 @@ void LookAtBtnClick(TFormOv3 &form)
         form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
     Ov3d_Switch_OGL_Camera(activeCameraName);
     Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, form.LookAtBtn->isChecked() ? 1 : 0);
+    SetRoamingColor();
     DisplayAzimuth();
+    const bool looking = form.LookAtBtn->isChecked();
+    // Taken from the button's final state, so a look-at refused for want of points leaves the
+    // pick buttons usable.
+    for (QToolButton* button : {form.MeasureButton, form.SelectObservertargetBtn})
+        if (button)
+            button->setEnabled(!looking);
+    if (form.MeasuringsMenu)
+        form.MeasuringsMenu->menuAction()->setVisible(!looking);
+    // The solar-planning configuration keeps the swap hidden.
+    mx::shell::setControlVisible(form.InvertObserverTarget, looking && !ConfiguredForSolar);
     Ov3d_RenderOpenGLScene();
+}
+
+void leaveLookAt(TFormOv3& form)
+{
+    if (!form.LookAtBtn || !form.LookAtBtn->isChecked())
+        return;
+    form.LookAtBtn->setChecked(false);
+    LookAtBtnClick(form);
 }

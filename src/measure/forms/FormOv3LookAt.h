@@ -5,3 +5,5 @@
 class TFormOv3;
 
 void LookAtBtnClick(TFormOv3 &form);
+// Releases the look-at button when it is down and returns to the orbit camera.
+void leaveLookAt(TFormOv3& form);

@@ -1,6 +1,8 @@
 #include "measure/forms/FormOv3Place.h"
 
 #include "measure/forms/FormOv3FlyThrough.h"
+#include "measure/forms/FormOv3LookAt.h"
+#include "measure/forms/FormOv3Observer.h"
 
 #include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
@@ -56,6 +58,15 @@ std::optional<TGIS_Point3D> EnterLatLonAlt()
             answer))
         return std::nullopt;
     const auto place = mx::view::parsePlaceAnswer(answer);
+    // Without a coordinate system degrees have no place in the model: they would silently become
+    // the project origin.
+    const bool degrees = place.kind == mx::view::PlaceAnswer::Kind::LatLon ||
+                         place.kind == mx::view::PlaceAnswer::Kind::LatitudeOnly;
+    if (degrees && GlobalCS.isEmpty())
+    {
+        ShowMessage("The model has no coordinate system: please give east and north");
+        return std::nullopt;
+    }
     TGIS_Point3D p;
     switch (place.kind)
     {
@@ -105,7 +116,19 @@ void Findmodelshift1Click(TFormOv3 & /*form*/)
     ShowMessage(mx::platform::format("%.2lf %.2lf %.2lf", ModelSHIFTX, ModelSHIFTY, ModelSHIFTZ));
 }
 
-void Markpoint1Click(TFormOv3 & /*form*/)
+namespace
+{
+
+// Centring moves the orbit camera through its viewport files, so the look-at view ends first.
+void centreOn(TFormOv3& form, double x, double y, double z)
+{
+    leaveLookAt(form);
+    Markez(x, y, z);
+}
+
+} // namespace
+
+void Markpoint1Click(TFormOv3& form)
 {
     std::string answer = " ";
     if (!MyInputQuery("Mark a location", "Enter the coordinate", answer))
@@ -114,10 +137,10 @@ void Markpoint1Click(TFormOv3 & /*form*/)
     TGIS_Point3D p{place.a, place.b, 0, 0};
     p.Z = GetZFromXY(p.X, p.Y);
     if (markPlace(p))
-        Markez(p.X, p.Y, p.Z);
+        centreOn(form, p.X, p.Y, p.Z);
 }
 
-void FromPlanora1Click(TFormOv3 & /*form*/)
+void FromPlanora1Click(TFormOv3& form)
 {
     std::string error;
     const auto p = mx::view::readExchangeFile(MONITOREDFOLDER + "Zelto.xyz", std::time(nullptr), error);
@@ -126,7 +149,7 @@ void FromPlanora1Click(TFormOv3 & /*form*/)
         ShowMessage(error);
         return;
     }
-    Markez(p->x, p->y, p->z);
+    centreOn(form, p->x, p->y, p->z);
 }
 
 void ExportONC1Click(TFormOv3 &form)
@@ -166,4 +189,5 @@ void connectPlaceCommands(TFormOv3 &form)
     if (form.FromPlanora1)
         QObject::connect(form.FromPlanora1, &QAction::triggered, &form, [&form] { FromPlanora1Click(form); });
     connectFlyThroughCommands(form);
+    connectObserverCommands(form);
 }

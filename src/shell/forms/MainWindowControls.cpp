@@ -208,8 +208,10 @@ void TFormOv3::createFileToolItems()
     Createplane1 = addItem(file, this, "Createplane1", "Combine planes");
     SaveLocalizedModel = addItem(file, this, "SaveLocalizedModel", "Save  localized model",
                                  "Export the model with small coordinates");
-    Findmodelshift1 = addItem(file, this, "Findmodelshift1", "Find model shift");
-    GotoLatLon1 = addItem(file, this, "GotoLatLon1", "Go to Lat/Lon or East/North");
+    Findmodelshift1 =
+        addItem(file, this, "Findmodelshift1", "Find model shift", "Find the requested model shift");
+    GotoLatLon1 = addItem(file, this, "GotoLatLon1", "Go to Lat/Lon or East/North",
+                          "Center the model to aq specified lat Lon or East/North");
     Shiftthemodel1 = addItem(file, this, "Shiftthemodel1", "Shift the model");
     ShiftRotatethemodel1 = addItem(file, this, "ShiftRotatethemodel1", "Shif/Rotate the model");
     Zipthemodel1 =
@@ -265,12 +267,14 @@ void TFormOv3::createViewportMenu()
     Save1 = addItem(Viewport1, this, "Save1", "Save");
     Import1 = addItem(Viewport1, this, "Import1", "Restore");
     Restoreshifted1 = addItem(Viewport1, this, "Restoreshifted1", "Restore shifted");
-    // Here the view adds "View Top" and "Set observer".
+    MyViewTop = addItem(Viewport1, this, "MyViewTop", "View Top");
+    Setobserver1 = addItem(Viewport1, this, "Setobserver1", "Set observer");
     Markpoint1 = addItem(Viewport1, this, "Markpoint1", "Mark point");
     FromPlanora1 = addItem(Viewport1, this, "FromPlanora1", "From Planora");
     FlytroughVieport = addCheckItem(Viewport1, this, "FlytroughVieport", "Flytrough", false);
     ShowFlytroughwaypints1 = addItem(Viewport1, this, "ShowFlytroughwaypints1", "Show Flytrough waypints");
-    Showcamerascenter1 = addItem(Viewport1, this, "Showcamerascenter1", "Show/Hide cameras center");
+    Showcamerascenter1 = addItem(Viewport1, this, "Showcamerascenter1", "Show/Hide cameras center",
+                                 "Mark the center of the camera locations");
     Showcamerascenter1->setVisible(false); // shown by an open when the folder has one camera hull
 }
 
@@ -286,6 +290,8 @@ void TFormOv3::createLayersMenu()
 void TFormOv3::createMeasurementsMenu()
 {
     MeasuringsMenu = addMainMenu(MainMenu1, "MeasuringsMenu", "&Measurements");
+    Importspheresandcranes = addItem(MeasuringsMenu, this, "Importspheresandcranes",
+                                     "Import Spheres and Cranes", "Import spheres and cranes icons");
     Clearmeasurings1 = addItem(MeasuringsMenu, this, "Clearmeasurings1", "Clear");
 }
 

@@ -254,6 +254,26 @@ public:
     QToolButton* ZoomInBtn = nullptr;
     QToolButton* ZoomOutBtn = nullptr;
 
+    // ---- Roaming camera, observer and markers (src/view/forms/FormOv3ViewTools.cpp,
+    // src/measure/forms/FormOv3Observer.cpp) -------------------------------------------------------
+    void Viewport1Click(QObject* Sender);
+    void FOVSpinButtonDownClick(QObject* Sender);
+    void FOVSpinButtonUpClick(QObject* Sender);
+    void BackfaceCullingBtnClick(QObject* Sender);
+    void Showcamerascenter1Click(QObject* Sender);
+    void ImportspheresandcranesClick(QObject* Sender);
+    void ObsElevSpinButtonDownClick(QObject* Sender);
+    void ObsElevSpinButtonUpClick(QObject* Sender);
+    void ObserverElevationlabelMouseDown(QObject* Sender);
+    void InvertObserverTargetClick(QObject* Sender);
+    void Setobserver1Click(QObject* Sender);
+    void MyViewTopClick(QObject* Sender);
+    // The engine's view takes the view panel's new size.
+    void ViewPanelResize(QObject* Sender);
+    QAction* MyViewTop = nullptr;              // Viewport > "View Top"
+    QAction* Setobserver1 = nullptr;           // Viewport > "Set observer"
+    QAction* Importspheresandcranes = nullptr; // Measurements > "Import Spheres and Cranes"
+
     // ---- Controls --------------------------------------------------------------------------------
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Files1 = nullptr;       // File menu

@@ -13,7 +13,9 @@
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
 #include "view/ViewState.h"
+#include "view/Billboards.h"
 #include "view/OrbitCamera.h"
+#include "view/SphereMarkers.h"
 #include "view/Viewports.h"
 
 #include <QApplication>
@@ -198,4 +200,24 @@ void connectViewCommands(TFormOv3 &form)
     bindCommand(form, form.FullViewBtn, &TFormOv3::FullViewBtnClick);
     bindCommand(form, form.ZoomInBtn, &TFormOv3::ZoomInBtnClick);
     bindCommand(form, form.ZoomOutBtn, &TFormOv3::ZoomOutBtnClick);
+    // ---- Roaming camera and markers ----
+    watchViewPanelSize(form);
+    bindCommand(form, form.Viewport1, &TFormOv3::Viewport1Click);
+    bindCommand(form, form.Showcamerascenter1, &TFormOv3::Showcamerascenter1Click);
+    bindCommand(form, form.Importspheresandcranes, &TFormOv3::ImportspheresandcranesClick);
+    bindCommand(form, form.BackfaceCullingBtn, &TFormOv3::BackfaceCullingBtnClick);
+    if (form.FOVSpinButton)
+    {
+        bindCommand(form, form.FOVSpinButton->findChild<QToolButton*>("FOVSpinButtonDown"),
+                    &TFormOv3::FOVSpinButtonDownClick);
+        bindCommand(form, form.FOVSpinButton->findChild<QToolButton*>("FOVSpinButtonUp"),
+                    &TFormOv3::FOVSpinButtonUpClick);
+    }
+    // The marker count in the main window's caption whenever a marker is recorded.
+    mx::view::signPalette().showMarkerCount = [](int count)
+    {
+        if (FormOv3)
+            FormOv3->setWindowTitle(QString::fromStdString(
+                mx::view::markerCountCaption(FormOv3->windowTitle().toStdString(), count)));
+    };
 }
