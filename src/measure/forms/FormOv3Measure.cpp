@@ -22,6 +22,7 @@
 #include "panels/PanelGeometry.h"
 #include "panels/forms/PanelsControls.h"
 #include "panels/forms/Unit_M.h"
+#include "photos/WebServices.h"
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
 #include "shell/KorvelFiles.h"
@@ -150,10 +151,10 @@ void registerPickHandlers(TFormOv3 &form)
                           {
                               form.Display_Rubberband_Data(3);
                               // The confirmation switched the mesh-location mode off: measuring ends.
-                              auto &router = mx::shell::clickRouter();
+                              auto& tools = mx::shell::clickRouter();
                               if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
-                                  router.activeTool() == mx::measure::kMeasureToolName)
-                                  router.deactivate();
+                                  tools.activeTool() == mx::measure::kMeasureToolName)
+                                  tools.deactivate();
                               return true;
                           });
     router.setPickHandler(mx::shell::PickKind::MeasureItem,
@@ -263,6 +264,9 @@ void fillMeasureHooks(TFormOv3 &form)
         GetLocationAddress(lat, lon, country);
         return country;
     };
+    // The web map at the site and the ground height of the anchor from the elevation service.
+    hooks.viewWebMap = [] { ViewGoogleMap(); };
+    hooks.terrainElevation = [](double lat, double lon) { return GetTerrainElevation(lat, lon); };
     hooks.openModel = [&form](const std::string &path)
     {
         GlobalARGVforDebug = path;
