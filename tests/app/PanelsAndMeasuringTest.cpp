@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -426,6 +427,17 @@ TEST_F(HouseWindow, MeasurementRoofModelAndShapefileMadeByClicksAreSavedAndOpene
     Ov3d_RotateCamera(0, 40, 0, 20); // looking north-north-east onto the south roof
     Ov3d_RenderOpenGLScene();
     ASSERT_NE(Ov3d_Save_Thumbnail_Image("/tmp/web/roof_model_in_scene.png", 800, 600), 0);
+    // The model shows: hiding its layer changes a roof-sized patch of the picture.
+    Ov3d_SetLayerOutputFlag(layersAfter.back().c_str(), 0);
+    ASSERT_NE(Ov3d_Save_Thumbnail_Image("/tmp/web/roof_model_hidden.png", 800, 600), 0);
+    Ov3d_SetLayerOutputFlag(layersAfter.back().c_str(), 1);
+    const QImage shown("/tmp/web/roof_model_in_scene.png"), hidden("/tmp/web/roof_model_hidden.png");
+    ASSERT_EQ(shown.size(), hidden.size());
+    int changed = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            changed += shown.pixel(x, y) != hidden.pixel(x, y);
+    EXPECT_GT(changed, 2000) << changed; // the model covers some 10000 pixels in this view
 
     // A polygon on the north roof: its ".POL" file and its shapefile, opened again through GDAL.
     Ov3d_RotateCamera(0, 90, 0, 0);
