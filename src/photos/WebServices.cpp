@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <optional>
 
 namespace mx::photos
@@ -68,11 +66,15 @@ std::string pathSetting(const platform::IniFile* ini, const char* key, const std
 bool looksLikeTiff(const std::string& path, std::string& why)
 {
     char magic[4] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(magic, 4);
-    const std::string_view m(magic, 4);
+    size_t got = 0;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb"))
+    {
+        got = std::fread(magic, 1, sizeof magic, in);
+        std::fclose(in);
+    }
+    const std::string_view m(magic, got);
     using namespace std::string_view_literals;
-    if (in.gcount() == 4 && (m == "II*\0"sv || m == "MM\0*"sv || m == "II+\0"sv || m == "MM\0+"sv))
+    if (m == "II*\0"sv || m == "MM\0*"sv || m == "II+\0"sv || m == "MM\0+"sv)
         return true;
     why = "The answer is no TIFF picture";
     return false;
