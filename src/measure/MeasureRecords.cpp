@@ -3,6 +3,7 @@
 #include "core/FixedText.h"
 #include "engine/ov3dx.h"
 #include "shell/ModelState.h"
+#include "view/Billboards.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,14 @@
 MEASURE_DATA *Alloc_Measure_Data()
 {
     auto *data = new (std::nothrow) MEASURE_DATA;
+    if (data)
+        std::memset(data, 0, sizeof *data);
+    return data;
+}
+
+BILLBOARD_DATA* Alloc_Billboard_Data()
+{
+    auto* data = new (std::nothrow) BILLBOARD_DATA;
     if (data)
         std::memset(data, 0, sizeof *data);
     return data;

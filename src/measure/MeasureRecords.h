@@ -6,8 +6,13 @@
 
 #include <string>
 
+struct BILLBOARD_DATA;
+
 // A new record with all 224 bytes zero; nullptr when it cannot be allocated. The caller owns it.
 MEASURE_DATA *Alloc_Measure_Data();
+// The same for an engine billboard record: all 224 bytes zero (no image); nullptr when it cannot
+// be allocated. The caller owns it.
+BILLBOARD_DATA* Alloc_Billboard_Data();
 
 // Copies engine item index into dataPtr and completes distance and obstruction_Distance from
 // the start point (observer when observer_Flag is set, else vertex1). -1 for a null record,

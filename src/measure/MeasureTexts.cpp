@@ -1,6 +1,7 @@
 #include "measure/MeasureTexts.h"
 
 #include "measure/MeasureState.h"
+#include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
@@ -10,6 +11,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <filesystem>
 
 using mx::platform::format;
 
@@ -142,4 +145,48 @@ void Display_Measure_Data(int index, const MEASURE_DATA *ptr)
         LastObstructionDistance = distance(ptr->vertex1[0] + OC(0), ptr->vertex1[1] + OC(1),
                                            ptr->vertex1[2] + OC(2), o[0] + OC(0), o[1] + OC(1), o[2] + OC(2));
     DisplayDistancesInOv3W("");
+}
+
+std::unique_ptr<std::vector<std::string>> Save3DMeasurings(const std::string& file, const std::string& line)
+{
+    auto lines = std::make_unique<std::vector<std::string>>();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec))
+    {
+        // Rewriting a file that could not be read would lose its lines.
+        if (!std::filesystem::is_regular_file(file, ec))
+            return nullptr;
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (!in)
+            return nullptr;
+        std::string text;
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            text.append(buffer, got);
+        const bool failed = std::ferror(in) != 0;
+        std::fclose(in);
+        if (failed)
+            return nullptr;
+        size_t start = 0;
+        while (start < text.size())
+        {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            size_t stop = end;
+            if (stop > start && text[stop - 1] == '\r')
+                --stop;
+            lines->push_back(text.substr(start, stop - start));
+            start = end + 1;
+        }
+    }
+    lines->push_back(line);
+    std::string content;
+    for (const std::string& l : *lines)
+        content += l + "\n";
+    std::string error;
+    if (!mx::platform::writeAtomically(file, content, error))
+        return nullptr;
+    return lines;
 }

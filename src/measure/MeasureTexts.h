@@ -5,6 +5,7 @@
 
 #include "core/PanelStruct.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ void Display_Measure_Data(int index, const MEASURE_DATA *ptr);
 // status panel 3 (or GlobalAreaText once in the strip, when set), with the detail lines in the
 // dialog's memo. A horizontal distance under 1 mm changes nothing. GlobalAreaText is emptied.
 void DisplayDistancesInOv3W(const std::string &str);
+
+// Appends line to the text file, creating it when missing, and returns all its lines as now
+// written (the caller owns them). nullptr when the file cannot be read or written; the file is
+// then left as it was.
+std::unique_ptr<std::vector<std::string>> Save3DMeasurings(const std::string& file, const std::string& line);
 
 namespace mx::measure
 {

@@ -58,6 +58,8 @@ HttpResult perform(const std::string &url, Sink &sink, const HttpOptions &option
     if (!curl)
     {
         result.error = "The HTTP client could not be started";
+        result.failure = HttpResult::Failure::ClientStart;
+        result.errorNumber = CURLE_FAILED_INIT;
         return result;
     }
     curl_slist *headers = nullptr;
@@ -97,8 +99,12 @@ HttpResult perform(const std::string &url, Sink &sink, const HttpOptions &option
     // CURLE_OK also means the body matched its announced length or closing chunk.
     result.complete = code == CURLE_OK;
     result.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
+    result.errorNumber = static_cast<int>(code);
     if (code != CURLE_OK)
     {
+        const bool noConnection = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
+                                  code == CURLE_COULDNT_CONNECT;
+        result.failure = noConnection ? HttpResult::Failure::Connect : HttpResult::Failure::Transfer;
         if (sink.writeFailed)
             result.error = "The answer could not be written to disk";
         else if (result.cancelled)
@@ -152,6 +158,7 @@ HttpResult httpDownload(const std::string &url, const std::string &targetPath, c
     {
         HttpResult result;
         result.error = "Cannot create " + temp + ": " + std::strerror(errno);
+        result.failure = HttpResult::Failure::TargetFile;
         return result;
     }
     HttpResult result = perform(url, sink, options);

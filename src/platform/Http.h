@@ -31,6 +31,16 @@ struct HttpResult
     long status = 0;        // HTTP status of the answer; 0 when none came
     bool stored = false;    // httpDownload: the checked file is in place
     std::string error;      // what went wrong, for the log and the user; empty on success
+    // Why no answer came, by kind (for messages that name a step and an error number).
+    enum class Failure
+    {
+        None,        // an answer came, or the transfer ended normally
+        ClientStart, // the HTTP client could not be started
+        Connect,     // the host name could not be resolved or the connection was refused
+        Transfer,    // any other failure on the way (TLS, time-out, broken connection, disk)
+        TargetFile,  // httpDownload: the temporary file beside the target could not be made
+    } failure = Failure::None;
+    int errorNumber = 0; // the transfer library's error number; 0 when none
 
     // Status 200 and the whole body.
     bool ok() const { return connected && complete && status == 200; }

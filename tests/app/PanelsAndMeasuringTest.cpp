@@ -9,6 +9,8 @@
 #include "engine/overlay/Overlay.h"
 #include "gis/VectorLayer.h"
 #include "measure/DigitizeModes.h"
+#include "measure/MeasureFiles.h"
+#include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
@@ -34,6 +36,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +105,15 @@ std::vector<std::string> measureIds()
         ids.emplace_back(id);
     }
     return ids;
+}
+
+std::vector<std::string> layerNames()
+{
+    std::vector<std::string> names;
+    char name[256] = "";
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+        names.emplace_back(name);
+    return names;
 }
 
 std::vector<std::string> filesIn(const std::string &folder, const std::string &extension)
@@ -347,4 +360,115 @@ TEST_F(HouseWindow, FlyThroughItemFliesThePathAndListsItsWaypoints)
     form().FlytroughVieport->trigger(); // unticks it
     EXPECT_EQ(DezeFTWP, 0);
     EXPECT_EQ(activeCameraID, 0);
+}
+
+// The measuring road as users walk it on the house, with real mouse clicks on the engine's
+// window: a measurement made and confirmed, saved to a ".MES" file and loaded again; a roof
+// outline that becomes a roof model in the scene; a polygon whose shapefile opens again.
+TEST_F(HouseWindow, MeasurementRoofModelAndShapefileMadeByClicksAreSavedAndOpenedAgain)
+{
+    Ov3d_RotateCamera(0, 90, 0, 0); // straight down on the roof
+    Ov3d_RenderOpenGLScene();
+    auto* gl = form().ViewPanel->findChild<QOpenGLWidget*>();
+    ASSERT_NE(gl, nullptr);
+    auto clickAt = [gl](const TGIS_Point3D& p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint pixel = pixelNearest(gl, p);
+        ASSERT_GE(pixel.x(), 0) << p.X << " " << p.Y << " is not in view";
+        test::mouseClick(gl, pixel, button);
+        QCoreApplication::sendPostedEvents(); // the engine's pick messages
+    };
+
+    // A measurement along the ridge, kept as "Ridge" in the real dialog.
+    form().MeasureButton->click();
+    test::expectFormActions("Form_M",
+                            [](QWidget& w)
+                            {
+                                auto& dialog = static_cast<TForm_M&>(w);
+                                dialog.ID->setText("Ridge");
+                                dialog.OkBtn->click();
+                            });
+    clickAt(roofPoint(-4, -0.3));
+    clickAt(roofPoint(4, -0.3));
+    ASSERT_EQ(measureIds(), std::vector<std::string>{"Ridge"});
+    EXPECT_NEAR(Dist2D, 8.0, 0.3); // clicked at the pixels nearest to the two points
+    MEASURE_DATA made;
+    ASSERT_GE(Get_MeasureList_Item(0, &made), 0);
+    const std::string mes = MEASUREMENTSFOLDER + "T.MES";
+    ASSERT_EQ(ExportMeasureData(mes, false), 1);
+    form().Clearmeasurings1->trigger();
+    ASSERT_EQ(Ov3d_MeasureList_Get_Count(), 0);
+    ASSERT_EQ(ImportMeasureData(mes), 1);
+    EXPECT_EQ(measureIds(), std::vector<std::string>{"Ridge"});
+    MEASURE_DATA loaded;
+    ASSERT_GE(Get_MeasureList_Item(0, &loaded), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(loaded.vertex1[i], made.vertex1[i], 1e-6); // through project coordinates near 3.5e6 m
+        EXPECT_NEAR(loaded.vertex2[i], made.vertex2[i], 1e-6);
+    }
+    form().Clearmeasurings1->trigger();
+
+    // Four corners on the south roof, the last with the right button: the roof model is
+    // written and read into the scene.
+    const std::vector<std::string> layersBefore = layerNames();
+    form().Roofs1->trigger();
+    test::expectInput("Target area", "", false); // the four-corner outline's follow-up, declined
+    const TGIS_Point3D roof[4] = {roofPoint(-4, -3), roofPoint(4, -3), roofPoint(4, -1), roofPoint(-4, -1)};
+    for (int k = 0; k < 4; ++k)
+        clickAt(roof[k], k < 3 ? Qt::LeftButton : Qt::RightButton);
+    const std::vector<std::string> models = filesIn(PANELSFOLDER, ".DAE");
+    ASSERT_EQ(models.size(), 1u);
+    const std::vector<std::string> layersAfter = layerNames();
+    ASSERT_EQ(layersAfter.size(), layersBefore.size() + 1);
+    EXPECT_NE(layersAfter.back().find("roof_polygon_geometry"), std::string::npos);
+    EXPECT_GT(Ov3d_VertexCount(layersAfter.back().c_str()), 3);
+    std::filesystem::create_directories("/tmp/web");
+    Ov3d_RotateCamera(0, 40, 0, 20); // looking north-north-east onto the south roof
+    Ov3d_RenderOpenGLScene();
+    ASSERT_NE(Ov3d_Save_Thumbnail_Image("/tmp/web/roof_model_in_scene.png", 800, 600), 0);
+    // The model shows: hiding its layer changes a roof-sized patch of the picture.
+    Ov3d_SetLayerOutputFlag(layersAfter.back().c_str(), 0);
+    ASSERT_NE(Ov3d_Save_Thumbnail_Image("/tmp/web/roof_model_hidden.png", 800, 600), 0);
+    Ov3d_SetLayerOutputFlag(layersAfter.back().c_str(), 1);
+    const QImage shown("/tmp/web/roof_model_in_scene.png"), hidden("/tmp/web/roof_model_hidden.png");
+    ASSERT_EQ(shown.size(), hidden.size());
+    int changed = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            changed += shown.pixel(x, y) != hidden.pixel(x, y);
+    EXPECT_GT(changed, 2000) << changed; // the model covers some 10000 pixels in this view
+
+    // A polygon on the north roof: its ".POL" file and its shapefile, opened again through GDAL.
+    Ov3d_RotateCamera(0, 90, 0, 0);
+    Ov3d_RenderOpenGLScene();
+    form().PolygonMnu->trigger();
+    const std::string pol = MEASUREMENTSFOLDER + "outline.POL";
+    test::expectSaveFile("polygon", pol);
+    test::expectInput("Target area", "", false); // the four-corner outline's follow-up, declined
+    const TGIS_Point3D outline[4] = {roofPoint(-3, 1), roofPoint(3, 1), roofPoint(3, 3), roofPoint(-3, 3)};
+    for (int k = 0; k < 4; ++k)
+        clickAt(outline[k], k < 3 ? Qt::LeftButton : Qt::RightButton);
+    EXPECT_TRUE(std::filesystem::exists(pol));
+    mx::gis::VectorLayer layer;
+    std::string error;
+    ASSERT_TRUE(mx::gis::readVectorLayer(MEASUREMENTSFOLDER + "outline.POL.SHP", layer, nullptr, error))
+        << error;
+    ASSERT_EQ(layer.shapes.size(), 1u);
+    ASSERT_FALSE(layer.shapes[0].parts.empty());
+    const auto& ring = layer.shapes[0].parts[0];
+    ASSERT_GE(ring.size(), 4u);
+    // Each corner has its vertex (the ring runs clockwise, as shapefiles keep outer rings): the
+    // clicked pixels lie within 0.3 m of the corners in plan, on the roof.
+    for (const TGIS_Point3D& corner : outline)
+    {
+        SCOPED_TRACE(std::to_string(corner.X) + " " + std::to_string(corner.Y));
+        const bool found = std::any_of(ring.begin(), ring.end(),
+                                       [&corner](const mx::gis::GisPoint3& v) {
+                                           return std::hypot(v.x - corner.X, v.y - corner.Y) < 0.3 &&
+                                                  std::fabs(v.z - corner.Z) < 0.3;
+                                       });
+        EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
 }

@@ -6,8 +6,12 @@
 #include "measure/MeasureFiles.h"
 #include "measure/SceneItems.h"
 #include "measure/TexturedRoof.h"
+#include "platform/Process.h"
+#include "platform/IniFile.h"
 #include "platform/TextUtil.h"
+#include "shell/Geodesy.h"
 
+#include "support/LocalHttpServer.h"
 #include "support/QtApp.h"
 
 #include <QImage>
@@ -217,4 +221,70 @@ TEST(TexturedRoof, FourClicksOnTheHelperBecomeTheRoofModel)
     ASSERT_EQ(ExportMeasureData(folder + "r3.POL", true), 4);
     EXPECT_FALSE(test::fileExists(pictures.file("roof_Helper.csv")));
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// The same road with the program's own web look-ups, against a local server: the country from
+// the address service, the web map opened at the anchor, and the anchor's height from the
+// terrain service unless the answer gives one.
+TEST(TexturedRoof, AnchorHeightComesFromTheTerrainServiceUnlessTyped)
+{
+    test::qtApp();
+    test::TempHome pictures;
+    const std::string helper = JPGandCSV2DAE(writePicture(pictures, "roof.jpg", 400, 300), "");
+    ASSERT_FALSE(helper.empty());
+    measuretest::Session s(helper);
+    test::LocalHttpServer server;
+    ASSERT_TRUE(server.ok());
+    server.serve("/data/", test::HttpResponse{200, {}, R"({"city": "Haifa", "countryName": "Israel"})"});
+    server.serve("/v1/aster30m", test::HttpResponse{200, {}, R"({"results": [{"elevation": 35.7}]})"});
+    ASSERT_NE(KORVELINI, nullptr);
+    KORVELINI->WriteString("Services", "Address lookup", server.baseUrl());
+    KORVELINI->WriteString("Services", "TerrainElevationHost", server.baseUrl());
+    KORVELINI->WriteString("Services", "WebMapHost", server.baseUrl());
+    std::vector<std::string> browsed;
+    mx::platform::setDocumentOpener(
+        [&browsed](const std::string& url)
+        {
+            browsed.push_back(url);
+            return true;
+        });
+    std::vector<std::string> opened;
+    mx::measure::measureHooks().openModel = [&opened](const std::string& path) { opened.push_back(path); };
+
+    const TGIS_Point3D c[4] = {{2, 2, 0, 0}, {18, 2, 0, 0}, {18, 13, 0, 0}, {2, 13, 0, 0}};
+    for (int i = 0; i < 4; ++i)
+        AddLineToScene("POL_1-" + std::to_string(i), c[i], c[(i + 1) % 4], 0xFF, 4);
+    IsPolygon = 1;
+    DIGITIZELINEORPOLYGON = 2;
+    auto exportWithAnchor = [&](const std::string& anchor, const std::string& name)
+    {
+        test::expectInput("Target area", "176");
+        test::expectInput("Anchor point (X,Y,Z)", anchor);
+        EXPECT_EQ(ExportMeasureData(pictures.path() + "Measurements/" + name, true), 4);
+        return mx::platform::readTextLines(pictures.file("roof_Helper.csv"));
+    };
+
+    std::vector<std::string> raw = exportWithAnchor("181156,653081", "r.POL");
+    ASSERT_EQ(raw.size(), 7u);
+    EXPECT_EQ(raw[6], "181156,653081,36"); // 35.7 m, written without decimals
+    double lat = 0, lon = 0;
+    GPSEastNorth2LatLon(181156, 653081, lat, lon);
+    EXPECT_EQ(OCENTERLat, lat);
+    const std::string map =
+        server.baseUrl() + "/?q=" + mx::platform::format("%.6f,%.6f", lat, lon) + "&z=17&t=k";
+    EXPECT_EQ(browsed, std::vector<std::string>{map});
+    const std::string terrain = "/v1/aster30m?locations=" + mx::platform::format("%.6f,%.6f", lat, lon);
+    std::vector<std::string> targets;
+    for (const auto& r : server.requests())
+        targets.push_back(r.path() == "/v1/aster30m" ? r.target : r.path());
+    // The address, then the map's own look-up and the anchor's.
+    EXPECT_EQ(targets, (std::vector<std::string>{"/data/reverse-geocode-client", terrain, terrain}));
+
+    server.clearRequests();
+    raw = exportWithAnchor("181156 653081 12", "r2.POL");
+    ASSERT_EQ(raw.size(), 7u);
+    EXPECT_EQ(raw[6], "181156,653081,12"); // the typed height wins
+    EXPECT_EQ(browsed.size(), 2u);
+    EXPECT_EQ(opened.size(), 2u);
+    mx::platform::setDocumentOpener({});
 }

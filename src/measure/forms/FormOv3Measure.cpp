@@ -22,6 +22,7 @@
 #include "panels/PanelGeometry.h"
 #include "panels/forms/PanelsControls.h"
 #include "panels/forms/Unit_M.h"
+#include "photos/WebServices.h"
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
 #include "shell/KorvelFiles.h"
@@ -254,6 +255,9 @@ void fillMeasureHooks(TFormOv3 &form)
         GetLocationAddress(lat, lon, country);
         return country;
     };
+    // The web map at the site and the ground height of the anchor from the elevation service.
+    hooks.viewWebMap = [] { ViewGoogleMap(); };
+    hooks.terrainElevation = [](double lat, double lon) { return GetTerrainElevation(lat, lon); };
     hooks.openModel = [&form](const std::string &path)
     {
         GlobalARGVforDebug = path;

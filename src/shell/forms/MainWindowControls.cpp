@@ -180,6 +180,9 @@ void TFormOv3::createFileMenu()
     CreateautoDAEhelper1 = addItem(Misc1, this, "CreateautoDAEhelper1", "Create auto DAE helper",
                                    "Imports fomGIS jpg and creates helpers");
     CreateManualMnu = addItem(Misc1, this, "CreateManualMnu", "Create Panelyze manual");
+    // The web map and the orthophoto of the site.
+    ShowonGoggleMap1 = addItem(Misc1, this, "ShowonGoggleMap1", "Show on GoggleMap");
+    DownloadOrthophoto1 = addItem(Misc1, this, "DownloadOrthophoto1", "Download Orthophoto");
 
     file->addSeparator();
     About1 = addItem(file, this, "About1", "About");

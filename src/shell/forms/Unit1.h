@@ -228,6 +228,12 @@ public:
     QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
     QAction* Help1 = nullptr;           // "Help"
 
+    // ---- Web map and orthophoto (src/photos/forms/FormOv3Photos.cpp) ------------------------------
+    void ShowonGoggleMap1Click(QObject* Sender);
+    void DownloadOrthophoto1Click(QObject* Sender);
+    QAction* ShowonGoggleMap1 = nullptr;    // File > "Misc" > "Show on GoggleMap"
+    QAction* DownloadOrthophoto1 = nullptr; // File > "Misc" > "Download Orthophoto"
+
     // ---- 3D view and navigation (src/view/forms/FormOv3View.cpp) ---------------------------------
     void GetCameraAnglesClick(QObject* Sender);
     // The angle and field-of-view steps [deg]; they keep their start values for the whole run.

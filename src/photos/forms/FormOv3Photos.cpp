@@ -1,0 +1,33 @@
+#include "photos/forms/FormOv3Photos.h"
+
+#include "photos/WebServices.h"
+#include "platform/Process.h"
+#include "shell/KorvelMessages.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
+#include "shell/StatusTexts.h"
+#include "shell/forms/BindCommand.h"
+#include "shell/forms/Unit1.h"
+
+#include <QAction>
+
+void TFormOv3::ShowonGoggleMap1Click(QObject* /*Sender*/)
+{
+    SSetTextOv3W(mx::photos::terrainHeightText(ViewGoogleMap()));
+}
+
+void TFormOv3::DownloadOrthophoto1Click(QObject* /*Sender*/)
+{
+    const mx::photos::WebServices services = mx::photos::webServicesFromSettings(KORVELINI, KORVEL_T);
+    const std::string picture = services.orthophotoOutputFile;
+    if (DownloadOrthophoto(OCENTERLat, OCENTERLon, 1000.0, picture) > 0)
+        mx::platform::openDocument(picture);
+    else // an older picture of that name would show another place or time
+        ShowMessage("The orthophoto could not be downloaded.\nDetails in " + services.orthophotoLogFile);
+}
+
+void connectPhotosCommands(TFormOv3& form)
+{
+    bindCommand(form, form.ShowonGoggleMap1, &TFormOv3::ShowonGoggleMap1Click);
+    bindCommand(form, form.DownloadOrthophoto1, &TFormOv3::DownloadOrthophoto1Click);
+}
