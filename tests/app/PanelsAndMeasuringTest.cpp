@@ -10,6 +10,7 @@
 #include "gis/VectorLayer.h"
 #include "measure/DigitizeModes.h"
 #include "measure/MeasureState.h"
+#include "measure/forms/UnitXLS.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
 #include "panels/PanelsState.h"
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -343,6 +345,12 @@ TEST_F(HouseWindow, FlyThroughItemFliesThePathAndListsItsWaypoints)
     while (std::getline(listing, line))
         ++lines;
     EXPECT_EQ(lines, 4);
+    // The listing arrives in the measurements workbook, whose export then works on it.
+    ASSERT_NE(FormXLS, nullptr);
+    EXPECT_EQ(FormXLS->windowTitle().toStdString(), "3 Flytrough waypoints");
+    EXPECT_EQ(FormXLS->WorkBookGrid1->columnCount(), 7);
+    EXPECT_EQ(FormXLS->WorkBookGrid1->rowCount(), 3);
+    EXPECT_EQ(GlobalCSV, KORVEL_T + "FTWP.csv");
 
     form().FlytroughVieport->trigger(); // unticks it
     EXPECT_EQ(DezeFTWP, 0);
