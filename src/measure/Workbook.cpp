@@ -192,7 +192,22 @@ bool writeWorkbookXlsx(const std::string& path, const WorkbookRows& rows, std::s
     return mx::platform::packZip(path, entries, error);
 }
 
-ExportResult exportWorkbook(const WorkbookRows& rows, const std::string& target, const std::string& globalCsv,
+WorkbookFile importWorkbook(const std::string& path, WorkbookRows& rows, std::string& error)
+{
+    const std::string extension = extensionOf(path);
+    bool read = false;
+    if (extension == ".csv")
+        read = readWorkbookCsv(path, rows, error);
+    else if (extension == ".xml")
+        read = readWorkbookXml(path, rows, error);
+    else if (extension == ".xls" || extension == ".xlsx")
+        read = readWorkbookXlsx(path, rows, error);
+    else
+        return WorkbookFile::Ignored;
+    return read ? WorkbookFile::Done : WorkbookFile::Failed;
+}
+
+WorkbookFile exportWorkbook(const WorkbookRows& rows, const std::string& target, const std::string& globalCsv,
                             const mx::gis::CoordinateSystem& cs, std::string& error)
 {
     const std::string extension = extensionOf(target);
@@ -206,8 +221,8 @@ ExportResult exportWorkbook(const WorkbookRows& rows, const std::string& target,
     else if (extension == ".xls" || extension == ".xlsx")
         written = writeWorkbookXlsx(target, rows, error);
     else
-        return ExportResult::Ignored;
-    return written ? ExportResult::Written : ExportResult::Failed;
+        return WorkbookFile::Ignored;
+    return written ? WorkbookFile::Done : WorkbookFile::Failed;
 }
 
 } // namespace mx::measure

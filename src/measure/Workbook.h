@@ -13,6 +13,14 @@ namespace mx::measure
 // The cells of the workbook grid, row by row; row 0 is the header row.
 using WorkbookRows = std::vector<std::vector<std::string>>;
 
+// What an import or export did with its file.
+enum class WorkbookFile
+{
+    Done,
+    Ignored, // an extension the workbook does not read or write: nothing done
+    Failed,
+};
+
 // The rows of a CSV file split at ","; a field that begins with a double quote runs to its closing
 // quote and may hold commas and doubled quotes. False, with error set, when the file cannot be read.
 bool readWorkbookCsv(const std::string& path, WorkbookRows& rows, std::string& error);
@@ -24,6 +32,10 @@ bool readWorkbookXml(const std::string& path, WorkbookRows& rows, std::string& e
 // The rows of the first sheet of an Office Open XML workbook (texts, shared texts and numbers).
 // False, with error set, when it cannot be read.
 bool readWorkbookXlsx(const std::string& path, WorkbookRows& rows, std::string& error);
+
+// Reads the rows of the file by its extension (any case): ".csv", ".xml", ".xls" or ".xlsx" (an
+// Office Open XML workbook); anything else is ignored. Failed, with error set, when it cannot be read.
+WorkbookFile importWorkbook(const std::string& path, WorkbookRows& rows, std::string& error);
 
 // The rows as CSV: cells joined by ",", a cell holding a comma, a quote or a line break quoted
 // (inner quotes doubled), lines ending in CR LF.
@@ -39,20 +51,12 @@ std::string workbookXml(const WorkbookRows& rows);
 // the old file is then unchanged.
 bool writeWorkbookXlsx(const std::string& path, const WorkbookRows& rows, std::string& error);
 
-// What an export did with its target.
-enum class ExportResult
-{
-    Written,
-    Ignored, // an extension the workbook does not export: nothing written
-    Failed,
-};
-
 // Exports the rows to target by its extension (any case): ".csv", ".xml", ".xls" and ".xlsx"
 // (both the Office Open XML workbook) from the rows; ".shp" the shapefile of the listing's
 // own file globalCsv in the coordinate system cs (edits in the grid are not in it); anything else
 // is ignored. Every file is written under a temporary name and moved into place. Failed, with
 // error set, on failure.
-ExportResult exportWorkbook(const WorkbookRows& rows, const std::string& target, const std::string& globalCsv,
+WorkbookFile exportWorkbook(const WorkbookRows& rows, const std::string& target, const std::string& globalCsv,
                             const mx::gis::CoordinateSystem& cs, std::string& error);
 
 } // namespace mx::measure

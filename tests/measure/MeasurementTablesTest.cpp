@@ -182,15 +182,15 @@ TEST(WorkbookExport, EachExtensionGetsItsFormatAndOthersNothing)
     const mx::measure::WorkbookRows rows = {
         {"ID", "Dist3D", "Note"}, {"POL_1-1", "12.50", "a, \"b\""}, {"Gate <1>", "3", ""}};
     std::string error;
-    using mx::measure::ExportResult;
+    using mx::measure::WorkbookFile;
     auto exportTo = [&](const std::string& name)
     { return mx::measure::exportWorkbook(rows, home.path() + name, csv, {}, error); };
 
-    ASSERT_EQ(exportTo("t.CSV"), ExportResult::Written) << error;
+    ASSERT_EQ(exportTo("t.CSV"), WorkbookFile::Done) << error;
     EXPECT_EQ(fileText(home.path() + "t.CSV"),
               "ID,Dist3D,Note\r\nPOL_1-1,12.50,\"a, \"\"b\"\"\"\r\nGate <1>,3,\r\n");
 
-    ASSERT_EQ(exportTo("t.xml"), ExportResult::Written) << error;
+    ASSERT_EQ(exportTo("t.xml"), WorkbookFile::Done) << error;
     const std::string xml = fileText(home.path() + "t.xml");
     EXPECT_NE(xml.find("<AA>"), std::string::npos);
     EXPECT_NE(xml.find("<BB><ID>POL_1-1</ID><Dist3D>12.50</Dist3D><Note>a, &quot;b&quot;</Note></BB>"),
@@ -202,7 +202,7 @@ TEST(WorkbookExport, EachExtensionGetsItsFormatAndOthersNothing)
     for (const char* name : {"t.xlsx", "t.xls"})
     {
         SCOPED_TRACE(name);
-        ASSERT_EQ(exportTo(name), ExportResult::Written) << error;
+        ASSERT_EQ(exportTo(name), WorkbookFile::Done) << error;
         const std::string listing = ogrinfo(home.path() + name);
         EXPECT_NE(listing.find("Dist3D (Real) = 12.5"), std::string::npos) << listing;
         EXPECT_NE(listing.find("ID (String) = Gate <1>"), std::string::npos) << listing;
@@ -212,14 +212,14 @@ TEST(WorkbookExport, EachExtensionGetsItsFormatAndOthersNothing)
     }
 
     // The shapefile comes from the listing's own file, not from the rows.
-    ASSERT_EQ(exportTo("t.SHP"), ExportResult::Written) << error;
+    ASSERT_EQ(exportTo("t.SHP"), WorkbookFile::Done) << error;
     mx::gis::VectorLayer layer;
     ASSERT_TRUE(mx::gis::readVectorLayer(home.path() + "t.SHP", layer, nullptr, error)) << error;
     ASSERT_EQ(layer.shapes.size(), 1u);
 
-    EXPECT_EQ(exportTo("t.txt"), ExportResult::Ignored);
+    EXPECT_EQ(exportTo("t.txt"), WorkbookFile::Ignored);
     EXPECT_FALSE(std::filesystem::exists(home.path() + "t.txt"));
-    EXPECT_EQ(exportTo("missing/t.csv"), ExportResult::Failed);
+    EXPECT_EQ(exportTo("missing/t.csv"), WorkbookFile::Failed);
     EXPECT_FALSE(error.empty());
 }
 
@@ -230,7 +230,7 @@ TEST(WorkbookExport, XmlExportReadsBackAsTheSameRows)
         {"Sta", "Pitch", "2nd col"}, {"0.00", "-5", "x&y"}, {"20.00", "0", ""}};
     std::string error;
     const std::string path = home.path() + "t.xml";
-    ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", {}, error), mx::measure::ExportResult::Written);
+    ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", {}, error), mx::measure::WorkbookFile::Done);
     mx::measure::WorkbookRows back;
     ASSERT_TRUE(mx::measure::readWorkbookXml(path, back, error)) << error;
     ASSERT_EQ(back.size(), 3u);

@@ -152,14 +152,22 @@ TEST(WorkbookWindow, ImportReadsEachFormatTheExportWrites)
     {
         SCOPED_TRACE(name);
         const std::string path = s.files.path() + name;
-        ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", {}, error), mx::measure::ExportResult::Written);
+        ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", {}, error), mx::measure::WorkbookFile::Done);
         mx::measure::setGridRows(*ensureFormXLS().WorkBookGrid1, {{"Other"}});
         test::expectOpenFile("", path);
         FormXLS->ImportBtnClick(nullptr);
         EXPECT_EQ(XLSCurrentFileName, path);
         EXPECT_EQ(mx::measure::gridRows(*FormXLS->WorkBookGrid1), rows);
     }
+    // A damaged spreadsheet is told and leaves the grid as it was.
+    const std::string damaged = s.files.writeFile("damaged.xlsx", "no archive");
+    test::expectOpenFile("", damaged);
+    test::expectMessageBox("", test::kIdOk);
+    FormXLS->ImportBtnClick(nullptr);
+    EXPECT_EQ(mx::measure::gridRows(*FormXLS->WorkBookGrid1), rows);
+
     // With no sender the export goes to the imported file without a dialog.
+    XLSCurrentFileName = s.files.path() + "t.xlsx";
     FormXLS->WorkBookGrid1->item(0, 1)->setText("7");
     FormXLS->ExportbtnClick(nullptr);
     mx::measure::WorkbookRows back;

@@ -2,7 +2,6 @@
 
 #include "measure/MeasureState.h"
 #include "platform/DialogScript.h"
-#include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -17,19 +16,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 
 TFormXLS* FormXLS = nullptr;
-
-namespace
-{
-
-std::string lowerExtension(const std::string& path)
-{
-    return mx::platform::toLowerAscii(std::filesystem::path(path).extension().string());
-}
-
-} // namespace
 
 bool TFormXLS::TFileDialog::Execute()
 {
@@ -109,27 +97,16 @@ void TFormXLS::ImportBtnClick(QObject* /*Sender*/)
     if (!XLSOpenDialog1.Execute())
         return;
     XLSCurrentFileName = XLSOpenDialog1.FileName;
-    const std::string extension = lowerExtension(XLSCurrentFileName);
     mx::measure::WorkbookRows rows;
     std::string error;
-    bool read = false;
-    if (extension == ".csv")
-    {
-        mx::measure::ClearAll(*WorkBookGrid1);
-        read = mx::measure::LoadFromCSV(*WorkBookGrid1, XLSCurrentFileName, error);
-        mx::measure::TrimAll(*WorkBookGrid1);
-    }
-    else if (extension == ".xml" || extension == ".xls" || extension == ".xlsx")
-    {
-        read = extension == ".xml" ? mx::measure::readWorkbookXml(XLSCurrentFileName, rows, error)
-                                   : mx::measure::readWorkbookXlsx(XLSCurrentFileName, rows, error);
-        if (read)
-            mx::measure::setGridRows(*WorkBookGrid1, rows);
-    }
-    else
-        return;
-    if (!read)
+    const auto result = mx::measure::importWorkbook(XLSCurrentFileName, rows, error);
+    if (result == mx::measure::WorkbookFile::Failed)
         MyMessageBox(error, "Import", MB_OK);
+    if (result != mx::measure::WorkbookFile::Done)
+        return;
+    mx::measure::ClearAll(*WorkBookGrid1);
+    mx::measure::setGridRows(*WorkBookGrid1, rows);
+    mx::measure::TrimAll(*WorkBookGrid1);
     mx::measure::AutoSizeColumns(*WorkBookGrid1, 4);
 }
 
@@ -145,7 +122,7 @@ void TFormXLS::ExportbtnClick(QObject* Sender)
     }
     std::string error;
     if (mx::measure::exportWorkbook(mx::measure::gridRows(*WorkBookGrid1), target, GlobalCSV, GlobalCS,
-                                    error) == mx::measure::ExportResult::Failed)
+                                    error) == mx::measure::WorkbookFile::Failed)
     {
         MyMessageBox("Could not export to " + target + "\n" + error, "Export", MB_OK);
         return;
