@@ -1,5 +1,6 @@
 // Program entry: data folders, command line, forms in their fixed order, then the message loop.
 #include "app/ProcessSetup.h"
+#include "measure/forms/UnitXLS.h"
 #include "platform/SystemInfo.h"
 #include "shell/ShellState.h"
 #include "shell/ShellHooks.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         GlobalArgs = mx::shell::globalArgsFrom(args);
 
         FormOv3 = new TFormOv3();
+        ensureFormXLS();
         connectAllCommands(*FormOv3);
         mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         FormOv3->FormCreate(FormOv3);

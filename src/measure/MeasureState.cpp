@@ -69,6 +69,10 @@ float TilesSlopeDegrees;
 
 std::string TacticalG;
 bool HebrewGrid;
+std::string GlobalCSV;
+std::string XLSCurrentFileName;
+int GlobalXLSRow;
+bool edited;
 
 namespace mx::measure
 {
@@ -228,6 +232,11 @@ void resetMeasureState()
     TacticalG.clear();
     HebrewGrid = false;
     g_grid.reset();
+
+    GlobalCSV.clear();
+    XLSCurrentFileName.clear();
+    GlobalXLSRow = 0;
+    edited = false;
 
     g_counters = {};
 }

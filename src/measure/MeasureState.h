@@ -86,6 +86,12 @@ extern float TilesSlopeDegrees; // [deg]; 0 when no tiled slope was given
 extern std::string TacticalG; // model folder + "TacticalG.shp"
 extern bool HebrewGrid;
 
+// ---- Measurements workbook -------------------------------------------------------------------------
+extern std::string GlobalCSV;          // the CSV file last shown in the workbook by a listing
+extern std::string XLSCurrentFileName; // the file last imported into the workbook; empty otherwise
+extern int GlobalXLSRow;               // row of the workbook cell selected last
+extern bool edited;                    // a workbook cell was edited since the last export
+
 namespace mx::measure
 {
 

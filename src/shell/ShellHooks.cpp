@@ -11,8 +11,17 @@ ShellHooks& hooks()
         .exitProcess = [](int code) { std::_Exit(code); },
         .openStartupModel = nullptr,
         .appMessage = nullptr,
+        .showListing = nullptr,
     };
     return h;
+}
+
+bool showCsvListing(const CsvListing& listing)
+{
+    if (!hooks().showListing)
+        return false;
+    hooks().showListing(listing);
+    return true;
 }
 
 } // namespace mx::shell

@@ -13,6 +13,14 @@ class QEvent;
 namespace mx::shell
 {
 
+// A CSV file written by a listing command, to be shown in the measurements workbook.
+struct CsvListing
+{
+    std::string caption; // the workbook window's caption
+    std::string file;    // the CSV file, first line the header
+    int columns = 0;     // the grid is cleared and set to this many columns first; 0 loads over it
+};
+
 struct ShellHooks
 {
     // Ends the process at once with this exit code (no destructors run).
@@ -21,8 +29,14 @@ struct ShellHooks
     std::function<void(TFormOv3&)> openStartupModel;
     // Every application event passes here before it is dispatched; true swallows it.
     std::function<bool(TFormOv3&, QObject*, QEvent*)> appMessage;
+    // Shows a listing in the measurements workbook; filled by the measuring commands.
+    std::function<void(const CsvListing&)> showListing;
 };
 
 ShellHooks& hooks();
+
+// The one call point of every listing: hands it to the workbook. False when no workbook is
+// joined (nothing is shown).
+bool showCsvListing(const CsvListing& listing);
 
 } // namespace mx::shell

@@ -12,6 +12,7 @@
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
+#include "measure/forms/UnitXLS.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
 #include "panels/PanelsState.h"
@@ -42,6 +43,7 @@
 #include <QMenu>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -356,6 +358,12 @@ TEST_F(HouseWindow, FlyThroughItemFliesThePathAndListsItsWaypoints)
     while (std::getline(listing, line))
         ++lines;
     EXPECT_EQ(lines, 4);
+    // The listing arrives in the measurements workbook, whose export then works on it.
+    ASSERT_NE(FormXLS, nullptr);
+    EXPECT_EQ(FormXLS->windowTitle().toStdString(), "3 Flytrough waypoints");
+    EXPECT_EQ(FormXLS->WorkBookGrid1->columnCount(), 7);
+    EXPECT_EQ(FormXLS->WorkBookGrid1->rowCount(), 3);
+    EXPECT_EQ(GlobalCSV, KORVEL_T + "FTWP.csv");
 
     form().FlytroughVieport->trigger(); // unticks it
     EXPECT_EQ(DezeFTWP, 0);

@@ -2,12 +2,12 @@
 
 #include "measure/MeasureState.h"
 #include "measure/forms/FormOv3LookAt.h"
-#include "panels/forms/UnitSHPL.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
+#include "shell/ShellHooks.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
@@ -93,7 +93,7 @@ void ShowFlytroughwaypints1Click(TFormOv3 & /*form*/)
         ShowMessage("Could not write " + file + "\n" + error);
         return;
     }
-    ShowKorvelCSVFile(std::to_string(FTWP.size()) + " Flytrough waypoints", file, false, true, false);
+    mx::shell::showCsvListing({std::to_string(FTWP.size()) + " Flytrough waypoints", file, 7});
 }
 
 void connectFlyThroughCommands(TFormOv3 &form)

@@ -2,6 +2,8 @@
 // on the main form and on the panel layout.
 #include "measure/forms/FormOv3Measure.h"
 
+#include "measure/forms/FormOv3Tables.h"
+
 #include "core/PanelStore.h"
 #include "measure/DigitizeModes.h"
 #include "engine/ov3dx.h"
@@ -292,6 +294,7 @@ void connectMeasureCommands(TFormOv3 &form)
     registerMeasureTool(form);
     registerPickHandlers(form);
     fillMeasureHooks(form);
+    connectTableCommands(form);
 }
 
 namespace mx::measure

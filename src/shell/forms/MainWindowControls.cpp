@@ -295,7 +295,14 @@ void TFormOv3::createMeasurementsMenu()
     MeasuringsMenu = addMainMenu(MainMenu1, "MeasuringsMenu", "&Measurements");
     Importspheresandcranes = addItem(MeasuringsMenu, this, "Importspheresandcranes",
                                      "Import Spheres and Cranes", "Import spheres and cranes icons");
+    // The listings shown in the measurements workbook.
+    ListSpheresandCranes1 = addItem(MeasuringsMenu, this, "ListSpheresandCranes1", "List Spheres and Cranes");
+    ListIconsMnu = addItem(MeasuringsMenu, this, "ListIconsMnu", "List icons");
+    Displaymeasurings1 = addItem(MeasuringsMenu, this, "Displaymeasurings1", "List measurements/Polygons");
     Clearmeasurings1 = addItem(MeasuringsMenu, this, "Clearmeasurings1", "Clear");
+    // The details table: in the menu, never shown.
+    Getmeasurings1 = addItem(MeasuringsMenu, this, "Getmeasurings1", "Display details");
+    Getmeasurings1->setVisible(false);
 }
 
 // The pop-up menu of a picked measurement, billboard or sphere marker.

@@ -179,6 +179,14 @@ public:
     void BlockMenuClick(QObject* Sender);
     void Facade1Click(QObject* Sender);
     void AbortpopupClick(QObject* Sender);
+    // The measurement and icon tables, shown in the measurements workbook
+    // (src/measure/forms/FormOv3Tables.cpp).
+    void Displaymeasurings1Click(QObject* Sender);
+    void ListIconsMnuClick(QObject* Sender);
+    void Getmeasurings1Click(QObject* Sender);
+    QAction* ListIconsMnu = nullptr;         // "List icons"
+    QAction* Displaymeasurings1 = nullptr;   // "List measurements/Polygons"
+    QAction* Getmeasurings1 = nullptr;       // "Display details", hidden
     TModelOpenDialog ShapesOpenDLG;          // "Shape(s) files", several files
     QMenu* MeasuringsMenu = nullptr;           // "Measurements"
     QAction* Clearmeasurings1 = nullptr;       // "Clear"
@@ -251,6 +259,9 @@ public:
     void Restoreshifted1Click(QObject* Sender);
     // The model's home view ("Home.vpt") or the whole model from above; closes the no-draw bracket.
     void FullViewBtnClick(QObject* Sender);
+    // Measurements > "List Spheres and Cranes": the engine's sphere markers in the workbook.
+    void ListSpheresandCranes1Click(QObject* Sender);
+    QAction* ListSpheresandCranes1 = nullptr;
     QMenu* Viewport1 = nullptr;         // Viewport menu
     QMenu* Layers1 = nullptr;           // Layers menu
     QAction* Save1 = nullptr;           // "Save"

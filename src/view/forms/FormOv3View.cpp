@@ -2,12 +2,14 @@
 
 #include "core/FixedText.h"
 #include "engine/ov3dx.h"
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "shell/ClickRouter.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
+#include "shell/ShellHooks.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/BindCommand.h"
@@ -190,12 +192,27 @@ void TFormOv3::FullViewBtnClick(QObject * /*Sender*/)
     Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
 }
 
+void TFormOv3::ListSpheresandCranes1Click(QObject* /*Sender*/)
+{
+    const std::string file = KORVEL_T + "Spheresandcranes.csv";
+    std::string error;
+    if (!mx::platform::writeAtomically(file, mx::view::sphereMarkerListing(), error))
+    {
+        MyMessageBox("Could not write " + file + "\n" + error, "Spheres and cranes", MB_OK);
+        return;
+    }
+    mx::shell::showCsvListing(
+        {std::to_string(Ov3d_Sphere_Marker_Get_Count()) + " Spheres and cranes", file, 3});
+}
+
 void connectViewCommands(TFormOv3 &form)
 {
     // ---- Viewport ----
     bindCommand(form, form.Save1, &TFormOv3::Save1Click);
     bindCommand(form, form.Import1, &TFormOv3::Import1Click);
     bindCommand(form, form.Restoreshifted1, &TFormOv3::Restoreshifted1Click);
+    // ---- Measurements ----
+    bindCommand(form, form.ListSpheresandCranes1, &TFormOv3::ListSpheresandCranes1Click);
     // ---- Tool bar ----
     bindCommand(form, form.FullViewBtn, &TFormOv3::FullViewBtnClick);
     bindCommand(form, form.ZoomInBtn, &TFormOv3::ZoomInBtnClick);
