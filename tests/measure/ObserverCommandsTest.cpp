@@ -102,6 +102,26 @@ TEST_F(ObserverCommands, ElevationStepsMoveTheShownObserverAndSwapResetsIt)
     EXPECT_NEAR(swapped.target[0], a.X - OC(0) + 0.1, 1e-9);
 }
 
+TEST_F(ObserverCommands, ElevationOfALookAtFromAMeasureItemStaysOnTheItem)
+{
+    const TGIS_Point3D band = project(15, 15, 0), from = project(-15, -15, 0), to = project(15, -15, 0);
+    hitFlag1 = hitFlag2 = 2;
+    measuretest::toLocal(band, xyzArray1);
+    measuretest::toLocal(band, xyzArray2);
+    double s1[3], s2[3];
+    measuretest::toLocal(from, s1);
+    measuretest::toLocal(to, s2);
+    SelectedIDX = 0;
+    SelectedX1 = s1[0], SelectedY1 = s1[1], SelectedZ1 = s1[2];
+    SelectedX2 = s2[0], SelectedY2 = s2[1], SelectedZ2 = s2[2];
+    s.form().LookAtBtn->click();
+    arrow(s.form().ObsElevSpinButton, "Up")->click();
+    const Roaming r = roaming();
+    EXPECT_NEAR(r.eye[0], s1[0], 1e-9); // not the band's point
+    EXPECT_NEAR(r.eye[2], s1[2] + 0.5, 1e-9);
+    EXPECT_NEAR(r.target[0], s2[0] + 0.1, 1e-9);
+}
+
 TEST_F(ObserverCommands, LookAtShowsItsToolsAndARefusedOneLeavesThePickButtonsUsable)
 {
     lookFromBand(project(-15, -15, 0), project(15, -15, 0));
