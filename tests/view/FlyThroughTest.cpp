@@ -126,7 +126,7 @@ TEST(FlyThrough, VideoStepsFollowThePathUntilItsDurationOrEnd)
     EXPECT_TRUE(view.form().LookAtBtn->isChecked());                    // the roaming view is the look-at's
     EXPECT_EQ(TSCSV.front(), "Sta,st1,st2,Az1,Az2,DeltaAzim,Skew");
 
-    emit view.form().Viewport1->aboutToShow();
+    Q_EMIT view.form().Viewport1->aboutToShow();
     EXPECT_TRUE(view.form().ShowFlytroughwaypints1->isVisible());
 
     int frames = 0;
@@ -146,7 +146,7 @@ TEST(FlyThrough, VideoStepsFollowThePathUntilItsDurationOrEnd)
     EXPECT_EQ(frames, 25);
 
     mx::view::stopFlyThrough();
-    emit view.form().Viewport1->aboutToShow();
+    Q_EMIT view.form().Viewport1->aboutToShow();
     EXPECT_FALSE(view.form().ShowFlytroughwaypints1->isVisible());
 }
 
