@@ -27,6 +27,8 @@ double xyzEyeArrayPtr[3] = {0, 0, 0};
 double xyzCenterArrayPtr[3] = {0, 0, 0};
 double roaming_Up_Rotation = 0.0;
 double roaming_FieldOfView = 80.0;
+double GlobalDeltaLookAtZ = 0.0;
+double DeltaLookAtRotate = 0.0;
 
 namespace mx::view
 {
@@ -56,6 +58,8 @@ void resetViewState()
     std::fill_n(xyzCenterArrayPtr, 3, 0.0);
     roaming_Up_Rotation = 0.0;
     roaming_FieldOfView = 80.0;
+    GlobalDeltaLookAtZ = 0.0;
+    DeltaLookAtRotate = 0.0;
 }
 
 } // namespace mx::view

@@ -27,6 +27,9 @@ extern char roamingCameraName[kCameraNameSize];        // "R1"
 extern double xyzEyeArrayPtr[3], xyzCenterArrayPtr[3]; // roaming eye and target [local m]
 extern double roaming_Up_Rotation;                     // [deg], 0 at start
 extern double roaming_FieldOfView;                     // [deg], 80 at start
+// The height change [m] and turn [deg] the keys add to the look-at observer; 0 at every look-at.
+extern double GlobalDeltaLookAtZ;
+extern double DeltaLookAtRotate;
 
 namespace mx::view
 {

@@ -6,7 +6,6 @@
 #include "models/ModelOpen.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
-#include "view/ViewState.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
@@ -56,6 +55,8 @@ void releasePick(QToolButton* button)
 
 void LookAtBtnClick(TFormOv3 &form)
 {
+    GlobalDeltaLookAtZ = 0.0;
+    DeltaLookAtRotate = 0.0;
     for (int i = 0; i < 3; ++i)
         SSetTextOv3(i, "");
     const bool down = form.LookAtBtn->isChecked();
