@@ -67,4 +67,19 @@ std::string formatFixed(double value, int decimals)
     return text;
 }
 
+int leadingNumbers(std::string_view text, double out[], int most)
+{
+    int n = 0;
+    while (n < most)
+    {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == ','))
+            text.remove_prefix(1);
+        const std::optional<double> value = scanNumber(text);
+        if (!value)
+            break;
+        out[n++] = *value;
+    }
+    return n;
+}
+
 } // namespace mx::core

@@ -17,6 +17,11 @@ std::optional<double> scanNumber(std::string_view &text);
 // The same for a whole number, as "%d" reads it; nullopt also when it does not fit an int.
 std::optional<int> scanInteger(std::string_view &text);
 
+// The numbers at the front of text, separated by blanks, tabs or commas, as "%lf%lf..." reads
+// them once the commas are blanks: at most `most` into out; stops at the first text that is no
+// (finite) number. Returns how many were read.
+int leadingNumbers(std::string_view text, double out[], int most);
+
 // The whole text as one number (nothing before or after it); nullopt otherwise.
 std::optional<double> parseNumber(std::string_view text);
 std::optional<int> parseInteger(std::string_view text);

@@ -184,15 +184,23 @@ std::string terrainHeightText(float elevation_m)
     return "Terrain is  " + std::to_string(h) + "m above sea level";
 }
 
-double terrainElevation(const WebServices& services, double latitude, double longitude)
+// The request settings both elevation services share: the agent text, the CA file and the
+// elevation time-outs; bypassCaches asks for a fresh answer.
+static platform::HttpOptions elevationRequest(const WebServices& services, const char* agent, bool bypassCaches)
 {
     platform::HttpOptions options;
-    options.userAgent = "TerrainQuery/1.0";
+    options.userAgent = agent;
     options.caFile = services.caFile;
     options.connectTimeout_ms = services.connectTimeout_ms;
     options.stallTimeout_ms = services.elevationTimeout_ms;
     options.totalTimeout_ms = services.elevationTimeout_ms;
-    options.bypassCaches = false;
+    options.bypassCaches = bypassCaches;
+    return options;
+}
+
+double terrainElevation(const WebServices& services, double latitude, double longitude)
+{
+    const platform::HttpOptions options = elevationRequest(services, "TerrainQuery/1.0", false);
     std::string reply;
     const platform::HttpResult r = platform::httpGet(
         terrainElevationUrl(services.terrainElevationBase, latitude, longitude), reply, options);
@@ -204,13 +212,7 @@ double terrainElevation(const WebServices& services, double latitude, double lon
 
 WebElevation webElevation(const WebServices& services, double latitude, double longitude)
 {
-    platform::HttpOptions options;
-    options.userAgent = "OpenMeteoElevation/1.0";
-    options.caFile = services.caFile;
-    options.connectTimeout_ms = services.connectTimeout_ms;
-    options.stallTimeout_ms = services.elevationTimeout_ms;
-    options.totalTimeout_ms = services.elevationTimeout_ms;
-    options.bypassCaches = true;
+    const platform::HttpOptions options = elevationRequest(services, "OpenMeteoElevation/1.0", true);
     std::string reply;
     const platform::HttpResult r =
         platform::httpGet(webElevationUrl(services.webElevationBase, latitude, longitude), reply, options);

@@ -1,5 +1,6 @@
 #include "view/GoToPlace.h"
 
+#include "core/Numbers.h"
 #include "gis/DegreeText.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -7,7 +8,6 @@
 #include "shell/ShellState.h"
 #include "view/ViewState.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -18,28 +18,6 @@ namespace mx::view
 
 namespace
 {
-
-// Leading numbers of a text, separated by blanks, as "%lf%lf" reads them.
-int leadingNumbers(const std::string &text, double out[], int most)
-{
-    const char *p = text.data(), *end = text.data() + text.size();
-    int n = 0;
-    while (n < most)
-    {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == ','))
-            ++p;
-        if (p < end && *p == '+')
-            ++p;
-        const auto r = std::from_chars(p, end, out[n]);
-        if (r.ec != std::errc())
-            break;
-        p = r.ptr;
-        ++n;
-        if (p < end && *p != ' ' && *p != '\t' && *p != ',')
-            break; // "32/15/..." stops at the "/"
-    }
-    return n;
-}
 
 std::string dayOf(std::time_t t)
 {
@@ -69,7 +47,7 @@ std::optional<ProjectPoint> readExchangeFile(const std::string &file, std::time_
     }
     const std::string text = StringFromFile(file);
     double v[3];
-    if (leadingNumbers(text.substr(0, text.find('\n')), v, 3) < 3)
+    if (mx::core::leadingNumbers(text.substr(0, text.find('\n')), v, 3) < 3)
     {
         error = file + "\nholds no point";
         return std::nullopt;
@@ -80,7 +58,7 @@ std::optional<ProjectPoint> readExchangeFile(const std::string &file, std::time_
 PlaceAnswer parsePlaceAnswer(const std::string &answer)
 {
     double v[2];
-    const int n = leadingNumbers(answer, v, 2);
+    const int n = mx::core::leadingNumbers(answer, v, 2);
     PlaceAnswer place;
     if (n == 2)
     {

@@ -1,39 +1,13 @@
 #include "view/Observer.h"
 
 #include "core/Geometry.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace mx::view
 {
-
-namespace
-{
-
-// Leading numbers of a text separated by blanks or commas, as "%lf%lf%f%f" reads them once the
-// commas are blanks; stops at the first text that is no number.
-int leadingNumbers(const std::string& text, double out[], int most)
-{
-    const char *p = text.data(), *end = text.data() + text.size();
-    int n = 0;
-    while (n < most)
-    {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == ','))
-            ++p;
-        if (p < end && *p == '+')
-            ++p;
-        const auto r = std::from_chars(p, end, out[n]);
-        if (r.ec != std::errc() || !std::isfinite(out[n]))
-            break;
-        p = r.ptr;
-        ++n;
-    }
-    return n;
-}
-
-} // namespace
 
 float observerElevationAfter(float current_m, float step_m)
 {
@@ -43,13 +17,13 @@ float observerElevationAfter(float current_m, float step_m)
 float parseObserverElevation(const std::string& answer)
 {
     double value = 0;
-    return leadingNumbers(answer, &value, 1) == 1 ? static_cast<float>(value) : 0.0f;
+    return mx::core::leadingNumbers(answer, &value, 1) == 1 ? static_cast<float>(value) : 0.0f;
 }
 
 std::optional<ObserverAnswer> parseObserverAnswer(const std::string& answer)
 {
     double v[4] = {};
-    const int n = leadingNumbers(answer, v, 4);
+    const int n = mx::core::leadingNumbers(answer, v, 4);
     if (n < 2)
         return std::nullopt;
     ObserverAnswer a;

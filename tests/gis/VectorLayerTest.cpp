@@ -2,6 +2,8 @@
 
 #include "support/TempHome.h"
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,22 +19,6 @@ using mx::gis::FieldValue;
 using mx::gis::GisPoint3;
 using mx::gis::ShapeType;
 using mx::gis::VectorLayer;
-
-// GDAL's own listing of a vector file, as a user would check it.
-std::string ogrinfo(const std::string &path)
-{
-    std::string out;
-    const std::string command = "ogrinfo -ro -al '" + path + "' 2>&1";
-    if (std::FILE *pipe = ::popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 mx::gis::CoordinateSystem utm36n()
 {
@@ -95,7 +81,7 @@ TEST(VectorLayer, ShapefileWithZMAndFieldsReadsBackAndOpensInOgrinfo)
     EXPECT_EQ(back.shapes[0].values[back.fieldIndex("Polygon")].text, "POL_7");
     EXPECT_EQ(back.shapes[0].values[back.fieldIndex("COLOR")].number, 255);
 
-    const std::string listing = ogrinfo(path);
+    const std::string listing = test::ogrinfo(path);
     EXPECT_NE(listing.find("Geometry: 3D Measured Polygon"), std::string::npos) << listing;
     // A number field 20 wide with no decimals is wider than any integer the format reader keeps.
     EXPECT_NE(listing.find("Color: Real (20.0)"), std::string::npos) << listing;

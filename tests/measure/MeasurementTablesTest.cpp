@@ -7,6 +7,8 @@
 
 #include "support/TempHome.h"
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,20 +53,6 @@ std::string fileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string ogrinfo(const std::string& path)
-{
-    std::string out;
-    if (std::FILE* pipe = ::popen(("ogrinfo -ro -al '" + path + "' 2>&1").c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 } // namespace
@@ -151,7 +139,7 @@ TEST(MeasurementShapes, GroupsFollowingSegmentsByNameIntoPolygonsGdalReads)
     ASSERT_EQ(layer.shapes[1].parts[0].size(), 4u); // three points and the closing one
     EXPECT_EQ(layer.shapes[1].parts[0][0].z, 0.0);  // "abc" reads as 0
     EXPECT_EQ(layer.shapes[1].parts[0][1].x, 700030.0);
-    EXPECT_NE(ogrinfo(shp).find("3D Measured Polygon"), std::string::npos);
+    EXPECT_NE(test::ogrinfo(shp).find("3D Measured Polygon"), std::string::npos);
 
     // A header alone gives an empty layer; a table that cannot be read writes nothing.
     const std::string empty = home.writeFile("Empty.csv", "ID,Dist3D\n");
@@ -203,7 +191,7 @@ TEST(WorkbookExport, EachExtensionGetsItsFormatAndOthersNothing)
     {
         SCOPED_TRACE(name);
         ASSERT_EQ(exportTo(name), WorkbookFile::Done) << error;
-        const std::string listing = ogrinfo(home.path() + name);
+        const std::string listing = test::ogrinfo(home.path() + name);
         EXPECT_NE(listing.find("Dist3D (Real) = 12.5"), std::string::npos) << listing;
         EXPECT_NE(listing.find("ID (String) = Gate <1>"), std::string::npos) << listing;
         mx::measure::WorkbookRows back;

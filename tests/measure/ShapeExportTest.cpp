@@ -8,6 +8,8 @@
 #include "measure/SceneItems.h"
 #include "measure/ShapeExport.h"
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,20 +22,6 @@ using measuretest::project;
 
 namespace
 {
-
-std::string ogrinfo(const std::string &path)
-{
-    std::string out;
-    if (std::FILE *pipe = ::popen(("ogrinfo -ro -al '" + path + "' 2>&1").c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 mx::gis::VectorLayer readBack(const std::string &path)
 {
@@ -58,7 +46,7 @@ TEST(ShapeExport, PolygonAndLineShapefilesOpenInOgrinfoWithZAndFields)
     auto points = rectangle(0, 0, 10, 8, 3.25);
     const std::string polygon = s.modelFolder() + "Measurements/20240101_120000.POL.SHP";
     ASSERT_TRUE(CreateSHPfileFromPoints(points, 0xFF0000, polygon, true));
-    const std::string listing = ogrinfo(polygon);
+    const std::string listing = test::ogrinfo(polygon);
     EXPECT_NE(listing.find("Geometry: 3D Measured Polygon"), std::string::npos) << listing;
     EXPECT_NE(listing.find("UTM zone 36N"), std::string::npos);
     EXPECT_NE(listing.find("Color (Real) = 16711680"), std::string::npos);
@@ -68,7 +56,7 @@ TEST(ShapeExport, PolygonAndLineShapefilesOpenInOgrinfoWithZAndFields)
     IsPolygon = 0;
     const std::string line = s.modelFolder() + "Measurements/20240101_120001.LIN.SHP";
     ASSERT_TRUE(CreateSHPfileFromPoints(points, 0xFF, line, false));
-    EXPECT_NE(ogrinfo(line).find("Geometry: 3D Measured Line String"), std::string::npos);
+    EXPECT_NE(test::ogrinfo(line).find("Geometry: 3D Measured Line String"), std::string::npos);
 
     // A shapefile that can not be written is reported, not taken as done.
     test::expectMessageBox("Could not write the shapefile", test::kIdOk);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdio>
 
 namespace test
 {
@@ -116,6 +117,21 @@ std::string copySampleHouse(const std::string& folder)
             fs::copy_file(entry.path(), folder + entry.path().filename().string(),
                           fs::copy_options::overwrite_existing);
     return folder + "house.obj";
+}
+
+std::string ogrinfo(const std::string& path)
+{
+    std::string out;
+    const std::string command = "ogrinfo -ro -al '" + path + "' 2>&1";
+    if (std::FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 } // namespace test

@@ -45,4 +45,7 @@ std::string sampleHouseFolder();
 // (made when missing, ending with "/"); returns the path of the copied "house.obj".
 std::string copySampleHouse(const std::string& folder);
 
+// GDAL's own listing of a vector file (`ogrinfo -ro -al`), as a user would check it.
+std::string ogrinfo(const std::string& path);
+
 } // namespace test
