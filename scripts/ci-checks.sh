@@ -116,8 +116,10 @@ for stage in "${selected[@]}"; do
     echo "======== $stage"
     timeFile=$(mktemp)
     TIMEFORMAT="%R %U %S"
-    { time (set -e; "stage_${stage//-/_}" 2>&3); } 3>&2 2>"$timeFile"
-    status=$?
+    # The status is taken inside the timed group: a failing command there would otherwise send
+    # time's report to the terminal instead of the file.
+    status=0
+    { time (set -e; "stage_${stage//-/_}" 2>&3) || status=$?; } 3>&2 2>"$timeFile"
     read -r wall user system <"$timeFile"
     rm -f "$timeFile"
     result=passed
