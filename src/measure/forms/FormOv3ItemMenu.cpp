@@ -8,6 +8,7 @@
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
+#include "measure/forms/UnitIO.h"
 #include "photos/PhotosState.h"
 #include "photos/forms/UnitPhoto.h"
 #include "platform/Paths.h"
@@ -169,6 +170,19 @@ void TFormOv3::Unselect1Click(QObject* /*Sender*/)
     endSelection(*this);
 }
 
+void TFormOv3::Assignlinks1Click(QObject* /*Sender*/)
+{
+    // The index of a picked measurement or sphere marker names no billboard.
+    if (GlobalMeasureOrBilboard != kBillboard)
+        return;
+    BILLBOARD_DATA b;
+    const bool read = Get_Billboard_Data(GlobalSelectedIdx, b) != 0;
+    delete[] b.imagePtr;
+    if (!read)
+        return;
+    mx::measure::editBillboardLinks(std::string(b.id, strnlen(b.id, sizeof b.id)));
+}
+
 void TFormOv3::DoBillboardClick(QObject* /*Sender*/)
 {
     const bool down = DoBillboard->isChecked();
@@ -191,6 +205,7 @@ void connectItemMenu(TFormOv3& form)
     bindCommand(form, form.DeleteGroup, &TFormOv3::DeleteGroupClick);
     bindCommand(form, form.Showwall1, &TFormOv3::Showwall1Click);
     bindCommand(form, form.Unselect1, &TFormOv3::Unselect1Click);
+    bindCommand(form, form.Assignlinks1, &TFormOv3::Assignlinks1Click);
     auto& router = mx::shell::clickRouter();
     router.setPickHandler(mx::shell::PickKind::MeasureItem, [&form](const mx::shell::EnginePick& pick)
                           { return measureItemPicked(form, pick); });

@@ -310,6 +310,7 @@ void TFormOv3::createItemPopupMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
+    Assignlinks1 = addItem(PopupMenu1, this, "Assignlinks1", "Hyperlinks", "Edit associated hyperlinks");
     MoveBillboard = addSubMenu(PopupMenu1, "MoveBillboard", "Move");
     Movethisone = addItem(MoveBillboard, this, "Movethisone", "This one");
     MoveAllgroup1 = addItem(MoveBillboard, this, "MoveAllgroup1", "All group");

@@ -230,6 +230,9 @@ public:
     QAction* DeleteGroup = nullptr;
     QAction* Showwall1 = nullptr; // "Show all"
     QAction* Unselect1 = nullptr; // hidden, never shown
+    // "Hyperlinks": the links dialog of the picked billboard (src/measure/forms/UnitIO.cpp).
+    void Assignlinks1Click(QObject* Sender);
+    QAction* Assignlinks1 = nullptr;
 
     // ---- File > "Geocode model" (src/measure/forms/FormOv3Place.cpp) ------------------------------
     void Help1Click(QObject* Sender);
