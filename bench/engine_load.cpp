@@ -22,7 +22,7 @@ namespace
 
 constexpr int kCells = 707; // 2 * 707 * 707 = 999,698 triangles
 
-std::string &appendNumber(std::string &out, double v)
+std::string& appendNumber(std::string& out, double v)
 {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
@@ -33,7 +33,7 @@ std::string &appendNumber(std::string &out, double v)
 long residentBytes()
 {
     long pages = 0, resident = 0;
-    if (std::FILE *f = std::fopen("/proc/self/statm", "r"))
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r"))
     {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
             resident = 0;
@@ -82,7 +82,7 @@ struct Files
                 text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) + "/" +
                         std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
             }
-        std::FILE *f = std::fopen(obj.c_str(), "wb");
+        std::FILE* f = std::fopen(obj.c_str(), "wb");
         if (f)
         {
             std::fwrite(text.data(), 1, text.size(), f);
@@ -95,7 +95,7 @@ struct Files
         std::string error;
         if (mx::engine::readObj(obj, layers, warnings, error))
         {
-            std::vector<const mx::engine::Layer *> list{layers.front().get()};
+            std::vector<const mx::engine::Layer*> list{layers.front().get()};
             mx::engine::writeQmf(qmf, list, {}, error);
             mx::engine::Scene scene;
             scene.addLayer(std::move(layers.front()));
@@ -109,19 +109,19 @@ struct Files
     ~Files() { std::filesystem::remove_all(folder); }
 };
 
-Files &files()
+Files& files()
 {
     static Files f;
     return f;
 }
 
-void BM_ReadFileIntoMemory(benchmark::State &state)
+void BM_ReadFileIntoMemory(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     std::vector<char> buffer(f.objBytes);
     for (auto _ : state)
     {
-        std::FILE *file = std::fopen(f.obj.c_str(), "rb");
+        std::FILE* file = std::fopen(f.obj.c_str(), "rb");
         const std::size_t got = file ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
         if (file)
             std::fclose(file);
@@ -132,7 +132,7 @@ void BM_ReadFileIntoMemory(benchmark::State &state)
 BENCHMARK(BM_ReadFileIntoMemory)->Unit(benchmark::kMillisecond);
 
 // One read of the benchmark's OBJ file; a failed read stops the benchmark with its reason.
-void loadObjOnce(benchmark::State &state, const Files &f)
+void loadObjOnce(benchmark::State& state, const Files& f)
 {
     mx::engine::LayerList layers;
     std::vector<std::string> warnings;
@@ -142,18 +142,18 @@ void loadObjOnce(benchmark::State &state, const Files &f)
     benchmark::DoNotOptimize(layers);
 }
 
-void BM_ObjLoad(benchmark::State &state)
+void BM_ObjLoad(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     for (auto _ : state)
         loadObjOnce(state, f);
     state.SetBytesProcessed(state.iterations() * f.objBytes);
 }
 BENCHMARK(BM_ObjLoad)->Unit(benchmark::kMillisecond);
 
-void BM_QmfLoad(benchmark::State &state)
+void BM_QmfLoad(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     for (auto _ : state)
     {
         mx::engine::LayerList layers;
@@ -166,7 +166,7 @@ void BM_QmfLoad(benchmark::State &state)
 }
 BENCHMARK(BM_QmfLoad)->Unit(benchmark::kMillisecond);
 
-void loadColladaOnce(benchmark::State &state, const Files &f)
+void loadColladaOnce(benchmark::State& state, const Files& f)
 {
     mx::engine::LayerList layers;
     std::vector<std::string> warnings;
@@ -176,9 +176,9 @@ void loadColladaOnce(benchmark::State &state, const Files &f)
     benchmark::DoNotOptimize(layers);
 }
 
-void BM_ColladaLoad(benchmark::State &state)
+void BM_ColladaLoad(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     for (auto _ : state)
         loadColladaOnce(state, f);
     state.SetBytesProcessed(state.iterations() * f.daeBytes);
@@ -190,7 +190,7 @@ BENCHMARK(BM_ColladaLoad)->Unit(benchmark::kMillisecond);
 long peakResidentBytes()
 {
     long peak_kB = 0;
-    if (std::FILE *f = std::fopen("/proc/self/status", "r"))
+    if (std::FILE* f = std::fopen("/proc/self/status", "r"))
     {
         char line[256];
         while (std::fgets(line, sizeof line, f))
@@ -204,7 +204,7 @@ long peakResidentBytes()
 void resetPeak()
 {
     malloc_trim(0);
-    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w"))
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w"))
     {
         std::fputs("5", f);
         std::fclose(f);
@@ -212,7 +212,7 @@ void resetPeak()
 }
 
 // Peak memory of one read above what the process held before, per byte of the file read.
-template <typename Load> void measurePeak(benchmark::State &state, std::size_t fileBytes, Load load)
+template <typename Load> void measurePeak(benchmark::State& state, std::size_t fileBytes, Load load)
 {
     for (auto _ : state)
     {
@@ -225,23 +225,23 @@ template <typename Load> void measurePeak(benchmark::State &state, std::size_t f
     }
 }
 
-void BM_ObjLoadPeakMemory(benchmark::State &state)
+void BM_ObjLoadPeakMemory(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     measurePeak(state, f.objBytes, [&] { loadObjOnce(state, f); });
 }
 BENCHMARK(BM_ObjLoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ColladaLoadPeakMemory(benchmark::State &state)
+void BM_ColladaLoadPeakMemory(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     measurePeak(state, f.daeBytes, [&] { loadColladaOnce(state, f); });
 }
 BENCHMARK(BM_ColladaLoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State &state)
+void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     for (auto _ : state)
     {
         const long before = residentBytes();
@@ -249,7 +249,7 @@ void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State &state)
         std::vector<std::string> warnings;
         std::string error;
         mx::engine::readObj(f.obj, layers, warnings, error);
-        for (auto &l : layers)
+        for (auto& l : layers)
         {
             l->positions.shrink_to_fit();
             l->texCoords.shrink_to_fit();
@@ -257,7 +257,7 @@ void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State &state)
         }
         const long after = residentBytes();
         std::size_t triangles = 0;
-        for (auto &l : layers)
+        for (auto& l : layers)
             triangles += l->faceCount();
         state.counters["triangles"] = double(triangles);
         state.counters["B_per_triangle"] = double(after - before) / double(triangles ? triangles : 1);
@@ -275,9 +275,9 @@ void keepFreedMemory()
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
-void BM_ObjLoadReusedMemory(benchmark::State &state)
+void BM_ObjLoadReusedMemory(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     keepFreedMemory();
     loadObjOnce(state, f); // warms the allocator
     for (auto _ : state)
@@ -286,9 +286,9 @@ void BM_ObjLoadReusedMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ObjLoadReusedMemory)->Unit(benchmark::kMillisecond);
 
-void BM_ColladaLoadReusedMemory(benchmark::State &state)
+void BM_ColladaLoadReusedMemory(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     keepFreedMemory();
     loadColladaOnce(state, f); // warms the allocator
     for (auto _ : state)
@@ -297,9 +297,9 @@ void BM_ColladaLoadReusedMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ColladaLoadReusedMemory)->Unit(benchmark::kMillisecond);
 
-void BM_QmfLoadReusedMemory(benchmark::State &state)
+void BM_QmfLoadReusedMemory(benchmark::State& state)
 {
-    Files &f = files();
+    Files& f = files();
     keepFreedMemory();
     auto load = [&]
     {

@@ -42,7 +42,7 @@ double threadSeconds()
 long residentBytes()
 {
     long pages = 0, resident = 0;
-    if (std::FILE *f = std::fopen("/proc/self/statm", "r"))
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r"))
     {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
             resident = 0;
@@ -60,7 +60,7 @@ struct Fixture
     Fixture()
     {
         const long before = residentBytes();
-        auto &layer = mx::engine::instance().scene().addLayer("terrain");
+        auto& layer = mx::engine::instance().scene().addLayer("terrain");
         const double step = kSize_m / kCells;
         for (int j = 0; j <= kCells; ++j)
             for (int i = 0; i <= kCells; ++i)
@@ -104,15 +104,15 @@ struct Fixture
     }
 };
 
-Fixture &fixture()
+Fixture& fixture()
 {
     static Fixture f;
     return f;
 }
 
-void BM_Ov3dSegment(benchmark::State &state)
+void BM_Ov3dSegment(benchmark::State& state)
 {
-    Fixture &f = fixture();
+    Fixture& f = fixture();
     std::size_t s = 0, hits = 0;
     for (auto _ : state)
     {
@@ -134,19 +134,19 @@ struct RawScene
     RTCScene scene = rtcNewScene(device);
     std::vector<float> rays = std::vector<float>(7 * kSegments); // origin, unit direction, length
 
-    explicit RawScene(const Fixture &f)
+    explicit RawScene(const Fixture& f)
     {
-        const auto &layer = mx::engine::instance().scene().layer(0);
+        const auto& layer = mx::engine::instance().scene().layer(0);
         rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
         double mm[6];
         mx::engine::instance().scene().extent(mm);
         const double origin[3] = {(mm[0] + mm[1]) / 2, (mm[2] + mm[3]) / 2, (mm[4] + mm[5]) / 2};
         RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
             geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), layer.vertexCount()));
         for (std::size_t i = 0; i < layer.positions.size(); ++i)
             v[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
-        auto *idx = static_cast<std::uint32_t *>(rtcSetNewGeometryBuffer(
+        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
             geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
         std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
         rtcCommitGeometry(geom);
@@ -182,7 +182,7 @@ struct RawScene
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRayHit rh{};
-        const float *r = &rays[7 * s];
+        const float* r = &rays[7 * s];
         rh.ray.org_x = r[0], rh.ray.org_y = r[1], rh.ray.org_z = r[2];
         rh.ray.dir_x = r[3], rh.ray.dir_y = r[4], rh.ray.dir_z = r[5];
         rh.ray.tnear = 0.05f;
@@ -195,15 +195,15 @@ struct RawScene
     }
 };
 
-RawScene &rawScene()
+RawScene& rawScene()
 {
     static RawScene raw(fixture());
     return raw;
 }
 
-void BM_RawRtcIntersect1(benchmark::State &state)
+void BM_RawRtcIntersect1(benchmark::State& state)
 {
-    const RawScene &raw = rawScene();
+    const RawScene& raw = rawScene();
     std::size_t s = 0, hits = 0;
     for (auto _ : state)
     {
@@ -220,12 +220,12 @@ BENCHMARK(BM_RawRtcIntersect1);
 // the load of other programs and the caches' warmth fall on both alike. Argument 1 times a
 // second raw scene instead of the engine: how far from 1 two equal searches come on this
 // machine (where their memory lies counts too).
-void BM_SegmentOverRawRatio(benchmark::State &state)
+void BM_SegmentOverRawRatio(benchmark::State& state)
 {
-    Fixture &f = fixture();
-    const RawScene &raw = rawScene();
+    Fixture& f = fixture();
+    const RawScene& raw = rawScene();
     const bool control = state.range(0) == 1;
-    static RawScene *second = nullptr;
+    static RawScene* second = nullptr;
     if (control && !second)
         second = new RawScene(f);
     constexpr std::size_t kBatch = 4096;
@@ -268,10 +268,10 @@ BENCHMARK(BM_SegmentOverRawRatio)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchm
 
 // Ten million segments split over two worker threads querying one snapshot through the C
 // interface, as the shading analysis does.
-void BM_TenMillionSegmentsTwoThreads(benchmark::State &state)
+void BM_TenMillionSegmentsTwoThreads(benchmark::State& state)
 {
-    Fixture &f = fixture();
-    Ov3dQuerySnapshot *snapshot = Ov3d_Query_Snapshot_Create();
+    Fixture& f = fixture();
+    Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
     constexpr std::size_t kTotal = 10'000'000;
     std::size_t hits[2] = {0, 0};
     for (auto _ : state)
@@ -301,15 +301,15 @@ BENCHMARK(BM_TenMillionSegmentsTwoThreads)->Iterations(1)->UseRealTime()->Unit(b
 // A panel (a two-triangle layer) added to the terrain scene, then one segment query: what the
 // placement of one more panel costs while the terrain stays. The argument is the number of
 // panels already placed; the added one is removed again outside the timing.
-void BM_AddPanelLayerThenQuery(benchmark::State &state)
+void BM_AddPanelLayerThenQuery(benchmark::State& state)
 {
-    Fixture &f = fixture();
-    auto &scene = mx::engine::instance().scene();
-    auto addPanel = [&](const std::string &name, int k)
+    Fixture& f = fixture();
+    auto& scene = mx::engine::instance().scene();
+    auto addPanel = [&](const std::string& name, int k)
     {
         const double x = kEast_m + 100 + (k % 40) * 2.0, y = kNorth_m + 100 + (k / 40) * 2.0;
         const double z = terrainHeight(x, y) + 3.0;
-        auto &panel = scene.addLayer(name);
+        auto& panel = scene.addLayer(name);
         panel.positions = {x, y, z, x + 1.7, y, z, x + 1.7, y + 1.0, z, x, y + 1.0, z};
         panel.triangles = {0, 1, 2, 0, 2, 3};
         panel.touch();
@@ -342,9 +342,9 @@ BENCHMARK(BM_AddPanelLayerThenQuery)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
-void BM_MemoryPerTriangle(benchmark::State &state)
+void BM_MemoryPerTriangle(benchmark::State& state)
 {
-    Fixture &f = fixture();
+    Fixture& f = fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(f.triangles);
     state.counters["triangles"] = double(f.triangles);

@@ -30,7 +30,7 @@ void makeTexture()
     image.NewDIB(8192, 4096, 24, BI_RGB, 0, 0, false, nullptr);
     for (int y = 0; y < 4096; ++y)
     {
-        auto *row = reinterpret_cast<TRGB *>(image.GetScanline(y));
+        auto* row = reinterpret_cast<TRGB*>(image.GetScanline(y));
         for (int x = 0; x < 8192; ++x)
             row[x] = TRGB{uint8_t(x / 32), uint8_t(y / 16), uint8_t((x ^ y) & 0xFF)};
     }
@@ -39,13 +39,13 @@ void makeTexture()
     TDibImage square;
     square.NewDIB(4096, 4096, 24, BI_RGB, 0, 0, false, nullptr);
     square.StretchBltDibToDib(&image, 0, 0, 8192, 4096, 0, 0, 4096, 4096);
-    if (std::FILE *f = std::fopen(kSquare.c_str(), "wb"))
+    if (std::FILE* f = std::fopen(kSquare.c_str(), "wb"))
     {
         std::fprintf(f, "P6\n4096 4096\n255\n");
         std::string row(4096 * 3, '\0');
         for (int y = 0; y < 4096; ++y)
         {
-            const auto *p = reinterpret_cast<const TRGB *>(square.GetScanline(y));
+            const auto* p = reinterpret_cast<const TRGB*>(square.GetScanline(y));
             for (int x = 0; x < 4096; ++x)
             {
                 row[size_t(3 * x)] = char(p[x].Red);
@@ -59,7 +59,7 @@ void makeTexture()
     made = true;
 }
 
-void runTool(benchmark::State &state, const QString &program, const QStringList &arguments)
+void runTool(benchmark::State& state, const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -67,7 +67,7 @@ void runTool(benchmark::State &state, const QString &program, const QStringList 
         state.SkipWithError("tool failed");
 }
 
-void BM_OursDecode(benchmark::State &state)
+void BM_OursDecode(benchmark::State& state)
 {
     makeTexture();
     for (auto _ : state)
@@ -78,7 +78,7 @@ void BM_OursDecode(benchmark::State &state)
     }
 }
 
-void BM_OursStretch(benchmark::State &state)
+void BM_OursStretch(benchmark::State& state)
 {
     makeTexture();
     TDibImage image;
@@ -91,7 +91,7 @@ void BM_OursStretch(benchmark::State &state)
     }
 }
 
-void BM_OursEncode(benchmark::State &state)
+void BM_OursEncode(benchmark::State& state)
 {
     makeTexture();
     TDibImage image, square;
@@ -103,7 +103,7 @@ void BM_OursEncode(benchmark::State &state)
             state.SkipWithError("encode failed");
 }
 
-void BM_OursDecodeStretchEncode(benchmark::State &state)
+void BM_OursDecodeStretchEncode(benchmark::State& state)
 {
     makeTexture();
     for (auto _ : state)
@@ -117,7 +117,7 @@ void BM_OursDecodeStretchEncode(benchmark::State &state)
     }
 }
 
-void BM_DjpegDecode(benchmark::State &state)
+void BM_DjpegDecode(benchmark::State& state)
 {
     makeTexture();
     for (auto _ : state)
@@ -126,7 +126,7 @@ void BM_DjpegDecode(benchmark::State &state)
                  QString::fromStdString(kTexture)});
 }
 
-void BM_CjpegEncode(benchmark::State &state)
+void BM_CjpegEncode(benchmark::State& state)
 {
     makeTexture();
     for (auto _ : state)

@@ -69,7 +69,8 @@ struct Terrain
         double xyz[3];
         char name[256], item[256];
         float rgb[3];
-        if (Ov3d_Get_Mesh_Location_At_Point(kWidth_px / 4, 3 * kHeight_px / 4, &hit, xyz, name, item, rgb) == 0)
+        if (Ov3d_Get_Mesh_Location_At_Point(kWidth_px / 4, 3 * kHeight_px / 4, &hit, xyz, name, item, rgb) ==
+            0)
             std::fprintf(stderr, "point 1: nothing under the pixel\n");
         auto& band = mx::engine::instance().overlay().rubberBand;
         band.point1.hit = 2;

@@ -29,11 +29,11 @@ namespace
 
 constexpr int kCells = 316; // 2 * 316 * 316 = 199,712 triangles
 
-std::string writeTerrain(const std::string &folder)
+std::string writeTerrain(const std::string& folder)
 {
     fs::create_directories(folder);
     const std::string model = folder + "terrain.obj";
-    std::FILE *f = std::fopen(model.c_str(), "w");
+    std::FILE* f = std::fopen(model.c_str(), "w");
     if (!f)
         return {};
     for (int j = 0; j <= kCells; ++j)
@@ -57,14 +57,14 @@ std::string writeTerrain(const std::string &folder)
 // Notes the time of the first paint of the engine's view once the open has finished.
 struct FirstFrameClock : QObject
 {
-    explicit FirstFrameClock(TFormOv3 &window) : form(window) {}
-    bool eventFilter(QObject *, QEvent *event) override
+    explicit FirstFrameClock(TFormOv3& window) : form(window) {}
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && frame_ms < 0 && form.windowTitle().contains("s read in"))
             frame_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         return false;
     }
-    TFormOv3 &form;
+    TFormOv3& form;
     QElapsedTimer clock;
     double frame_ms = -1;
 };
@@ -76,7 +76,7 @@ struct Program
     {
         static int argc = 1;
         static char name[] = "model_open";
-        static char *argv[] = {name, nullptr};
+        static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
@@ -87,18 +87,18 @@ struct Program
         mx::app::joinAllObservers();
         mx::shell::setDataFolders(mx::shell::dataRoot(home.c_str(), false, ""));
         mx::shell::hooks().exitProcess = [](int) {};
-        mx::shell::hooks().openStartupModel = [](TFormOv3 &f) { f.show(); };
+        mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.show(); };
         form = std::make_unique<TFormOv3>();
         connectAllCommands(*form);
         form->FormCreate(form.get());
         form->resize(1920, 1080);
         QCoreApplication::processEvents();
-        view = form->ViewPanel->findChild<QWidget *>();
+        view = form->ViewPanel->findChild<QWidget*>();
     }
 
     // Opens the model; fills the times from the command to the first frame and to the thumbnail
     // [ms] (-1 for a thumbnail that was not made).
-    void open(double &frame_ms, double &thumbnail_ms)
+    void open(double& frame_ms, double& thumbnail_ms)
     {
         const std::string thumbnail = mx::models::thumbnailNameOf(model);
         const auto before = fs::exists(thumbnail) ? fs::last_write_time(thumbnail) : fs::file_time_type{};
@@ -113,7 +113,8 @@ struct Program
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (thumbnail_ms < 0 && fs::exists(thumbnail) && fs::last_write_time(thumbnail) != before)
                 thumbnail_ms = static_cast<double>(clock.clock.nsecsElapsed()) / 1e6;
-            if (clock.frame_ms >= 0 && (thumbnail_ms >= 0 || static_cast<double>(clock.clock.elapsed()) > clock.frame_ms + 1500))
+            if (clock.frame_ms >= 0 &&
+                (thumbnail_ms >= 0 || static_cast<double>(clock.clock.elapsed()) > clock.frame_ms + 1500))
                 break;
         }
         view->removeEventFilter(&clock);
@@ -122,25 +123,25 @@ struct Program
 
     std::string home, model;
     std::unique_ptr<TFormOv3> form;
-    QWidget *view = nullptr;
+    QWidget* view = nullptr;
 };
 
-Program &program()
+Program& program()
 {
     static Program p;
     return p;
 }
 
-void report(benchmark::State &state, double frames_ms, double thumbnails_ms, int frameFirst, int runs)
+void report(benchmark::State& state, double frames_ms, double thumbnails_ms, int frameFirst, int runs)
 {
     state.counters["first_frame_ms"] = frames_ms / runs;
     state.counters["thumbnail_ms"] = thumbnails_ms / runs;
     state.counters["frame_before_thumbnail"] = static_cast<double>(frameFirst) / runs;
 }
 
-void BM_FirstOpenOfAModelWithoutTexture(benchmark::State &state)
+void BM_FirstOpenOfAModelWithoutTexture(benchmark::State& state)
 {
-    Program &p = program();
+    Program& p = program();
     double frames = 0, thumbnails = 0;
     int frameFirst = 0, runs = 0;
     for (auto _ : state)
@@ -158,9 +159,9 @@ void BM_FirstOpenOfAModelWithoutTexture(benchmark::State &state)
 }
 BENCHMARK(BM_FirstOpenOfAModelWithoutTexture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ReopenWithItsThumbnailKept(benchmark::State &state)
+void BM_ReopenWithItsThumbnailKept(benchmark::State& state)
 {
-    Program &p = program();
+    Program& p = program();
     double frames = 0, thumbnails = 0;
     int frameFirst = 0, runs = 0;
     double frame_ms = 0, thumbnail_ms = 0;

@@ -29,13 +29,14 @@ std::vector<std::string> makeList(int count)
     return lines;
 }
 
-void DroneListWithMissingPhotos(benchmark::State &state)
+void DroneListWithMissingPhotos(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::vector<std::string> lines = makeList(count);
     for (auto _ : state)
     {
-        const auto result = mx::models::convertDroneList(lines, kFolder, [](const std::string &) { return 1; });
+        const auto result =
+            mx::models::convertDroneList(lines, kFolder, [](const std::string&) { return 1; });
         benchmark::DoNotOptimize(result.opkLines.size());
     }
     state.SetItemsProcessed(state.iterations() * count);

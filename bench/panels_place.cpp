@@ -31,7 +31,7 @@ namespace
 constexpr int kCells = 707; // 2 * 707 * 707 = 999,698 triangles
 constexpr double kEast = 512000, kNorth = 5812000;
 
-std::string terrainObj(const std::string &folder)
+std::string terrainObj(const std::string& folder)
 {
     const std::string path = folder + "terrain.obj";
     std::string text;
@@ -64,17 +64,17 @@ struct Program
 {
     Program()
     {
-        mx::platform::startDialogScript([](const std::string &m)
+        mx::platform::startDialogScript([](const std::string& m)
                                         { std::fprintf(stderr, "dialog: %s\n", m.c_str()); });
         test::MainFormOptions options;
-        options.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
-        options.beforeStart = [](const std::string &home) { GlobalARGVforDebug = terrainObj(home); };
+        options.startupOpen = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
+        options.beforeStart = [](const std::string& home) { GlobalARGVforDebug = terrainObj(home); };
         session = std::make_unique<test::MainFormSession>(options);
     }
     std::unique_ptr<test::MainFormSession> session;
 };
 
-Program &program()
+Program& program()
 {
     static Program p;
     return p;
@@ -105,18 +105,18 @@ void templateModule()
 // Takes the panels out of the store, the scene and the folder again.
 void removePanels()
 {
-    for (const std::string &layer : mx::models::sceneLayerNames())
+    for (const std::string& layer : mx::models::sceneLayerNames())
         if (layer.size() > 9 && layer.compare(layer.size() - 9, 9, "_geometry") == 0)
             Ov3d_DeleteLayer(layer.c_str());
     std::erase_if(TSImportedFiles,
-                  [](const std::string &f) { return f.find("/PANELS/") != std::string::npos; });
-    for (const auto &entry : std::filesystem::directory_iterator(PANELSFOLDER))
+                  [](const std::string& f) { return f.find("/PANELS/") != std::string::npos; });
+    for (const auto& entry : std::filesystem::directory_iterator(PANELSFOLDER))
         if (entry.path().extension() == ".dae")
             std::filesystem::remove(entry.path());
     templateModule();
 }
 
-void BM_PlacePanelsLayoutAndFiles(benchmark::State &state)
+void BM_PlacePanelsLayoutAndFiles(benchmark::State& state)
 {
     program();
     for (auto _ : state)
@@ -139,7 +139,7 @@ void BM_PlacePanelsLayoutAndFiles(benchmark::State &state)
 }
 BENCHMARK(BM_PlacePanelsLayoutAndFiles)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_CreatePanelDAEWithSceneLayers(benchmark::State &state)
+void BM_CreatePanelDAEWithSceneLayers(benchmark::State& state)
 {
     program();
     for (auto _ : state)

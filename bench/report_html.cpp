@@ -52,7 +52,7 @@ PANEL panelAt(int number)
     return p;
 }
 
-std::string climateFile(const std::string &folder)
+std::string climateFile(const std::string& folder)
 {
     const std::string path = folder + "PVGIST_H.csv";
     std::ofstream out(path);
@@ -80,7 +80,7 @@ mx::solar::ReportContext context()
     return c;
 }
 
-mx::solar::ReportRunRequest runRequest(const std::string &folder)
+mx::solar::ReportRunRequest runRequest(const std::string& folder)
 {
     mx::solar::ReportRunRequest q;
     for (int i = 0; i < kPanels; ++i)
@@ -112,7 +112,7 @@ mx::solar::ReportRunRequest runRequest(const std::string &folder)
     return q;
 }
 
-void BM_ReportFromSummary(benchmark::State &state)
+void BM_ReportFromSummary(benchmark::State& state)
 {
     const std::string folder = benchFolder();
     mx::solar::ReportRunRequest q = runRequest(folder);
@@ -136,7 +136,7 @@ void BM_ReportFromSummary(benchmark::State &state)
 }
 BENCHMARK(BM_ReportFromSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReportRunReusingShading(benchmark::State &state)
+void BM_ReportRunReusingShading(benchmark::State& state)
 {
     const std::string folder = benchFolder();
     const mx::solar::ReportRunRequest q = runRequest(folder);

@@ -34,7 +34,7 @@ double terrainHeight(double x, double y)
 
 void buildTerrain()
 {
-    auto &layer = mx::engine::instance().scene().addLayer("terrain");
+    auto& layer = mx::engine::instance().scene().addLayer("terrain");
     const double step = kSize_m / kCells;
     for (int j = 0; j <= kCells; ++j)
         for (int i = 0; i <= kCells; ++i)
@@ -119,7 +119,7 @@ struct Fixture
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    mx::solar::RunSetup setup(const mx::solar::RayCaster &rays)
+    mx::solar::RunSetup setup(const mx::solar::RayCaster& rays)
     {
         mx::solar::RunSetup s;
         s.options.onlyCenter = false;
@@ -141,7 +141,7 @@ struct Fixture
     }
 };
 
-Fixture &fixture()
+Fixture& fixture()
 {
     static Fixture f;
     return f;
@@ -156,9 +156,9 @@ double processSeconds()
            1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-void analyse(benchmark::State &state, const mx::solar::RayCaster &rays)
+void analyse(benchmark::State& state, const mx::solar::RayCaster& rays)
 {
-    Fixture &f = fixture();
+    Fixture& f = fixture();
     long long segments = 0;
     double seconds = 0, cpu = 0;
     for (auto _ : state)
@@ -169,7 +169,7 @@ void analyse(benchmark::State &state, const mx::solar::RayCaster &rays)
             mx::solar::analyzePanels(f.panels, f.site, f.setup(rays), {}, nullptr);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += processSeconds() - cpuStart;
-        for (const auto &p : outcome.panels)
+        for (const auto& p : outcome.panels)
             segments += p.raysCast;
         benchmark::DoNotOptimize(outcome);
     }
@@ -178,7 +178,7 @@ void analyse(benchmark::State &state, const mx::solar::RayCaster &rays)
     state.counters["cpu_ns_per_segment"] = cpu * 1e9 / double(segments);
 }
 
-void BM_FiveHundredPanels_EngineQueryCallingThread(benchmark::State &state)
+void BM_FiveHundredPanels_EngineQueryCallingThread(benchmark::State& state)
 {
     analyse(state, mx::solar::engineRayCaster());
 }
@@ -189,7 +189,7 @@ BENCHMARK(BM_FiveHundredPanels_EngineQueryCallingThread)
 
 // Two worker threads casting through a query snapshot of the scene taken on this thread at the
 // start of the run, as a report run does.
-void BM_FiveHundredPanels_TwoWorkers(benchmark::State &state)
+void BM_FiveHundredPanels_TwoWorkers(benchmark::State& state)
 {
     fixture();
     analyse(state, mx::solar::engineSnapshotRayCaster());
@@ -198,25 +198,25 @@ BENCHMARK(BM_FiveHundredPanels_TwoWorkers)->Iterations(1)->UseRealTime()->Unit(b
 
 // Everything but the rays: a query that never meets anything, on two workers (sun paths, energy,
 // and the sun-path, shading and ray files of every panel).
-void BM_FiveHundredPanels_WithoutRays(benchmark::State &state)
+void BM_FiveHundredPanels_WithoutRays(benchmark::State& state)
 {
     mx::solar::RayCaster caster;
     caster.threadSafe = true;
-    caster.query = [](const double *, const double *, double, double *) { return false; };
+    caster.query = [](const double*, const double*, double, double*) { return false; };
     analyse(state, caster);
 }
 BENCHMARK(BM_FiveHundredPanels_WithoutRays)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // The raw engine query on a sample of the very segments the analysis casts (every 16th), for the
 // time per segment the analysis adds to it.
-void BM_SameSegmentsRawQuery(benchmark::State &state)
+void BM_SameSegmentsRawQuery(benchmark::State& state)
 {
-    Fixture &f = fixture();
+    Fixture& f = fixture();
     std::vector<double> segments;
     long long seen = 0;
     mx::solar::RayCaster recorder;
     recorder.threadSafe = false;
-    recorder.query = [&](const double from[3], const double to[3], double, double *)
+    recorder.query = [&](const double from[3], const double to[3], double, double*)
     {
         if (seen++ % 16 == 0)
             segments.insert(segments.end(), {from[0], from[1], from[2], to[0], to[1], to[2]});

@@ -33,7 +33,7 @@ struct Terrain
         const double centre[3] = {kEast_m + kSize_m / 2, kNorth_m + kSize_m / 2,
                                   terrainHeight(kEast_m + kSize_m / 2, kNorth_m + kSize_m / 2)};
         std::copy_n(centre, 3, OriginalobjectCenter);
-        auto &layer = mx::engine::instance().scene().addLayer("terrain");
+        auto& layer = mx::engine::instance().scene().addLayer("terrain");
         const double step = kSize_m / kCells;
         for (int j = 0; j <= kCells; ++j)
             for (int i = 0; i <= kCells; ++i)
@@ -62,7 +62,7 @@ struct Terrain
 };
 
 // The click dispatcher's work for a Shift+click: two picks at the pixel and the read-out text.
-void BM_ClickPickAndReadout(benchmark::State &state)
+void BM_ClickPickAndReadout(benchmark::State& state)
 {
     static Terrain terrain;
     int step = 0, missed = 0;
@@ -97,7 +97,7 @@ BENCHMARK(BM_ClickPickAndReadout)->Unit(benchmark::kMicrosecond);
 
 // The rubber band's segment query: from a fixed mesh point 2 m above the ground to a point that
 // moves with the mouse, nearest hit beyond a small skip.
-void BM_RubberbandSegmentQuery(benchmark::State &state)
+void BM_RubberbandSegmentQuery(benchmark::State& state)
 {
     static Terrain terrain;
     int hit = 0;

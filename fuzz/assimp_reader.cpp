@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    for (const char *extension : {".cob", ".stl"})
+    for (const char* extension : {".cob", ".stl"})
     {
         const std::string path = "/tmp/fuzz_assimp_" + std::to_string(getpid()) + extension;
-        std::FILE *f = std::fopen(path.c_str(), "wb");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f)
             return 0;
         std::fwrite(data, 1, size, f);

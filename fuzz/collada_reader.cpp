@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     mx::engine::LayerList layers;
     std::vector<std::string> warnings;
     std::string error;
     mx::engine::readColladaText(text, "/nonexistent/", layers, warnings, error);
 
     const std::string path = "/tmp/fuzz_collada_" + std::to_string(getpid()) + ".dae";
-    if (std::FILE *f = std::fopen(path.c_str(), "wb"))
+    if (std::FILE* f = std::fopen(path.c_str(), "wb"))
     {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

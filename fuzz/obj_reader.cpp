@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     mx::engine::LayerList layers;
     std::vector<std::string> warnings;
     std::string error;
-    mx::engine::readObjText(std::string_view(reinterpret_cast<const char *>(data), size), "/nonexistent/",
+    mx::engine::readObjText(std::string_view(reinterpret_cast<const char*>(data), size), "/nonexistent/",
                             "fuzz", layers, warnings, error);
     return 0;
 }

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     mx::engine::LayerList layers;
     std::string error;
-    mx::engine::readQmfBytes(std::string_view(reinterpret_cast<const char *>(data), size), "/nonexistent/",
+    mx::engine::readQmfBytes(std::string_view(reinterpret_cast<const char*>(data), size), "/nonexistent/",
                              layers, error);
     return 0;
 }

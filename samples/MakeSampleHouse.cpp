@@ -27,7 +27,7 @@
 namespace
 {
 
-constexpr const char *kUtm36nWkt =
+constexpr const char* kUtm36nWkt =
     "PROJCS[\"WGS_1984_UTM_Zone_36N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
     "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
     "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\","
@@ -35,7 +35,7 @@ constexpr const char *kUtm36nWkt =
     "\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
 
 // Project position of the local origin [m]: easting, northing, height.
-constexpr const char *kOffsetLine = "700000.000 3550000.000 0.000\n";
+constexpr const char* kOffsetLine = "700000.000 3550000.000 0.000\n";
 
 constexpr int kTextureSize_px = 1024;
 constexpr double kRoofTilt_deg = 35.0;
@@ -87,14 +87,14 @@ std::string number(double value, int decimals)
 class ObjWriter
 {
 public:
-    void group(const std::string &name, const std::string &material)
+    void group(const std::string& name, const std::string& material)
     {
         m_faces += "g " + name + "\nusemtl " + material + "\n";
     }
 
     // Adds a convex planar polygon whose corners run counter-clockwise seen from outside, as a
     // fan of triangles with one normal and texture coordinates stretched over the region.
-    void polygon(const std::vector<Vec3> &corners, const Region &region)
+    void polygon(const std::vector<Vec3>& corners, const Region& region)
     {
         Vec3 newell{0, 0, 0};
         for (size_t i = 0; i < corners.size(); ++i)
@@ -110,7 +110,7 @@ public:
         const Vec3 vAxis = cross(n, uAxis);
 
         double uMin = 1e300, uMax = -1e300, vMin = 1e300, vMax = -1e300;
-        for (const Vec3 &c : corners)
+        for (const Vec3& c : corners)
         {
             uMin = std::min(uMin, dot(c, uAxis));
             uMax = std::max(uMax, dot(c, uAxis));
@@ -121,7 +121,7 @@ public:
         m_normals += "vn " + number(n.x, 6) + " " + number(n.y, 6) + " " + number(n.z, 6) + "\n";
         ++m_normalCount;
         const int first = m_vertexCount + 1;
-        for (const Vec3 &c : corners)
+        for (const Vec3& c : corners)
         {
             m_vertices += "v " + number(c.x, 4) + " " + number(c.y, 4) + " " + number(c.z, 4) + "\n";
             const double s = (dot(c, uAxis) - uMin) / (uMax - uMin);
@@ -142,8 +142,8 @@ public:
     }
 
     // A box standing on the ground: four walls and a level top.
-    void box(double x0, double y0, double x1, double y1, double height, const Region &walls,
-             const Region &top)
+    void box(double x0, double y0, double x1, double y1, double height, const Region& walls,
+             const Region& top)
     {
         polygon({{x0, y0, 0}, {x1, y0, 0}, {x1, y0, height}, {x0, y0, height}}, walls);
         polygon({{x1, y0, 0}, {x1, y1, 0}, {x1, y1, height}, {x1, y0, height}}, walls);
@@ -152,7 +152,7 @@ public:
         polygon({{x0, y0, height}, {x1, y0, height}, {x1, y1, height}, {x0, y1, height}}, top);
     }
 
-    std::string text(const std::string &header) const
+    std::string text(const std::string& header) const
     {
         return header + m_vertices + m_texcoords + m_normals + m_faces;
     }
@@ -204,8 +204,8 @@ std::string houseMtl()
 {
     struct Material
     {
-        const char *name;
-        const char *diffuse;
+        const char* name;
+        const char* diffuse;
     };
     const Material materials[] = {{"roof", "1.000 1.000 1.000"},
                                   {"flatroof", "1.000 1.000 1.000"},
@@ -213,7 +213,7 @@ std::string houseMtl()
                                   {"shed", "0.850 0.850 0.850"},
                                   {"ground", "1.000 1.000 1.000"}};
     std::string text = "# Materials of the sample house; every one draws from the atlas house.jpg.\n";
-    for (const Material &m : materials)
+    for (const Material& m : materials)
     {
         text += std::string("\nnewmtl ") + m.name + "\nKa 0.200 0.200 0.200\nKd " + m.diffuse +
                 "\nKs 0.000 0.000 0.000\nd 1.0\nillum 1\nmap_Kd house.jpg\n";
@@ -235,7 +235,7 @@ double hash01(uint32_t x, uint32_t y, uint32_t seed)
 
 using Rgb = std::array<double, 3>;
 
-Rgb scaled(const Rgb &c, double factor)
+Rgb scaled(const Rgb& c, double factor)
 {
     return {c[0] * factor, c[1] * factor, c[2] * factor};
 }
@@ -297,7 +297,7 @@ std::vector<unsigned char> atlasPixels()
                 c = grass(x - half, y - half);
             else
                 c = gravel(x - half, y - half - quarter);
-            unsigned char *p = &pixels[(size_t(y) * n + x) * 3];
+            unsigned char* p = &pixels[(size_t(y) * n + x) * 3];
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<unsigned char>(std::clamp(c[k], 0.0, 255.0));
         }
@@ -313,7 +313,7 @@ struct JpegError
 
 [[noreturn]] void jpegErrorExit(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<JpegError *>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
 // Encodes the atlas as a baseline JPEG; empty on an encoder failure.
@@ -322,7 +322,7 @@ std::string atlasJpeg()
     const std::vector<unsigned char> pixels = atlasPixels();
     jpeg_compress_struct info{};
     JpegError error{};
-    unsigned char *buffer = nullptr;
+    unsigned char* buffer = nullptr;
     unsigned long size = 0;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
@@ -343,11 +343,11 @@ std::string atlasJpeg()
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
-        JSAMPROW row = const_cast<unsigned char *>(&pixels[size_t(info.next_scanline) * kTextureSize_px * 3]);
+        JSAMPROW row = const_cast<unsigned char*>(&pixels[size_t(info.next_scanline) * kTextureSize_px * 3]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
-    std::string jpeg(reinterpret_cast<const char *>(buffer), size);
+    std::string jpeg(reinterpret_cast<const char*>(buffer), size);
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return jpeg;
@@ -355,7 +355,7 @@ std::string atlasJpeg()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 2)
     {
@@ -379,12 +379,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Can not encode the texture\n");
         return 1;
     }
-    const std::pair<const char *, std::string> files[] = {{"house.obj", houseObj()},
-                                                          {"house.mtl", houseMtl()},
-                                                          {"house.jpg", jpeg},
-                                                          {"house.prj", kUtm36nWkt},
-                                                          {"offset.txt", kOffsetLine}};
-    for (const auto &[name, content] : files)
+    const std::pair<const char*, std::string> files[] = {{"house.obj", houseObj()},
+                                                         {"house.mtl", houseMtl()},
+                                                         {"house.jpg", jpeg},
+                                                         {"house.prj", kUtm36nWkt},
+                                                         {"offset.txt", kOffsetLine}};
+    for (const auto& [name, content] : files)
     {
         std::string error;
         if (!mx::platform::writeAtomically(folder + name, content, error))

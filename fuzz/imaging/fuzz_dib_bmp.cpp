@@ -12,7 +12,7 @@
 namespace
 {
 
-void walk(TDibImage &image)
+void walk(TDibImage& image)
 {
     if (!image.GetIsImageAssigned())
         return;
@@ -32,14 +32,14 @@ void walk(TDibImage &image)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Keep the pixel areas small enough for the fuzzer's memory limit.
     int32_t width = 0, height = 0;
     if (GetHeaderWidthHeight(data, size, width, height) && int64_t(width) * height > (1 << 22))
         return 0;
     {
-        QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+        QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         TDibImage image;

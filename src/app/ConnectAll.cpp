@@ -10,7 +10,7 @@
 #include "view/forms/FormOv3Navigate.h"
 #include "view/forms/FormOv3View.h"
 
-void connectAllCommands(TFormOv3 &form)
+void connectAllCommands(TFormOv3& form)
 {
     connectShellCommands(form);
     connectViewCommands(form);

@@ -28,7 +28,7 @@ extern "C"
     __attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     mx::app::resetProcessState();
     mx::app::joinAllObservers();
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         FormKorvelMsg4 = new TFormKorvelMsg4();
         return app.exec();
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         return mx::shell::reportUnhandledError(e.what());
     }

@@ -21,4 +21,4 @@ void joinAllObservers();
 
 // Binds every subsystem's commands to the main form's controls and registers their click-router
 // tools and handlers; main() and the test sessions call it once per main form.
-void connectAllCommands(TFormOv3 &form);
+void connectAllCommands(TFormOv3& form);

@@ -32,7 +32,7 @@ double number(std::string_view text)
 
 // The value of attribute name ("x" finds x=") up to the next double quote; npos position when
 // missing.
-bool attribute(const std::string &line, const char *name, size_t &valueStart, std::string &value)
+bool attribute(const std::string& line, const char* name, size_t& valueStart, std::string& value)
 {
     const std::string key = std::string(" ") + name + "=\"";
     const size_t p = line.find(key);
@@ -52,7 +52,7 @@ struct Point
     size_t xStart;
 };
 
-bool pointOf(const std::string &line, Point &p, float dx, float dy, float dz)
+bool pointOf(const std::string& line, Point& p, float dx, float dy, float dz)
 {
     size_t xs = 0, ys = 0, zs = 0;
     std::string xv, yv, zv;
@@ -63,16 +63,16 @@ bool pointOf(const std::string &line, Point &p, float dx, float dy, float dz)
     return true;
 }
 
-std::string pointAttributes(const Point &p, int decimals)
+std::string pointAttributes(const Point& p, int decimals)
 {
     return "x=\"" + fixed15(p.x, decimals) + "\" y=\"" + fixed15(p.y, decimals) + "\" z=\"" +
            fixed15(p.z, decimals) + "\"/>";
 }
 
 // A corner or reference point line rewritten; false when the line names none of names.
-bool shiftNamedPoint(std::string &line, const std::vector<const char *> &names, float dx, float dy, float dz)
+bool shiftNamedPoint(std::string& line, const std::vector<const char*>& names, float dx, float dy, float dz)
 {
-    for (const char *name : names)
+    for (const char* name : names)
     {
         if (line.find(name) == std::string::npos)
             continue;
@@ -90,7 +90,7 @@ bool blankOrControl(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string trimmedControls(const std::string &s)
+std::string trimmedControls(const std::string& s)
 {
     size_t a = 0, b = s.size();
     while (a < b && blankOrControl(s[a]))
@@ -101,8 +101,8 @@ std::string trimmedControls(const std::string &s)
 }
 
 // Shifts the coordinate lines after the position array at index i.
-void shiftPositions(std::vector<std::string> &lines, size_t i, float dx, float dy, float dz,
-                    ShiftOutcome &out, std::FILE *log)
+void shiftPositions(std::vector<std::string>& lines, size_t i, float dx, float dy, float dz,
+                    ShiftOutcome& out, std::FILE* log)
 {
     for (size_t j = i + 1; j <= i + 9 && j < lines.size(); ++j)
     {
@@ -133,12 +133,12 @@ void shiftPositions(std::vector<std::string> &lines, size_t i, float dx, float d
     }
 }
 
-void shiftLines(std::vector<std::string> &lines, float dx, float dy, float dz, ShiftOutcome &out,
-                std::FILE *log)
+void shiftLines(std::vector<std::string>& lines, float dx, float dy, float dz, ShiftOutcome& out,
+                std::FILE* log)
 {
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        std::string &line = lines[i];
+        std::string& line = lines[i];
         if (line.find("<float_array") != std::string::npos &&
             line.find("positions_array") != std::string::npos)
         {
@@ -174,7 +174,7 @@ std::string fixed15(double value, int decimals)
     r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
     std::string s(buf, r.ptr);
     int significant = 0;
-    for (char &c : s)
+    for (char& c : s)
     {
         if (c < '0' || c > '9')
             continue;
@@ -186,7 +186,7 @@ std::string fixed15(double value, int decimals)
     return s;
 }
 
-ShiftOutcome shiftDae(const std::string &path, float dx, float dy, float dz, std::FILE *log)
+ShiftOutcome shiftDae(const std::string& path, float dx, float dy, float dz, std::FILE* log)
 {
     ShiftOutcome out;
     if (log)
@@ -210,7 +210,7 @@ ShiftOutcome shiftDae(const std::string &path, float dx, float dy, float dz, std
     {
         shiftLines(lines, dx, dy, dz, out, log);
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         if (log)
             std::fprintf(log, "ERROR in ShiftDAE: %s\n", e.what());
@@ -220,7 +220,7 @@ ShiftOutcome shiftDae(const std::string &path, float dx, float dy, float dz, std
     if (out.modified)
     {
         std::string text = "\xEF\xBB\xBF";
-        for (const std::string &l : lines)
+        for (const std::string& l : lines)
             text += l + (crlf ? "\r\n" : "\n");
         if (!platform::writeAtomically(path, text, out.error))
         {
@@ -242,7 +242,7 @@ ShiftOutcome shiftDae(const std::string &path, float dx, float dy, float dz, std
 
 } // namespace mx::collada
 
-bool ShiftDAE(const std::string &daeFilePath, float dx, float dy, float dz)
+bool ShiftDAE(const std::string& daeFilePath, float dx, float dy, float dz)
 {
     return mx::collada::shiftDae(daeFilePath, dx, dy, dz, SunGlobalLogfile).modified;
 }

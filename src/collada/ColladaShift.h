@@ -18,7 +18,7 @@ struct ShiftOutcome
 
 // The shift of the file at path; log (may be null) gets the trace lines. A value that does not
 // read as a number ends the operation with the file untouched.
-ShiftOutcome shiftDae(const std::string &path, float dx, float dy, float dz, std::FILE *log);
+ShiftOutcome shiftDae(const std::string& path, float dx, float dy, float dz, std::FILE* log);
 
 // value rounded to 15 significant digits and written with exactly decimals decimals ("."),
 // digits beyond the 15th written as zeros.
@@ -27,4 +27,4 @@ std::string fixed15(double value, int decimals);
 } // namespace mx::collada
 
 // shiftDae with the comprehensive log; true when the file was changed and written.
-bool ShiftDAE(const std::string &daeFilePath, float dx, float dy, float dz);
+bool ShiftDAE(const std::string& daeFilePath, float dx, float dy, float dz);

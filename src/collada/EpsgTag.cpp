@@ -16,7 +16,7 @@ namespace
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool readWholeFile(const std::string &path, std::string &text, std::string &error)
+bool readWholeFile(const std::string& path, std::string& text, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -61,7 +61,7 @@ bool contains(std::string_view text, std::string_view part)
 }
 
 // The whole text converted to an int (no blanks, no trailing characters).
-bool toInt(std::string_view text, int &value)
+bool toInt(std::string_view text, int& value)
 {
     const auto number = mx::core::parseInteger(text);
     if (number)
@@ -71,14 +71,14 @@ bool toInt(std::string_view text, int &value)
 
 // ---- Writer: positions in the raw text, so every byte outside the tag stays as it was ----------
 
-size_t lineStart(const std::string &text, size_t pos)
+size_t lineStart(const std::string& text, size_t pos)
 {
     const size_t newline = pos == 0 ? std::string::npos : text.rfind('\n', pos - 1);
     return newline == std::string::npos ? 0 : newline + 1;
 }
 
 // True when only blanks lie between the start of pos's line and pos.
-bool onlyBlanksBefore(const std::string &text, size_t pos)
+bool onlyBlanksBefore(const std::string& text, size_t pos)
 {
     for (size_t i = lineStart(text, pos); i < pos; ++i)
         if (text[i] != ' ' && text[i] != '\t')
@@ -88,7 +88,7 @@ bool onlyBlanksBefore(const std::string &text, size_t pos)
 
 // The end of pos's line including its line break, when only blanks follow pos on it; npos
 // otherwise.
-size_t restOfLineIfBlank(const std::string &text, size_t pos)
+size_t restOfLineIfBlank(const std::string& text, size_t pos)
 {
     size_t i = pos;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
@@ -100,7 +100,7 @@ size_t restOfLineIfBlank(const std::string &text, size_t pos)
 
 // Removes the first EPSG tag between from and to (the asset's extent); returns the number of
 // characters removed.
-size_t removeEarlierTag(std::string &text, size_t from, size_t to)
+size_t removeEarlierTag(std::string& text, size_t from, size_t to)
 {
     const size_t idPos = text.find("id=\"epsg_data\"", from);
     if (idPos == std::string::npos || idPos >= to)
@@ -152,7 +152,7 @@ size_t removeEarlierTag(std::string &text, size_t from, size_t to)
 }
 
 // Inserts block (whole lines, each ending in eol) so it stands on lines of its own before pos.
-void insertLinesBefore(std::string &text, size_t pos, const std::string &block, const std::string &eol)
+void insertLinesBefore(std::string& text, size_t pos, const std::string& block, const std::string& eol)
 {
     if (onlyBlanksBefore(text, pos))
         text.insert(lineStart(text, pos), block);
@@ -160,7 +160,7 @@ void insertLinesBefore(std::string &text, size_t pos, const std::string &block, 
         text.insert(pos, eol + block);
 }
 
-std::string tagLines(int code, const std::string &eol)
+std::string tagLines(int code, const std::string& eol)
 {
     const std::string c = std::to_string(code);
     return "    <extra id=\"epsg_data\">" + eol + "      <technique profile=\"GIS\">" + eol +
@@ -170,7 +170,7 @@ std::string tagLines(int code, const std::string &eol)
 
 } // namespace
 
-int GetEPSGFromDAE(const std::string &DAEfile)
+int GetEPSGFromDAE(const std::string& DAEfile)
 {
     std::error_code ec;
     if (!std::filesystem::exists(DAEfile, ec))
@@ -186,7 +186,7 @@ int GetEPSGFromDAE(const std::string &DAEfile)
     }
     const std::vector<std::string> lines = splitLines(text);
     bool isCollada = false;
-    for (const auto &line : lines)
+    for (const auto& line : lines)
         isCollada = isCollada || contains(line, "<COLLADA");
     if (!isCollada)
     {
@@ -196,7 +196,7 @@ int GetEPSGFromDAE(const std::string &DAEfile)
 
     int result = -1;
     bool inExtra = false, inTechnique = false;
-    for (const auto &rawLine : lines)
+    for (const auto& rawLine : lines)
     {
         const std::string line = mx::platform::trim(rawLine);
         if (contains(line, "<extra") && contains(line, "id=\"epsg_data\""))
@@ -240,7 +240,7 @@ int GetEPSGFromDAE(const std::string &DAEfile)
     return result;
 }
 
-bool EmbedEPSGInDAE(const std::string &DAEfile, int EPSG, std::string &error)
+bool EmbedEPSGInDAE(const std::string& DAEfile, int EPSG, std::string& error)
 {
     std::string text;
     if (!readWholeFile(DAEfile, text, error))
@@ -297,7 +297,7 @@ bool EmbedEPSGInDAE(const std::string &DAEfile, int EPSG, std::string &error)
     return mx::platform::writeAtomically(DAEfile, text, error);
 }
 
-void EmbedEPSGInDAE(const std::string &DAEfile, int EPSG)
+void EmbedEPSGInDAE(const std::string& DAEfile, int EPSG)
 {
     std::string error;
     if (!EmbedEPSGInDAE(DAEfile, EPSG, error))

@@ -14,12 +14,12 @@
 // The code in the file's first EPSG tag (anywhere in the file, each element on its own line,
 // inside a "GIS" technique); -1 when the file is missing, is no Collada file, holds no tag, or
 // the code is no integer.
-int GetEPSGFromDAE(const std::string &DAEfile);
+int GetEPSGFromDAE(const std::string& DAEfile);
 
 // Writes the EPSG tag with code EPSG into the file's <asset> (made when the file has none, before
 // the first <library_...> or <scene>, else right after the root element's start), replacing an
 // earlier tag; the rest of the file is kept byte for byte. False, with error set and the file
 // unchanged, when it cannot be read or written or is no Collada file.
-bool EmbedEPSGInDAE(const std::string &DAEfile, int EPSG, std::string &error);
+bool EmbedEPSGInDAE(const std::string& DAEfile, int EPSG, std::string& error);
 // The same for callers that only report through standard output.
-void EmbedEPSGInDAE(const std::string &DAEfile, int EPSG);
+void EmbedEPSGInDAE(const std::string& DAEfile, int EPSG);

@@ -26,7 +26,7 @@ std::string withoutNegativeZero(std::string text)
     return text;
 }
 
-void appendUtf8(std::string &out, std::uint32_t code)
+void appendUtf8(std::string& out, std::uint32_t code)
 {
     if (code < 0x80)
         out += static_cast<char>(code);
@@ -135,7 +135,7 @@ std::string xmlUnescape(std::string_view text)
             continue;
         }
         bool done = false;
-        for (const auto &[entity, c] : kNamed)
+        for (const auto& [entity, c] : kNamed)
             if (text.substr(i, entity.size()) == entity)
             {
                 out += c;
@@ -149,8 +149,8 @@ std::string xmlUnescape(std::string_view text)
         if (text.substr(i, 2) == "&#" && semicolon != std::string_view::npos && semicolon - i <= 10)
         {
             const bool hex = i + 2 < text.size() && (text[i + 2] == 'x' || text[i + 2] == 'X');
-            const char *first = text.data() + i + (hex ? 3 : 2);
-            const char *last = text.data() + semicolon;
+            const char* first = text.data() + i + (hex ? 3 : 2);
+            const char* last = text.data() + semicolon;
             std::uint32_t code = 0;
             const auto parsed = std::from_chars(first, last, code, hex ? 16 : 10);
             if (parsed.ec == std::errc() && parsed.ptr == last && first != last && code > 0 &&

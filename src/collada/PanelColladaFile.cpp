@@ -19,9 +19,9 @@ namespace mx::collada
 namespace
 {
 
-constexpr const char *kPlacementAuthor = "Modelux64 Panel Writer";
-constexpr const char *kResaveAuthor = "Exported by SavePanel";
-constexpr const char *kColladaNamespace = "http://www.collada.org/2005/11/COLLADASchema";
+constexpr const char* kPlacementAuthor = "Modelux64 Panel Writer";
+constexpr const char* kResaveAuthor = "Exported by SavePanel";
+constexpr const char* kColladaNamespace = "http://www.collada.org/2005/11/COLLADASchema";
 
 // Faces of the box as vertex indices; a quad is the first face alone.
 constexpr std::array<std::array<int, 4>, 6> kFaces = {
@@ -55,23 +55,23 @@ std::string colourText(TColor colour)
 }
 
 // The corners as vertices 0..3: LL, LR, UR, UL.
-std::array<TGIS_Point3D, 4> vertexOrder(const PANEL &p)
+std::array<TGIS_Point3D, 4> vertexOrder(const PANEL& p)
 {
     return {p.Corners[0], p.Corners[3], p.Corners[2], p.Corners[1]};
 }
 
-std::string positionLines(const PANEL &p, const FileStyle &s)
+std::string positionLines(const PANEL& p, const FileStyle& s)
 {
     std::string line = pad(12);
     if (s.resave)
     {
-        for (const TGIS_Point3D &v : vertexOrder(p))
+        for (const TGIS_Point3D& v : vertexOrder(p))
             line +=
                 fixedNumber(v.X, 40, 6) + " " + fixedNumber(v.Y, 40, 6) + " " + fixedNumber(v.Z, 40, 6) + " ";
         return s.box ? line + "\r\n" + line : line;
     }
     for (int copy = 0; copy < (s.box ? 2 : 1); ++copy)
-        for (const TGIS_Point3D &v : vertexOrder(p))
+        for (const TGIS_Point3D& v : vertexOrder(p))
         {
             if (line.size() > 12)
                 line += " ";
@@ -80,12 +80,12 @@ std::string positionLines(const PANEL &p, const FileStyle &s)
     return line;
 }
 
-double distance3(const TGIS_Point3D &a, const TGIS_Point3D &b)
+double distance3(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
 }
 
-std::string textureCoordinates(const PANEL &p, const FileStyle &s)
+std::string textureCoordinates(const PANEL& p, const FileStyle& s)
 {
     if (s.resave)
         return pad(12) + "0.0 0.0  1.0 0.0  1.0 1.0  0.0 1.0 ";
@@ -94,7 +94,7 @@ std::string textureCoordinates(const PANEL &p, const FileStyle &s)
     return pad(12) + (landscape ? "1.0 0.0 1.0 1.0 0.0 1.0 0.0 0.0" : "0.0 0.0 1.0 0.0 1.0 1.0 0.0 1.0");
 }
 
-std::string indexList(const FileStyle &s)
+std::string indexList(const FileStyle& s)
 {
     const bool textured = !s.texture.empty();
     const size_t faces = s.box ? kFaces.size() : 1;
@@ -122,7 +122,7 @@ std::string indexList(const FileStyle &s)
     return list;
 }
 
-void appendHeader(std::vector<std::string> &out, const FileStyle &s, const std::string &id)
+void appendHeader(std::vector<std::string>& out, const FileStyle& s, const std::string& id)
 {
     const std::string date = colladaBuildDate();
     out.push_back("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
@@ -181,7 +181,7 @@ void appendHeader(std::vector<std::string> &out, const FileStyle &s, const std::
     out.push_back("  </library_materials>");
 }
 
-void appendGeometry(std::vector<std::string> &out, const PANEL &p, const FileStyle &s, const std::string &id)
+void appendGeometry(std::vector<std::string>& out, const PANEL& p, const FileStyle& s, const std::string& id)
 {
     const bool textured = !s.texture.empty();
     out.push_back("  <library_geometries>");
@@ -233,7 +233,7 @@ void appendGeometry(std::vector<std::string> &out, const PANEL &p, const FileSty
 }
 
 // The three node extras of a newly placed panel's file.
-void appendPlacementExtras(std::vector<std::string> &out, const PANEL &p)
+void appendPlacementExtras(std::vector<std::string>& out, const PANEL& p)
 {
     out.push_back("        <extra>");
     out.push_back("          <technique profile=\"solar_panel_specs\">");
@@ -248,7 +248,7 @@ void appendPlacementExtras(std::vector<std::string> &out, const PANEL &p)
     out.push_back("        </extra>");
     out.push_back("        <extra>");
     out.push_back("          <technique profile=\"panel_specs\">");
-    const std::pair<const char *, double> specs[] = {
+    const std::pair<const char*, double> specs[] = {
         {"Efficiency", p.Efficiency},
         {"PanelPowerratingKW", p.PanelPowerratingKW},
         {"Weight_kg", p.Weight_kg},
@@ -259,14 +259,14 @@ void appendPlacementExtras(std::vector<std::string> &out, const PANEL &p)
         {"AnnualDegradation", p.AnnualDegradation},
         {"Annual_kWh", p.Annual_kWh},
         {"Shadingloss_kWh", p.Shadingloss_kWh}};
-    for (const auto &[tag, value] : specs)
+    for (const auto& [tag, value] : specs)
         out.push_back(std::string("            <") + tag + ">" + fixedNumber(value, 12, 6) + "</" + tag +
                       ">");
     out.push_back("          </technique>");
     out.push_back("        </extra>");
 }
 
-void appendScene(std::vector<std::string> &out, const PANEL &p, const FileStyle &s, const std::string &id)
+void appendScene(std::vector<std::string>& out, const PANEL& p, const FileStyle& s, const std::string& id)
 {
     out.push_back("  <library_visual_scenes>");
     out.push_back(s.resave ? "    <visual_scene id=\"scene\" name=\"Solar Panel\">"
@@ -296,7 +296,7 @@ void appendScene(std::vector<std::string> &out, const PANEL &p, const FileStyle 
     out.push_back("</COLLADA>");
 }
 
-std::string fileText(const PANEL &p, const FileStyle &s)
+std::string fileText(const PANEL& p, const FileStyle& s)
 {
     const std::string id = xmlEscape(core::fieldText(p.Name));
     std::vector<std::string> lines;
@@ -305,12 +305,12 @@ std::string fileText(const PANEL &p, const FileStyle &s)
     appendGeometry(lines, p, s, id);
     appendScene(lines, p, s, id);
     std::string text = s.resave ? "" : "\xEF\xBB\xBF";
-    for (const std::string &line : lines)
+    for (const std::string& line : lines)
         text += line + "\r\n";
     return text;
 }
 
-void logLine(std::FILE *log, const std::string &line)
+void logLine(std::FILE* log, const std::string& line)
 {
     if (log)
     {
@@ -320,8 +320,8 @@ void logLine(std::FILE *log, const std::string &line)
 }
 
 // The target must be the panel's own file in the panel folder.
-bool checkTarget(const std::string &target, const std::string &panelsFolder, const std::string &name,
-                 std::string &error)
+bool checkTarget(const std::string& target, const std::string& panelsFolder, const std::string& name,
+                 std::string& error)
 {
     const std::string own = panelFilePath(panelsFolder, name);
     if (own.empty() || target != own || !isInsideFolder(target, panelsFolder))
@@ -339,14 +339,14 @@ bool checkTarget(const std::string &target, const std::string &panelsFolder, con
 
 } // namespace
 
-bool buildPanelColladaFile(const PanelFileRequest &request, std::string &text, std::string &error)
+bool buildPanelColladaFile(const PanelFileRequest& request, std::string& text, std::string& error)
 {
     if (request.panelIndex < 0 || request.panelIndex >= NumPanelsCreated)
     {
         error = "No panel at index " + std::to_string(request.panelIndex);
         return false;
     }
-    PANEL &entry = panels[request.panelIndex];
+    PANEL& entry = panels[request.panelIndex];
     const std::string name = core::fieldText(entry.Name);
     if (!checkTarget(request.DAE, request.panelsFolder, name, error))
         return false;
@@ -373,7 +373,7 @@ bool buildPanelColladaFile(const PanelFileRequest &request, std::string &text, s
     return true;
 }
 
-std::string resavedPanelFileText(const PANEL &panel, int modelEpsg, const std::string &timestamp)
+std::string resavedPanelFileText(const PANEL& panel, int modelEpsg, const std::string& timestamp)
 {
     PANEL copy = panel;
     if (copy.EPSG == 0)
@@ -388,7 +388,7 @@ std::string resavedPanelFileText(const PANEL &panel, int modelEpsg, const std::s
     return fileText(copy, style);
 }
 
-bool savePanelFile(const PANEL &panel, const std::string &panelsFolder, int modelEpsg, std::string &error)
+bool savePanelFile(const PANEL& panel, const std::string& panelsFolder, int modelEpsg, std::string& error)
 {
     const std::string name = core::fieldText(panel.Name);
     const std::string target = panelFilePath(panelsFolder, name);
@@ -405,7 +405,7 @@ bool savePanelFile(const PANEL &panel, const std::string &panelsFolder, int mode
 
 } // namespace mx::collada
 
-bool WritePanelColladaFile(const mx::collada::PanelFileRequest &request, std::string &error)
+bool WritePanelColladaFile(const mx::collada::PanelFileRequest& request, std::string& error)
 {
     std::string text;
     if (!mx::collada::buildPanelColladaFile(request, text, error))
@@ -418,7 +418,7 @@ bool WritePanelColladaFile(const mx::collada::PanelFileRequest &request, std::st
     return true;
 }
 
-bool SaveThePanel(const PANEL &panel)
+bool SaveThePanel(const PANEL& panel)
 {
     std::string error;
     const bool written = mx::collada::savePanelFile(panel, PANELSFOLDER, EPSG, error);

@@ -36,12 +36,12 @@ std::string pad(int indent)
 }
 
 // A value line: the indent, the opening tag, the value and the closing tag.
-std::string valueLine(int indent, const std::string &tag, const std::string &value)
+std::string valueLine(int indent, const std::string& tag, const std::string& value)
 {
     return pad(indent) + "<" + tag + ">" + value + "</" + tag + ">";
 }
 
-std::string text(const char *field, size_t size)
+std::string text(const char* field, size_t size)
 {
     return xmlEscape(mx::core::fieldText(field, size));
 }
@@ -55,14 +55,14 @@ std::string boolText(bool value)
     return value ? "true" : "false";
 }
 
-std::string colourLine(int indent, const char *tag, TColor colour)
+std::string colourLine(int indent, const char* tag, TColor colour)
 {
     const auto c = static_cast<std::uint32_t>(colour);
     return pad(indent) + "<" + tag + " r=\"" + std::to_string(c & 0xFF) + "\" g=\"" +
            std::to_string((c >> 8) & 0xFF) + "\" b=\"" + std::to_string((c >> 16) & 0xFF) + "\"/>";
 }
 
-std::string pointLine(int indent, const char *tag, const TGIS_Point3D &p)
+std::string pointLine(int indent, const char* tag, const TGIS_Point3D& p)
 {
     return pad(indent) + "<" + tag + " x=\"" + fixedNumber(p.X, 15, 6) + "\" y=\"" + fixedNumber(p.Y, 15, 6) +
            "\" z=\"" + fixedNumber(p.Z, 15, 6) + "\"/>";
@@ -76,7 +76,7 @@ struct BlockStyle
     bool exportVariant = false;
 };
 
-void appendRecordValues(std::vector<std::string> &out, const PANEL &p, const BlockStyle &s)
+void appendRecordValues(std::vector<std::string>& out, const PANEL& p, const BlockStyle& s)
 {
     const int i = 12 + s.d;
     out.push_back(valueLine(i, "name", text(p.Name)));
@@ -124,19 +124,19 @@ void appendRecordValues(std::vector<std::string> &out, const PANEL &p, const Blo
     out.push_back(valueLine(i, "center_lon", fixedNumber(p.CenterLon, 8, 7)));
 }
 
-void appendGeometry(std::vector<std::string> &out, const PANEL &p, const BlockStyle &s)
+void appendGeometry(std::vector<std::string>& out, const PANEL& p, const BlockStyle& s)
 {
     const int i = 12 + s.d, j = 14 + s.d;
     out.push_back(colourLine(i, "color1", p.Color1));
     out.push_back(colourLine(i, "color2", p.Color2));
     out.push_back(pointLine(i, "center_point", p.CenterPoint));
     out.push_back(pad(i) + "<reference_points>");
-    const char *pp[] = {"pp_0", "pp_1", "pp_2"};
+    const char* pp[] = {"pp_0", "pp_1", "pp_2"};
     for (int k = 0; k < 3; ++k)
         out.push_back(pointLine(j, pp[k], p.PP[k]));
     out.push_back(pad(i) + "</reference_points>");
     out.push_back(pad(i) + "<corners>");
-    const char *corners[] = {"corner_ll", "corner_ul", "corner_ur", "corner_lr"};
+    const char* corners[] = {"corner_ll", "corner_ul", "corner_ur", "corner_lr"};
     for (int k = 0; k < 4; ++k)
         out.push_back(pointLine(j, corners[k], p.Corners[k]));
     out.push_back(pad(i) + "</corners>");
@@ -144,7 +144,7 @@ void appendGeometry(std::vector<std::string> &out, const PANEL &p, const BlockSt
 
 // The check copy of the module data. Degradation is a percentage per year in the record and
 // stays one here.
-void appendCsvVerification(std::vector<std::string> &out, const PANEL &p, const BlockStyle &s)
+void appendCsvVerification(std::vector<std::string>& out, const PANEL& p, const BlockStyle& s)
 {
     const int i = 12 + s.d, j = 14 + s.d;
     out.push_back(pad(i) + "<!-- CSV_DATA_LOADED: This panel data was populated from CSV -->");
@@ -167,12 +167,12 @@ void appendCsvVerification(std::vector<std::string> &out, const PANEL &p, const 
 }
 
 // Area of the module from its whole-millimetre sizes [m2].
-double panelArea_m2(const PANEL &p)
+double panelArea_m2(const PANEL& p)
 {
     return static_cast<double>(static_cast<std::int64_t>(p.Length) * p.Width) / 1000000.0;
 }
 
-void logLine(const std::string &line)
+void logLine(const std::string& line)
 {
     if (SunGlobalLogfile)
         std::fprintf(SunGlobalLogfile, "%s\n", line.c_str());
@@ -180,13 +180,13 @@ void logLine(const std::string &line)
 
 } // namespace
 
-void EmbedPanelDataInCollada(std::vector<std::string> *content, const PANEL &panel)
+void EmbedPanelDataInCollada(std::vector<std::string>* content, const PANEL& panel)
 {
     EmbedPanelDataInCollada(content, panel, mx::collada::localTimestampText());
 }
 
-void EmbedPanelDataInCollada(std::vector<std::string> *content, const PANEL &panel,
-                             const std::string &timestamp)
+void EmbedPanelDataInCollada(std::vector<std::string>* content, const PANEL& panel,
+                             const std::string& timestamp)
 {
     if (!content)
     {
@@ -198,7 +198,7 @@ void EmbedPanelDataInCollada(std::vector<std::string> *content, const PANEL &pan
             "  Module type: " + mx::core::fieldText(panel.ModuleType));
     logLine("  Embedding all panel data");
 
-    std::vector<std::string> &out = *content;
+    std::vector<std::string>& out = *content;
     const BlockStyle style;
     out.push_back("      <extra>");
     out.push_back("        <technique profile=\"solar_panel_data\">");
@@ -229,19 +229,19 @@ void EmbedPanelDataInCollada(std::vector<std::string> *content, const PANEL &pan
     out.push_back("      </extra>");
 }
 
-void AddPanelDataToStringList(std::vector<std::string> *content, const PANEL &panel, int panelIndex)
+void AddPanelDataToStringList(std::vector<std::string>* content, const PANEL& panel, int panelIndex)
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     AddPanelDataToStringList(content, panel, panelIndex,
                              std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
-void AddPanelDataToStringList(std::vector<std::string> *content, const PANEL &panel, int panelIndex,
+void AddPanelDataToStringList(std::vector<std::string>* content, const PANEL& panel, int panelIndex,
                               std::int64_t exportTime_s)
 {
     if (!content)
         return;
-    std::vector<std::string> &out = *content;
+    std::vector<std::string>& out = *content;
     const BlockStyle style{.d = 2, .exportVariant = true};
     out.push_back("        <extra>");
     out.push_back("          <technique profile=\"solar_panel_specs\">");

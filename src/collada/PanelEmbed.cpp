@@ -26,14 +26,14 @@ namespace mx::collada
 namespace
 {
 
-void logLine(std::FILE *log, const std::string &line)
+void logLine(std::FILE* log, const std::string& line)
 {
     if (log)
         std::fprintf(log, "%s\n", line.c_str());
 }
 
 // "N_G" from a node id ending in "_N_G_geometry" (or "_N_G"); empty when it has no such ending.
-std::string safeKeyOf(const std::string &nodeId, std::FILE *log)
+std::string safeKeyOf(const std::string& nodeId, std::FILE* log)
 {
     std::string baseId = nodeId;
     if (nodeId.size() > 9 && platform::toLowerAscii(nodeId.substr(nodeId.size() - 9)) == "_geometry")
@@ -48,7 +48,7 @@ std::string safeKeyOf(const std::string &nodeId, std::FILE *log)
         else
             pieces.back() += c;
     }
-    auto digitsOnly = [](const std::string &piece)
+    auto digitsOnly = [](const std::string& piece)
     { return piece.find_first_not_of("0123456789") == std::string::npos; };
     if (pieces.size() < 2 || !digitsOnly(pieces[pieces.size() - 2]) || !digitsOnly(pieces.back()))
         return {};
@@ -62,7 +62,7 @@ struct Edit
 };
 
 // Widens [from, to) to whole lines when only blanks share them.
-void widenToLines(const QString &text, qsizetype &from, qsizetype &to)
+void widenToLines(const QString& text, qsizetype& from, qsizetype& to)
 {
     qsizetype start = from;
     while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t'))
@@ -83,10 +83,10 @@ void widenToLines(const QString &text, qsizetype &from, qsizetype &to)
 }
 
 // The block's lines for insertion just before a node's end tag at position at.
-Edit insertionBefore(const QString &text, qsizetype at, const std::vector<std::string> &block)
+Edit insertionBefore(const QString& text, qsizetype at, const std::vector<std::string>& block)
 {
     std::string lines;
-    for (const std::string &line : block)
+    for (const std::string& line : block)
         lines += line + "\n";
     qsizetype start = at;
     while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t'))
@@ -97,13 +97,13 @@ Edit insertionBefore(const QString &text, qsizetype at, const std::vector<std::s
 }
 
 // The document with the edits applied, as UTF-8 with a byte-order mark and CR LF line ends.
-std::string editedText(const QString &text, std::vector<Edit> edits)
+std::string editedText(const QString& text, std::vector<Edit> edits)
 {
-    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.from < b.from; });
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from < b.from; });
     std::string joined = "\xEF\xBB\xBF";
     joined.reserve(static_cast<size_t>(text.size()) + 4096);
     qsizetype at = 0;
-    auto appendCrLf = [&joined](const std::string &piece)
+    auto appendCrLf = [&joined](const std::string& piece)
     {
         for (size_t i = 0; i < piece.size(); ++i)
         {
@@ -120,7 +120,7 @@ std::string editedText(const QString &text, std::vector<Edit> edits)
                 joined += c;
         }
     };
-    for (const Edit &e : edits)
+    for (const Edit& e : edits)
     {
         appendCrLf(text.mid(at, e.from - at).toStdString());
         appendCrLf(e.insert);
@@ -139,7 +139,7 @@ struct OpenNode
 
 } // namespace
 
-EmbedResult embedPanelData(const std::string &daeFile, const PANEL *table, int count, std::FILE *log)
+EmbedResult embedPanelData(const std::string& daeFile, const PANEL* table, int count, std::FILE* log)
 {
     EmbedResult result;
     if (!platform::isExistingFile(daeFile))
@@ -296,7 +296,7 @@ EmbedResult embedPanelData(const std::string &daeFile, const PANEL *table, int c
 
 } // namespace mx::collada
 
-int EmbedPanelsToDaeFile(const std::string &DaeFile)
+int EmbedPanelsToDaeFile(const std::string& DaeFile)
 {
     const mx::collada::EmbedResult result =
         mx::collada::embedPanelData(DaeFile, panels, NumPanelsCreated, SunGlobalLogfile);

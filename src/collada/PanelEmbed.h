@@ -25,10 +25,10 @@ struct EmbedResult
 // Roof nodes ("roof_polygon") are never touched. The file is rewritten (UTF-8 with a byte-order
 // mark, CR LF) through a temporary file only when a block was inserted; otherwise, and on any
 // failure, it stays byte for byte as it was. Trace lines go to log when it is not null.
-EmbedResult embedPanelData(const std::string &daeFile, const PANEL *table, int count, std::FILE *log);
+EmbedResult embedPanelData(const std::string& daeFile, const PANEL* table, int count, std::FILE* log);
 
 } // namespace mx::collada
 
 // embedPanelData for the placed panels; shows the result text in the engine's status strip and
 // in a message box. Returns the number of blocks inserted, -1 on failure.
-int EmbedPanelsToDaeFile(const std::string &DaeFile);
+int EmbedPanelsToDaeFile(const std::string& DaeFile);

@@ -34,7 +34,7 @@ struct Capture
     std::string value;
 };
 
-void logLine(const std::string &line)
+void logLine(const std::string& line)
 {
     if (SunGlobalLogfile)
         std::fprintf(SunGlobalLogfile, "%s\n", line.c_str());
@@ -42,13 +42,13 @@ void logLine(const std::string &line)
 
 // Streams the file once, filling the captures (first occurrence of each), and stops when the
 // captures that end the read are done.
-void streamCaptures(std::FILE *file, std::vector<Capture *> captures,
-                    const std::vector<Capture *> &stopWhenDone, size_t &bytesRead)
+void streamCaptures(std::FILE* file, std::vector<Capture*> captures,
+                    const std::vector<Capture*>& stopWhenDone, size_t& bytesRead)
 {
     std::string window;
     std::vector<char> chunk(kChunk_bytes);
     size_t longestOpen = 0;
-    for (const Capture *c : captures)
+    for (const Capture* c : captures)
         longestOpen = std::max(longestOpen, c->open.size());
     bytesRead = 0;
     while (true)
@@ -58,7 +58,7 @@ void streamCaptures(std::FILE *file, std::vector<Capture *> captures,
             break;
         bytesRead += got;
         window.append(chunk.data(), got);
-        for (Capture *c : captures)
+        for (Capture* c : captures)
         {
             if (c->done)
                 continue;
@@ -80,17 +80,17 @@ void streamCaptures(std::FILE *file, std::vector<Capture *> captures,
                 c->done = true;
         }
         bool stop = true;
-        for (const Capture *c : stopWhenDone)
+        for (const Capture* c : stopWhenDone)
             stop = stop && c->done;
         if (stop)
             break;
         // Keep the text an open capture still needs, and enough to find a marker split by the chunk.
         size_t keep = window.size() > longestOpen ? window.size() - longestOpen : 0;
-        for (const Capture *c : captures)
+        for (const Capture* c : captures)
             if (!c->done && c->start != std::string::npos)
                 keep = std::min(keep, c->start);
         window.erase(0, keep);
-        for (Capture *c : captures)
+        for (Capture* c : captures)
             if (!c->done && c->start != std::string::npos)
                 c->start -= keep;
     }
@@ -100,9 +100,9 @@ void streamCaptures(std::FILE *file, std::vector<Capture *> captures,
 class BlockReader
 {
 public:
-    explicit BlockReader(const std::string &block) : m_block(block) {}
+    explicit BlockReader(const std::string& block) : m_block(block) {}
 
-    bool text(const char *tag, std::string &value) const
+    bool text(const char* tag, std::string& value) const
     {
         std::string raw;
         if (!mx::collada::detail::between(m_block, std::string("<") + tag + ">",
@@ -111,23 +111,23 @@ public:
         value = mx::collada::xmlUnescape(raw);
         return true;
     }
-    int integer(const char *tag) const
+    int integer(const char* tag) const
     {
         std::string v;
         return text(tag, v) ? leadingInt(v) : 0;
     }
-    double number(const char *tag) const
+    double number(const char* tag) const
     {
         std::string v;
         return text(tag, v) ? leadingDouble(v) : 0.0;
     }
-    bool flag(const char *tag) const
+    bool flag(const char* tag) const
     {
         std::string v;
         return text(tag, v) && v.rfind("true", 0) == 0;
     }
     // A point element by its scanf pattern; coordinates not read stay as they were.
-    void point(const char *pattern, TGIS_Point3D &p) const
+    void point(const char* pattern, TGIS_Point3D& p) const
     {
         const std::string_view pat(pattern);
         const auto at = m_block.find(pat.substr(0, pat.find('"') + 1));
@@ -136,11 +136,11 @@ public:
         double values[3];
         const int read =
             mx::collada::detail::scanPattern(std::string_view(m_block).substr(at), pat, values, 3);
-        double *fields[3] = {&p.X, &p.Y, &p.Z};
+        double* fields[3] = {&p.X, &p.Y, &p.Z};
         for (int k = 0; k < read; ++k)
             *fields[k] = values[k];
     }
-    void colour(const char *pattern, TColor &colour) const
+    void colour(const char* pattern, TColor& colour) const
     {
         const std::string_view pat(pattern);
         const auto at = m_block.find(pat.substr(0, pat.find('"') + 1));
@@ -153,10 +153,10 @@ public:
     }
 
 private:
-    const std::string &m_block;
+    const std::string& m_block;
 };
 
-void readValues(const BlockReader &r, PANEL &p)
+void readValues(const BlockReader& r, PANEL& p)
 {
     std::string text;
     if (r.text("module_type", text))
@@ -196,7 +196,7 @@ void readValues(const BlockReader &r, PANEL &p)
     p.Shading_Percent = r.number("shading_percent");
 }
 
-void readMonths(const std::string &block, PANEL &p)
+void readMonths(const std::string& block, PANEL& p)
 {
     std::string months;
     if (!mx::collada::detail::between(block, "<monthly_radiation>", "</monthly_radiation>", months))
@@ -214,7 +214,7 @@ void readMonths(const std::string &block, PANEL &p)
     }
 }
 
-void readPoints(const BlockReader &r, PANEL &p)
+void readPoints(const BlockReader& r, PANEL& p)
 {
     r.point("<center_point x=\"%lf\" y=\"%lf\" z=\"%lf\"", p.CenterPoint);
     r.point("<corner_ll x=\"%lf\" y=\"%lf\" z=\"%lf\"", p.Corners[0]);
@@ -229,7 +229,7 @@ void readPoints(const BlockReader &r, PANEL &p)
 }
 
 // The texture as a bare file name; a name too long for the field is left out (and traced).
-void setTexture(PANEL &p, const std::string &texture)
+void setTexture(PANEL& p, const std::string& texture)
 {
     const std::string bare = mx::platform::fileNameOf(texture);
     if (!copyToField(p.TextureName, bare, FieldFit::Refuse))
@@ -238,7 +238,7 @@ void setTexture(PANEL &p, const std::string &texture)
 
 } // namespace
 
-PANEL ReadPanelDAE(const std::string &DAE)
+PANEL ReadPanelDAE(const std::string& DAE)
 {
     PANEL p{};
     copyToField(p.ModuleType, "UnknownType", FieldFit::Cut);
@@ -250,7 +250,7 @@ PANEL ReadPanelDAE(const std::string &DAE)
     p.RoofType = 1;
     logLine("ReadPanelDAE: " + DAE);
 
-    std::FILE *file = KORVELfopen(DAE, "rb");
+    std::FILE* file = KORVELfopen(DAE, "rb");
     if (!file)
     {
         logLine("  file missing or unreadable");

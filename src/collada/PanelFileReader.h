@@ -11,4 +11,4 @@
 // 1) when the file has no block. The file is streamed and read only up to the end of that block,
 // so a model of hundreds of megabytes is never held whole. Texts are unescaped; the texture is
 // kept as a bare file name. Never fails: a missing or unreadable file gives the presets.
-PANEL ReadPanelDAE(const std::string &DAE);
+PANEL ReadPanelDAE(const std::string& DAE);

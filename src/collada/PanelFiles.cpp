@@ -7,16 +7,16 @@
 namespace mx::collada
 {
 
-std::string panelSafeName(const std::string &panelName)
+std::string panelSafeName(const std::string& panelName)
 {
     std::string safe = panelName;
-    for (char &c : safe)
+    for (char& c : safe)
         if (c == '/')
             c = '_';
     return safe;
 }
 
-std::string panelFilePath(const std::string &panelsFolder, const std::string &panelName)
+std::string panelFilePath(const std::string& panelsFolder, const std::string& panelName)
 {
     const std::string safe = panelSafeName(panelName);
     if (panelsFolder.empty() || safe.empty() || safe.find('\\') != std::string::npos ||
@@ -28,7 +28,7 @@ std::string panelFilePath(const std::string &panelsFolder, const std::string &pa
     return folder + "Panel-" + safe + ".dae";
 }
 
-bool isInsideFolder(const std::string &path, const std::string &folder)
+bool isInsideFolder(const std::string& path, const std::string& folder)
 {
     if (path.empty() || folder.empty())
         return false;
@@ -42,8 +42,8 @@ bool isInsideFolder(const std::string &path, const std::string &folder)
 
 std::string colladaBuildDate()
 {
-    static const char *kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    const char *date = __DATE__; // "Mmm dd yyyy"
+    static const char* kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const char* date = __DATE__; // "Mmm dd yyyy"
     char month[4] = {date[0], date[1], date[2], 0};
     const int monthNumber = static_cast<int>((std::strstr(kMonths, month) - kMonths) / 3) + 1;
     const int day = std::atoi(date + 4);

@@ -8,15 +8,15 @@ namespace mx::collada
 {
 
 // The panel name with every "/" replaced by "_" ("12/345" gives "12_345").
-std::string panelSafeName(const std::string &panelName);
+std::string panelSafeName(const std::string& panelName);
 
 // panelsFolder + "Panel-" + panelSafeName(panelName) + ".dae"; empty when the folder or the
 // name is empty or the name could leave the folder (a separator or "..").
-std::string panelFilePath(const std::string &panelsFolder, const std::string &panelName);
+std::string panelFilePath(const std::string& panelsFolder, const std::string& panelName);
 
 // True when path names an entry directly inside folder (lexically, "." and ".." resolved, links
 // not followed). False for an empty folder or path.
-bool isInsideFolder(const std::string &path, const std::string &folder);
+bool isInsideFolder(const std::string& path, const std::string& folder);
 
 // The date this program was built, as the panel files carry it: "2025-10-17T00:00:00".
 std::string colladaBuildDate();

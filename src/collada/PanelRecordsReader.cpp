@@ -37,7 +37,7 @@ struct ImageMapping
 
 // The value between the first "<tag>" and the first "</tag>" after it on the line, unescaped;
 // empty when either is missing.
-std::string tagValue(const std::string &line, const std::string &tag)
+std::string tagValue(const std::string& line, const std::string& tag)
 {
     std::string raw;
     if (!detail::between(line, "<" + tag + ">", "</" + tag + ">", raw))
@@ -46,7 +46,7 @@ std::string tagValue(const std::string &line, const std::string &tag)
 }
 
 // The value of the first attribute key="..." on the line, unescaped; empty when missing.
-std::string attributeValue(const std::string &line, const std::string &key)
+std::string attributeValue(const std::string& line, const std::string& key)
 {
     std::string raw;
     if (!detail::between(line, key + "=\"", "\"", raw))
@@ -54,25 +54,25 @@ std::string attributeValue(const std::string &line, const std::string &key)
     return xmlUnescape(raw);
 }
 
-bool isImageFilename(const std::string &name)
+bool isImageFilename(const std::string& name)
 {
     const std::string lower = platform::toLowerAscii(name);
-    for (const char *ext : {".jpg", ".jpeg", ".png", ".bmp", ".tif", ".tiff", ".gif", ".webp"})
+    for (const char* ext : {".jpg", ".jpeg", ".png", ".bmp", ".tif", ".tiff", ".gif", ".webp"})
         if (lower.find(ext) != std::string::npos)
             return true;
     return false;
 }
 
-std::string stripFileScheme(const std::string &text)
+std::string stripFileScheme(const std::string& text)
 {
     return platform::toLowerAscii(text.substr(0, 7)) == "file://" ? text.substr(7) : text;
 }
 
 // Every line of the file, trimmed, to visit; false when the file cannot be read. UTF-16 files
 // (byte-order mark) are decoded whole; others are streamed.
-bool forEachLine(const std::string &path, const std::function<void(const std::string &)> &visit)
+bool forEachLine(const std::string& path, const std::function<void(const std::string&)>& visit)
 {
-    std::FILE *probe = std::fopen(path.c_str(), "rb");
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
     if (!probe)
         return false;
     unsigned char bom[2] = {0, 0};
@@ -84,13 +84,13 @@ bool forEachLine(const std::string &path, const std::function<void(const std::st
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray bytes = file.readAll();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
                                                 (bytes.size() - 2) / 2);
         QString decoded = text;
         if (bom[0] == 0xFE)
-            for (QChar &c : decoded)
+            for (QChar& c : decoded)
                 c = QChar(static_cast<char16_t>((c.unicode() >> 8) | (c.unicode() << 8)));
-        for (const QString &line : decoded.split(QRegularExpression("\r\n|\n|\r")))
+        for (const QString& line : decoded.split(QRegularExpression("\r\n|\n|\r")))
             visit(platform::trim(line.toStdString()));
         return true;
     }
@@ -106,28 +106,28 @@ bool forEachLine(const std::string &path, const std::function<void(const std::st
 class Reader
 {
 public:
-    Reader(std::string path, std::string panelsFolder, PANEL (&table)[MAX_PANELS], int &count)
+    Reader(std::string path, std::string panelsFolder, PANEL (&table)[MAX_PANELS], int& count)
         : m_path(std::move(path)), m_panelsFolder(std::move(panelsFolder)), m_table(table), m_count(count)
     {
     }
 
-    void imageLine(const std::string &line);
-    void panelInfoLine(const std::string &line);
-    void nodeLine(const std::string &line);
+    void imageLine(const std::string& line);
+    void panelInfoLine(const std::string& line);
+    void nodeLine(const std::string& line);
     bool sawPanelInfo = false;
     PanelsFromDae result;
 
 private:
     void startRecord();
     void commit(bool defaultName);
-    void applyPoint(const std::string &line);
-    bool applyTag(const std::string &line, const std::string &tag);
-    std::string textureFor(const std::string &id) const;
-    void warn(const std::string &text) { result.warnings.push_back(text); }
+    void applyPoint(const std::string& line);
+    bool applyTag(const std::string& line, const std::string& tag);
+    std::string textureFor(const std::string& id) const;
+    void warn(const std::string& text) { result.warnings.push_back(text); }
 
     std::string m_path, m_panelsFolder;
     PANEL (&m_table)[MAX_PANELS];
-    int &m_count;
+    int& m_count;
     std::vector<ImageMapping> m_images;
     bool m_inLibrary = false;
     std::string m_pendingImage;
@@ -140,7 +140,7 @@ private:
     std::string m_profile, m_nodeId, m_nodeName;
 };
 
-void Reader::imageLine(const std::string &line)
+void Reader::imageLine(const std::string& line)
 {
     if (line.find("<panel_info>") != std::string::npos)
         sawPanelInfo = true;
@@ -171,12 +171,12 @@ void Reader::imageLine(const std::string &line)
     }
 }
 
-std::string Reader::textureFor(const std::string &id) const
+std::string Reader::textureFor(const std::string& id) const
 {
     const std::string pattern = panelSafeName(id);
     if (pattern.empty())
         return {};
-    for (const ImageMapping &image : m_images)
+    for (const ImageMapping& image : m_images)
         if (image.imageId.find(pattern) != std::string::npos)
             return image.filename;
     return {};
@@ -226,14 +226,14 @@ void Reader::commit(bool defaultName)
     ++result.added;
 }
 
-void Reader::applyPoint(const std::string &line)
+void Reader::applyPoint(const std::string& line)
 {
-    TGIS_Point3D *target = nullptr;
+    TGIS_Point3D* target = nullptr;
     if (line.find("<center_point ") != std::string::npos)
         target = &m_temp.CenterPoint;
     else
     {
-        const char *corners[] = {"<corner_ll ", "<corner_ul ", "<corner_ur ", "<corner_lr "};
+        const char* corners[] = {"<corner_ll ", "<corner_ul ", "<corner_ur ", "<corner_lr "};
         for (int k = 0; k < 4 && !target; ++k)
             if (line.find(corners[k]) != std::string::npos)
                 target = &m_temp.Corners[k];
@@ -248,12 +248,12 @@ void Reader::applyPoint(const std::string &line)
 }
 
 // Fills the field of tag from the line; false when the line holds no non-empty value for it.
-bool Reader::applyTag(const std::string &line, const std::string &tag)
+bool Reader::applyTag(const std::string& line, const std::string& tag)
 {
     const std::string v = tagValue(line, tag);
     if (v.empty())
         return false;
-    PANEL &p = m_temp;
+    PANEL& p = m_temp;
     auto flag = [&v] { return platform::toLowerAscii(v) == "true"; };
     if (tag == "name")
         m_name = v;
@@ -322,7 +322,7 @@ bool Reader::applyTag(const std::string &line, const std::string &tag)
     return true;
 }
 
-const char *const kPanelInfoTags[] = {"name",
+const char* const kPanelInfoTags[] = {"name",
                                       "module_type",
                                       "picture",
                                       "original_filename",
@@ -356,7 +356,7 @@ const char *const kPanelInfoTags[] = {"name",
                                       "shaded_hours",
                                       "shading_percent"};
 
-void Reader::panelInfoLine(const std::string &line)
+void Reader::panelInfoLine(const std::string& line)
 {
     if (line.find("<panel_info>") != std::string::npos)
     {
@@ -378,14 +378,14 @@ void Reader::panelInfoLine(const std::string &line)
     }
     if (!m_open)
         return;
-    for (const char *tag : kPanelInfoTags)
+    for (const char* tag : kPanelInfoTags)
         if (applyTag(line, tag))
             return;
     applyPoint(line);
 }
 
-const char *const kSpecsTags[] = {"module_type", "original_filename", "original_path", "name"};
-const char *const kDataTags[] = {"length",
+const char* const kSpecsTags[] = {"module_type", "original_filename", "original_path", "name"};
+const char* const kDataTags[] = {"length",
                                  "width",
                                  "thickness",
                                  "weight_kg",
@@ -417,7 +417,7 @@ const char *const kDataTags[] = {"length",
                                  "original_filename",
                                  "original_path"};
 
-void Reader::nodeLine(const std::string &line)
+void Reader::nodeLine(const std::string& line)
 {
     if (!m_inNode)
     {
@@ -457,10 +457,10 @@ void Reader::nodeLine(const std::string &line)
         if (line.find("/>") != std::string::npos)
             applyPoint(line);
         if (m_profile == "solar_panel_specs")
-            for (const char *tag : kSpecsTags)
+            for (const char* tag : kSpecsTags)
                 applyTag(line, tag);
         else
-            for (const char *tag : kDataTags)
+            for (const char* tag : kDataTags)
                 applyTag(line, tag);
     }
     if (line.find("</node>") != std::string::npos)
@@ -476,26 +476,26 @@ void Reader::nodeLine(const std::string &line)
 
 } // namespace
 
-PanelsFromDae readPanelsFromDae(const std::string &filename, const std::string &panelsFolder,
-                                PANEL (&table)[MAX_PANELS], int &count)
+PanelsFromDae readPanelsFromDae(const std::string& filename, const std::string& panelsFolder,
+                                PANEL (&table)[MAX_PANELS], int& count)
 {
     Reader reader(filename, panelsFolder, table, count);
-    if (!forEachLine(filename, [&reader](const std::string &line) { reader.imageLine(line); }))
+    if (!forEachLine(filename, [&reader](const std::string& line) { reader.imageLine(line); }))
         return {};
     if (reader.sawPanelInfo)
-        forEachLine(filename, [&reader](const std::string &line) { reader.panelInfoLine(line); });
+        forEachLine(filename, [&reader](const std::string& line) { reader.panelInfoLine(line); });
     else
-        forEachLine(filename, [&reader](const std::string &line) { reader.nodeLine(line); });
+        forEachLine(filename, [&reader](const std::string& line) { reader.nodeLine(line); });
     return reader.result;
 }
 
 } // namespace mx::collada
 
-int GetPanelsFromDae(const std::string &filename)
+int GetPanelsFromDae(const std::string& filename)
 {
     const mx::collada::PanelsFromDae result =
         mx::collada::readPanelsFromDae(filename, PANELSFOLDER, panelsT, NumPanelsCreatedT);
-    for (const std::string &warning : result.warnings)
+    for (const std::string& warning : result.warnings)
         mx::shell::trace(warning);
     return result.added;
 }

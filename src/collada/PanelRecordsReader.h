@@ -24,12 +24,12 @@ struct PanelsFromDae
 // name (the file's own path when panelsFolder is empty); a path found in the file is never
 // taken. A record whose name does not fit its field, or one that finds the table full, is left
 // out with a warning.
-PanelsFromDae readPanelsFromDae(const std::string &filename, const std::string &panelsFolder,
-                                PANEL (&table)[MAX_PANELS], int &count);
+PanelsFromDae readPanelsFromDae(const std::string& filename, const std::string& panelsFolder,
+                                PANEL (&table)[MAX_PANELS], int& count);
 
 } // namespace mx::collada
 
 // readPanelsFromDae into panelsT with the open model's PANELSFOLDER; returns the number of records
 // appended (0 when the file cannot be read or carries no panel data). Warnings go to the trace
 // file of the run.
-int GetPanelsFromDae(const std::string &filename);
+int GetPanelsFromDae(const std::string& filename);

@@ -36,12 +36,12 @@ std::string generalNumber(double value)
     return std::string(buffer, r.ptr);
 }
 
-std::string pointText(const TGIS_Point3D &p)
+std::string pointText(const TGIS_Point3D& p)
 {
     return csvFixed(p.X, 2) + ";" + csvFixed(p.Y, 2) + ";" + csvFixed(p.Z, 2);
 }
 
-std::string fieldTable(const PANEL &p)
+std::string fieldTable(const PANEL& p)
 {
     const std::string name = fieldText(p.Name);
     const auto slash = name.find('/');
@@ -92,7 +92,7 @@ std::string fieldTable(const PANEL &p)
     return t;
 }
 
-std::string summary(const PANEL &p)
+std::string summary(const PANEL& p)
 {
     std::string s = "=== SOLAR PANEL DATA ===\n\n";
     s += "Module: " + fieldText(p.ModuleType) + "\n";
@@ -131,7 +131,7 @@ std::string summary(const PANEL &p)
 
 } // namespace
 
-std::string GetPanelInfo(const PANEL &panel, std::string &csvString)
+std::string GetPanelInfo(const PANEL& panel, std::string& csvString)
 {
     csvString = fieldTable(panel);
     return summary(panel);

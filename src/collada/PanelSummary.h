@@ -8,4 +8,4 @@
 // Returns the summary of panel (numbers with the user's decimal separator) and overwrites
 // csvString with the field table (CSV, "." decimals). Degradation is shown as stored, in % per
 // year.
-std::string GetPanelInfo(const PANEL &panel, std::string &csvString);
+std::string GetPanelInfo(const PANEL& panel, std::string& csvString);

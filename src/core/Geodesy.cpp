@@ -5,8 +5,8 @@
 namespace mx::core
 {
 
-void projectToLatLon(const mx::gis::CoordinateSystem &cs, double east, double north, double &lat_deg,
-                     double &lon_deg)
+void projectToLatLon(const mx::gis::CoordinateSystem& cs, double east, double north, double& lat_deg,
+                     double& lon_deg)
 {
     lat_deg = 0.0;
     lon_deg = 0.0;
@@ -19,8 +19,8 @@ void projectToLatLon(const mx::gis::CoordinateSystem &cs, double east, double no
     }
 }
 
-void latLonToProject(const mx::gis::CoordinateSystem &cs, double lat_deg, double lon_deg, double &east,
-                     double &north)
+void latLonToProject(const mx::gis::CoordinateSystem& cs, double lat_deg, double lon_deg, double& east,
+                     double& north)
 {
     east = 0.0;
     north = 0.0;

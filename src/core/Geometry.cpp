@@ -56,7 +56,7 @@ double azimD(double x1, double y1, double x2, double y2)
     return azimuth >= 360.0 ? azimuth - 360.0 : azimuth;
 }
 
-float AzimuthFromXYZ(double xorg, double yorg, double zorg, double X, double Y, double Z, double &Incl)
+float AzimuthFromXYZ(double xorg, double yorg, double zorg, double X, double Y, double Z, double& Incl)
 {
     // The differences are taken in double and then stored in single precision, so project
     // coordinates near 1e6 keep their centimetres.
@@ -68,7 +68,7 @@ float AzimuthFromXYZ(double xorg, double yorg, double zorg, double X, double Y, 
 }
 
 float AzimuthFromOPK(double /*xorg*/, double /*yorg*/, double /*zorg*/, double omegaIn, double phiIn,
-                     double /*kappaIn*/, double &Incl)
+                     double /*kappaIn*/, double& Incl)
 {
     // Only the third row of the rotation matrix turns the image axis (0, 0, 1); kappa spins the
     // photo about that axis and does not move it. The camera position does not change the result.
@@ -96,7 +96,7 @@ float AzimuthFromOPK(double /*xorg*/, double /*yorg*/, double /*zorg*/, double o
 }
 
 double XYZFromOPK(double xorg, double yorg, double zorg, double omegaIn, double phiIn, double /*kappaIn*/,
-                  double fpc, double &X, double &Y, double &Z)
+                  double fpc, double& X, double& Y, double& Z)
 {
     // The image vector (0, 0, fpc) through the rotation matrix needs only its third row.
     const double omega = -omegaIn * kRadPerDeg;
@@ -120,15 +120,15 @@ double XYZFromOPK(double xorg, double yorg, double zorg, double omegaIn, double 
     return distance(xorg, yorg, zorg, X, Y, Z);
 }
 
-void DAzim(double x0, double y0, float dist, float azDeg, double &xx, double &yy)
+void DAzim(double x0, double y0, float dist, float azDeg, double& xx, double& yy)
 {
     const float angle = static_cast<float>(azDeg * kPi / 180.0);
     xx = x0 + dist * std::cos(kPi / 2.0 - angle);
     yy = y0 + dist * std::sin(kPi / 2.0 - angle);
 }
 
-bool interpolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double &x0,
-                 double &y0, double &z0)
+bool interpolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double& x0,
+                 double& y0, double& z0)
 {
     const double length = distance(x1, y1, z1, x2, y2, z2);
     if (length == 0 || dd > length)
@@ -140,7 +140,7 @@ bool interpolate(double x1, double y1, double z1, double x2, double y2, double z
     return true;
 }
 
-bool interpolate(double x1, double y1, double x2, double y2, double dd, double &x0, double &y0)
+bool interpolate(double x1, double y1, double x2, double y2, double dd, double& x0, double& y0)
 {
     const double length = distance(x1, y1, x2, y2);
     if (length == 0)
@@ -151,7 +151,7 @@ bool interpolate(double x1, double y1, double x2, double y2, double dd, double &
     return true;
 }
 
-bool extrapolate(double x1, double y1, double x2, double y2, double dd, double &x0, double &y0)
+bool extrapolate(double x1, double y1, double x2, double y2, double dd, double& x0, double& y0)
 {
     const double length = distance(x1, y1, x2, y2);
     if (length == 0)
@@ -162,8 +162,8 @@ bool extrapolate(double x1, double y1, double x2, double y2, double dd, double &
     return true;
 }
 
-bool extrapolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double &x0,
-                 double &y0, double &z0)
+bool extrapolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double& x0,
+                 double& y0, double& z0)
 {
     const double length = distance(x1, y1, z1, x2, y2, z2);
     if (length == 0)
@@ -175,7 +175,7 @@ bool extrapolate(double x1, double y1, double z1, double x2, double y2, double z
     return true;
 }
 
-double x3y3dd(double x1, double y1, double x2, double y2, double x3, double y3, double &x0, double &y0)
+double x3y3dd(double x1, double y1, double x2, double y2, double x3, double y3, double& x0, double& y0)
 {
     const double dx = x2 - x1, dy = y2 - y1;
     const double a = dx * dx, b = dy * dy;
@@ -190,7 +190,7 @@ double x3y3dd(double x1, double y1, double x2, double y2, double x3, double y3, 
     return distance(x3, y3, x0, y0);
 }
 
-void x3y3dDouble(double x1, double y1, double x2, double y2, double d, double &x3, double &y3)
+void x3y3dDouble(double x1, double y1, double x2, double y2, double d, double& x3, double& y3)
 {
     const double dx = x2 - x1, dy = y2 - y1;
     const double ds = distance(x1, y1, x2, y2);
@@ -248,7 +248,7 @@ double signedanglej(double ax, double ay, double orgx, double orgy, double destx
     return x;
 }
 
-int inpolygon(const double *xp, const double *yp, int np, double x0, double y0)
+int inpolygon(const double* xp, const double* yp, int np, double x0, double y0)
 {
     float total = 0.0f;
     for (int i = 0; i + 1 < np; ++i)
@@ -263,7 +263,7 @@ int inpolygon(const double *xp, const double *yp, int np, double x0, double y0)
     return std::fabs(total) <= 180.0f ? 1 : 0;
 }
 
-float anglev1v2(const double *v1, const double *v2, double *cross_product)
+float anglev1v2(const double* v1, const double* v2, double* cross_product)
 {
     // Only a vector with no direction is refused (a micrometre: two clicks on one mesh point), while
     // any ratio of lengths gives a valid angle.

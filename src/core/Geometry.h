@@ -22,13 +22,13 @@ double azimD(double x1, double y1, double x2, double y2);
 // Azimuth of org->(X, Y, Z) [deg, 0..360), in single precision; 0 when the two points coincide in
 // plan. Incl gets the elevation angle [deg] as atan(dz / (horizontal distance + 0.01)), so a point
 // straight above or below stays finite.
-float AzimuthFromXYZ(double xorg, double yorg, double zorg, double X, double Y, double Z, double &Incl);
+float AzimuthFromXYZ(double xorg, double yorg, double zorg, double X, double Y, double Z, double& Incl);
 
 // Azimuth [deg] of the camera axis of a photo given by omega, phi, kappa [deg], taken from the
 // axis point 10 units below the camera (a zero offset component counts as 1). Incl gets the axis
 // elevation [deg], negative because the axis looks down.
 float AzimuthFromOPK(double xorg, double yorg, double zorg, double omegaIn, double phiIn, double kappaIn,
-                     double &Incl);
+                     double& Incl);
 
 // The camera axis of a photo (omega, phi, kappa [deg], image vector (0, 0, fpc)) scaled to one
 // unit of height: (X, Y, Z) is the point on the axis one unit above or below the camera, in the
@@ -36,33 +36,33 @@ float AzimuthFromOPK(double xorg, double yorg, double zorg, double omegaIn, doub
 // a horizontal axis, which never changes height, gives the camera point and 0. Rotation matrix M
 // of Wolf & Dewitt, "Elements of Photogrammetry", ch. 10 (omega and phi negated on entry).
 double XYZFromOPK(double xorg, double yorg, double zorg, double omegaIn, double phiIn, double kappaIn,
-                  double fpc, double &X, double &Y, double &Z);
+                  double fpc, double& X, double& Y, double& Z);
 
 // The point at dist from (x0, y0) along the azimuth azDeg [deg].
-void DAzim(double x0, double y0, float dist, float azDeg, double &xx, double &yy);
+void DAzim(double x0, double y0, float dist, float azDeg, double& xx, double& yy);
 
 // ---- Points on and beside a line ---------------------------------------------------------------
 
 // The point dd along P1->P2 from P1 (negative dd: before P1). False, outputs untouched, when P1 and
 // P2 coincide or dd passes P2.
-bool interpolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double &x0,
-                 double &y0, double &z0);
+bool interpolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double& x0,
+                 double& y0, double& z0);
 // The point dd along P1->P2 from P1; unlike the 3D form it goes on beyond P2. False, outputs
 // untouched, when P1 and P2 coincide.
-bool interpolate(double x1, double y1, double x2, double y2, double dd, double &x0, double &y0);
+bool interpolate(double x1, double y1, double x2, double y2, double dd, double& x0, double& y0);
 
 // The point dd beyond P2 on the line P1->P2. False, outputs untouched, when P1 and P2 coincide.
-bool extrapolate(double x1, double y1, double x2, double y2, double dd, double &x0, double &y0);
-bool extrapolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double &x0,
-                 double &y0, double &z0);
+bool extrapolate(double x1, double y1, double x2, double y2, double dd, double& x0, double& y0);
+bool extrapolate(double x1, double y1, double z1, double x2, double y2, double z2, double dd, double& x0,
+                 double& y0, double& z0);
 
 // Foot (x0, y0) of the perpendicular from P3 onto the line P1P2; returns its distance from P3.
 // A degenerate line (P1 = P2) gives the foot P1 and -99999.0.
-double x3y3dd(double x1, double y1, double x2, double y2, double x3, double y3, double &x0, double &y0);
+double x3y3dd(double x1, double y1, double x2, double y2, double x3, double y3, double& x0, double& y0);
 
 // The point at distance d from P2, square to P1->P2 on its right-hand side (negative d: left).
 // P1 when P1 = P2.
-void x3y3dDouble(double x1, double y1, double x2, double y2, double d, double &x3, double &y3);
+void x3y3dDouble(double x1, double y1, double x2, double y2, double d, double& x3, double& y3);
 
 // -1 when rr lies below both bounds, 1 when above both, 0 otherwise (a bound itself gives 0). The
 // bounds may come in either order.
@@ -83,11 +83,11 @@ double signedanglej(double ax, double ay, double orgx, double orgy, double destx
 
 // Winding test of (x0, y0) against the closed vertex list xp, yp (np entries, the last equal to the
 // first): 0 inside, 1 outside, -1 on an edge or a vertex.
-int inpolygon(const double *xp, const double *yp, int np, double x0, double y0);
+int inpolygon(const double* xp, const double* yp, int np, double x0, double y0);
 
 // Angle between two 3D vectors [deg]; cross_product gets (v1 x v2) / (|v1| |v2|). A near-zero
 // vector gives 0 and leaves cross_product untouched.
-float anglev1v2(const double *v1, const double *v2, double *cross_product);
+float anglev1v2(const double* v1, const double* v2, double* cross_product);
 
 // Angle at A between A->org and A->dest [deg]; 0 when either is shorter than 0.1.
 double Angle3D(double ax, double ay, double az, double orgx, double orgy, double orgz, double destx,
@@ -111,20 +111,20 @@ double orientation2D_Triangle(MyPoint V0, MyPoint V1, MyPoint V2);
 double area2D_Triangle(MyPoint V0, MyPoint V1, MyPoint V2);
 // Positive for a counter-clockwise simple polygon of n vertices, negative clockwise; taken at its
 // lowest (then rightmost) vertex.
-double orientation2D_Polygon(int n, const MyPoint *V);
+double orientation2D_Polygon(int n, const MyPoint* V);
 // Area of a simple polygon of n vertices (always >= 0); 0 when n < 3. Writes V[n] = V[0].
-double area2D_Polygon(int n, MyPoint *V);
+double area2D_Polygon(int n, MyPoint* V);
 // Area of a planar polygon in space (always >= 0); 0 when n <= 2. Writes V[n] = V[0].
-double area3D_Polygon(int n, MyPoint *V);
+double area3D_Polygon(int n, MyPoint* V);
 
 // ---- Vectors and frames ------------------------------------------------------------------------------
 
 // Scales v[0..2] to unit length; a zero vector becomes (0, 0, 1).
-void normalize3D(double *v);
+void normalize3D(double* v);
 // out = v1 x v2, normalised (a zero product becomes (0, 0, 1)).
-void normcrossprod3D(const double *v1, const double *v2, double *out);
+void normcrossprod3D(const double* v1, const double* v2, double* out);
 
 // A point of a y-up frame into the engine's z-up frame: (x, -z, y).
-void OGL2DLL(double x, double y, double z, double &X, double &Y, double &Z);
+void OGL2DLL(double x, double y, double z, double& X, double& Y, double& Z);
 // A point of the engine's z-up frame into a y-up frame: (x, z, -y).
-void DLL2OGL(double x, double y, double z, double &X, double &Y, double &Z);
+void DLL2OGL(double x, double y, double z, double& X, double& Y, double& Z);

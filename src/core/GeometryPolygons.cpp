@@ -7,13 +7,13 @@ namespace
 {
 // Newell's normal of the closed polygon V[0..n] (unnormalised): sound for any planar polygon,
 // also when its first three vertices are collinear.
-void newellNormal(int n, const MyPoint *V, double *normal)
+void newellNormal(int n, const MyPoint* V, double* normal)
 {
     normal[0] = normal[1] = normal[2] = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        const MyPoint &p = V[i];
-        const MyPoint &q = V[i + 1];
+        const MyPoint& p = V[i];
+        const MyPoint& q = V[i + 1];
         normal[0] += (p.y - q.y) * (p.z + q.z);
         normal[1] += (p.z - q.z) * (p.x + q.x);
         normal[2] += (p.x - q.x) * (p.y + q.y);
@@ -36,7 +36,7 @@ double area2D_Triangle(MyPoint V0, MyPoint V1, MyPoint V2)
     return isLeft(V0, V1, V2) / 2.0;
 }
 
-double orientation2D_Polygon(int n, const MyPoint *V)
+double orientation2D_Polygon(int n, const MyPoint* V)
 {
     if (n < 3)
         return 0.0;
@@ -52,7 +52,7 @@ double orientation2D_Polygon(int n, const MyPoint *V)
     return isLeft(V[previous], V[rmin], V[next]);
 }
 
-double area2D_Polygon(int n, MyPoint *V)
+double area2D_Polygon(int n, MyPoint* V)
 {
     if (n < 3)
         return 0.0;
@@ -64,7 +64,7 @@ double area2D_Polygon(int n, MyPoint *V)
     return std::fabs(sum) / 2.0;
 }
 
-double area3D_Polygon(int n, MyPoint *V)
+double area3D_Polygon(int n, MyPoint* V)
 {
     if (n <= 2)
         return 0.0;
@@ -95,8 +95,8 @@ double area3D_Polygon(int n, MyPoint *V)
     else if (ay > az)
         dropped = 1;
 
-    const auto u = [dropped](const MyPoint &p) { return dropped == 0 ? p.y : (dropped == 1 ? p.z : p.x); };
-    const auto w = [dropped](const MyPoint &p) { return dropped == 0 ? p.z : (dropped == 1 ? p.x : p.y); };
+    const auto u = [dropped](const MyPoint& p) { return dropped == 0 ? p.y : (dropped == 1 ? p.z : p.x); };
+    const auto w = [dropped](const MyPoint& p) { return dropped == 0 ? p.z : (dropped == 1 ? p.x : p.y); };
     double sum = 0.0;
     for (int i = 1; i < n; ++i)
         sum += u(V[i]) * (w(V[i + 1]) - w(V[i - 1]));
@@ -106,7 +106,7 @@ double area3D_Polygon(int n, MyPoint *V)
     return std::fabs(sum * normalLength / (2.0 * normal[dropped]));
 }
 
-void normalize3D(double *v)
+void normalize3D(double* v)
 {
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (length == 0)
@@ -121,7 +121,7 @@ void normalize3D(double *v)
     v[2] /= length;
 }
 
-void normcrossprod3D(const double *v1, const double *v2, double *out)
+void normcrossprod3D(const double* v1, const double* v2, double* out)
 {
     // Computed into locals first, so out may be one of the inputs.
     const double x = v1[1] * v2[2] - v1[2] * v2[1];
@@ -133,14 +133,14 @@ void normcrossprod3D(const double *v1, const double *v2, double *out)
     normalize3D(out);
 }
 
-void OGL2DLL(double x, double y, double z, double &X, double &Y, double &Z)
+void OGL2DLL(double x, double y, double z, double& X, double& Y, double& Z)
 {
     X = x;
     Y = -z;
     Z = y;
 }
 
-void DLL2OGL(double x, double y, double z, double &X, double &Y, double &Z)
+void DLL2OGL(double x, double y, double z, double& X, double& Y, double& Z)
 {
     X = x;
     Y = z;

@@ -11,7 +11,7 @@ namespace mx::core
 namespace
 {
 
-template <class T> std::optional<T> scan(std::string_view &text)
+template <class T> std::optional<T> scan(std::string_view& text)
 {
     // from_chars takes a "-" but no "+"; a second sign after the first is refused, as by "%lf".
     std::string_view rest = text;
@@ -35,12 +35,12 @@ template <class T> std::optional<T> scan(std::string_view &text)
 
 } // namespace
 
-std::optional<double> scanNumber(std::string_view &text)
+std::optional<double> scanNumber(std::string_view& text)
 {
     return scan<double>(text);
 }
 
-std::optional<int> scanInteger(std::string_view &text)
+std::optional<int> scanInteger(std::string_view& text)
 {
     return scan<int>(text);
 }

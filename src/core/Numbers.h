@@ -13,9 +13,9 @@ namespace mx::core
 // an optional "+" or "-", digits with "." decimals, an optional exponent. On success removes it
 // from the front of text and returns it; nullopt, with text unchanged, when no number starts
 // there or it is not finite ("inf" and "nan" would travel on into a camera or a file).
-std::optional<double> scanNumber(std::string_view &text);
+std::optional<double> scanNumber(std::string_view& text);
 // The same for a whole number, as "%d" reads it; nullopt also when it does not fit an int.
-std::optional<int> scanInteger(std::string_view &text);
+std::optional<int> scanInteger(std::string_view& text);
 
 // The numbers at the front of text, separated by blanks, tabs or commas, as "%lf%lf..." reads
 // them once the commas are blanks: at most `most` into out; stops at the first text that is no

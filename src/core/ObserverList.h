@@ -18,9 +18,9 @@ template <class... Args> class ObserverList
 public:
     using Observer = std::function<void(Args...)>;
 
-    void join(const std::string &name, Observer observer)
+    void join(const std::string& name, Observer observer)
     {
-        for (auto &entry : m_observers)
+        for (auto& entry : m_observers)
             if (entry.first == name)
             {
                 entry.second = std::move(observer);
@@ -29,10 +29,10 @@ public:
         m_observers.emplace_back(name, std::move(observer));
     }
 
-    void leave(const std::string &name)
+    void leave(const std::string& name)
     {
         m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
-                                         [&name](const auto &entry) { return entry.first == name; }),
+                                         [&name](const auto& entry) { return entry.first == name; }),
                           m_observers.end());
     }
 
@@ -41,7 +41,7 @@ public:
     void notify(Args... args) const
     {
         const auto observers = m_observers;
-        for (const auto &entry : observers)
+        for (const auto& entry : observers)
             if (entry.second)
                 entry.second(args...);
     }

@@ -9,7 +9,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegPerRad = 180.0 / kPi;
 
 // Azimuth of P1->P2 clockwise from north [deg, 0..360); 0 for coincident points.
-double edgeAzimuth(const TGIS_Point3D &a, const TGIS_Point3D &b)
+double edgeAzimuth(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     const double dx = b.X - a.X, dy = b.Y - a.Y;
     if (dx == 0.0 && dy == 0.0)
@@ -22,11 +22,11 @@ double edgeAzimuth(const TGIS_Point3D &a, const TGIS_Point3D &b)
 
 } // namespace
 
-void CalculateOrientation(const TGIS_Point3D *points, double &tilt, double &azimuth)
+void CalculateOrientation(const TGIS_Point3D* points, double& tilt, double& azimuth)
 {
-    const TGIS_Point3D &p0 = points[0];
-    const TGIS_Point3D &p1 = points[1];
-    const TGIS_Point3D &p2 = points[2];
+    const TGIS_Point3D& p0 = points[0];
+    const TGIS_Point3D& p1 = points[1];
+    const TGIS_Point3D& p2 = points[2];
     const double ux = p1.X - p0.X, uy = p1.Y - p0.Y, uz = p1.Z - p0.Z;
     const double vx = p2.X - p0.X, vy = p2.Y - p0.Y, vz = p2.Z - p0.Z;
     double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;

@@ -90,11 +90,11 @@ void DoSunPosition(int year, int month, int day, double hour, double latitude, d
 
     const double phi_rad = toRad(latitude);
     const double h_rad = toRad(hourAngle);
-    const double altitude_rad =
-        std::asin(std::sin(phi_rad) * std::sin(declination_rad) +
-                  std::cos(phi_rad) * std::cos(declination_rad) * std::cos(h_rad));
-    double azimuthFromSouth = toDeg(std::atan2(std::sin(h_rad), std::cos(h_rad) * std::sin(phi_rad) -
-                                                                     std::tan(declination_rad) * std::cos(phi_rad)));
+    const double altitude_rad = std::asin(std::sin(phi_rad) * std::sin(declination_rad) +
+                                          std::cos(phi_rad) * std::cos(declination_rad) * std::cos(h_rad));
+    double azimuthFromSouth =
+        toDeg(std::atan2(std::sin(h_rad), std::cos(h_rad) * std::sin(phi_rad) -
+                                              std::tan(declination_rad) * std::cos(phi_rad)));
     if (azimuthFromSouth < 0)
         azimuthFromSouth += 360.0;
 

@@ -25,9 +25,9 @@ namespace
 
 constexpr GLenum kMaxRenderbufferSize = 0x84E8; // GL_MAX_RENDERBUFFER_SIZE
 
-std::string glText(QOpenGLFunctions &gl, GLenum name)
+std::string glText(QOpenGLFunctions& gl, GLenum name)
 {
-    const auto *text = reinterpret_cast<const char *>(gl.glGetString(name));
+    const auto* text = reinterpret_cast<const char*>(gl.glGetString(name));
     return text ? std::string(text) : std::string();
 }
 
@@ -55,7 +55,7 @@ bool Engine::start()
 {
     if (m_started)
         return true;
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return fail("OpenGL: the engine needs a running GUI application") != 0;
     auto offscreen = std::make_unique<OffscreenRenderer>();
     std::string error;
@@ -111,7 +111,7 @@ void Engine::resetState()
     m_viewWidth_px = 640;
     m_viewHeight_px = 480;
     m_maxTile_px = 4096;
-    for (auto &text : m_glStrings)
+    for (auto& text : m_glStrings)
         text.clear();
     m_glMaxTexture_px = 0;
     m_glMaxRenderbuffer_px = 0;
@@ -136,7 +136,7 @@ void Engine::writeFlag(int number, int value)
         m_overlay.rubberBand.clear();
 }
 
-void Engine::setMessageReceiver(QObject *receiver, int message)
+void Engine::setMessageReceiver(QObject* receiver, int message)
 {
     m_receiver = receiver;
     m_meshLocationMessage = message;
@@ -150,12 +150,12 @@ bool Engine::postMessage(int message, long long wParam, long long lParam)
     return true;
 }
 
-ViewWidget *Engine::view() const
+ViewWidget* Engine::view() const
 {
     return m_widget.data();
 }
 
-bool Engine::setParent(QWidget *parent)
+bool Engine::setParent(QWidget* parent)
 {
     if (!parent)
         return fail("view: no parent window") != 0;
@@ -215,7 +215,7 @@ long Engine::framesDrawn() const
     return m_widget ? m_widget->framesDrawn() : 0;
 }
 
-QImage Engine::renderPicture(int width_px, int height_px, std::string &error)
+QImage Engine::renderPicture(int width_px, int height_px, std::string& error)
 {
     if (width_px <= 0 || height_px <= 0)
     {
@@ -241,7 +241,7 @@ QImage Engine::renderPicture(int width_px, int height_px, std::string &error)
         return {};
     }
     QImage picture;
-    if (Renderer *renderer = m_offscreen->renderer(error))
+    if (Renderer* renderer = m_offscreen->renderer(error))
         picture = renderTiled(*this, *renderer, width_px, height_px, tile, pixelScale, error);
     m_offscreen->doneCurrent();
     return picture;
@@ -252,14 +252,14 @@ std::string Engine::glString(int which) const
     return which >= 0 && which < 3 ? m_glStrings[which] : std::string();
 }
 
-int Engine::fail(const std::string &reason)
+int Engine::fail(const std::string& reason)
 {
     if (m_error.empty())
         m_error = reason;
     return 0;
 }
 
-void Engine::noteTextureFailure(const std::string &reason)
+void Engine::noteTextureFailure(const std::string& reason)
 {
     if (m_readReport.note(reason))
         m_view.statusStrip.text = reason;
@@ -268,19 +268,19 @@ void Engine::noteTextureFailure(const std::string &reason)
 std::string Engine::takeError()
 {
     // A failure of a call from a worker thread is kept apart (without a lock) until asked for.
-    const char *elsewhere = takeAnyThreadFailure();
+    const char* elsewhere = takeAnyThreadFailure();
     if (m_error.empty() && elsewhere)
         m_error = elsewhere;
     return std::exchange(m_error, std::string());
 }
 
-Engine &instance()
+Engine& instance()
 {
     static Engine engine;
     return engine;
 }
 
-int fail(const std::string &reason)
+int fail(const std::string& reason)
 {
     return instance().fail(reason);
 }

@@ -65,8 +65,8 @@ class Engine
 public:
     Engine();
     ~Engine();
-    Engine(const Engine &) = delete;
-    Engine &operator=(const Engine &) = delete;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     // Opens the engine: makes an OpenGL context to learn what the GPU offers. False (with the
     // reason kept by fail()) when no context can be made.
@@ -75,17 +75,17 @@ public:
     void stop();
     bool started() const { return m_started; }
 
-    Scene &scene() { return *m_scene; }
-    RayQueries &rays() { return *m_rays; }
-    Cameras &cameras() { return m_cameras; }
-    Overlay &overlay() { return m_overlay; }
-    ViewState &viewState() { return m_view; }
-    TexelCache &texels() { return *m_texels; }
+    Scene& scene() { return *m_scene; }
+    RayQueries& rays() { return *m_rays; }
+    Cameras& cameras() { return m_cameras; }
+    Overlay& overlay() { return m_overlay; }
+    ViewState& viewState() { return m_view; }
+    TexelCache& texels() { return *m_texels; }
     // The last model read's reason and notes, and textures that failed since.
-    ReadReport &readReport() { return m_readReport; }
+    ReadReport& readReport() { return m_readReport; }
     // A texture that could not be loaded for drawing or picking: noted in the read report and,
     // the first time, shown on the status strip.
-    void noteTextureFailure(const std::string &reason);
+    void noteTextureFailure(const std::string& reason);
 
     // Flags: every number is stored; unknown numbers read back 0 until written.
     int readFlag(int number) const;
@@ -98,14 +98,14 @@ public:
     ObstructionLook obstructionLook;
 
     // Receiver of the posted messages and the number given for picks (1031).
-    void setMessageReceiver(QObject *receiver, int message);
+    void setMessageReceiver(QObject* receiver, int message);
     // Posts an Ov3dMessageEvent to the receiver; false when there is none.
     bool postMessage(int message, long long wParam, long long lParam);
     int meshLocationMessage() const { return m_meshLocationMessage; }
 
     // The view widget, made by setParent(); nullptr before.
-    ViewWidget *view() const;
-    bool setParent(QWidget *parent);
+    ViewWidget* view() const;
+    bool setParent(QWidget* parent);
     // Size of the whole view including the status strip [px].
     bool setViewSize(int width_px, int height_px);
     int viewWidth_px() const { return m_viewWidth_px; }
@@ -120,7 +120,7 @@ public:
 
     // Renders the current camera into a picture of exactly width x height (tiled as needed).
     // A null image on failure.
-    QImage renderPicture(int width_px, int height_px, std::string &error);
+    QImage renderPicture(int width_px, int height_px, std::string& error);
 
     // OpenGL facts read at start: renderer, vendor, version; largest texture and render buffer.
     std::string glString(int which) const;
@@ -132,7 +132,7 @@ public:
     long framesDrawn() const;
 
     // The first failure since it was last taken.
-    int fail(const std::string &reason);
+    int fail(const std::string& reason);
     std::string takeError();
 
 private:
@@ -163,8 +163,8 @@ private:
 };
 
 // The engine of this process.
-Engine &instance();
+Engine& instance();
 // Keeps the first failure reason until it is taken; returns 0 so callers can return it.
-int fail(const std::string &reason);
+int fail(const std::string& reason);
 
 } // namespace mx::engine

@@ -14,31 +14,31 @@ namespace mx::engine
 namespace
 {
 
-std::atomic<const char *> g_anyThreadFailure{nullptr};
+std::atomic<const char*> g_anyThreadFailure{nullptr};
 
 } // namespace
 
 bool onUiThread() noexcept
 {
-    if (const QCoreApplication *app = QCoreApplication::instance())
+    if (const QCoreApplication* app = QCoreApplication::instance())
         return app->thread() == QThread::currentThread();
     static const std::thread::id first = std::this_thread::get_id();
     return first == std::this_thread::get_id();
 }
 
-int failAnyThread(const char *reason) noexcept
+int failAnyThread(const char* reason) noexcept
 {
-    const char *none = nullptr;
+    const char* none = nullptr;
     g_anyThreadFailure.compare_exchange_strong(none, reason);
     return 0;
 }
 
-const char *takeAnyThreadFailure() noexcept
+const char* takeAnyThreadFailure() noexcept
 {
     return g_anyThreadFailure.exchange(nullptr);
 }
 
-void recordFailure(const char *what, const char *reason) noexcept
+void recordFailure(const char* what, const char* reason) noexcept
 {
     try
     {

@@ -13,15 +13,15 @@ namespace mx::engine
 bool onUiThread() noexcept;
 // Records a failure from any thread without allocating or locking; reason must stay valid for
 // the life of the program (a string literal). Returns 0.
-int failAnyThread(const char *reason) noexcept;
+int failAnyThread(const char* reason) noexcept;
 // The first failure failAnyThread() recorded since the last call, or nullptr.
-const char *takeAnyThreadFailure() noexcept;
+const char* takeAnyThreadFailure() noexcept;
 // Records "what: reason" as the engine's failure; never throws.
-void recordFailure(const char *what, const char *reason) noexcept;
+void recordFailure(const char* what, const char* reason) noexcept;
 
 // Runs body() on the user-interface thread and returns its result; failure when called from
 // another thread or when body throws. what names the entry (__func__).
-template <typename R, typename F> R uiEntry(const char *what, R failure, F &&body) noexcept
+template <typename R, typename F> R uiEntry(const char* what, R failure, F&& body) noexcept
 {
     if (!onUiThread())
     {
@@ -32,7 +32,7 @@ template <typename R, typename F> R uiEntry(const char *what, R failure, F &&bod
     {
         return body();
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         recordFailure(what, e.what());
     }
@@ -44,7 +44,7 @@ template <typename R, typename F> R uiEntry(const char *what, R failure, F &&bod
 }
 
 // The same for entries without a result.
-template <typename F> void uiEntry(const char *what, F &&body) noexcept
+template <typename F> void uiEntry(const char* what, F&& body) noexcept
 {
     uiEntry(what, 0,
             [&]

@@ -19,7 +19,7 @@ using mx::engine::uiEntry;
 namespace
 {
 
-mx::engine::OrbitCamera &orbit()
+mx::engine::OrbitCamera& orbit()
 {
     return instance().cameras().orbit;
 }
@@ -31,7 +31,7 @@ bool finite3(const double v[3])
 
 } // namespace
 
-extern "C" int Ov3d_GetCameraAngles(double *tilt, double *roll, double *azimuth)
+extern "C" int Ov3d_GetCameraAngles(double* tilt, double* roll, double* azimuth)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -68,7 +68,7 @@ extern "C" int Ov3d_PanCamera(int /*relative*/, int dx, int dz)
                    });
 }
 
-extern "C" int Ov3d_GetCameraViewPoint(double *x, double *y, double *z)
+extern "C" int Ov3d_GetCameraViewPoint(double* x, double* y, double* z)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -96,7 +96,7 @@ extern "C" int Ov3d_SetCameraViewPoint(double x, double y, double z)
                    });
 }
 
-extern "C" int Ov3d_GetCameraDistance(double *distance)
+extern "C" int Ov3d_GetCameraDistance(double* distance)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -120,7 +120,7 @@ extern "C" int Ov3d_SetCameraDistance(double distance)
                    });
 }
 
-extern "C" int Ov3d_GetCameraFieldOfView(double *fov)
+extern "C" int Ov3d_GetCameraFieldOfView(double* fov)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -218,7 +218,7 @@ extern "C" int Ov3d_ViewBottom(void)
                    });
 }
 
-extern "C" int Ov3d_Add_Roaming_Camera(const char *name)
+extern "C" int Ov3d_Add_Roaming_Camera(const char* name)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -235,7 +235,7 @@ extern "C" int Ov3d_Roaming_Camera_Count(void)
     return uiEntry(__func__, 0, [&]() -> int { return instance().cameras().count(); });
 }
 
-extern "C" int Ov3d_Roaming_Camera_Get_Name(int index, char *name)
+extern "C" int Ov3d_Roaming_Camera_Get_Name(int index, char* name)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -250,19 +250,19 @@ extern "C" int Ov3d_Roaming_Camera_Get_Name(int index, char *name)
                    });
 }
 
-extern "C" int Ov3d_Set_Roaming_Data(const char *name, double eye[3], double centre[3], double *up,
-                                     double *fov)
+extern "C" int Ov3d_Set_Roaming_Data(const char* name, double eye[3], double centre[3], double* up,
+                                     double* fov)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
                        if (!name || !eye || !centre || !finite3(eye) || !finite3(centre))
                            return fail("roaming camera: bad data");
-                       auto &cameras = instance().cameras();
+                       auto& cameras = instance().cameras();
                        if (std::string(name) == mx::engine::Cameras::kOrbitCameraName)
                        {
                            // The orbit camera takes the pose as target, distance and angles.
-                           auto &o = cameras.orbit;
+                           auto& o = cameras.orbit;
                            const double d[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
                            const double horizontal = std::hypot(d[0], d[1]);
                            std::copy_n(centre, 3, o.viewPoint);
@@ -276,7 +276,7 @@ extern "C" int Ov3d_Set_Roaming_Data(const char *name, double eye[3], double cen
                                o.setFieldOfView(false, *fov);
                            return 1;
                        }
-                       mx::engine::RoamingCamera *camera = cameras.find(name);
+                       mx::engine::RoamingCamera* camera = cameras.find(name);
                        if (!camera)
                            return fail(std::string("roaming camera: no camera ") + name);
                        std::copy_n(eye, 3, camera->eye);
@@ -289,15 +289,15 @@ extern "C" int Ov3d_Set_Roaming_Data(const char *name, double eye[3], double cen
                    });
 }
 
-extern "C" int Ov3d_Get_Roaming_Data(const char *name, double eye[3], double centre[3], double *up,
-                                     double *fov, int /*displayed*/)
+extern "C" int Ov3d_Get_Roaming_Data(const char* name, double eye[3], double centre[3], double* up,
+                                     double* fov, int /*displayed*/)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
                        if (!name)
                            return 0;
-                       auto &cameras = instance().cameras();
+                       auto& cameras = instance().cameras();
                        mx::engine::ViewPose pose;
                        double upRotation = 0;
                        if (std::string(name) == mx::engine::Cameras::kOrbitCameraName)
@@ -305,7 +305,7 @@ extern "C" int Ov3d_Get_Roaming_Data(const char *name, double eye[3], double cen
                            pose = cameras.orbit.pose();
                            upRotation = cameras.orbit.roll_deg;
                        }
-                       else if (const mx::engine::RoamingCamera *camera = cameras.find(name))
+                       else if (const mx::engine::RoamingCamera* camera = cameras.find(name))
                        {
                            pose = mx::engine::roamingPose(*camera);
                            upRotation = camera->upRotation_deg;
@@ -348,7 +348,7 @@ extern "C" int Ov3d_Move_Roaming_Turn(double angle)
                    });
 }
 
-extern "C" int Ov3d_Switch_OGL_Camera(const char *name)
+extern "C" int Ov3d_Switch_OGL_Camera(const char* name)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int

@@ -22,7 +22,7 @@ extern "C" int Ov3d_Set_Mesh_Location_Observer_Parameters(float lineRGB[3], floa
                    {
                        if (!lineRGB || !pointRGB)
                            return fail("observer look: null colour");
-                       auto &look = instance().observerLook;
+                       auto& look = instance().observerLook;
                        std::copy_n(lineRGB, 3, look.lineRgb);
                        std::copy_n(pointRGB, 3, look.pointRgb);
                        look.width_px = width;
@@ -43,14 +43,14 @@ extern "C" void Ov3d_Stop(void)
     uiEntry(__func__, [&] { instance().stop(); });
 }
 
-extern "C" int Ov3d_Init_Mesh_Location(void *window, int message)
+extern "C" int Ov3d_Init_Mesh_Location(void* window, int message)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
                        if (!window)
                            return fail("mesh location: no receiver");
-                       instance().setMessageReceiver(static_cast<QObject *>(window), message);
+                       instance().setMessageReceiver(static_cast<QObject*>(window), message);
                        return 1;
                    });
 }
@@ -64,7 +64,7 @@ extern "C" int Ov3d_Set_Mesh_Location_Parameters(float lineRGB[3], float point1R
                    {
                        if (!lineRGB || !point1RGB || !point2RGB)
                            return fail("mesh location look: null colour");
-                       auto &look = instance().meshLocationLook;
+                       auto& look = instance().meshLocationLook;
                        std::copy_n(lineRGB, 3, look.lineRgb);
                        std::copy_n(point1RGB, 3, look.point1Rgb);
                        std::copy_n(point2RGB, 3, look.point2Rgb);
@@ -84,7 +84,7 @@ extern "C" int Ov3d_Set_Mesh_Obstruction_Parameters(float rgb[3], float size, in
                    {
                        if (!rgb)
                            return fail("obstruction look: null colour");
-                       auto &look = instance().obstructionLook;
+                       auto& look = instance().obstructionLook;
                        std::copy_n(rgb, 3, look.rgb);
                        look.size_px = size;
                        look.display = display;
@@ -93,14 +93,14 @@ extern "C" int Ov3d_Set_Mesh_Obstruction_Parameters(float rgb[3], float size, in
                    });
 }
 
-extern "C" int Ov3d_SetParent(void *parentWidget)
+extern "C" int Ov3d_SetParent(void* parentWidget)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
                        if (!instance().started())
                            return fail("view: the engine is not started");
-                       return instance().setParent(static_cast<QWidget *>(parentWidget)) ? 1 : 0;
+                       return instance().setParent(static_cast<QWidget*>(parentWidget)) ? 1 : 0;
                    });
 }
 

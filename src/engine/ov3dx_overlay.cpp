@@ -23,12 +23,12 @@ namespace
 // Line-of-sight ends lie on the mesh; hits this close to either end are the surfaces themselves.
 constexpr double kObstructionEndTolerance_m = 0.01;
 
-mx::engine::Overlay &overlay()
+mx::engine::Overlay& overlay()
 {
     return instance().overlay();
 }
 
-void copyId(char *buffer, std::size_t size, const std::string &text)
+void copyId(char* buffer, std::size_t size, const std::string& text)
 {
     if (!buffer || size == 0)
         return;
@@ -37,13 +37,13 @@ void copyId(char *buffer, std::size_t size, const std::string &text)
     buffer[n] = '\0';
 }
 
-void copy3(double *to, const double *from)
+void copy3(double* to, const double* from)
 {
     if (to && from)
         std::copy_n(from, 3, to);
 }
 
-void copy3(float *to, const float *from)
+void copy3(float* to, const float* from)
 {
     if (to && from)
         std::copy_n(from, 3, to);
@@ -55,7 +55,7 @@ bool validIndex(int index, std::size_t count)
 }
 
 // Fills a billboard from the interface's arguments; false (and the reason kept) on bad input.
-bool fillBillboard(mx::engine::Billboard &b, const char *id, const unsigned char *image, int w, int h,
+bool fillBillboard(mx::engine::Billboard& b, const char* id, const unsigned char* image, int w, int h,
                    int alpha, int pivotType, int isStatic, int visible, int oglReplace, int typeFlag,
                    const float rgb[3], float lineWidth, double height, const double position[3],
                    const double pivot[3], const double rotation[3])
@@ -89,7 +89,7 @@ bool fillBillboard(mx::engine::Billboard &b, const char *id, const unsigned char
     return true;
 }
 
-void fillMeasure(mx::engine::MeasureItem &m, int visible, int observer, int obstruction, float width,
+void fillMeasure(mx::engine::MeasureItem& m, int visible, int observer, int obstruction, float width,
                  const float rgb[3], const double v1[3], const double v2[3], const double observerPoint[3],
                  const double obstructionPoint[3])
 {
@@ -108,12 +108,12 @@ void fillMeasure(mx::engine::MeasureItem &m, int visible, int observer, int obst
 
 // ---- Rubber band ---------------------------------------------------------------------------
 
-extern "C" int Ov3d_Get_Mesh_Location(int which, int *hit, double xyz[3], int *sx, int *sy, float rgb[3])
+extern "C" int Ov3d_Get_Mesh_Location(int which, int* hit, double xyz[3], int* sx, int* sy, float rgb[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const auto &band = overlay().rubberBand;
+                       const auto& band = overlay().rubberBand;
                        mx::engine::RubberPoint point;
                        switch (which)
                        {
@@ -146,12 +146,12 @@ extern "C" int Ov3d_Get_Mesh_Location(int which, int *hit, double xyz[3], int *s
                    });
 }
 
-extern "C" int Ov3d_Get_Mesh_Obstruction_Point(double xyz[3], int *sx, int *sy, float rgb[3])
+extern "C" int Ov3d_Get_Mesh_Obstruction_Point(double xyz[3], int* sx, int* sy, float rgb[3])
 {
     return uiEntry(__func__, -1,
                    [&]() -> int
                    {
-                       auto &band = overlay().rubberBand;
+                       auto& band = overlay().rubberBand;
                        if (!band.point1.hit || !band.point2.hit)
                            return -1;
                        band.obstruction = {};
@@ -162,7 +162,7 @@ extern "C" int Ov3d_Get_Mesh_Obstruction_Point(double xyz[3], int *sx, int *sy, 
                            instance().rays().obstruction(start.xyz, band.point2.xyz, tolerance);
                        if (!found)
                            return 0;
-                       auto &o = band.obstruction;
+                       auto& o = band.obstruction;
                        o.hit = 2;
                        found->copyTo(o.xyz);
                        mx::engine::projectToScreen(instance(), o.xyz, o.screenX, o.screenY);
@@ -185,7 +185,7 @@ extern "C" int Ov3d_Add_Mesh_Location_Observer(double delta[3])
                        if (!delta || !std::isfinite(delta[0]) || !std::isfinite(delta[1]) ||
                            !std::isfinite(delta[2]))
                            return fail("observer: bad offset");
-                       auto &band = overlay().rubberBand;
+                       auto& band = overlay().rubberBand;
                        band.observerOn = true;
                        std::copy_n(delta, 3, band.observerDelta);
                        return 1;
@@ -197,7 +197,7 @@ extern "C" int Ov3d_Cancel_Mesh_Location_Observer(void)
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       auto &band = overlay().rubberBand;
+                       auto& band = overlay().rubberBand;
                        band.observerOn = false;
                        std::fill_n(band.observerDelta, 3, 0.0);
                        return 1;
@@ -217,7 +217,7 @@ extern "C" int Ov3d_MeasureList_Clear(void)
                    });
 }
 
-extern "C" int Ov3d_MeasureList_Add_Item(const char *id, int visible, int observer, int obstruction,
+extern "C" int Ov3d_MeasureList_Add_Item(const char* id, int visible, int observer, int obstruction,
                                          float width, float rgb[3], double v1[3], double v2[3],
                                          double observerPoint[3], double obstructionPoint[3])
 {
@@ -235,12 +235,12 @@ extern "C" int Ov3d_MeasureList_Add_Item(const char *id, int visible, int observ
                    });
 }
 
-extern "C" int Ov3d_MeasureList_Add_Current(const char *id, float width, float rgb[3])
+extern "C" int Ov3d_MeasureList_Add_Current(const char* id, float width, float rgb[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       auto &band = overlay().rubberBand;
+                       auto& band = overlay().rubberBand;
                        if (!band.point1.hit || !band.point2.hit)
                            return 0;
                        const mx::engine::RubberPoint start = band.observerPoint();
@@ -259,8 +259,8 @@ extern "C" int Ov3d_MeasureList_Get_Count(void)
     return uiEntry(__func__, 0, [&]() -> int { return static_cast<int>(overlay().measures.size()); });
 }
 
-extern "C" int Ov3d_MeasureList_Get_Item(int index, char id[80], int *visible, int *observer,
-                                         int *obstruction, float *width, float rgb[3], double v1[3],
+extern "C" int Ov3d_MeasureList_Get_Item(int index, char id[80], int* visible, int* observer,
+                                         int* obstruction, float* width, float rgb[3], double v1[3],
                                          double v2[3], double observerPoint[3], double obstructionPoint[3])
 {
     return uiEntry(__func__, -1,
@@ -268,7 +268,7 @@ extern "C" int Ov3d_MeasureList_Get_Item(int index, char id[80], int *visible, i
                    {
                        if (!validIndex(index, overlay().measures.size()))
                            return -1;
-                       const auto &m = overlay().measures[static_cast<std::size_t>(index)];
+                       const auto& m = overlay().measures[static_cast<std::size_t>(index)];
                        copyId(id, 80, m.id);
                        if (visible)
                            *visible = m.visible;
@@ -287,7 +287,7 @@ extern "C" int Ov3d_MeasureList_Get_Item(int index, char id[80], int *visible, i
                    });
 }
 
-extern "C" int Ov3d_MeasureList_Replace_Item(int index, char idScratch[80], const char * /*id*/, int visible,
+extern "C" int Ov3d_MeasureList_Replace_Item(int index, char idScratch[80], const char* /*id*/, int visible,
                                              int observer, int obstruction, float width, float rgb[3],
                                              double v1[3], double v2[3], double observerPoint[3],
                                              double obstructionPoint[3])
@@ -297,7 +297,7 @@ extern "C" int Ov3d_MeasureList_Replace_Item(int index, char idScratch[80], cons
                    {
                        if (!validIndex(index, overlay().measures.size()))
                            return fail("measure list: no item at that index");
-                       auto &m = overlay().measures[static_cast<std::size_t>(index)];
+                       auto& m = overlay().measures[static_cast<std::size_t>(index)];
                        fillMeasure(m, visible, observer, obstruction, width, rgb, v1, v2, observerPoint,
                                    obstructionPoint);
                        copyId(idScratch, 80, m.id);
@@ -329,7 +329,7 @@ extern "C" int Ov3d_MeasureList_Set_Visible_All(int visible)
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       for (auto &m : overlay().measures)
+                       for (auto& m : overlay().measures)
                            m.visible = visible;
                        return 1;
                    });
@@ -342,7 +342,7 @@ extern "C" int Ov3d_MeasureList_Set_Parameters(float lineRGB[3], float point1RGB
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       auto &look = overlay().measureLook;
+                       auto& look = overlay().measureLook;
                        copy3(look.lineRgb, lineRGB);
                        copy3(look.point1Rgb, point1RGB);
                        copy3(look.point2Rgb, point2RGB);
@@ -369,7 +369,7 @@ extern "C" int Ov3d_MeasureList_Set_Obstruction_Parameters(float rgb[3], float s
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       auto &look = overlay().measureLook;
+                       auto& look = overlay().measureLook;
                        copy3(look.obstructionRgb, rgb);
                        look.obstructionSize_px = size;
                        look.obstructionFlag = flag;
@@ -379,7 +379,7 @@ extern "C" int Ov3d_MeasureList_Set_Obstruction_Parameters(float rgb[3], float s
 
 // ---- Billboards ----------------------------------------------------------------------------
 
-extern "C" int Ov3d_Measure_Billboard_Add_Item(const char *id, const unsigned char *image, int w, int h,
+extern "C" int Ov3d_Measure_Billboard_Add_Item(const char* id, const unsigned char* image, int w, int h,
                                                int alpha, int pivotType, int isStatic, int visible,
                                                int oglReplace, int typeFlag, float rgb[3], float lineWidth,
                                                double height, double position[3], double pivot[3],
@@ -414,14 +414,14 @@ extern "C" int Ov3d_Measure_Billboard_Get_ID(int index, char id[80])
                    });
 }
 
-extern "C" int Ov3d_Measure_Billboard_Get_Image_Size(int index, char id[80], int *w, int *h, int *alpha)
+extern "C" int Ov3d_Measure_Billboard_Get_Image_Size(int index, char id[80], int* w, int* h, int* alpha)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
                        if (!validIndex(index, overlay().billboards.size()))
                            return 0;
-                       const auto &b = overlay().billboards[static_cast<std::size_t>(index)];
+                       const auto& b = overlay().billboards[static_cast<std::size_t>(index)];
                        copyId(id, 80, b.id);
                        if (w)
                            *w = b.width_px;
@@ -433,10 +433,10 @@ extern "C" int Ov3d_Measure_Billboard_Get_Image_Size(int index, char id[80], int
                    });
 }
 
-extern "C" int Ov3d_Measure_Billboard_Get_Item(int index, char id[80], unsigned char *image, int bufSize,
-                                               int *w, int *h, int *alpha, int *pivotType, int *isStatic,
-                                               int *visible, int *oglReplace, int *typeFlag, float rgb[3],
-                                               float *lineWidth, double *height, double position[3],
+extern "C" int Ov3d_Measure_Billboard_Get_Item(int index, char id[80], unsigned char* image, int bufSize,
+                                               int* w, int* h, int* alpha, int* pivotType, int* isStatic,
+                                               int* visible, int* oglReplace, int* typeFlag, float rgb[3],
+                                               float* lineWidth, double* height, double position[3],
                                                double pivot[3], double rotation[3])
 {
     return uiEntry(__func__, 0,
@@ -444,7 +444,7 @@ extern "C" int Ov3d_Measure_Billboard_Get_Item(int index, char id[80], unsigned 
                    {
                        if (!validIndex(index, overlay().billboards.size()))
                            return 0;
-                       const auto &b = overlay().billboards[static_cast<std::size_t>(index)];
+                       const auto& b = overlay().billboards[static_cast<std::size_t>(index)];
                        copyId(id, 80, b.id);
                        // The picture is copied only into a buffer that holds all of it.
                        if (image && bufSize > 0 && static_cast<std::size_t>(bufSize) >= b.image.size())
@@ -477,8 +477,8 @@ extern "C" int Ov3d_Measure_Billboard_Get_Item(int index, char id[80], unsigned 
                    });
 }
 
-extern "C" int Ov3d_Measure_Billboard_Replace_Item(int index, char idScratch[80], const char *id,
-                                                   const unsigned char *image, int w, int h, int alpha,
+extern "C" int Ov3d_Measure_Billboard_Replace_Item(int index, char idScratch[80], const char* id,
+                                                   const unsigned char* image, int w, int h, int alpha,
                                                    int pivotType, int isStatic, int visible, int oglReplace,
                                                    int typeFlag, float rgb[3], float lineWidth, double height,
                                                    double position[3], double pivot[3], double rotation[3])
@@ -488,7 +488,7 @@ extern "C" int Ov3d_Measure_Billboard_Replace_Item(int index, char idScratch[80]
                    {
                        if (!validIndex(index, overlay().billboards.size()))
                            return fail("billboard: no item at that index");
-                       auto &slot = overlay().billboards[static_cast<std::size_t>(index)];
+                       auto& slot = overlay().billboards[static_cast<std::size_t>(index)];
                        mx::engine::Billboard b;
                        const std::string keptId = id && *id ? std::string(id) : slot.id;
                        if (!fillBillboard(b, keptId.c_str(), image, w, h, alpha, pivotType, isStatic, visible,
@@ -547,7 +547,7 @@ extern "C" int Ov3d_Measure_Billboard_Set_Visible_All(int visible)
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       for (auto &b : overlay().billboards)
+                       for (auto& b : overlay().billboards)
                            b.visible = visible;
                        return 1;
                    });
@@ -555,7 +555,7 @@ extern "C" int Ov3d_Measure_Billboard_Set_Visible_All(int visible)
 
 // ---- Sphere markers ------------------------------------------------------------------------
 
-extern "C" int Ov3d_Sphere_Marker_Add(const char *name, double diameter, double centre[3], float rgb[3],
+extern "C" int Ov3d_Sphere_Marker_Add(const char* name, double diameter, double centre[3], float rgb[3],
                                       float rgb2[3], int color2Flag, int interval, int strobe, int visible)
 {
     return uiEntry(__func__, 0,
@@ -596,9 +596,9 @@ extern "C" int Ov3d_Sphere_Marker_Get_Name(int index, char name[256])
                    });
 }
 
-extern "C" int Ov3d_Sphere_Marker_Get_Data(const char *name, double *diameter, double centre[3], float rgb[3],
-                                           float rgb2[3], int *color2Flag, int *interval, int *strobe,
-                                           int *visible)
+extern "C" int Ov3d_Sphere_Marker_Get_Data(const char* name, double* diameter, double centre[3], float rgb[3],
+                                           float rgb2[3], int* color2Flag, int* interval, int* strobe,
+                                           int* visible)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -606,7 +606,7 @@ extern "C" int Ov3d_Sphere_Marker_Get_Data(const char *name, double *diameter, d
                        const int index = name ? overlay().findSphere(name) : -1;
                        if (index < 0)
                            return 0;
-                       const auto &s = overlay().spheres[static_cast<std::size_t>(index)];
+                       const auto& s = overlay().spheres[static_cast<std::size_t>(index)];
                        if (diameter)
                            *diameter = s.diameter_m;
                        copy3(centre, s.centre);
@@ -624,7 +624,7 @@ extern "C" int Ov3d_Sphere_Marker_Get_Data(const char *name, double *diameter, d
                    });
 }
 
-extern "C" int Ov3d_Sphere_Marker_Delete_One(const char *name)
+extern "C" int Ov3d_Sphere_Marker_Delete_One(const char* name)
 {
     return uiEntry(__func__, 0, [&]() -> int { return name && overlay().deleteSphere(name) ? 1 : 0; });
 }

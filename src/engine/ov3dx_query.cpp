@@ -20,7 +20,7 @@ namespace
 
 // The segment query both entries share, so that a worker's answer is the user-interface
 // thread's answer. A miss leaves hit at the segment's end. Allocates nothing.
-int segment(const mx::engine::RaySnapshot &rays, const double from[3], const double to[3], double skip,
+int segment(const mx::engine::RaySnapshot& rays, const double from[3], const double to[3], double skip,
             double hit[3]) noexcept
 {
     std::copy_n(to, 3, hit);
@@ -42,20 +42,20 @@ extern "C" int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3
                                    if (!from || !to || !hit)
                                        return mx::engine::fail("segment query: null point");
                                    // commit() rebuilds only what scene edits changed.
-                                   auto &rays = mx::engine::instance().rays();
+                                   auto& rays = mx::engine::instance().rays();
                                    rays.commit();
                                    return segment(rays.committed(), from, to, skip, hit);
                                });
 }
 
-extern "C" Ov3dQuerySnapshot *Ov3d_Query_Snapshot_Create(void)
+extern "C" Ov3dQuerySnapshot* Ov3d_Query_Snapshot_Create(void)
 {
-    return mx::engine::uiEntry(__func__, static_cast<Ov3dQuerySnapshot *>(nullptr),
+    return mx::engine::uiEntry(__func__, static_cast<Ov3dQuerySnapshot*>(nullptr),
                                [&]
                                { return new Ov3dQuerySnapshot{mx::engine::instance().rays().snapshot()}; });
 }
 
-extern "C" int Ov3d_Query_Snapshot_Segment(const Ov3dQuerySnapshot *snapshot, const double from[3],
+extern "C" int Ov3d_Query_Snapshot_Segment(const Ov3dQuerySnapshot* snapshot, const double from[3],
                                            const double to[3], double skip, double hit[3], int /*mode*/)
 {
     // Any thread: a failure is recorded without a lock, and nothing here throws.
@@ -69,7 +69,7 @@ extern "C" int Ov3d_Query_Snapshot_Segment(const Ov3dQuerySnapshot *snapshot, co
     return segment(*snapshot->rays, from, to, skip, hit);
 }
 
-extern "C" void Ov3d_Query_Snapshot_Release(Ov3dQuerySnapshot *snapshot)
+extern "C" void Ov3d_Query_Snapshot_Release(Ov3dQuerySnapshot* snapshot)
 {
     // Any thread; the last reference frees what no newer snapshot shares.
     delete snapshot;

@@ -12,7 +12,7 @@ namespace
 {
 
 // Copies text into buf (cut to fit, always zero-terminated); returns the whole text's length.
-int copyOut(const std::string &text, char *buf, int bufSize)
+int copyOut(const std::string& text, char* buf, int bufSize)
 {
     if (buf && bufSize > 0)
     {
@@ -27,13 +27,13 @@ int copyOut(const std::string &text, char *buf, int bufSize)
 
 } // namespace
 
-extern "C" int Ov3d_Get_Last_Error(char *buf, int bufSize)
+extern "C" int Ov3d_Get_Last_Error(char* buf, int bufSize)
 {
     return mx::engine::uiEntry(
         __func__, 0, [&] { return copyOut(mx::engine::instance().readReport().error, buf, bufSize); });
 }
 
-extern "C" int Ov3d_Get_Warnings(char *buf, int bufSize)
+extern "C" int Ov3d_Get_Warnings(char* buf, int bufSize)
 {
     return mx::engine::uiEntry(
         __func__, 0,

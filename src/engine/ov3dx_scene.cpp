@@ -24,17 +24,17 @@ namespace
 using mx::engine::Layer;
 using mx::engine::Scene;
 
-Scene &scene()
+Scene& scene()
 {
     return mx::engine::instance().scene();
 }
 
-Layer *layerNamed(const char *name)
+Layer* layerNamed(const char* name)
 {
     return name ? scene().find(name) : nullptr;
 }
 
-void copyText(const std::string &text, char *buf, std::size_t size)
+void copyText(const std::string& text, char* buf, std::size_t size)
 {
     if (!buf || size == 0)
         return;
@@ -46,7 +46,7 @@ void copyText(const std::string &text, char *buf, std::size_t size)
 // The readers' own codes are the published ones.
 constexpr bool sameCodes(std::initializer_list<std::pair<int, int>> pairs)
 {
-    for (const auto &[own, published] : pairs)
+    for (const auto& [own, published] : pairs)
         if (own != published)
             return false;
     return true;
@@ -72,19 +72,19 @@ bool readsAsObj(int code)
            code != OV3D_READ_DAE && code != OV3D_READ_QMF;
 }
 
-void addAll(mx::engine::LayerList &layers, const std::string &prefix)
+void addAll(mx::engine::LayerList& layers, const std::string& prefix)
 {
     mx::engine::nameNewLayers(layers, prefix, scene());
-    for (auto &l : layers)
+    for (auto& l : layers)
         scene().addLayer(std::move(l));
 }
 
 // Reads a model file and keeps the read's reason or notes in the engine's read report; textures
 // that would not load are noted at once.
-bool readReported(int code, const char *path, mx::engine::LayerList &layers)
+bool readReported(int code, const char* path, mx::engine::LayerList& layers)
 {
-    mx::engine::Engine &engine = mx::engine::instance();
-    mx::engine::ReadReport &report = engine.readReport();
+    mx::engine::Engine& engine = mx::engine::instance();
+    mx::engine::ReadReport& report = engine.readReport();
     report.clear();
     std::string error;
     if (!mx::engine::readModelFile(code, path, layers, report.warnings, error))
@@ -99,7 +99,7 @@ bool readReported(int code, const char *path, mx::engine::LayerList &layers)
     return true;
 }
 
-int getPoint(const std::vector<double> &xyz, int i, double out[3])
+int getPoint(const std::vector<double>& xyz, int i, double out[3])
 {
     if (!out || i < 0 || static_cast<std::size_t>(i) >= xyz.size() / 3)
         return 0;
@@ -108,7 +108,7 @@ int getPoint(const std::vector<double> &xyz, int i, double out[3])
 }
 
 // Mesh points change the shape the ray queries see; line points only what is drawn.
-int setPoint(Layer &l, std::vector<double> &xyz, int i, const double in[3])
+int setPoint(Layer& l, std::vector<double>& xyz, int i, const double in[3])
 {
     if (!in || i < 0 || static_cast<std::size_t>(i) >= xyz.size() / 3)
         return 0;
@@ -135,7 +135,7 @@ extern "C" int Ov3d_Clear(void)
                    });
 }
 
-extern "C" int Ov3d_Read(int code, const char *path, double scale)
+extern "C" int Ov3d_Read(int code, const char* path, double scale)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -154,8 +154,8 @@ extern "C" int Ov3d_Read(int code, const char *path, double scale)
                    });
 }
 
-extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double scale, int xRotFlag,
-                                             double pos[3], const char *prefix)
+extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char* path, double scale, int xRotFlag,
+                                             double pos[3], const char* prefix)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -170,7 +170,7 @@ extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double 
                        if (readsAsObj(code) && xRotFlag != 1)
                            mx::engine::turnFromFile(layers);
                        else if (!readsAsObj(code) && xRotFlag == 1)
-                           for (auto &l : layers)
+                           for (auto& l : layers)
                                mx::engine::turnLayerX90Minus(*l);
                        const double zero[3] = {0, 0, 0};
                        mx::engine::placeLayers(layers, scale == 0 ? 1.0 : scale, pos ? pos : zero);
@@ -179,7 +179,7 @@ extern "C" int Ov3d_Mesh_Static_Read_And_Add(int code, const char *path, double 
                    });
 }
 
-extern "C" int Ov3d_Mesh_Static_Translate(const char *prefix, int /*flag*/, double offset[3])
+extern "C" int Ov3d_Mesh_Static_Translate(const char* prefix, int /*flag*/, double offset[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -190,14 +190,14 @@ extern "C" int Ov3d_Mesh_Static_Translate(const char *prefix, int /*flag*/, doub
                    });
 }
 
-extern "C" int Ov3d_Write(int code, const char *file, double scale)
+extern "C" int Ov3d_Write(int code, const char* file, double scale)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
                        if (!file || !*file)
                            return mx::engine::fail("model write: no file name");
-                       std::vector<const Layer *> shown;
+                       std::vector<const Layer*> shown;
                        for (std::size_t i = 0; i < scene().layerCount(); ++i)
                            if (scene().layer(i).shown)
                                shown.push_back(&scene().layer(i));
@@ -308,101 +308,101 @@ extern "C" int Ov3d_LayerCount(void)
     return uiEntry(__func__, 0, [&]() -> int { return static_cast<int>(scene().layerCount()); });
 }
 
-extern "C" void *Ov3d_GetNextLayer(void *previous, char name[256])
+extern "C" void* Ov3d_GetNextLayer(void* previous, char name[256])
 {
-    return uiEntry(__func__, static_cast<void *>(nullptr),
-                   [&]() -> void *
+    return uiEntry(__func__, static_cast<void*>(nullptr),
+                   [&]() -> void*
                    {
                        const long index = scene().nextLayerIndex(reinterpret_cast<std::uintptr_t>(previous));
                        if (index < 0)
                            return nullptr;
-                       const Layer &l = scene().layer(static_cast<std::size_t>(index));
+                       const Layer& l = scene().layer(static_cast<std::size_t>(index));
                        copyText(l.name, name, 256);
-                       return reinterpret_cast<void *>(static_cast<std::uintptr_t>(l.id()));
+                       return reinterpret_cast<void*>(static_cast<std::uintptr_t>(l.id()));
                    });
 }
 
-extern "C" int Ov3d_DeleteLayer(const char *layer)
+extern "C" int Ov3d_DeleteLayer(const char* layer)
 {
     return uiEntry(__func__, 0, [&]() -> int { return layer && scene().deleteLayer(layer) ? 1 : 0; });
 }
 
-extern "C" int Ov3d_VertexCount(const char *layer)
+extern "C" int Ov3d_VertexCount(const char* layer)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const Layer *l = layerNamed(layer);
+                       const Layer* l = layerNamed(layer);
                        return l ? static_cast<int>(l->vertexCount()) : 0;
                    });
 }
 
-extern "C" int Ov3d_FaceCount(const char *layer)
+extern "C" int Ov3d_FaceCount(const char* layer)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const Layer *l = layerNamed(layer);
+                       const Layer* l = layerNamed(layer);
                        return l ? static_cast<int>(l->faceCount()) : 0;
                    });
 }
 
-extern "C" int Ov3d_2DVertexCount(const char *layer)
+extern "C" int Ov3d_2DVertexCount(const char* layer)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const Layer *l = layerNamed(layer);
+                       const Layer* l = layerNamed(layer);
                        return l ? static_cast<int>(l->lineVertexCount()) : 0;
                    });
 }
 
-extern "C" int Ov3d_GetVertex(int i, const char *layer, double xyz[3])
+extern "C" int Ov3d_GetVertex(int i, const char* layer, double xyz[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const Layer *l = layerNamed(layer);
+                       const Layer* l = layerNamed(layer);
                        return l ? getPoint(l->positions, i, xyz) : 0;
                    });
 }
 
-extern "C" int Ov3d_SetVertex(int i, const char *layer, double xyz[3])
+extern "C" int Ov3d_SetVertex(int i, const char* layer, double xyz[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       Layer *l = layerNamed(layer);
+                       Layer* l = layerNamed(layer);
                        return l ? setPoint(*l, l->positions, i, xyz) : 0;
                    });
 }
 
-extern "C" int Ov3d_2DGetVertex(int i, const char *layer, double xyz[3])
+extern "C" int Ov3d_2DGetVertex(int i, const char* layer, double xyz[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const Layer *l = layerNamed(layer);
+                       const Layer* l = layerNamed(layer);
                        return l ? getPoint(l->lineVertices, i, xyz) : 0;
                    });
 }
 
-extern "C" int Ov3d_2DSetVertex(int i, const char *layer, double xyz[3])
+extern "C" int Ov3d_2DSetVertex(int i, const char* layer, double xyz[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       Layer *l = layerNamed(layer);
+                       Layer* l = layerNamed(layer);
                        return l ? setPoint(*l, l->lineVertices, i, xyz) : 0;
                    });
 }
 
-extern "C" int Ov3d_Set_Layer_GPU_Update(const char *layer, int /*flag*/)
+extern "C" int Ov3d_Set_Layer_GPU_Update(const char* layer, int /*flag*/)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       Layer *l = layerNamed(layer);
+                       Layer* l = layerNamed(layer);
                        if (!l)
                            return 0;
                        l->touch();
@@ -410,15 +410,15 @@ extern "C" int Ov3d_Set_Layer_GPU_Update(const char *layer, int /*flag*/)
                    });
 }
 
-extern "C" int Ov3d_SetMaterial_F3(const char *layer, int which, float rgb[3])
+extern "C" int Ov3d_SetMaterial_F3(const char* layer, int which, float rgb[3])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       Layer *l = layerNamed(layer);
+                       Layer* l = layerNamed(layer);
                        if (!l || !rgb)
                            return 0;
-                       float *target = which == 1   ? l->material.ambient
+                       float* target = which == 1   ? l->material.ambient
                                        : which == 2 ? l->material.specular
                                                     : l->material.diffuse;
                        for (int a = 0; a < 3; ++a)
@@ -428,23 +428,23 @@ extern "C" int Ov3d_SetMaterial_F3(const char *layer, int which, float rgb[3])
                    });
 }
 
-extern "C" int Ov3d_GetTextureName(const char *layer, char buf[256])
+extern "C" int Ov3d_GetTextureName(const char* layer, char buf[256])
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const Layer *l = layerNamed(layer);
+                       const Layer* l = layerNamed(layer);
                        copyText(l ? l->material.textureFile : std::string(), buf, 256);
                        return l && !l->material.textureFile.empty() ? 1 : 0;
                    });
 }
 
-extern "C" int Ov3d_SetTextureName(const char *layer, const char *file)
+extern "C" int Ov3d_SetTextureName(const char* layer, const char* file)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       Layer *l = layerNamed(layer);
+                       Layer* l = layerNamed(layer);
                        if (!l)
                            return 0;
                        l->material.textureFile = file ? file : "";
@@ -463,7 +463,7 @@ extern "C" int Ov3d_Set_Max_Texture_Size(int exponent)
                    });
 }
 
-extern "C" int Ov3d_SetProducedByName(const char *producer)
+extern "C" int Ov3d_SetProducedByName(const char* producer)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -473,22 +473,22 @@ extern "C" int Ov3d_SetProducedByName(const char *producer)
                    });
 }
 
-extern "C" int Ov3d_GetLayerOutputFlag(const char *layer)
+extern "C" int Ov3d_GetLayerOutputFlag(const char* layer)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       const Layer *l = layerNamed(layer);
+                       const Layer* l = layerNamed(layer);
                        return l && l->shown ? 1 : 0;
                    });
 }
 
-extern "C" int Ov3d_SetLayerOutputFlag(const char *layer, int flag)
+extern "C" int Ov3d_SetLayerOutputFlag(const char* layer, int flag)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       Layer *l = layerNamed(layer);
+                       Layer* l = layerNamed(layer);
                        if (!l)
                            return 0;
                        if (l->shown != (flag != 0))

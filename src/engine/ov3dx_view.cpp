@@ -27,7 +27,7 @@ namespace
 {
 
 // Copies text into a caller's buffer of size bytes, cut to fit and always terminated.
-void copyText(char *buffer, int size, const std::string &text)
+void copyText(char* buffer, int size, const std::string& text)
 {
     if (!buffer || size <= 0)
         return;
@@ -37,7 +37,7 @@ void copyText(char *buffer, int size, const std::string &text)
 }
 
 // Image format by the file's extension; empty for one we do not write.
-const char *pictureFormat(const std::string &file)
+const char* pictureFormat(const std::string& file)
 {
     const auto dot = file.find_last_of('.');
     if (dot == std::string::npos)
@@ -54,13 +54,13 @@ const char *pictureFormat(const std::string &file)
     return "";
 }
 
-int setDecal(const char *name, const char *imageFile, const char *placement, float size, int frame,
+int setDecal(const char* name, const char* imageFile, const char* placement, float size, int frame,
              float rotation, float screenX, float screenY, int visible)
 {
     if (!name || !*name)
         return fail("decal: no name");
-    auto &state = instance().viewState();
-    mx::engine::Decal *decal = state.findDecal(name);
+    auto& state = instance().viewState();
+    mx::engine::Decal* decal = state.findDecal(name);
     if (!decal)
     {
         state.decals.push_back({});
@@ -85,7 +85,7 @@ extern "C" int Ov3d_StatusBar_Show(int on, int height)
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       auto &strip = instance().viewState().statusStrip;
+                       auto& strip = instance().viewState().statusStrip;
                        strip.shown = on != 0;
                        if (height > 0)
                            strip.height_px = height;
@@ -93,7 +93,7 @@ extern "C" int Ov3d_StatusBar_Show(int on, int height)
                    });
 }
 
-extern "C" int Ov3d_StatusBar_Set_Text(const char *text)
+extern "C" int Ov3d_StatusBar_Set_Text(const char* text)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -103,7 +103,7 @@ extern "C" int Ov3d_StatusBar_Set_Text(const char *text)
                    });
 }
 
-extern "C" int Ov3d_StatusBar_Get_Text(char *buf, int bufSize)
+extern "C" int Ov3d_StatusBar_Get_Text(char* buf, int bufSize)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -137,7 +137,7 @@ extern "C" int Ov3d_StatusBar_Set_Font_Size(int size)
                    });
 }
 
-extern "C" int Ov3d_View_Decal_Add(const char *name, const char *imageFile, const char *placement, float size,
+extern "C" int Ov3d_View_Decal_Add(const char* name, const char* imageFile, const char* placement, float size,
                                    int frame, float rotation, float screenX, float screenY, int visible)
 {
     return uiEntry(
@@ -146,7 +146,7 @@ extern "C" int Ov3d_View_Decal_Add(const char *name, const char *imageFile, cons
         { return setDecal(name, imageFile, placement, size, frame, rotation, screenX, screenY, visible); });
 }
 
-extern "C" int Ov3d_View_Decal_Set_Data(const char *name, const char *imageFile, const char *placement,
+extern "C" int Ov3d_View_Decal_Set_Data(const char* name, const char* imageFile, const char* placement,
                                         float size, int frame, float rotation, float screenX, float screenY,
                                         int visible)
 {
@@ -166,14 +166,14 @@ extern "C" int Ov3d_SetColorMap(int id, float r, float g, float b)
                    });
 }
 
-extern "C" int Ov3d_Save_Thumbnail_Image(const char *file, int width, int height)
+extern "C" int Ov3d_Save_Thumbnail_Image(const char* file, int width, int height)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
                        if (!file || !*file)
                            return fail("picture: no file name");
-                       const char *format = pictureFormat(file);
+                       const char* format = pictureFormat(file);
                        if (!*format)
                            return fail(std::string("picture: unknown picture type of ") + file);
                        std::string error;
@@ -195,7 +195,7 @@ extern "C" int Ov3d_Save_Thumbnail_Image(const char *file, int width, int height
                    });
 }
 
-extern "C" int Ov3d_Get_GL_String(int which, char *buf, int bufSize)
+extern "C" int Ov3d_Get_GL_String(int which, char* buf, int bufSize)
 {
     return uiEntry(__func__, 0,
                    [&]() -> int
@@ -213,7 +213,7 @@ extern "C" int Ov3d_Get_GL_Max_Texture_Size(void)
     return uiEntry(__func__, 0, [&]() -> int { return instance().glMaxTextureSize_px(); });
 }
 
-extern "C" int Ov3d_Get_Mesh_Location_At_Point(int x, int y, int *hit, double xyz[3], char layer[256],
+extern "C" int Ov3d_Get_Mesh_Location_At_Point(int x, int y, int* hit, double xyz[3], char layer[256],
                                                char item[256], float rgb[3])
 {
     return uiEntry(__func__, 0,

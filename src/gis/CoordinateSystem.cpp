@@ -29,12 +29,12 @@ public:
         CPLErrorReset();
     }
     ~QuietGdalErrors() { CPLPopErrorHandler(); }
-    QuietGdalErrors(const QuietGdalErrors &) = delete;
-    QuietGdalErrors &operator=(const QuietGdalErrors &) = delete;
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
 
     std::string lastMessage() const
     {
-        const char *message = CPLGetLastErrorMsg();
+        const char* message = CPLGetLastErrorMsg();
         return message ? std::string(message) : std::string();
     }
 };
@@ -43,22 +43,22 @@ public:
 // another name, 100 = same system and name), so no code is claimed for it.
 constexpr int kMinimumMatchConfidence = 90;
 
-int codeIfEpsg(const OGRSpatialReference &reference)
+int codeIfEpsg(const OGRSpatialReference& reference)
 {
-    const char *authority = reference.GetAuthorityName(nullptr);
-    const char *code = reference.GetAuthorityCode(nullptr);
+    const char* authority = reference.GetAuthorityName(nullptr);
+    const char* code = reference.GetAuthorityCode(nullptr);
     if (!authority || !code || !mx::platform::equalsNoCase(authority, "EPSG"))
         return 0;
     return std::atoi(code);
 }
 
-int identifyEpsg(const OGRSpatialReference &reference)
+int identifyEpsg(const OGRSpatialReference& reference)
 {
     if (const int code = codeIfEpsg(reference); code > 0)
         return code;
     int count = 0;
-    int *confidence = nullptr;
-    OGRSpatialReferenceH *matches = reference.FindMatches(nullptr, &count, &confidence);
+    int* confidence = nullptr;
+    OGRSpatialReferenceH* matches = reference.FindMatches(nullptr, &count, &confidence);
     int found = 0;
     // Matches come sorted by falling confidence: only the best one can qualify.
     if (matches && count > 0 && confidence && confidence[0] >= kMinimumMatchConfidence)
@@ -68,10 +68,10 @@ int identifyEpsg(const OGRSpatialReference &reference)
     return found;
 }
 
-std::string exportWkt(const OGRSpatialReference &reference, const char *format)
+std::string exportWkt(const OGRSpatialReference& reference, const char* format)
 {
-    const char *options[] = {format, nullptr};
-    char *text = nullptr;
+    const char* options[] = {format, nullptr};
+    char* text = nullptr;
     std::string result;
     if (reference.exportToWkt(&text, options) == OGRERR_NONE && text)
         result = text;
@@ -99,14 +99,14 @@ struct CoordinateSystem::Impl
     mutable LazyTransform toGeographic, fromGeographic, toWgs84, fromWgs84;
     mutable std::unique_ptr<OGRSpatialReference> wgs84;
 
-    std::optional<GisPoint> convert(LazyTransform &lazy, bool towardsTarget, bool useWgs84, GisPoint p) const
+    std::optional<GisPoint> convert(LazyTransform& lazy, bool towardsTarget, bool useWgs84, GisPoint p) const
     {
         std::lock_guard lock(mutex);
         if (!lazy.tried)
         {
             lazy.tried = true;
             QuietGdalErrors quiet;
-            const OGRSpatialReference *other = geographic.get();
+            const OGRSpatialReference* other = geographic.get();
             if (useWgs84)
             {
                 if (!wgs84)
@@ -135,10 +135,10 @@ struct CoordinateSystem::Impl
 
 CoordinateSystem::CoordinateSystem() = default;
 CoordinateSystem::~CoordinateSystem() = default;
-CoordinateSystem::CoordinateSystem(const CoordinateSystem &) = default;
-CoordinateSystem &CoordinateSystem::operator=(const CoordinateSystem &) = default;
-CoordinateSystem::CoordinateSystem(CoordinateSystem &&) noexcept = default;
-CoordinateSystem &CoordinateSystem::operator=(CoordinateSystem &&) noexcept = default;
+CoordinateSystem::CoordinateSystem(const CoordinateSystem&) = default;
+CoordinateSystem& CoordinateSystem::operator=(const CoordinateSystem&) = default;
+CoordinateSystem::CoordinateSystem(CoordinateSystem&&) noexcept = default;
+CoordinateSystem& CoordinateSystem::operator=(CoordinateSystem&&) noexcept = default;
 CoordinateSystem::CoordinateSystem(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 CoordinateSystem CoordinateSystem::adopt(std::unique_ptr<OGRSpatialReference> reference)
@@ -153,7 +153,7 @@ CoordinateSystem CoordinateSystem::adopt(std::unique_ptr<OGRSpatialReference> re
     return CoordinateSystem(std::move(impl));
 }
 
-CoordinateSystem CoordinateSystem::fromWkt(std::string_view wkt, std::string &error)
+CoordinateSystem CoordinateSystem::fromWkt(std::string_view wkt, std::string& error)
 {
     if (wkt.substr(0, 3) == "\xEF\xBB\xBF")
         wkt.remove_prefix(3);
@@ -175,14 +175,14 @@ CoordinateSystem CoordinateSystem::fromWkt(std::string_view wkt, std::string &er
         }
         return adopt(std::move(reference));
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         error = std::string("Not a coordinate system (WKT): ") + e.what();
         return {};
     }
 }
 
-CoordinateSystem CoordinateSystem::fromWktFile(const std::string &path, std::string &error)
+CoordinateSystem CoordinateSystem::fromWktFile(const std::string& path, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -206,7 +206,7 @@ CoordinateSystem CoordinateSystem::fromWktFile(const std::string &path, std::str
     return cs;
 }
 
-CoordinateSystem CoordinateSystem::fromEpsg(int code, std::string &error)
+CoordinateSystem CoordinateSystem::fromEpsg(int code, std::string& error)
 {
     if (code <= 0)
     {
@@ -224,7 +224,7 @@ CoordinateSystem CoordinateSystem::fromEpsg(int code, std::string &error)
         }
         return adopt(std::move(reference));
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         error = "EPSG code " + std::to_string(code) + ": " + e.what();
         return {};
@@ -240,7 +240,7 @@ std::string CoordinateSystem::name() const
 {
     if (!m_impl)
         return {};
-    const char *name = m_impl->reference->GetName();
+    const char* name = m_impl->reference->GetName();
     return name ? std::string(name) : std::string();
 }
 
@@ -271,7 +271,7 @@ bool CoordinateSystem::isGeographic() const
     return m_impl && m_impl->reference->IsGeographic();
 }
 
-bool CoordinateSystem::isSame(const CoordinateSystem &other) const
+bool CoordinateSystem::isSame(const CoordinateSystem& other) const
 {
     if (!m_impl || !other.m_impl)
         return !m_impl && !other.m_impl;
@@ -312,7 +312,7 @@ std::optional<GisPoint> CoordinateSystem::fromWgs84(GisPoint wgs84) const
 
 namespace detail
 {
-const OGRSpatialReference *spatialReferenceOf(const CoordinateSystem &cs)
+const OGRSpatialReference* spatialReferenceOf(const CoordinateSystem& cs)
 {
     return cs.m_impl ? cs.m_impl->reference.get() : nullptr;
 }

@@ -19,7 +19,7 @@ namespace mx::gis
 class CoordinateSystem;
 namespace detail
 {
-const OGRSpatialReference *spatialReferenceOf(const CoordinateSystem &cs);
+const OGRSpatialReference* spatialReferenceOf(const CoordinateSystem& cs);
 }
 
 // A plan position: x east (or longitude [deg]), y north (or latitude [deg]).
@@ -34,20 +34,20 @@ class CoordinateSystem
 public:
     CoordinateSystem();
     ~CoordinateSystem();
-    CoordinateSystem(const CoordinateSystem &);
-    CoordinateSystem &operator=(const CoordinateSystem &);
-    CoordinateSystem(CoordinateSystem &&) noexcept;
-    CoordinateSystem &operator=(CoordinateSystem &&) noexcept;
+    CoordinateSystem(const CoordinateSystem&);
+    CoordinateSystem& operator=(const CoordinateSystem&);
+    CoordinateSystem(CoordinateSystem&&) noexcept;
+    CoordinateSystem& operator=(CoordinateSystem&&) noexcept;
 
     // The system described by WKT text (OGC WKT1/WKT2 or ESRI WKT). Empty, with error set, when
     // the text is no coordinate system.
-    static CoordinateSystem fromWkt(std::string_view wkt, std::string &error);
+    static CoordinateSystem fromWkt(std::string_view wkt, std::string& error);
     // The system in the first line of a WKT file such as a ".prj"; further lines count only
     // when the first line alone is no WKT (WKT written over several lines). Empty, with error
     // set, when the file cannot be read or holds no WKT.
-    static CoordinateSystem fromWktFile(const std::string &path, std::string &error);
+    static CoordinateSystem fromWktFile(const std::string& path, std::string& error);
     // The system with this EPSG code. Empty, with error set, for an unknown code.
-    static CoordinateSystem fromEpsg(int code, std::string &error);
+    static CoordinateSystem fromEpsg(int code, std::string& error);
 
     bool isEmpty() const { return !m_impl; }
     explicit operator bool() const { return m_impl != nullptr; }
@@ -66,7 +66,7 @@ public:
     // True for a geographic system (longitude and latitude).
     bool isGeographic() const;
     // True when both describe the same system (both empty counts as the same).
-    bool isSame(const CoordinateSystem &other) const;
+    bool isSame(const CoordinateSystem& other) const;
 
     // A position of this system in the system's own geographic system (its datum's longitude
     // and latitude [deg]); a geographic system returns the position unchanged.
@@ -84,7 +84,7 @@ private:
     static CoordinateSystem adopt(std::unique_ptr<OGRSpatialReference> reference);
     std::shared_ptr<Impl> m_impl;
 
-    friend const OGRSpatialReference *detail::spatialReferenceOf(const CoordinateSystem &cs);
+    friend const OGRSpatialReference* detail::spatialReferenceOf(const CoordinateSystem& cs);
 };
 
 } // namespace mx::gis

@@ -8,7 +8,7 @@
 namespace mx::gis
 {
 
-bool canOpenVectorFile(const std::string &path, std::string &error)
+bool canOpenVectorFile(const std::string& path, std::string& error)
 {
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });

@@ -8,6 +8,6 @@ namespace mx::gis
 
 // True when the file opens as a vector data set with at least one layer; false, with error set
 // to the drivers' own message (or a short reason), otherwise.
-bool canOpenVectorFile(const std::string &path, std::string &error);
+bool canOpenVectorFile(const std::string& path, std::string& error);
 
 } // namespace mx::gis

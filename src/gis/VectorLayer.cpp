@@ -39,9 +39,9 @@ public:
         CPLErrorReset();
     }
     ~QuietErrors() { CPLPopErrorHandler(); }
-    QuietErrors(const QuietErrors &) = delete;
-    QuietErrors &operator=(const QuietErrors &) = delete;
-    static std::string lastMessage(const std::string &fallback)
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+    static std::string lastMessage(const std::string& fallback)
     {
         const std::string message = CPLGetLastErrorMsg();
         return message.empty() ? fallback : message;
@@ -50,18 +50,18 @@ public:
 
 struct DatasetCloser
 {
-    void operator()(GDALDataset *data) const { GDALClose(data); }
+    void operator()(GDALDataset* data) const { GDALClose(data); }
 };
 using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
-std::string lowerExtension(const fs::path &path)
+std::string lowerExtension(const fs::path& path)
 {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext;
 }
 
-OGRwkbGeometryType geometryTypeOf(const VectorLayer &layer)
+OGRwkbGeometryType geometryTypeOf(const VectorLayer& layer)
 {
     OGRwkbGeometryType flat = wkbUnknown;
     switch (layer.type)
@@ -81,7 +81,7 @@ OGRwkbGeometryType geometryTypeOf(const VectorLayer &layer)
     return OGR_GT_SetModifier(flat, TRUE, layer.hasM ? TRUE : FALSE);
 }
 
-void setPoint(OGRSimpleCurve &curve, int i, const GisPoint3 &p, bool hasM)
+void setPoint(OGRSimpleCurve& curve, int i, const GisPoint3& p, bool hasM)
 {
     if (hasM)
         curve.setPoint(i, p.x, p.y, p.z, p.m);
@@ -89,7 +89,7 @@ void setPoint(OGRSimpleCurve &curve, int i, const GisPoint3 &p, bool hasM)
         curve.setPoint(i, p.x, p.y, p.z);
 }
 
-std::unique_ptr<OGRGeometry> makeGeometry(const VectorLayer &layer, const VectorShape &shape)
+std::unique_ptr<OGRGeometry> makeGeometry(const VectorLayer& layer, const VectorShape& shape)
 {
     switch (layer.type)
     {
@@ -97,7 +97,7 @@ std::unique_ptr<OGRGeometry> makeGeometry(const VectorLayer &layer, const Vector
     {
         if (shape.parts.empty() || shape.parts.front().empty())
             return nullptr;
-        const GisPoint3 &p = shape.parts.front().front();
+        const GisPoint3& p = shape.parts.front().front();
         auto point = std::make_unique<OGRPoint>(p.x, p.y, p.z);
         if (layer.hasM)
             point->setM(p.m);
@@ -108,13 +108,13 @@ std::unique_ptr<OGRGeometry> makeGeometry(const VectorLayer &layer, const Vector
         if (shape.parts.size() == 1)
         {
             auto line = std::make_unique<OGRLineString>();
-            const auto &part = shape.parts.front();
+            const auto& part = shape.parts.front();
             for (int i = 0; i < static_cast<int>(part.size()); ++i)
                 setPoint(*line, i, part[i], layer.hasM);
             return line;
         }
         auto lines = std::make_unique<OGRMultiLineString>();
-        for (const auto &part : shape.parts)
+        for (const auto& part : shape.parts)
         {
             OGRLineString line;
             for (int i = 0; i < static_cast<int>(part.size()); ++i)
@@ -126,7 +126,7 @@ std::unique_ptr<OGRGeometry> makeGeometry(const VectorLayer &layer, const Vector
     case ShapeType::Polygon:
     {
         auto polygon = std::make_unique<OGRPolygon>();
-        for (const auto &part : shape.parts)
+        for (const auto& part : shape.parts)
         {
             OGRLinearRing ring;
             for (int i = 0; i < static_cast<int>(part.size()); ++i)
@@ -156,9 +156,9 @@ OGRFieldType ogrFieldType(FieldType type)
     return OFTString;
 }
 
-bool fillLayer(OGRLayer &out, const VectorLayer &layer, std::string &error)
+bool fillLayer(OGRLayer& out, const VectorLayer& layer, std::string& error)
 {
-    for (const auto &field : layer.fields)
+    for (const auto& field : layer.fields)
     {
         OGRFieldDefn definition(field.name.c_str(), ogrFieldType(field.type));
         definition.SetWidth(field.width);
@@ -169,7 +169,7 @@ bool fillLayer(OGRLayer &out, const VectorLayer &layer, std::string &error)
             return false;
         }
     }
-    for (const auto &shape : layer.shapes)
+    for (const auto& shape : layer.shapes)
     {
         OGRFeature feature(out.GetLayerDefn());
         for (int i = 0;
@@ -195,10 +195,10 @@ bool fillLayer(OGRLayer &out, const VectorLayer &layer, std::string &error)
 }
 
 // Writes the layer into folder under fileName; false with error set.
-bool writeInto(const fs::path &file, const std::string &driverName, const VectorLayer &layer,
-               const CoordinateSystem &cs, std::string &error)
+bool writeInto(const fs::path& file, const std::string& driverName, const VectorLayer& layer,
+               const CoordinateSystem& cs, std::string& error)
 {
-    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
     if (!driver)
     {
         error = "the " + driverName + " driver is missing";
@@ -210,16 +210,16 @@ bool writeInto(const fs::path &file, const std::string &driverName, const Vector
         error = QuietErrors::lastMessage("cannot create " + file.string());
         return false;
     }
-    OGRSpatialReference *reference = nullptr;
-    if (const OGRSpatialReference *own = detail::spatialReferenceOf(cs))
+    OGRSpatialReference* reference = nullptr;
+    if (const OGRSpatialReference* own = detail::spatialReferenceOf(cs))
         reference = own->Clone();
-    char **options = nullptr;
+    char** options = nullptr;
     if (driverName == "ESRI Shapefile")
         options = CSLSetNameValue(options, "ENCODING", "UTF-8");
     // A shapefile's layer is its file; other formats keep the layer's own name.
     const std::string layerName =
         layer.name.empty() || driverName == "ESRI Shapefile" ? file.stem().string() : layer.name;
-    OGRLayer *out = data->CreateLayer(layerName.c_str(), reference, geometryTypeOf(layer), options);
+    OGRLayer* out = data->CreateLayer(layerName.c_str(), reference, geometryTypeOf(layer), options);
     CSLDestroy(options);
     if (reference)
         reference->Release();
@@ -240,7 +240,7 @@ bool writeInto(const fs::path &file, const std::string &driverName, const Vector
     return true;
 }
 
-std::string driverFor(const fs::path &path)
+std::string driverFor(const fs::path& path)
 {
     const std::string ext = lowerExtension(path);
     if (ext == ".shp")
@@ -250,7 +250,7 @@ std::string driverFor(const fs::path &path)
     return {};
 }
 
-const char *const kShapefileCompanions[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx"};
+const char* const kShapefileCompanions[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx"};
 
 std::string upper(std::string text)
 {
@@ -263,11 +263,11 @@ std::string upper(std::string text)
 // files in upper case, so the set has one spelling. A shapefile's old companions that the new
 // set lacks (for instance a ".prj" of an earlier system) are removed so they cannot be taken
 // for the new file's.
-bool moveIntoPlace(const fs::path &staging, const fs::path &target, bool shapefile, std::string &error)
+bool moveIntoPlace(const fs::path& staging, const fs::path& target, bool shapefile, std::string& error)
 {
     std::error_code ec;
     std::vector<fs::path> made;
-    for (const auto &entry : fs::directory_iterator(staging, ec))
+    for (const auto& entry : fs::directory_iterator(staging, ec))
         made.push_back(entry.path());
     if (ec || made.empty())
     {
@@ -280,12 +280,12 @@ bool moveIntoPlace(const fs::path &staging, const fs::path &target, bool shapefi
     const fs::path folder = target.parent_path();
     const std::string stem = target.stem().string();
     if (shapefile)
-        for (const char *ext : kShapefileCompanions)
+        for (const char* ext : kShapefileCompanions)
         {
             fs::remove(folder / (stem + ext), ec);
             fs::remove(folder / (stem + upper(ext)), ec);
         }
-    for (const auto &file : made)
+    for (const auto& file : made)
     {
         const std::string ext = lowerExtension(file);
         fs::rename(file, folder / (stem + (upperCase ? upper(ext) : ext)), ec);
@@ -316,7 +316,7 @@ ShapeType shapeTypeOf(OGRwkbGeometryType type)
     }
 }
 
-std::vector<GisPoint3> pointsOf(const OGRSimpleCurve &curve)
+std::vector<GisPoint3> pointsOf(const OGRSimpleCurve& curve)
 {
     std::vector<GisPoint3> points(curve.getNumPoints());
     for (int i = 0; i < curve.getNumPoints(); ++i)
@@ -324,29 +324,29 @@ std::vector<GisPoint3> pointsOf(const OGRSimpleCurve &curve)
     return points;
 }
 
-void addParts(const OGRGeometry &geometry, std::vector<std::vector<GisPoint3>> &parts)
+void addParts(const OGRGeometry& geometry, std::vector<std::vector<GisPoint3>>& parts)
 {
     const OGRwkbGeometryType flat = wkbFlatten(geometry.getGeometryType());
     if (flat == wkbPoint)
     {
-        const auto &p = *geometry.toPoint();
+        const auto& p = *geometry.toPoint();
         parts.push_back({{p.getX(), p.getY(), p.getZ(), p.getM()}});
     }
     else if (flat == wkbLineString || flat == wkbLinearRing)
         parts.push_back(pointsOf(*geometry.toSimpleCurve()));
     else if (flat == wkbPolygon)
     {
-        for (const auto *ring : *geometry.toPolygon())
+        for (const auto* ring : *geometry.toPolygon())
             parts.push_back(pointsOf(*ring));
     }
     else if (OGR_GT_IsSubClassOf(flat, wkbGeometryCollection))
     {
-        for (const auto *member : *geometry.toGeometryCollection())
+        for (const auto* member : *geometry.toGeometryCollection())
             addParts(*member, parts);
     }
 }
 
-std::unique_ptr<OGRPolygon> polygonOf(const std::vector<GisPoint3> &ring)
+std::unique_ptr<OGRPolygon> polygonOf(const std::vector<GisPoint3>& ring)
 {
     OGRLinearRing linear;
     for (int i = 0; i < static_cast<int>(ring.size()); ++i)
@@ -358,12 +358,12 @@ std::unique_ptr<OGRPolygon> polygonOf(const std::vector<GisPoint3> &ring)
 }
 
 // The outer ring of a polygon result (the first polygon of a multi-polygon).
-std::vector<GisPoint3> outerRingOf(const OGRGeometry *geometry)
+std::vector<GisPoint3> outerRingOf(const OGRGeometry* geometry)
 {
     if (!geometry || geometry->IsEmpty())
         return {};
     const OGRwkbGeometryType flat = wkbFlatten(geometry->getGeometryType());
-    const OGRPolygon *polygon = nullptr;
+    const OGRPolygon* polygon = nullptr;
     if (flat == wkbPolygon)
         polygon = geometry->toPolygon();
     else if (flat == wkbMultiPolygon && geometry->toMultiPolygon()->getNumGeometries() > 0)
@@ -371,7 +371,7 @@ std::vector<GisPoint3> outerRingOf(const OGRGeometry *geometry)
     if (!polygon || !polygon->getExteriorRing())
         return {};
     std::vector<GisPoint3> points = pointsOf(*polygon->getExteriorRing());
-    for (auto &p : points)
+    for (auto& p : points)
         p.z = p.m = 0.0;
     return points;
 }
@@ -382,7 +382,7 @@ int VectorLayer::fieldIndex(std::string_view fieldName) const
 {
     for (int i = 0; i < static_cast<int>(fields.size()); ++i)
     {
-        const std::string &candidate = fields[static_cast<std::size_t>(i)].name;
+        const std::string& candidate = fields[static_cast<std::size_t>(i)].name;
         if (candidate.size() == fieldName.size() &&
             std::equal(candidate.begin(), candidate.end(), fieldName.begin(),
                        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
@@ -391,8 +391,8 @@ int VectorLayer::fieldIndex(std::string_view fieldName) const
     return -1;
 }
 
-bool writeVectorLayer(const std::string &path, const VectorLayer &layer, const CoordinateSystem &cs,
-                      std::string &error)
+bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const CoordinateSystem& cs,
+                      std::string& error)
 {
     registerDrivers();
     const fs::path target = fs::absolute(fs::path(path));
@@ -427,11 +427,11 @@ bool writeVectorLayer(const std::string &path, const VectorLayer &layer, const C
     return written;
 }
 
-bool readVectorLayer(const std::string &path, VectorLayer &layer, CoordinateSystem *cs, std::string &error)
+bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error)
 {
     registerDrivers();
     QuietErrors quiet;
-    DatasetPtr data(static_cast<GDALDataset *>(
+    DatasetPtr data(static_cast<GDALDataset*>(
         GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
     if (!data)
     {
@@ -443,15 +443,15 @@ bool readVectorLayer(const std::string &path, VectorLayer &layer, CoordinateSyst
         error = "no layer in " + path;
         return false;
     }
-    OGRLayer *in = data->GetLayer(0);
+    OGRLayer* in = data->GetLayer(0);
     layer = VectorLayer{};
     layer.name = in->GetName();
     layer.type = shapeTypeOf(in->GetGeomType());
     layer.hasM = OGR_GT_HasM(in->GetGeomType()) != 0;
-    OGRFeatureDefn *definition = in->GetLayerDefn();
+    OGRFeatureDefn* definition = in->GetLayerDefn();
     for (int i = 0; i < definition->GetFieldCount(); ++i)
     {
-        const OGRFieldDefn *field = definition->GetFieldDefn(i);
+        const OGRFieldDefn* field = definition->GetFieldDefn(i);
         const OGRFieldType type = field->GetType();
         const FieldType ours = type == OFTInteger || type == OFTInteger64 ? FieldType::Integer
                                : type == OFTReal                          ? FieldType::Real
@@ -464,7 +464,7 @@ bool readVectorLayer(const std::string &path, VectorLayer &layer, CoordinateSyst
         VectorShape shape;
         for (int i = 0; i < definition->GetFieldCount(); ++i)
             shape.values.push_back({feature->GetFieldAsDouble(i), feature->GetFieldAsString(i)});
-        if (const OGRGeometry *geometry = feature->GetGeometryRef())
+        if (const OGRGeometry* geometry = feature->GetGeometryRef())
         {
             addParts(*geometry, shape.parts);
             if (layer.type == ShapeType::Unknown)
@@ -475,9 +475,9 @@ bool readVectorLayer(const std::string &path, VectorLayer &layer, CoordinateSyst
     if (cs)
     {
         *cs = CoordinateSystem{};
-        if (const OGRSpatialReference *reference = in->GetSpatialRef())
+        if (const OGRSpatialReference* reference = in->GetSpatialRef())
         {
-            char *wkt = nullptr;
+            char* wkt = nullptr;
             if (reference->exportToWkt(&wkt) == OGRERR_NONE && wkt)
             {
                 std::string ignored;
@@ -489,7 +489,7 @@ bool readVectorLayer(const std::string &path, VectorLayer &layer, CoordinateSyst
     return true;
 }
 
-std::vector<GisPoint3> bufferRing(const std::vector<GisPoint3> &ring, double distance, std::string &error)
+std::vector<GisPoint3> bufferRing(const std::vector<GisPoint3>& ring, double distance, std::string& error)
 {
     if (ring.size() < 3)
     {
@@ -505,7 +505,7 @@ std::vector<GisPoint3> bufferRing(const std::vector<GisPoint3> &ring, double dis
     return result;
 }
 
-std::vector<GisPoint3> simplifyRing(const std::vector<GisPoint3> &ring, double tolerance, std::string &error)
+std::vector<GisPoint3> simplifyRing(const std::vector<GisPoint3>& ring, double tolerance, std::string& error)
 {
     if (ring.size() < 3)
     {

@@ -76,22 +76,22 @@ struct VectorLayer
 // with it. Polygon rings are closed. False, with error set to a text for the user and nothing
 // at path changed, on failure. Shapefile field names longer than 10 characters are cut by the
 // format to 10.
-bool writeVectorLayer(const std::string &path, const VectorLayer &layer, const CoordinateSystem &cs,
-                      std::string &error);
+bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const CoordinateSystem& cs,
+                      std::string& error);
 
 // The first layer of the vector file at path, with every shape in file order (multi-part
 // geometries become parts; a polygon's rings are its parts) and its fields, each value read as
 // text and as number. cs (may be null) receives the file's coordinate system. False, with error
 // set, when the file cannot be opened or holds no layer.
-bool readVectorLayer(const std::string &path, VectorLayer &layer, CoordinateSystem *cs, std::string &error);
+bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error);
 
 // The outer ring of the polygon ring grown by distance [m] (a negative distance shrinks it),
 // with round corners. Empty, with error set, when the ring has fewer than three points or the
 // result is empty. Z and M of the result are 0.
-std::vector<GisPoint3> bufferRing(const std::vector<GisPoint3> &ring, double distance, std::string &error);
+std::vector<GisPoint3> bufferRing(const std::vector<GisPoint3>& ring, double distance, std::string& error);
 
 // The polygon ring simplified by Douglas-Peucker with tolerance [m], closed. Empty, with error
 // set, when nothing is left.
-std::vector<GisPoint3> simplifyRing(const std::vector<GisPoint3> &ring, double tolerance, std::string &error);
+std::vector<GisPoint3> simplifyRing(const std::vector<GisPoint3>& ring, double tolerance, std::string& error);
 
 } // namespace mx::gis

@@ -25,19 +25,19 @@ std::atomic<int64_t> g_nextMappingHandle{1};
 
 } // namespace
 
-void *GetMemWin(uint64_t size)
+void* GetMemWin(uint64_t size)
 {
     if (size == 0 || size > std::numeric_limits<size_t>::max() / 2)
         return nullptr;
     return std::calloc(1, size_t(size));
 }
 
-void FreeMemWin(void *p)
+void FreeMemWin(void* p)
 {
     std::free(p);
 }
 
-bool IsDibFileHeaderValid(const void *p, uint64_t available)
+bool IsDibFileHeaderValid(const void* p, uint64_t available)
 {
     if (!p || available < sizeof(BITMAPFILEHEADER))
         return false;
@@ -46,11 +46,11 @@ bool IsDibFileHeaderValid(const void *p, uint64_t available)
     return h.bfType == 0x4D42 && h.bfReserved1 == 0 && h.bfReserved2 == 0;
 }
 
-bool IsDibHeaderValid(const void *p, uint64_t available)
+bool IsDibHeaderValid(const void* p, uint64_t available)
 {
     if (!p || available < 4)
         return false;
-    const uint32_t size = readU32(static_cast<const uint8_t *>(p));
+    const uint32_t size = readU32(static_cast<const uint8_t*>(p));
     if (size == 12)
     {
         if (available < 12)
@@ -90,16 +90,16 @@ bool IsDibHeaderValid(const void *p, uint64_t available)
     return true;
 }
 
-bool IsOS2Dib(const void *p, uint64_t available)
+bool IsOS2Dib(const void* p, uint64_t available)
 {
-    return p && available >= 4 && readU32(static_cast<const uint8_t *>(p)) == 12;
+    return p && available >= 4 && readU32(static_cast<const uint8_t*>(p)) == 12;
 }
 
 bool IsAPaletteDC()
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->depth() <= 8;
 }
 
@@ -120,7 +120,7 @@ void TDibImage::Changed()
         fOnChange(this);
 }
 
-bool TDibImage::GetMemDIB(TDibMem &Mem, uint64_t Size)
+bool TDibImage::GetMemDIB(TDibMem& Mem, uint64_t Size)
 {
     // The mapping's size is a 32-bit count; anonymous mappings arrive zero-filled.
     Mem.h = 0;
@@ -130,7 +130,7 @@ bool TDibImage::GetMemDIB(TDibMem &Mem, uint64_t Size)
         return false;
     // Large images ask for transparent huge pages: touching a fresh mapping 4 KiB page by page
     // costs more than decoding a JPEG into it.
-    void *p = ::mmap(nullptr, size_t(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, size_t(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return false;
     if (Size >= kLargeMapping)
@@ -141,7 +141,7 @@ bool TDibImage::GetMemDIB(TDibMem &Mem, uint64_t Size)
     return true;
 }
 
-void TDibImage::FreeMemDIB(TDibMem &Mem)
+void TDibImage::FreeMemDIB(TDibMem& Mem)
 {
     if (&Mem == &fDibMem && Mem.h != 0 && fCanvas)
         EndDrawingFreeMem();
@@ -214,16 +214,16 @@ void TDibImage::WriteFileHeader()
     fBitmapFileHeader.bfSize = uint32_t(fPDibSize + 14);
     fBitmapFileHeader.bfReserved1 = 0;
     fBitmapFileHeader.bfReserved2 = 0;
-    fBitmapFileHeader.bfOffBits = uint32_t((fBits - reinterpret_cast<uint8_t *>(fInfoHeader)) + 14);
+    fBitmapFileHeader.bfOffBits = uint32_t((fBits - reinterpret_cast<uint8_t*>(fInfoHeader)) + 14);
     fFileHeader = &fBitmapFileHeader;
 }
 
 void TDibImage::LayOutPointers(bool topDown)
 {
-    fInfo = reinterpret_cast<BITMAPINFO *>(fPDib);
-    fInfoHeader = reinterpret_cast<BITMAPINFOHEADER *>(fPDib);
-    fBitfield = fBitfieldSize ? reinterpret_cast<TBITFIELD *>(fPDib + 40) : nullptr;
-    fPColorTable = fColorTableNumEntries ? reinterpret_cast<RGBQUAD *>(fPDib + 40 + fBitfieldSize) : nullptr;
+    fInfo = reinterpret_cast<BITMAPINFO*>(fPDib);
+    fInfoHeader = reinterpret_cast<BITMAPINFOHEADER*>(fPDib);
+    fBitfield = fBitfieldSize ? reinterpret_cast<TBITFIELD*>(fPDib + 40) : nullptr;
+    fPColorTable = fColorTableNumEntries ? reinterpret_cast<RGBQUAD*>(fPDib + 40 + fBitfieldSize) : nullptr;
     fPaddingToDWordAlignBits = 0;
     fBits = fPDib + headerBlockSize(fBitfieldSize, fColorTableSize);
     if (fBytesPerScanLine == 0)
@@ -244,7 +244,7 @@ void TDibImage::LayOutPointers(bool topDown)
     WriteFileHeader();
 }
 
-bool TDibImage::NewFromHeader(const BITMAPINFOHEADER &h, uint32_t colorEntries, uint64_t rleBitsSize)
+bool TDibImage::NewFromHeader(const BITMAPINFOHEADER& h, uint32_t colorEntries, uint64_t rleBitsSize)
 {
     const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
     if (colorEntries > maxColorEntries(h.biBitCount) || h.biWidth <= 0 || h.biHeight == 0 ||
@@ -267,7 +267,7 @@ bool TDibImage::NewFromHeader(const BITMAPINFOHEADER &h, uint32_t colorEntries, 
         return false;
     if (!GetMemDIB(fDibMem, total))
         return false;
-    fPDib = static_cast<uint8_t *>(fDibMem.p);
+    fPDib = static_cast<uint8_t*>(fDibMem.p);
     fPDibSize = total;
     fBitfieldNumEntries = masks;
     fBitfieldSize = masks * 4;
@@ -348,7 +348,7 @@ uint64_t TDibImage::GetDecodeScanSize() const
     return ((uint64_t(fInfoHeader->biWidth) * 24 + 31) & ~uint64_t(31)) / 8;
 }
 
-uint8_t *TDibImage::GetScanline(int32_t Row) const
+uint8_t* TDibImage::GetScanline(int32_t Row) const
 {
     return fFirstScanline + int64_t(Row) * fScanLineInc;
 }

@@ -40,7 +40,7 @@ constexpr uint32_t bitsOf(Variant v)
 }
 
 // Raw copy of the pixel at column sx of one row to column dx of another, same format.
-template <Variant V> inline void copyPixel(const uint8_t *src, uint32_t sx, uint8_t *dst, uint32_t dx)
+template <Variant V> inline void copyPixel(const uint8_t* src, uint32_t sx, uint8_t* dst, uint32_t dx)
 {
     if constexpr (V == Variant::V1)
     {
@@ -51,7 +51,7 @@ template <Variant V> inline void copyPixel(const uint8_t *src, uint32_t sx, uint
     else if constexpr (V == Variant::V4)
     {
         const uint8_t value = (sx & 1) ? (src[sx >> 1] & 0x0F) : (src[sx >> 1] >> 4);
-        uint8_t &b = dst[dx >> 1];
+        uint8_t& b = dst[dx >> 1];
         b = (dx & 1) ? uint8_t((b & 0xF0) | value) : uint8_t((b & 0x0F) | (value << 4));
     }
     else
@@ -64,14 +64,14 @@ template <Variant V> inline void copyPixel(const uint8_t *src, uint32_t sx, uint
 // Per-call colour context of a destination for the converting paths.
 struct DestColor
 {
-    const RGBQUAD *table = nullptr;
+    const RGBQUAD* table = nullptr;
     uint32_t count = 0;
     MaskSet masks{TBITFIELD{0, 0, 0}};
     int fast = 0; // 16bm: 1 = 5-5-5, 2 = 5-6-5
     bool exactFirst = false;
 };
 
-template <Variant V> inline void putColor(uint8_t *row, uint32_t x, const TRGB &c, const DestColor &d)
+template <Variant V> inline void putColor(uint8_t* row, uint32_t x, const TRGB& c, const DestColor& d)
 {
     if constexpr (V == Variant::V1)
     {
@@ -87,7 +87,7 @@ template <Variant V> inline void putColor(uint8_t *row, uint32_t x, const TRGB &
     else if constexpr (V == Variant::V4)
     {
         const uint8_t index = uint8_t(nearestIndex(d.table, d.count, c) & 0x0F);
-        uint8_t &b = row[x >> 1];
+        uint8_t& b = row[x >> 1];
         b = (x & 1) ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
     }
     else if constexpr (V == Variant::V8)
@@ -121,7 +121,7 @@ template <Variant V> inline void putColor(uint8_t *row, uint32_t x, const TRGB &
 
 } // namespace
 
-bool TDibImage::SameColorTable(const TDibImage *Src) const
+bool TDibImage::SameColorTable(const TDibImage* Src) const
 {
     if (Src->fColorTableNumEntries != fColorTableNumEntries)
         return false;
@@ -129,7 +129,7 @@ bool TDibImage::SameColorTable(const TDibImage *Src) const
                                           std::memcmp(fPColorTable, Src->fPColorTable, fColorTableSize) == 0);
 }
 
-template <Variant V> bool TDibImage::CanCopyRaw(const TDibImage *Src) const
+template <Variant V> bool TDibImage::CanCopyRaw(const TDibImage* Src) const
 {
     const uint32_t bits = Src->fInfoHeader->biBitCount, comp = Src->fInfoHeader->biCompression;
     if constexpr (V == Variant::V1 || V == Variant::V4 || V == Variant::V8)
@@ -154,8 +154,8 @@ template <Variant V> bool TDibImage::CanCopyRaw(const TDibImage *Src) const
         return false;
 }
 
-bool TDibImage::InternalVerifyAndClipBlt(TDibImage *Src, int32_t &SrcX, int32_t &SrcY, int32_t &DstX,
-                                         int32_t &DstY, int64_t &Width, int64_t &Height)
+bool TDibImage::InternalVerifyAndClipBlt(TDibImage* Src, int32_t& SrcX, int32_t& SrcY, int32_t& DstX,
+                                         int32_t& DstY, int64_t& Width, int64_t& Height)
 {
     if (!GetIsImageAssigned() || !Src || !Src->GetIsImageAssigned() || Width == 0 || Height == 0)
         return false;
@@ -197,7 +197,7 @@ bool TDibImage::InternalVerifyAndClipBlt(TDibImage *Src, int32_t &SrcX, int32_t 
 }
 
 template <Variant V>
-void TDibImage::BltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, int32_t DstX, int32_t DstY,
+void TDibImage::BltDibToDibT(TDibImage* Src, int32_t SrcX, int32_t SrcY, int32_t DstX, int32_t DstY,
                              uint32_t Width, uint32_t Height)
 {
     if constexpr (V == Variant::Nil)
@@ -226,8 +226,8 @@ void TDibImage::BltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, int32_t
             {
                 for (int64_t i = 0; i < h; ++i)
                 {
-                    const uint8_t *s = Src->GetScanline(int32_t(SrcY + i));
-                    uint8_t *d = GetScanline(int32_t(DstY + i));
+                    const uint8_t* s = Src->GetScanline(int32_t(SrcY + i));
+                    uint8_t* d = GetScanline(int32_t(DstY + i));
                     if constexpr (bitsOf(V) >= 8)
                         std::memcpy(d + size_t(DstX) * (bitsOf(V) / 8), s + size_t(SrcX) * (bitsOf(V) / 8),
                                     size_t(w) * (bitsOf(V) / 8));
@@ -252,7 +252,7 @@ void TDibImage::BltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, int32_t
                 for (int64_t i = 0; i < h; ++i)
                 {
                     Src->DecodeScanline(uint32_t(SrcY + i), buffer.data());
-                    uint8_t *d = GetScanline(int32_t(DstY + i));
+                    uint8_t* d = GetScanline(int32_t(DstY + i));
                     for (int64_t x = 0; x < w; ++x)
                         putColor<V>(d, uint32_t(DstX + x), buffer[size_t(SrcX + x)], color);
                     if (fOnProgress && !fOnProgress(this, int32_t(i + 1), int32_t(h)))
@@ -260,17 +260,17 @@ void TDibImage::BltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, int32_t
                 }
             }
         }
-        catch (const std::bad_alloc &)
+        catch (const std::bad_alloc&)
         {
         }
         Changed();
     }
 }
 
-bool TDibImage::InternalVerifyAndClipStretchBlt(TDibImage *Src, int32_t SrcX, int32_t SrcY, int32_t SrcWidth,
+bool TDibImage::InternalVerifyAndClipStretchBlt(TDibImage* Src, int32_t SrcX, int32_t SrcY, int32_t SrcWidth,
                                                 int32_t SrcHeight, int32_t DstX, int32_t DstY,
-                                                int32_t DstWidth, int32_t DstHeight, TRect &SrcRect,
-                                                TRect &DstRect, double &XRatio, double &YRatio)
+                                                int32_t DstWidth, int32_t DstHeight, TRect& SrcRect,
+                                                TRect& DstRect, double& XRatio, double& YRatio)
 {
     if (!GetIsImageAssigned() || !Src || !Src->GetIsImageAssigned() || GetWidth() == 0 || GetHeight() == 0 ||
         Src->GetWidth() == 0 || Src->GetHeight() == 0 || SrcWidth < 1 || SrcHeight < 1 || DstWidth < 1 ||
@@ -283,7 +283,7 @@ bool TDibImage::InternalVerifyAndClipStretchBlt(TDibImage *Src, int32_t SrcX, in
     }
     XRatio = double(SrcWidth) / double(DstWidth);
     YRatio = double(SrcHeight) / double(DstHeight);
-    const auto intersect = [](int64_t l, int64_t t, int64_t r, int64_t b, int64_t w, int64_t h, TRect &out)
+    const auto intersect = [](int64_t l, int64_t t, int64_t r, int64_t b, int64_t w, int64_t h, TRect& out)
     {
         out.Left = int32_t(std::max<int64_t>(l, 0));
         out.Top = int32_t(std::max<int64_t>(t, 0));
@@ -298,7 +298,7 @@ bool TDibImage::InternalVerifyAndClipStretchBlt(TDibImage *Src, int32_t SrcX, in
 }
 
 template <Variant V>
-void TDibImage::StretchBltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, int32_t SrcWidth,
+void TDibImage::StretchBltDibToDibT(TDibImage* Src, int32_t SrcX, int32_t SrcY, int32_t SrcWidth,
                                     int32_t SrcHeight, int32_t DstX, int32_t DstY, int32_t DstWidth,
                                     int32_t DstHeight)
 {
@@ -344,8 +344,8 @@ void TDibImage::StretchBltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, 
                 const int64_t t = SrcY + int64_t(std::trunc(double(cutY + m) * yRatio));
                 if (t < srcRect.Top || t >= srcRect.Bottom)
                     continue;
-                const uint8_t *s = Src->GetScanline(int32_t(t));
-                uint8_t *d = GetScanline(dstRect.Top + m);
+                const uint8_t* s = Src->GetScanline(int32_t(t));
+                uint8_t* d = GetScanline(dstRect.Top + m);
                 if (raw)
                 {
                     for (int32_t v = 0; v < columns; ++v)
@@ -354,7 +354,7 @@ void TDibImage::StretchBltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, 
                 }
                 else
                 {
-                    const TRGB *pixels = reinterpret_cast<const TRGB *>(s);
+                    const TRGB* pixels = reinterpret_cast<const TRGB*>(s);
                     if (!src24)
                     {
                         Src->DecodeScanline(uint32_t(t), buffer.data());
@@ -369,7 +369,7 @@ void TDibImage::StretchBltDibToDibT(TDibImage *Src, int32_t SrcX, int32_t SrcY, 
                     break;
             }
         }
-        catch (const std::bad_alloc &)
+        catch (const std::bad_alloc&)
         {
         }
         Changed();
@@ -398,7 +398,7 @@ template <Variant V> void TDibImage::RotateDibT(int turn)
             return;
         for (int32_t y = 0; y < H; ++y)
         {
-            const uint8_t *s = GetScanline(y);
+            const uint8_t* s = GetScanline(y);
             for (int32_t x = 0; x < W; ++x)
             {
                 int32_t tx, ty;
@@ -448,10 +448,10 @@ void TDibImage::Rotate270Dib24()
 }
 
 #define MX_INSTANTIATE(V)                                                                                    \
-    template void TDibImage::BltDibToDibT<Variant::V>(TDibImage *, int32_t, int32_t, int32_t, int32_t,       \
+    template void TDibImage::BltDibToDibT<Variant::V>(TDibImage*, int32_t, int32_t, int32_t, int32_t,        \
                                                       uint32_t, uint32_t);                                   \
-    template void TDibImage::StretchBltDibToDibT<Variant::V>(TDibImage *, int32_t, int32_t, int32_t,         \
-                                                             int32_t, int32_t, int32_t, int32_t, int32_t);   \
+    template void TDibImage::StretchBltDibToDibT<Variant::V>(TDibImage*, int32_t, int32_t, int32_t, int32_t, \
+                                                             int32_t, int32_t, int32_t, int32_t);            \
     template void TDibImage::RotateDibT<Variant::V>(int);
 MX_INSTANTIATE(Nil)
 MX_INSTANTIATE(V1)

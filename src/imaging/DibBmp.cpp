@@ -18,18 +18,18 @@ using namespace mx::imaging::detail;
 namespace
 {
 
-constexpr const char *kBmpMime = "image/bmp";
+constexpr const char* kBmpMime = "image/bmp";
 
-QClipboard *clipboard()
+QClipboard* clipboard()
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return nullptr;
     return QGuiApplication::clipboard();
 }
 
 } // namespace
 
-bool mx::imaging::detail::parseHeader(const uint8_t *p, uint64_t available, ParsedHeader &out)
+bool mx::imaging::detail::parseHeader(const uint8_t* p, uint64_t available, ParsedHeader& out)
 {
     if (!IsDibHeaderValid(p, available))
         return false;
@@ -40,7 +40,7 @@ bool mx::imaging::detail::parseHeader(const uint8_t *p, uint64_t available, Pars
         std::memcpy(&c, p, sizeof c);
         out.core = true;
         out.entries = c.bcBitCount <= 8 ? (1u << c.bcBitCount) : 0;
-        BITMAPINFOHEADER &h = out.header;
+        BITMAPINFOHEADER& h = out.header;
         h.biSize = 40;
         h.biWidth = c.bcWidth;
         h.biHeight = c.bcHeight;
@@ -53,7 +53,7 @@ bool mx::imaging::detail::parseHeader(const uint8_t *p, uint64_t available, Pars
     else
     {
         std::memcpy(&out.header, p, sizeof out.header);
-        const BITMAPINFOHEADER &h = out.header;
+        const BITMAPINFOHEADER& h = out.header;
         const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
         // Depth and compression must name one of the supported formats.
         if ((h.biCompression == BI_RLE8 && h.biBitCount != 8) ||
@@ -70,7 +70,7 @@ bool mx::imaging::detail::parseHeader(const uint8_t *p, uint64_t available, Pars
     }
     if (out.storedHeaderBytes > available)
         return false;
-    const BITMAPINFOHEADER &h = out.header;
+    const BITMAPINFOHEADER& h = out.header;
     if (out.bitsSize == 0)
     {
         const uint64_t bpl = rowBytes(uint64_t(h.biWidth), h.biBitCount);
@@ -82,10 +82,10 @@ bool mx::imaging::detail::parseHeader(const uint8_t *p, uint64_t available, Pars
     return headerBlockSize(out.masks * 4, out.entries * 4) + out.bitsSize <= kMaxMapping;
 }
 
-bool TDibImage::CopyParsed(const void *parsedHeader, const uint8_t *header, const uint8_t *rows,
+bool TDibImage::CopyParsed(const void* parsedHeader, const uint8_t* header, const uint8_t* rows,
                            uint64_t rowsAvailable)
 {
-    const auto &parsed = *static_cast<const ParsedHeader *>(parsedHeader);
+    const auto& parsed = *static_cast<const ParsedHeader*>(parsedHeader);
     // Truncated pixel data is refused before any memory is taken.
     if (!rows || rowsAvailable < parsed.bitsSize)
         return false;
@@ -93,7 +93,7 @@ bool TDibImage::CopyParsed(const void *parsedHeader, const uint8_t *header, cons
         return false;
     if (parsed.core)
     {
-        const uint8_t *entry = header + 12;
+        const uint8_t* entry = header + 12;
         for (uint32_t i = 0; i < parsed.entries; ++i, entry += 3)
             fPColorTable[i] = RGBQUAD{entry[0], entry[1], entry[2], 0};
     }
@@ -114,7 +114,7 @@ namespace
 // Where the rows of a block without file header start: behind the colour entries of a core
 // header; behind the 4-byte slot of this class when there are neither masks nor colour table,
 // or directly behind the header when the block is exactly that long (other producers).
-uint64_t packedRowsOffset(const ParsedHeader &parsed, uint64_t size)
+uint64_t packedRowsOffset(const ParsedHeader& parsed, uint64_t size)
 {
     if (parsed.core)
         return parsed.storedHeaderBytes;
@@ -126,15 +126,15 @@ uint64_t packedRowsOffset(const ParsedHeader &parsed, uint64_t size)
 
 } // namespace
 
-bool TDibImage::CopyFromMemory(const void *p, uint64_t size)
+bool TDibImage::CopyFromMemory(const void* p, uint64_t size)
 {
     {
         HandlerAside aside(*this);
         FreeDib();
     }
-    const auto *bytes = static_cast<const uint8_t *>(p);
+    const auto* bytes = static_cast<const uint8_t*>(p);
     const bool fileHeader = IsDibFileHeaderValid(p, size);
-    const uint8_t *info = fileHeader ? bytes + 14 : bytes;
+    const uint8_t* info = fileHeader ? bytes + 14 : bytes;
     const uint64_t infoAvailable = !p ? 0 : fileHeader ? size - 14 : size;
     ParsedHeader parsed;
     if (!p || !parseHeader(info, infoAvailable, parsed))
@@ -157,7 +157,7 @@ bool TDibImage::CopyFromMemory(const void *p, uint64_t size)
     return true;
 }
 
-bool TDibImage::CopyFromMemoryDIB(const void *lpInfo, uint64_t infoSize, const void *lpbits,
+bool TDibImage::CopyFromMemoryDIB(const void* lpInfo, uint64_t infoSize, const void* lpbits,
                                   uint64_t bitsSize)
 {
     {
@@ -165,12 +165,12 @@ bool TDibImage::CopyFromMemoryDIB(const void *lpInfo, uint64_t infoSize, const v
         FreeDib();
     }
     ParsedHeader parsed;
-    if (!lpInfo || !lpbits || !parseHeader(static_cast<const uint8_t *>(lpInfo), infoSize, parsed))
+    if (!lpInfo || !lpbits || !parseHeader(static_cast<const uint8_t*>(lpInfo), infoSize, parsed))
     {
         Changed();
         return false;
     }
-    if (!CopyParsed(&parsed, static_cast<const uint8_t *>(lpInfo), static_cast<const uint8_t *>(lpbits),
+    if (!CopyParsed(&parsed, static_cast<const uint8_t*>(lpInfo), static_cast<const uint8_t*>(lpbits),
                     bitsSize))
     {
         FreeDib();
@@ -180,15 +180,15 @@ bool TDibImage::CopyFromMemoryDIB(const void *lpInfo, uint64_t infoSize, const v
     return true;
 }
 
-bool TDibImage::LoadFromMemory(void *p, uint64_t size)
+bool TDibImage::LoadFromMemory(void* p, uint64_t size)
 {
     {
         HandlerAside aside(*this);
         FreeDib();
     }
-    auto *bytes = static_cast<uint8_t *>(p);
+    auto* bytes = static_cast<uint8_t*>(p);
     const bool fileHeader = IsDibFileHeaderValid(p, size);
-    uint8_t *info = fileHeader ? bytes + 14 : bytes;
+    uint8_t* info = fileHeader ? bytes + 14 : bytes;
     ParsedHeader parsed;
     if (!p || !parseHeader(info, fileHeader ? size - 14 : size, parsed))
     {
@@ -215,16 +215,16 @@ bool TDibImage::LoadFromMemory(void *p, uint64_t size)
         Changed();
         return false;
     }
-    const BITMAPINFOHEADER &h = parsed.header;
+    const BITMAPINFOHEADER& h = parsed.header;
     fPDib = bytes;
-    fInfo = reinterpret_cast<BITMAPINFO *>(info);
-    fInfoHeader = reinterpret_cast<BITMAPINFOHEADER *>(info);
+    fInfo = reinterpret_cast<BITMAPINFO*>(info);
+    fInfoHeader = reinterpret_cast<BITMAPINFOHEADER*>(info);
     fBitfieldNumEntries = parsed.masks;
     fBitfieldSize = parsed.masks * 4;
     fColorTableNumEntries = parsed.entries;
     fColorTableSize = parsed.entries * 4;
-    fBitfield = fBitfieldSize ? reinterpret_cast<TBITFIELD *>(info + 40) : nullptr;
-    fPColorTable = parsed.entries ? reinterpret_cast<RGBQUAD *>(info + 40 + fBitfieldSize) : nullptr;
+    fBitfield = fBitfieldSize ? reinterpret_cast<TBITFIELD*>(info + 40) : nullptr;
+    fPColorTable = parsed.entries ? reinterpret_cast<RGBQUAD*>(info + 40 + fBitfieldSize) : nullptr;
     fBits = bytes + rowsOffset;
     fBitsSize = parsed.bitsSize;
     const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
@@ -262,20 +262,20 @@ std::string TDibImage::SaveToBytes(bool IncludeFileHeader) const
     if (IncludeFileHeader)
     {
         BITMAPFILEHEADER f{0x4D42, uint32_t(14 + body), 0, 0, uint32_t(14 + block)};
-        out.append(reinterpret_cast<const char *>(&f), sizeof f);
+        out.append(reinterpret_cast<const char*>(&f), sizeof f);
     }
-    out.append(reinterpret_cast<const char *>(fInfoHeader), 40);
+    out.append(reinterpret_cast<const char*>(fInfoHeader), 40);
     if (fBitfield && fBitfieldSize)
-        out.append(reinterpret_cast<const char *>(fBitfield), fBitfieldSize);
+        out.append(reinterpret_cast<const char*>(fBitfield), fBitfieldSize);
     if (fPColorTable && fColorTableSize)
-        out.append(reinterpret_cast<const char *>(fPColorTable), fColorTableSize);
+        out.append(reinterpret_cast<const char*>(fPColorTable), fColorTableSize);
     if (block == 44)
         out.append(4, '\0');
-    out.append(reinterpret_cast<const char *>(fBits), size_t(fBitsSize));
+    out.append(reinterpret_cast<const char*>(fBits), size_t(fBitsSize));
     return out;
 }
 
-bool TDibImage::SaveToMemory(void *p, uint64_t capacity, bool IncludeFileHeader)
+bool TDibImage::SaveToMemory(void* p, uint64_t capacity, bool IncludeFileHeader)
 {
     if (!p)
         return false;
@@ -286,20 +286,20 @@ bool TDibImage::SaveToMemory(void *p, uint64_t capacity, bool IncludeFileHeader)
     return true;
 }
 
-bool TDibImage::SaveToStream(QIODevice &s, bool IncludeFileHeader)
+bool TDibImage::SaveToStream(QIODevice& s, bool IncludeFileHeader)
 {
     const std::string bytes = SaveToBytes(IncludeFileHeader);
     return !bytes.empty() && s.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
-bool TDibImage::SaveToFile(const std::string &FileName)
+bool TDibImage::SaveToFile(const std::string& FileName)
 {
     const std::string bytes = SaveToBytes(true);
     std::string error;
     return !bytes.empty() && mx::platform::writeAtomically(FileName, bytes, error);
 }
 
-bool TDibImage::LoadFromStream(QIODevice &s)
+bool TDibImage::LoadFromStream(QIODevice& s)
 {
     {
         HandlerAside aside(*this);
@@ -307,7 +307,7 @@ bool TDibImage::LoadFromStream(QIODevice &s)
     }
     const qint64 start = s.pos();
     uint8_t fileHeader[14];
-    if (s.read(reinterpret_cast<char *>(fileHeader), 14) != 14 || !IsDibFileHeaderValid(fileHeader, 14))
+    if (s.read(reinterpret_cast<char*>(fileHeader), 14) != 14 || !IsDibFileHeaderValid(fileHeader, 14))
         return false;
     // Header, masks and colour table come first; their size follows from the header itself.
     std::string header(40, '\0');
@@ -316,23 +316,22 @@ bool TDibImage::LoadFromStream(QIODevice &s)
         return false;
     header.resize(size_t(got));
     ParsedHeader parsed;
-    const auto *h = reinterpret_cast<const uint8_t *>(header.data());
+    const auto* h = reinterpret_cast<const uint8_t*>(header.data());
     const uint32_t biSize = readU32(h);
     if ((biSize != 12 && biSize != 40) || !IsDibHeaderValid(h, header.size()))
         return false;
     const uint32_t bitCount = biSize == 12 ? readU16(h + 10) : readU16(h + 14);
     const uint32_t compression = biSize == 12 ? BI_RGB : readU32(h + 16);
     const uint32_t entries =
-        biSize == 12
-            ? (bitCount <= 8 ? 1u << bitCount : 0)
-            : std::min<uint32_t>(colorEntriesOf(*reinterpret_cast<const BITMAPINFOHEADER *>(h)), 257);
+        biSize == 12 ? (bitCount <= 8 ? 1u << bitCount : 0)
+                     : std::min<uint32_t>(colorEntriesOf(*reinterpret_cast<const BITMAPINFOHEADER*>(h)), 257);
     const uint64_t stored = biSize == 12 ? 12ull + 3ull * entries
                                          : 40ull + (compression == BI_BITFIELDS ? 12 : 0) + 4ull * entries;
     if (!s.seek(start + 14))
         return false;
     header.assign(size_t(stored), '\0');
     if (s.read(header.data(), qint64(stored)) != qint64(stored) ||
-        !parseHeader(reinterpret_cast<const uint8_t *>(header.data()), stored, parsed))
+        !parseHeader(reinterpret_cast<const uint8_t*>(header.data()), stored, parsed))
         return false;
     const qint64 rowsAt = start + qint64(readU32(fileHeader + 10));
     // A random-access stream must hold the whole pixel area before memory is taken for it.
@@ -345,7 +344,7 @@ bool TDibImage::LoadFromStream(QIODevice &s)
         FreeDib();
         return false;
     }
-    const auto *hb = reinterpret_cast<const uint8_t *>(header.data());
+    const auto* hb = reinterpret_cast<const uint8_t*>(header.data());
     if (parsed.core)
         for (uint32_t i = 0; i < parsed.entries; ++i)
             fPColorTable[i] = RGBQUAD{hb[12 + 3 * i], hb[13 + 3 * i], hb[14 + 3 * i], 0};
@@ -356,7 +355,7 @@ bool TDibImage::LoadFromStream(QIODevice &s)
         if (fPColorTable)
             std::memcpy(fPColorTable, hb + 40 + fBitfieldSize, fColorTableSize);
     }
-    if (uint64_t(s.read(reinterpret_cast<char *>(fBits), qint64(fBitsSize))) != fBitsSize)
+    if (uint64_t(s.read(reinterpret_cast<char*>(fBits), qint64(fBitsSize))) != fBitsSize)
     {
         FreeDib();
         return false;
@@ -365,7 +364,7 @@ bool TDibImage::LoadFromStream(QIODevice &s)
     return true;
 }
 
-bool TDibImage::LoadFromFile(const std::string &FileName)
+bool TDibImage::LoadFromFile(const std::string& FileName)
 {
     QFile file(QString::fromStdString(FileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -379,8 +378,8 @@ bool TDibImage::LoadFromFile(const std::string &FileName)
 
 bool IsDIBClipboardFormatAvailable()
 {
-    const QClipboard *board = clipboard();
-    const QMimeData *data = board ? board->mimeData() : nullptr;
+    const QClipboard* board = clipboard();
+    const QMimeData* data = board ? board->mimeData() : nullptr;
     return data && (data->hasFormat(kBmpMime) || data->hasImage());
 }
 
@@ -388,8 +387,8 @@ bool TDibImage::LoadFromClipboard()
 {
     QByteArray bytes;
     {
-        const QClipboard *board = clipboard();
-        const QMimeData *data = board ? board->mimeData() : nullptr;
+        const QClipboard* board = clipboard();
+        const QMimeData* data = board ? board->mimeData() : nullptr;
         if (!data || (!data->hasFormat(kBmpMime) && !data->hasImage()))
         {
             Changed();
@@ -416,17 +415,17 @@ bool TDibImage::LoadFromClipboard()
 
 bool TDibImage::SaveToClipboard()
 {
-    QClipboard *board = clipboard();
+    QClipboard* board = clipboard();
     const std::string bytes = SaveToBytes(true);
     if (!board || bytes.empty())
         return false;
-    auto *data = new QMimeData;
+    auto* data = new QMimeData;
     data->setData(kBmpMime, QByteArray(bytes.data(), qsizetype(bytes.size())));
     board->setMimeData(data);
     return true;
 }
 
-bool TDibImage::LoadFromResource(const std::string &name)
+bool TDibImage::LoadFromResource(const std::string& name)
 {
     const QString path = QString::fromStdString(name.rfind(":", 0) == 0 ? name : ":/" + name);
     QFile file(path);
@@ -444,11 +443,11 @@ bool TDibImage::LoadFromResource(const std::string &name)
     return ok;
 }
 
-bool GetHeaderWidthHeight(const void *p, uint64_t available, int32_t &TheWidth, int32_t &TheHeight)
+bool GetHeaderWidthHeight(const void* p, uint64_t available, int32_t& TheWidth, int32_t& TheHeight)
 {
     if (!p)
         return false;
-    const auto *bytes = static_cast<const uint8_t *>(p);
+    const auto* bytes = static_cast<const uint8_t*>(p);
     if (IsDibFileHeaderValid(p, available))
     {
         bytes += 14;
@@ -473,13 +472,13 @@ bool GetHeaderWidthHeight(const void *p, uint64_t available, int32_t &TheWidth, 
     return true;
 }
 
-bool GetWidthHeightFromFile(const std::string &FileName, int32_t &TheWidth, int32_t &TheHeight)
+bool GetWidthHeightFromFile(const std::string& FileName, int32_t& TheWidth, int32_t& TheHeight)
 {
     QFile file(QString::fromStdString(FileName));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     uint8_t buffer[54];
-    if (file.read(reinterpret_cast<char *>(buffer), 54) != 54)
+    if (file.read(reinterpret_cast<char*>(buffer), 54) != 54)
         return false;
     return GetHeaderWidthHeight(buffer, 54, TheWidth, TheHeight);
 }

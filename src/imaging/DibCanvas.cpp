@@ -61,7 +61,7 @@ void TDibImage::BeginDrawing()
         for (int y = 0; y < height; ++y)
         {
             DecodeScanline(uint32_t(y), row.data());
-            auto *out = reinterpret_cast<QRgb *>(fCanvasImage->scanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(fCanvasImage->scanLine(y));
             for (int x = 0; x < width; ++x)
                 out[x] = qRgb(row[size_t(x)].Red, row[size_t(x)].Green, row[size_t(x)].Blue);
         }
@@ -88,7 +88,7 @@ void TDibImage::EndDrawing()
         std::vector<TRGB> row(size_t(GetDecodeScanSize() / 3 + 2));
         for (int y = 0; y < height; ++y)
         {
-            const auto *in = reinterpret_cast<const QRgb *>(fCanvasImage->constScanLine(y));
+            const auto* in = reinterpret_cast<const QRgb*>(fCanvasImage->constScanLine(y));
             for (int x = 0; x < width; ++x)
                 row[size_t(x)] = TRGB{uint8_t(qBlue(in[x])), uint8_t(qGreen(in[x])), uint8_t(qRed(in[x]))};
             EncodeScanline(uint32_t(y), row.data());
@@ -108,7 +108,7 @@ void TDibImage::EndDrawingFreeMem()
     fCanvasIsCopy = false;
 }
 
-QPainter *TDibImage::GetDIBCanvas()
+QPainter* TDibImage::GetDIBCanvas()
 {
     if (!fCanvas)
         BeginDrawing();

@@ -16,7 +16,7 @@ template <TDibImage::Variant V> void TDibImage::DecodeScanlineT(uint32_t ScanLin
     }
     else
     {
-        const uint8_t *row = GetScanline(int32_t(ScanLine));
+        const uint8_t* row = GetScanline(int32_t(ScanLine));
         const uint32_t width = uint32_t(fInfoHeader->biWidth);
         if constexpr (V == Variant::V1)
         {
@@ -97,7 +97,7 @@ template <TDibImage::Variant V> void TDibImage::EncodeScanlineT(uint32_t ScanLin
     }
     else
     {
-        uint8_t *row = GetScanline(int32_t(ScanLine));
+        uint8_t* row = GetScanline(int32_t(ScanLine));
         const uint32_t width = uint32_t(fInfoHeader->biWidth);
         const auto put16 = [row](uint32_t i, uint16_t w)
         {
@@ -121,7 +121,7 @@ template <TDibImage::Variant V> void TDibImage::EncodeScanlineT(uint32_t ScanLin
             {
                 const uint8_t index =
                     uint8_t(nearestIndex(fPColorTable, fColorTableNumEntries, buf[i]) & 0x0F);
-                uint8_t &b = row[i >> 1];
+                uint8_t& b = row[i >> 1];
                 b = (i & 1) ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
             }
         }

@@ -68,7 +68,7 @@ std::array<uint32_t, 256> buildWashPalette()
 namespace mx::imaging::detail
 {
 // The wash palette as RRGGBB values, shared with the JPEG decoder's colour map.
-const std::array<uint32_t, 256> &washPalette()
+const std::array<uint32_t, 256>& washPalette()
 {
     static const std::array<uint32_t, 256> palette = buildWashPalette();
     return palette;
@@ -92,7 +92,7 @@ ScreenFormat probeScreen()
 {
     ScreenFormat f;
     int depth = 24;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
         depth = QGuiApplication::primaryScreen()->depth();
     switch (depth)
     {
@@ -121,7 +121,7 @@ ScreenFormat probeScreen()
 
 bool TDibImage::NewDIB(uint32_t Width, int32_t Height, uint32_t BitsPerPixel, uint32_t biCompression,
                        uint32_t ColorTableEntriesUsed, uint64_t RLEImageBitsSize, bool UseScreenDefault,
-                       const TDibImage *DibCopyFormat)
+                       const TDibImage* DibCopyFormat)
 {
     {
         HandlerAside aside(*this);
@@ -143,7 +143,7 @@ bool TDibImage::NewDIB(uint32_t Width, int32_t Height, uint32_t BitsPerPixel, ui
     }
     if (DibCopyFormat && DibCopyFormat->fInfoHeader)
     {
-        const BITMAPINFOHEADER &c = *DibCopyFormat->fInfoHeader;
+        const BITMAPINFOHEADER& c = *DibCopyFormat->fInfoHeader;
         BitsPerPixel = c.biBitCount;
         biCompression = c.biCompression;
         ColorTableEntriesUsed = DibCopyFormat->fColorTableNumEntries;
@@ -245,7 +245,7 @@ void TDibImage::GetColorTableWashPalette()
     GetDefaultColorTableAndBitfields();
     if (fInfoHeader->biBitCount != 8 || !fPColorTable)
         return;
-    const auto &palette = washPalette();
+    const auto& palette = washPalette();
     for (uint32_t i = 0; i < 256 && i < fColorTableNumEntries; ++i)
         fPColorTable[i] = rgb(palette[i]);
 }
@@ -258,13 +258,13 @@ std::vector<uint32_t> TDibImage::CreateDIBPalette() const
     palette.reserve(fColorTableNumEntries);
     for (uint32_t i = 0; i < fColorTableNumEntries; ++i)
     {
-        const RGBQUAD &e = fPColorTable[i];
+        const RGBQUAD& e = fPColorTable[i];
         palette.push_back(0xFF000000u | uint32_t(e.rgbRed) << 16 | uint32_t(e.rgbGreen) << 8 | e.rgbBlue);
     }
     return palette;
 }
 
-bool TDibImage::AssignDIBImage(const TDibImage *ADIb)
+bool TDibImage::AssignDIBImage(const TDibImage* ADIb)
 {
     if (ADIb == this)
     {
@@ -281,7 +281,7 @@ bool TDibImage::AssignDIBImage(const TDibImage *ADIb)
         Changed();
         return false;
     }
-    const BITMAPINFOHEADER &h = *ADIb->fInfoHeader;
+    const BITMAPINFOHEADER& h = *ADIb->fInfoHeader;
     const uint32_t entries = colorEntriesOf(h);
     if (!NewFromHeader(h, entries, h.biSizeImage))
     {
@@ -299,11 +299,11 @@ bool TDibImage::AssignDIBImage(const TDibImage *ADIb)
     return true;
 }
 
-bool TDibImage::AreDibImagesEqual(const TDibImage *CompareDIB) const
+bool TDibImage::AreDibImagesEqual(const TDibImage* CompareDIB) const
 {
     if (!CompareDIB)
         return false;
-    const TDibImage &o = *CompareDIB;
+    const TDibImage& o = *CompareDIB;
     if (!fInfoHeader && !o.fInfoHeader)
         return true;
     if (!fInfoHeader || !o.fInfoHeader)

@@ -17,7 +17,7 @@ uint8_t DibGreyValue(uint8_t red, uint8_t green, uint8_t blue)
 namespace
 {
 
-void setAll(TRGB &c, uint8_t v)
+void setAll(TRGB& c, uint8_t v)
 {
     c.Blue = c.Green = c.Red = v;
 }
@@ -28,7 +28,7 @@ uint8_t monoValue(uint8_t red, uint8_t green, uint8_t blue)
 }
 
 // Applies rule to every colour-table entry (blue, green, red; the reserved byte stays).
-template <typename Rule> void mapTable(RGBQUAD *table, uint32_t count, Rule rule)
+template <typename Rule> void mapTable(RGBQUAD* table, uint32_t count, Rule rule)
 {
     for (uint32_t i = 0; table && i < count; ++i)
     {
@@ -57,7 +57,7 @@ bool TDibImage::GrayScaleDIB()
         const int height = GetHeight(), width = GetWidth();
         for (int y = 0; y < height; ++y)
         {
-            auto *row = reinterpret_cast<TRGB *>(GetScanline(y));
+            auto* row = reinterpret_cast<TRGB*>(GetScanline(y));
             for (int x = 0; x < width; ++x)
                 setAll(row[x], DibGreyValue(row[x].Red, row[x].Green, row[x].Blue));
         }
@@ -84,7 +84,7 @@ bool TDibImage::GrayScaleDIB()
             }
             mapTable(fPColorTable, fColorTableNumEntries, DibGreyValue);
         }
-        catch (const std::bad_alloc &)
+        catch (const std::bad_alloc&)
         {
             ok = false;
         }
@@ -112,7 +112,7 @@ bool TDibImage::MonoDIB()
             {
                 for (int y = 0; y < height; ++y)
                 {
-                    auto *pixels = reinterpret_cast<TRGB *>(GetScanline(y));
+                    auto* pixels = reinterpret_cast<TRGB*>(GetScanline(y));
                     for (int x = 0; x < width; ++x)
                         setAll(pixels[x], monoValue(pixels[x].Red, pixels[x].Green, pixels[x].Blue));
                 }
@@ -138,7 +138,7 @@ bool TDibImage::MonoDIB()
                 for (int y = 0; y < height; ++y)
                 {
                     DecodeScanline(uint32_t(y), row.data());
-                    uint8_t *out = temp.GetScanline(y);
+                    uint8_t* out = temp.GetScanline(y);
                     for (int x = 0; x < width; ++x)
                         if (row[size_t(x)].Red != 0)
                             out[x >> 3] |= uint8_t(0x80 >> (x & 7));
@@ -147,7 +147,7 @@ bool TDibImage::MonoDIB()
                                        temp.fBitsSize);
             }
         }
-        catch (const std::bad_alloc &)
+        catch (const std::bad_alloc&)
         {
             ok = false;
         }

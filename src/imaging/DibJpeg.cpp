@@ -35,7 +35,7 @@ struct ErrorRecord
 
 extern "C" void jpegError(j_common_ptr cinfo)
 {
-    std::longjmp(reinterpret_cast<ErrorRecord *>(cinfo->err)->jump, 1);
+    std::longjmp(reinterpret_cast<ErrorRecord*>(cinfo->err)->jump, 1);
 }
 // Warnings are ignored except those saying picture data was lost (the rest of the image would
 // come out grey or black): those fail the decode like an error.
@@ -43,10 +43,10 @@ extern "C" void emitMessage(j_common_ptr cinfo, int msg_level)
 {
     const int code = cinfo->err->msg_code;
     if (msg_level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF || code == JWRN_MUST_RESYNC))
-        std::longjmp(reinterpret_cast<ErrorRecord *>(cinfo->err)->jump, 1);
+        std::longjmp(reinterpret_cast<ErrorRecord*>(cinfo->err)->jump, 1);
 }
 extern "C" void outputMessage(j_common_ptr) {}
-extern "C" void formatMessage(j_common_ptr, char *buffer)
+extern "C" void formatMessage(j_common_ptr, char* buffer)
 {
     buffer[0] = '\0';
 }
@@ -56,7 +56,7 @@ extern "C" void resetErrorMgr(j_common_ptr cinfo)
     cinfo->err->msg_code = 0;
 }
 
-jpeg_error_mgr *initError(ErrorRecord &err)
+jpeg_error_mgr* initError(ErrorRecord& err)
 {
     std::memset(&err.pub, 0, sizeof err.pub);
     err.pub.error_exit = jpegError;
@@ -71,20 +71,20 @@ jpeg_error_mgr *initError(ErrorRecord &err)
 struct StreamSource
 {
     jpeg_source_mgr pub;
-    QIODevice *device;
+    QIODevice* device;
     bool started;
     JOCTET buffer[kBlock];
 };
 
 extern "C" void sourceInit(j_decompress_ptr cinfo)
 {
-    reinterpret_cast<StreamSource *>(cinfo->src)->started = false;
+    reinterpret_cast<StreamSource*>(cinfo->src)->started = false;
 }
 
 extern "C" boolean sourceFill(j_decompress_ptr cinfo)
 {
-    auto *src = reinterpret_cast<StreamSource *>(cinfo->src);
-    const qint64 got = src->device->read(reinterpret_cast<char *>(src->buffer), qint64(kBlock));
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+    const qint64 got = src->device->read(reinterpret_cast<char*>(src->buffer), qint64(kBlock));
     if (got <= 0)
     {
         // Empty input, and data that ends before the picture does, are failures: a cut file
@@ -101,7 +101,7 @@ extern "C" boolean sourceFill(j_decompress_ptr cinfo)
 
 extern "C" void sourceSkip(j_decompress_ptr cinfo, long count)
 {
-    auto *src = reinterpret_cast<StreamSource *>(cinfo->src);
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
     while (count > 0)
     {
         if (count <= long(src->pub.bytes_in_buffer))
@@ -117,7 +117,7 @@ extern "C" void sourceSkip(j_decompress_ptr cinfo, long count)
 
 extern "C" void sourceTerm(j_decompress_ptr) {}
 
-void attachSource(j_decompress_ptr cinfo, StreamSource &src, QIODevice *device)
+void attachSource(j_decompress_ptr cinfo, StreamSource& src, QIODevice* device)
 {
     src.pub.init_source = sourceInit;
     src.pub.fill_input_buffer = sourceFill;
@@ -135,14 +135,14 @@ void attachSource(j_decompress_ptr cinfo, StreamSource &src, QIODevice *device)
 struct MemoryDestination
 {
     jpeg_destination_mgr pub;
-    unsigned char *data;
+    unsigned char* data;
     size_t size, capacity;
 };
 
-bool growDestination(MemoryDestination *dest)
+bool growDestination(MemoryDestination* dest)
 {
     const size_t capacity = dest->capacity ? dest->capacity * 2 : 64 * 1024;
-    auto *data = static_cast<unsigned char *>(std::realloc(dest->data, capacity));
+    auto* data = static_cast<unsigned char*>(std::realloc(dest->data, capacity));
     if (!data)
         return false;
     dest->data = data;
@@ -152,7 +152,7 @@ bool growDestination(MemoryDestination *dest)
 
 extern "C" void destinationInit(j_compress_ptr cinfo)
 {
-    auto *dest = reinterpret_cast<MemoryDestination *>(cinfo->dest);
+    auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
     if (!dest->data && !growDestination(dest))
         ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     dest->pub.next_output_byte = dest->data;
@@ -161,7 +161,7 @@ extern "C" void destinationInit(j_compress_ptr cinfo)
 
 extern "C" boolean destinationEmpty(j_compress_ptr cinfo)
 {
-    auto *dest = reinterpret_cast<MemoryDestination *>(cinfo->dest);
+    auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
     const size_t used = dest->capacity;
     if (!growDestination(dest))
         ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
@@ -172,7 +172,7 @@ extern "C" boolean destinationEmpty(j_compress_ptr cinfo)
 
 extern "C" void destinationTerm(j_compress_ptr cinfo)
 {
-    auto *dest = reinterpret_cast<MemoryDestination *>(cinfo->dest);
+    auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
     dest->size = dest->capacity - dest->pub.free_in_buffer;
 }
 
@@ -186,24 +186,24 @@ enum DecodeResult
 
 struct DecodeJob
 {
-    TDibImage *image;
-    QIODevice *device;
+    TDibImage* image;
+    QIODevice* device;
     bool eightBit, region;
     uint32_t left, top, width, height, outWidth, outHeight;
-    uint8_t *work; // region rows when rescaling; released by the caller
+    uint8_t* work; // region rows when rescaling; released by the caller
 };
 
 struct EncodeJob
 {
-    TDibImage *image;
+    TDibImage* image;
     int quality;
     bool grayscale;
-    TRGB *row;
-    MemoryDestination *dest;
+    TRGB* row;
+    MemoryDestination* dest;
 };
 
 // Probes the header only; the caller restores the stream position.
-int probeJpeg(QIODevice *device, int32_t *width, int32_t *height)
+int probeJpeg(QIODevice* device, int32_t* width, int32_t* height)
 {
     ErrorRecord err;
     jpeg_decompress_struct cinfo;
@@ -225,7 +225,7 @@ int probeJpeg(QIODevice *device, int32_t *width, int32_t *height)
 
 } // namespace
 
-bool GetJpegWidthHeightFromStream(QIODevice &Stream, int32_t &TheWidth, int32_t &TheHeight)
+bool GetJpegWidthHeightFromStream(QIODevice& Stream, int32_t& TheWidth, int32_t& TheHeight)
 {
     const qint64 start = Stream.pos();
     int32_t width = 0, height = 0;
@@ -239,7 +239,7 @@ bool GetJpegWidthHeightFromStream(QIODevice &Stream, int32_t &TheWidth, int32_t 
     return ok;
 }
 
-bool GetJpegWidthHeightFromFile(const std::string &FileName, int32_t &TheWidth, int32_t &TheHeight)
+bool GetJpegWidthHeightFromFile(const std::string& FileName, int32_t& TheWidth, int32_t& TheHeight)
 {
     QFile file(QString::fromStdString(FileName));
     return file.open(QIODevice::ReadOnly) && GetJpegWidthHeightFromStream(file, TheWidth, TheHeight);
@@ -250,7 +250,7 @@ namespace
 
 // Output colour space and depth for the source colour space (and the 8-bit wish): 8, 24 or
 // 32 bits, or 0 when the image cannot hold the picture. Sets the codec's output parameters.
-uint32_t chooseOutput(j_decompress_ptr cinfo, const DecodeJob *job)
+uint32_t chooseOutput(j_decompress_ptr cinfo, const DecodeJob* job)
 {
     const J_COLOR_SPACE source = cinfo->jpeg_color_space;
     const bool grey = source == JCS_GRAYSCALE;
@@ -276,7 +276,7 @@ uint32_t chooseOutput(j_decompress_ptr cinfo, const DecodeJob *job)
     cinfo->desired_number_of_colors = 256;
     // The wash palette as the codec's external colour map, in output component order.
     cinfo->colormap = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 256, 3);
-    const auto &palette = washPalette();
+    const auto& palette = washPalette();
     for (int i = 0; i < 256; ++i)
     {
         cinfo->colormap[0][i] = JSAMPLE(palette[size_t(i)] & 0xFF);
@@ -288,11 +288,11 @@ uint32_t chooseOutput(j_decompress_ptr cinfo, const DecodeJob *job)
 }
 
 // Inverted (Adobe) CMYK as the codec delivers it, to Blue, Green, Red, 255, in place.
-void convertCmykRow(uint8_t *row, uint32_t width)
+void convertCmykRow(uint8_t* row, uint32_t width)
 {
     for (uint32_t x = 0; x < width; ++x)
     {
-        uint8_t *p = row + 4 * x;
+        uint8_t* p = row + 4 * x;
         const uint32_t c = p[0], m = p[1], yellow = p[2], k = p[3];
         p[0] = uint8_t(yellow * k / 255);
         p[1] = uint8_t(m * k / 255);
@@ -303,7 +303,7 @@ void convertCmykRow(uint8_t *row, uint32_t width)
 
 // Decodes every row straight into the image's rows, top first. Called inside the codec's
 // jump frame: plain data only.
-void readWholeRows(j_decompress_ptr cinfo, TDibImage *image, bool cmyk)
+void readWholeRows(j_decompress_ptr cinfo, TDibImage* image, bool cmyk)
 {
     bool stopped = false;
     for (uint32_t y = 0; cinfo->output_scanline < cinfo->output_height; ++y)
@@ -327,7 +327,7 @@ void readWholeRows(j_decompress_ptr cinfo, TDibImage *image, bool cmyk)
 
 // Reads rows down to the region's last one and copies the region's columns out, into the
 // image's rows or (when rescaling) into job->work, then rescales by nearest neighbour.
-int readRegionRows(j_decompress_ptr cinfo, TDibImage *image, DecodeJob *job, uint32_t regionWidth,
+int readRegionRows(j_decompress_ptr cinfo, TDibImage* image, DecodeJob* job, uint32_t regionWidth,
                    uint32_t regionHeight, uint32_t bits)
 {
     const uint32_t bytesPerPixel = bits / 8, outWidth = job->outWidth, outHeight = job->outHeight;
@@ -336,7 +336,7 @@ int readRegionRows(j_decompress_ptr cinfo, TDibImage *image, DecodeJob *job, uin
     if (rescale)
     {
         if (regionStride * regionHeight >= 0x80000000ull ||
-            !(job->work = static_cast<uint8_t *>(GetMemWin(regionStride * regionHeight))))
+            !(job->work = static_cast<uint8_t*>(GetMemWin(regionStride * regionHeight))))
             return kDecodeNoMemory;
     }
     JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
@@ -348,7 +348,7 @@ int readRegionRows(j_decompress_ptr cinfo, TDibImage *image, DecodeJob *job, uin
         jpeg_read_scanlines(cinfo, line, 1);
         if (y >= job->top)
         {
-            uint8_t *target = rescale ? job->work + regionStride * (y - job->top)
+            uint8_t* target = rescale ? job->work + regionStride * (y - job->top)
                                       : image->GetScanline(int32_t(y - job->top));
             std::memcpy(target, line[0] + size_t(job->left) * bytesPerPixel,
                         size_t(regionWidth) * bytesPerPixel);
@@ -364,8 +364,8 @@ int readRegionRows(j_decompress_ptr cinfo, TDibImage *image, DecodeJob *job, uin
         const double xRatio = double(regionWidth) / outWidth, yRatio = double(regionHeight) / outHeight;
         for (uint32_t i = 0; i < outHeight; ++i)
         {
-            const uint8_t *s = job->work + regionStride * uint64_t(i * yRatio);
-            uint8_t *d = image->GetScanline(int32_t(i));
+            const uint8_t* s = job->work + regionStride * uint64_t(i * yRatio);
+            uint8_t* d = image->GetScanline(int32_t(i));
             for (uint32_t j = 0; j < outWidth; ++j)
                 std::memcpy(d + size_t(j) * bytesPerPixel, s + size_t(uint64_t(j * xRatio)) * bytesPerPixel,
                             bytesPerPixel);
@@ -376,10 +376,10 @@ int readRegionRows(j_decompress_ptr cinfo, TDibImage *image, DecodeJob *job, uin
 
 } // namespace
 
-int TDibImage::RunJpegDecode(void *jobPointer)
+int TDibImage::RunJpegDecode(void* jobPointer)
 {
-    DecodeJob *const job = static_cast<DecodeJob *>(jobPointer);
-    TDibImage *const image = job->image;
+    DecodeJob* const job = static_cast<DecodeJob*>(jobPointer);
+    TDibImage* const image = job->image;
     ErrorRecord err;
     jpeg_decompress_struct cinfo;
     StreamSource src;
@@ -450,7 +450,7 @@ int TDibImage::RunJpegDecode(void *jobPointer)
     return result;
 }
 
-bool TDibImage::DecodeJpeg(QIODevice &Stream, bool DecodeEightBitImage, bool region, uint32_t Left,
+bool TDibImage::DecodeJpeg(QIODevice& Stream, bool DecodeEightBitImage, bool region, uint32_t Left,
                            uint32_t Top, uint32_t Width, uint32_t Height, uint32_t OutWidth,
                            uint32_t OutHeight)
 {
@@ -472,12 +472,12 @@ bool TDibImage::DecodeJpeg(QIODevice &Stream, bool DecodeEightBitImage, bool reg
     return result == kDecodeOk;
 }
 
-bool TDibImage::DecodeJpegFromStream(QIODevice &Stream, bool DecodeEightBitImage)
+bool TDibImage::DecodeJpegFromStream(QIODevice& Stream, bool DecodeEightBitImage)
 {
     return DecodeJpeg(Stream, DecodeEightBitImage, false, 0, 0, 0, 0, 0, 0);
 }
 
-bool TDibImage::DecodeJpegFromFile(const std::string &FileName, bool DecodeEightBitImage)
+bool TDibImage::DecodeJpegFromFile(const std::string& FileName, bool DecodeEightBitImage)
 {
     QFile file(QString::fromStdString(FileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -488,7 +488,7 @@ bool TDibImage::DecodeJpegFromFile(const std::string &FileName, bool DecodeEight
     return DecodeJpegFromStream(file, DecodeEightBitImage);
 }
 
-bool TDibImage::DecodePartialJpegFromStream(QIODevice &Stream, bool DecodeEightBitImage, uint32_t Left,
+bool TDibImage::DecodePartialJpegFromStream(QIODevice& Stream, bool DecodeEightBitImage, uint32_t Left,
                                             uint32_t Top, uint32_t Width, uint32_t Height, uint32_t OutWidth,
                                             uint32_t OutHeight)
 {
@@ -497,7 +497,7 @@ bool TDibImage::DecodePartialJpegFromStream(QIODevice &Stream, bool DecodeEightB
     return DecodeJpeg(Stream, DecodeEightBitImage, true, Left, Top, Width, Height, OutWidth, OutHeight);
 }
 
-bool TDibImage::DecodePartialJpegFromFile(const std::string &FileName, bool DecodeEightBitImage,
+bool TDibImage::DecodePartialJpegFromFile(const std::string& FileName, bool DecodeEightBitImage,
                                           uint32_t Left, uint32_t Top, uint32_t Width, uint32_t Height,
                                           uint32_t OutWidth, uint32_t OutHeight)
 {
@@ -513,10 +513,10 @@ bool TDibImage::DecodePartialJpegFromFile(const std::string &FileName, bool Deco
                                        OutHeight);
 }
 
-int TDibImage::RunJpegEncode(void *jobPointer)
+int TDibImage::RunJpegEncode(void* jobPointer)
 {
-    EncodeJob *const job = static_cast<EncodeJob *>(jobPointer);
-    TDibImage *const image = job->image;
+    EncodeJob* const job = static_cast<EncodeJob*>(jobPointer);
+    TDibImage* const image = job->image;
     ErrorRecord err;
     jpeg_compress_struct cinfo;
     cinfo.err = initError(err);
@@ -555,32 +555,32 @@ int TDibImage::RunJpegEncode(void *jobPointer)
     return 1;
 }
 
-bool TDibImage::EncodeJpegToMemory(std::string &out, int Quality, bool Grayscale)
+bool TDibImage::EncodeJpegToMemory(std::string& out, int Quality, bool Grayscale)
 {
     out.clear();
     if (!GetIsImageAssigned() || GetIsDibCompressed() || fVariant == Variant::Nil)
         return false;
-    auto *row = static_cast<TRGB *>(GetMemWin(GetDecodeScanSize() + 4));
+    auto* row = static_cast<TRGB*>(GetMemWin(GetDecodeScanSize() + 4));
     if (!row)
         return false;
     MemoryDestination dest{};
     EncodeJob job{this, Quality > 100 ? 100 : Quality, Grayscale, row, &dest};
     const bool ok = RunJpegEncode(&job) != 0;
     if (ok)
-        out.assign(reinterpret_cast<const char *>(dest.data), dest.size);
+        out.assign(reinterpret_cast<const char*>(dest.data), dest.size);
     std::free(dest.data);
     FreeMemWin(row);
     return ok;
 }
 
-bool TDibImage::EncodeJpegToStream(QIODevice &Stream, int Quality, bool Grayscale)
+bool TDibImage::EncodeJpegToStream(QIODevice& Stream, int Quality, bool Grayscale)
 {
     std::string bytes;
     return EncodeJpegToMemory(bytes, Quality, Grayscale) &&
            Stream.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
-bool TDibImage::EncodeJpegToFile(const std::string &FileName, int Quality, bool Grayscale)
+bool TDibImage::EncodeJpegToFile(const std::string& FileName, int Quality, bool Grayscale)
 {
     std::string bytes, error;
     return EncodeJpegToMemory(bytes, Quality, Grayscale) &&

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-void Gx_GetRRBBox(const GxFloatPt *points, uint32_t Count, GxFloatRRect &box)
+void Gx_GetRRBBox(const GxFloatPt* points, uint32_t Count, GxFloatRRect& box)
 {
     if (Count == 0)
         return;
@@ -22,8 +22,8 @@ void Gx_GetRRBBox(const GxFloatPt *points, uint32_t Count, GxFloatRRect &box)
     }
 }
 
-uint32_t ScanConvertSimplePoly(const GxFloatPt *points, uint32_t Count, GxFloatRRect &floatBox,
-                               GxIntRect &intRect, GxIntSize &size, std::vector<GxIntScanSpan> &spans)
+uint32_t ScanConvertSimplePoly(const GxFloatPt* points, uint32_t Count, GxFloatRRect& floatBox,
+                               GxIntRect& intRect, GxIntSize& size, std::vector<GxIntScanSpan>& spans)
 {
     if (Count == 0)
         return 0;
@@ -45,8 +45,8 @@ uint32_t ScanConvertSimplePoly(const GxFloatPt *points, uint32_t Count, GxFloatR
         for (uint32_t i = 0; i < Count; ++i)
         {
             // Edges from the last point to the first, then from each point to the next.
-            const GxFloatPt &p = points[i == 0 ? Count - 1 : i - 1];
-            const GxFloatPt &q = points[i];
+            const GxFloatPt& p = points[i == 0 ? Count - 1 : i - 1];
+            const GxFloatPt& q = points[i];
             if ((p.y > y) != (q.y > y))
                 crossings.push_back(GxInt(std::trunc((y - p.y) / (q.y - p.y) * (q.x - p.x) + p.x)));
         }
@@ -59,10 +59,10 @@ uint32_t ScanConvertSimplePoly(const GxFloatPt *points, uint32_t Count, GxFloatR
     return uint32_t(spans.size() - before);
 }
 
-TDibImage *TDibImage::NewDIBFromDIBClippedToTrapizoidAndResampled(const TPoint &ptLowerLeft,
-                                                                  const TPoint &ptUpperLeft,
-                                                                  const TPoint &ptUpperRight,
-                                                                  const TPoint &ptLowerRight,
+TDibImage* TDibImage::NewDIBFromDIBClippedToTrapizoidAndResampled(const TPoint& ptLowerLeft,
+                                                                  const TPoint& ptUpperLeft,
+                                                                  const TPoint& ptUpperRight,
+                                                                  const TPoint& ptLowerRight,
                                                                   int32_t NewWidth, int32_t NewHeight)
 {
     if (!GetIsImageAssigned() || GetWidth() < 1)
@@ -96,7 +96,7 @@ TDibImage *TDibImage::NewDIBFromDIBClippedToTrapizoidAndResampled(const TPoint &
         const size_t count = spans.size();
         for (size_t i = 0; i < count; ++i)
         {
-            const GxIntScanSpan &span = spans[i];
+            const GxIntScanSpan& span = spans[i];
             // Every span that touches the picture is copied, clipped to it.
             if (span.y >= 0 && span.y < H && span.x1 <= W - 1 && span.x2 >= 0)
             {
@@ -128,7 +128,7 @@ TDibImage *TDibImage::NewDIBFromDIBClippedToTrapizoidAndResampled(const TPoint &
                                    outHeight);
         return result.release();
     }
-    catch (const std::bad_alloc &)
+    catch (const std::bad_alloc&)
     {
         return nullptr;
     }
@@ -139,7 +139,7 @@ namespace
 
 // One box pass over n samples spaced step bytes apart, repeating the edge samples beyond both
 // ends; linear in n whatever the radius.
-void boxPass(const uint8_t *in, uint8_t *out, int64_t n, int64_t step, int32_t radius, double reciprocal)
+void boxPass(const uint8_t* in, uint8_t* out, int64_t n, int64_t step, int32_t radius, double reciprocal)
 {
     const auto at = [&](int64_t i) { return int64_t(in[std::clamp<int64_t>(i, 0, n - 1) * step]); };
     int64_t sum = 0;
@@ -167,7 +167,7 @@ int32_t TDibImage::BoxBlur4_32(uint32_t width, uint32_t height, int32_t radius)
 
 int32_t TDibImage::BoxBlurInPlace(uint32_t width, uint32_t height, int32_t radius, uint32_t bytesPerPixel)
 {
-    auto *work = static_cast<uint8_t *>(GetMemWin(fBitsSize));
+    auto* work = static_cast<uint8_t*>(GetMemWin(fBitsSize));
     if (!work)
         return 0;
     if (radius >= int32_t(width))
@@ -229,7 +229,7 @@ bool TDibImage::BoxBlur4(int32_t BlurRadius, uint32_t workBits)
             }
         }
     }
-    catch (const std::bad_alloc &)
+    catch (const std::bad_alloc&)
     {
         return false;
     }

@@ -16,7 +16,7 @@ namespace
 // runs, deltas and line ends that leave the image cannot reach beyond the pixel area.
 struct RleTarget
 {
-    uint8_t *pixels;
+    uint8_t* pixels;
     uint64_t rowBytes;
     uint32_t width, height;
     bool fourBit;
@@ -26,7 +26,7 @@ struct RleTarget
     {
         if (column >= width || y >= height)
             return;
-        uint8_t *row = pixels + rowBytes * y;
+        uint8_t* row = pixels + rowBytes * y;
         if (!fourBit)
             row[column] = value;
         else if (column & 1)
@@ -38,7 +38,7 @@ struct RleTarget
 
 // Decodes the stream [src, end) into target; stops at end of bitmap, at the end of the data
 // or once the rows are used up.
-void decodeRle(const uint8_t *src, const uint8_t *end, RleTarget &t)
+void decodeRle(const uint8_t* src, const uint8_t* end, RleTarget& t)
 {
     while (end - src >= 2 && t.y < t.height)
     {
@@ -104,7 +104,7 @@ bool TDibImage::UnCompressRle(bool rle8)
     TDibMem mem;
     if (!GetMemDIB(mem, block + c))
         return false;
-    auto *p = static_cast<uint8_t *>(mem.p);
+    auto* p = static_cast<uint8_t*>(mem.p);
     BITMAPINFOHEADER nh = h;
     nh.biCompression = BI_RGB;
     nh.biSizeImage = uint32_t(c);

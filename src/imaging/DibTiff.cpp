@@ -11,19 +11,19 @@
 namespace
 {
 
-void put16(std::string &out, uint16_t v)
+void put16(std::string& out, uint16_t v)
 {
     out.push_back(char(v & 0xFF));
     out.push_back(char(v >> 8));
 }
 
-void put32(std::string &out, uint32_t v)
+void put32(std::string& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-void entry(std::string &out, uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
+void entry(std::string& out, uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
 {
     put16(out, tag);
     put16(out, type);
@@ -39,7 +39,7 @@ void entry(std::string &out, uint16_t tag, uint16_t type, uint32_t count, uint32
 
 } // namespace
 
-bool TDibImage::EncodeTIFFToStream(QIODevice &Stream, int32_t DPIX, int32_t DPIY)
+bool TDibImage::EncodeTIFFToStream(QIODevice& Stream, int32_t DPIX, int32_t DPIY)
 {
     if (!GetIsImageAssigned() || GetWidth() < 1 || GetHeight() < 1)
         return false;
@@ -99,12 +99,12 @@ bool TDibImage::EncodeTIFFToStream(QIODevice &Stream, int32_t DPIX, int32_t DPIY
     return true;
 }
 
-bool TDibImage::EncodeTIFFToFile(const std::string &FileName, int32_t DPIX, int32_t DPIY)
+bool TDibImage::EncodeTIFFToFile(const std::string& FileName, int32_t DPIX, int32_t DPIY)
 {
     std::string error;
     return mx::platform::writeAtomically(
         FileName,
-        [&](std::FILE *f)
+        [&](std::FILE* f)
         {
             QFile file;
             if (!file.open(f, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))

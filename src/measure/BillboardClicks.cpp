@@ -26,14 +26,14 @@ namespace mx::measure
 namespace
 {
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     if (fp_prt)
         std::fputs(line.c_str(), fp_prt);
 }
 
 // Shifts a billboard horizontally and sets it on the surface, its anchor kept as high above it.
-void shiftOntoSurface(BILLBOARD_DATA &b, double dx, double dy)
+void shiftOntoSurface(BILLBOARD_DATA& b, double dx, double dy)
 {
     const auto lift = static_cast<float>(b.pivot[2] - b.position[2]);
     b.position[0] += dx;
@@ -61,7 +61,7 @@ float pivotFromText(const std::string& text)
     return value ? static_cast<float>(*value) : 0.0f;
 }
 
-std::string StripID(const std::string &id)
+std::string StripID(const std::string& id)
 {
     return id.substr(0, id.find('|'));
 }
@@ -123,7 +123,7 @@ int moveBillboards(int selectedIndex, int moveMode, const double target[3])
     return moved;
 }
 
-BillboardClickHooks &billboardClickHooks()
+BillboardClickHooks& billboardClickHooks()
 {
     static BillboardClickHooks hooks;
     return hooks;
@@ -131,7 +131,7 @@ BillboardClickHooks &billboardClickHooks()
 
 bool placeBillboardAt(const double point[3])
 {
-    const auto &hooks = billboardClickHooks();
+    const auto& hooks = billboardClickHooks();
     const bool textLabel = !hooks.textLabelMode || hooks.textLabelMode();
     LabelChoice choice;
     if (textLabel)

@@ -10,7 +10,7 @@ namespace mx::measure
 {
 
 // The group of a billboard: its id up to the first "|".
-std::string StripID(const std::string &id);
+std::string StripID(const std::string& id);
 
 // Moves billboard GlobalSelectedIdx (moveMode 1) or every billboard of its group (any other
 // value) so the picked one stands at target (engine frame); each lands on the surface under its
@@ -44,7 +44,7 @@ struct BillboardClickHooks
     std::function<bool()> textLabelMode;
     std::function<void(bool placed)> endBillboardButton;
 };
-BillboardClickHooks &billboardClickHooks();
+BillboardClickHooks& billboardClickHooks();
 
 // Places a label or sign at point (engine frame) as the billboard placing click does; true when
 // the press is eaten (a billboard was placed), false when the dialog was cancelled.

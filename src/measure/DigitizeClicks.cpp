@@ -33,7 +33,7 @@ namespace
 
 constexpr int kFlagLookAt = 295;
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     if (fp_prt)
         std::fputs(line.c_str(), fp_prt);
@@ -43,11 +43,11 @@ void showSelectButton()
 {
     if (ConfiguredForSolar)
         return;
-    if (const auto &show = measureHooks().setSelectMeasuringVisible)
+    if (const auto& show = measureHooks().setSelectMeasuringVisible)
         show(true);
 }
 
-void addSegment(const std::string &name, const WAYPOINT &a, const WAYPOINT &b, float width)
+void addSegment(const std::string& name, const WAYPOINT& a, const WAYPOINT& b, float width)
 {
     MEASURE_DATA item{};
     float rgb[3];
@@ -73,7 +73,7 @@ std::optional<double> surfaceUnder(double x, double y)
 
 // Draws the clicked segment p0 -> p1 raised by the digitizing lift. False, with nothing drawn,
 // when its stations would pass the point list's limit.
-bool drawSegment(const WAYPOINT &p0, const WAYPOINT &p1)
+bool drawSegment(const WAYPOINT& p0, const WAYPOINT& p1)
 {
     const auto stations = mx::view::segmentStations(p0, p1, DigitizeForMeasuring, GLOBALZUZ4DIGITIZING);
     const int first = NWPW == 0 ? 1 : 0;
@@ -89,11 +89,11 @@ bool drawSegment(const WAYPOINT &p0, const WAYPOINT &p1)
         start.Z += GLOBALZUZ4DIGITIZING;
         appendWaypoint(WaypointW, NWPW, start);
     }
-    for (const WAYPOINT &s : stations)
+    for (const WAYPOINT& s : stations)
     {
         appendWaypoint(WaypointW, NWPW, s);
         const std::string name = segmentName(DigitizeForMeasuring, GlobalPolygonMumber, NWPW - 1);
-        const WAYPOINT &from = WaypointW[NWPW - 2];
+        const WAYPOINT& from = WaypointW[NWPW - 2];
         addSegment(name, from, s, widthOfShape());
         trace(format("    -> Added measure list item: %s from (%.2lf,%.2lf,%.2lf) to (%.2lf,%.2lf,%.2lf)\n",
                      name.c_str(), from.X, from.Y, from.Z, s.X, s.Y, s.Z));
@@ -121,7 +121,7 @@ void finishArea()
     if (!MyInputQuery(text, "Factor to calculate volume", answer))
         return;
     double factorValue = 0;
-    const char *begin = answer.data();
+    const char* begin = answer.data();
     while (begin < answer.data() + answer.size() && *begin == ' ')
         ++begin;
     std::from_chars(begin, answer.data() + answer.size(), factorValue);
@@ -136,11 +136,11 @@ void finishArea()
 void drawDrapedClosing()
 {
     const WAYPOINT p0 = WaypointS[NWPS - 2], p1 = WaypointS[NWPS - 1];
-    for (const WAYPOINT &s : mx::view::drapedStations(p0, p1, surfaceUnder))
+    for (const WAYPOINT& s : mx::view::drapedStations(p0, p1, surfaceUnder))
     {
         if (!appendWaypoint(WaypointW, NWPW, s))
             return;
-        const WAYPOINT &previous = WaypointW[NWPW - 2];
+        const WAYPOINT& previous = WaypointW[NWPW - 2];
         const double gap = distance(previous.X, previous.Y, s.X, s.Y);
         if (gap <= 0.001)
             continue;
@@ -158,7 +158,7 @@ void drawCircle()
     const auto segments = mx::view::circleSegments(WaypointS[0], WaypointS[1], surfaceUnder);
     for (size_t i = 0; i < segments.size(); ++i)
     {
-        const auto &[a, b] = segments[i];
+        const auto& [a, b] = segments[i];
         addSegment(segmentName(false, GlobalPolygonMumber, static_cast<int>(i)), a, b, 4.0f);
         trace(format("      -> Added circle segment %d: (%.2lf,%.2lf,%.2lf) to (%.2lf,%.2lf,%.2lf)\n",
                      static_cast<int>(i), a.X, a.Y, a.Z, b.X, b.Y, b.Z));
@@ -224,7 +224,7 @@ std::string segmentName(bool measuringArea, int polygonNumber, int index)
     return measuringArea ? format("AREA_%d", index) : format("POL_%d-%d", polygonNumber, index);
 }
 
-std::string shapeFileName(const std::string &folder, bool line, std::time_t when)
+std::string shapeFileName(const std::string& folder, bool line, std::time_t when)
 {
     std::tm local{};
     localtime_r(&when, &local);
@@ -267,7 +267,7 @@ DigitizeStep digitizeClick(DigitizeButton button, const double local[3])
     if (!billboardMode())
     {
         LabelForHelpCaption = RegularHelp;
-        if (const auto &help = measureHooks().showHelp)
+        if (const auto& help = measureHooks().showHelp)
             help(LabelForHelpCaption);
     }
     if (DigitizeForMeasuring)

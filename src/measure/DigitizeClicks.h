@@ -35,6 +35,6 @@ DigitizeStep digitizeClick(DigitizeButton button, const double local[3]);
 std::string segmentName(bool measuringArea, int polygonNumber, int index);
 
 // The proposed file of a finished shape: folder + "yyyymmdd_hhnnss" + ".LIN" or ".POL".
-std::string shapeFileName(const std::string &folder, bool line, std::time_t when);
+std::string shapeFileName(const std::string& folder, bool line, std::time_t when);
 
 } // namespace mx::measure

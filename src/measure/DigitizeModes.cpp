@@ -14,21 +14,21 @@
 namespace
 {
 
-void showHelp(const std::string &caption)
+void showHelp(const std::string& caption)
 {
     LabelForHelpCaption = caption;
-    if (const auto &show = mx::measure::measureHooks().showHelp)
+    if (const auto& show = mx::measure::measureHooks().showHelp)
         show(caption);
 }
 
 // A query's text read as its leading decimal number; 0 when it starts with none.
-double leadingNumber(const std::string &text)
+double leadingNumber(const std::string& text)
 {
     return std::strtod(text.c_str(), nullptr);
 }
 
 // Asks one value of the armed kind; after the dialog, keys work again and the engine takes clicks.
-bool askValue(const std::string &caption, std::string &value)
+bool askValue(const std::string& caption, std::string& value)
 {
     const bool ok = MyInputQuery(caption, "Specify the value (m)", value);
     STOPKEYACTIVITY = false;
@@ -181,7 +181,7 @@ bool armBlock()
     DigitizeForMeasuring = false;
     Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
     TColor colour = GlobalColor;
-    if (const auto &choose = measureHooks().chooseBlockColour; choose && choose(colour))
+    if (const auto& choose = measureHooks().chooseBlockColour; choose && choose(colour))
         GlobalColor = colour;
     Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
     NWPW = NWPS = 0;
@@ -190,7 +190,7 @@ bool armBlock()
     return true;
 }
 
-bool appendWaypoint(WAYPOINT (&list)[MAX_WAYPOINTS], int &count, const WAYPOINT &point)
+bool appendWaypoint(WAYPOINT (&list)[MAX_WAYPOINTS], int& count, const WAYPOINT& point)
 {
     if (mx::core::appendToTable(list, count, point))
         return true;

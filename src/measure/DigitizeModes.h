@@ -44,7 +44,7 @@ void abortDigitizing();
 
 // Appends a digitized point to a point list (WaypointS or WaypointW). A full list (500 points)
 // refuses it with a message naming the limit and returns false.
-bool appendWaypoint(WAYPOINT (&list)[MAX_WAYPOINTS], int &count, const WAYPOINT &point);
+bool appendWaypoint(WAYPOINT (&list)[MAX_WAYPOINTS], int& count, const WAYPOINT& point);
 
 // The help line of the roof mode (a blank, a tab and a blank before the instruction).
 std::string roofsHelp();

@@ -35,13 +35,13 @@ struct Plan
 namespace mx::measure
 {
 
-bool facadeStep(const TGIS_Point3D points[4], float D, const std::string &M, std::string &error)
+bool facadeStep(const TGIS_Point3D points[4], float D, const std::string& M, std::string& error)
 {
     // By height: the lowest is the lower right corner, the highest the upper left, the two
     // between lie on the facade's base line (heights compared to the centimetre, then X, Y).
     std::vector<TGIS_Point3D> p(points, points + 4);
     std::stable_sort(p.begin(), p.end(),
-                     [](const TGIS_Point3D &a, const TGIS_Point3D &b)
+                     [](const TGIS_Point3D& a, const TGIS_Point3D& b)
                      {
                          if (hundredths(a.Z) != hundredths(b.Z))
                              return hundredths(a.Z) < hundredths(b.Z);
@@ -104,9 +104,9 @@ bool facadeStep(const TGIS_Point3D points[4], float D, const std::string &M, std
         error = "Could not write the facade shapefile\n" + shpo + "\n" + error;
         return false;
     }
-    if (const auto &save = measureHooks().saveViewPicture)
+    if (const auto& save = measureHooks().saveViewPicture)
         save(fs::path(shpo).replace_extension(".JPG").string());
-    if (const auto &press = measureHooks().pressDepthFlagButton)
+    if (const auto& press = measureHooks().pressDepthFlagButton)
         press();
     applyDepthFlag(true);
     return true;

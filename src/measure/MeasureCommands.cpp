@@ -22,10 +22,10 @@ using mx::platform::format;
 namespace
 {
 
-void showHelp(const std::string &caption)
+void showHelp(const std::string& caption)
 {
     LabelForHelpCaption = caption;
-    if (const auto &show = mx::measure::measureHooks().showHelp)
+    if (const auto& show = mx::measure::measureHooks().showHelp)
         show(caption);
 }
 
@@ -33,13 +33,13 @@ void updateSelectButton()
 {
     if (ConfiguredForSolar)
         return;
-    if (const auto &visible = mx::measure::measureHooks().setSelectMeasuringVisible)
+    if (const auto& visible = mx::measure::measureHooks().setSelectMeasuringVisible)
         visible(Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
 }
 
 void releaseButtons()
 {
-    if (const auto &release = mx::measure::measureHooks().releaseMeasuringButtons)
+    if (const auto& release = mx::measure::measureHooks().releaseMeasuringButtons)
         release();
 }
 
@@ -50,9 +50,9 @@ std::string randomName()
 }
 
 // The distance label in the middle of the band, moved 1.5 m (0.2 m indoors) towards the camera.
-void placeDistanceLabel(const TGIS_Point3D &p1, const TGIS_Point3D &p2, const float rgb[3])
+void placeDistanceLabel(const TGIS_Point3D& p1, const TGIS_Point3D& p2, const float rgb[3])
 {
-    const auto &make = mx::measure::measureHooks().makeBillboard;
+    const auto& make = mx::measure::measureHooks().makeBillboard;
     double position[3] = {(p1.X + p2.X) / 2 - OC(0), (p1.Y + p2.Y) / 2 - OC(1), (p1.Z + p2.Z) / 2 - OC(2)};
     double pivot[3] = {position[0], position[1], position[2]};
     const std::string text =
@@ -70,7 +70,7 @@ void scaleFromBand()
     std::string answer;
     if (!MyInputQuery("Scaling", "Specify the correct distance, in meters. (e.g. 2.23)", answer))
         return;
-    char *end = nullptr;
+    char* end = nullptr;
     const double correct = std::strtod(answer.c_str(), &end);
     std::string error;
     if (end == answer.c_str() || !mx::measure::rescaleModel(correct, Dist2D, error))
@@ -86,9 +86,9 @@ void scaleFromBand()
 
 } // namespace
 
-void DoSaveMeasuring(const MEASURE_DATA *ptr)
+void DoSaveMeasuring(const MEASURE_DATA* ptr)
 {
-    auto &hooks = mx::measure::measureHooks();
+    auto& hooks = mx::measure::measureHooks();
     if (MEASUREOROBSERVER == 1)
     {
         if (hooks.lookAt)
@@ -140,7 +140,7 @@ void DoSaveMeasuring(const MEASURE_DATA *ptr)
 namespace mx::measure
 {
 
-bool rescaleModel(double correct_m, double measured_m, std::string &error)
+bool rescaleModel(double correct_m, double measured_m, std::string& error)
 {
     if (!(measured_m > 0.0))
     {
@@ -215,7 +215,7 @@ void clearMeasurements()
     Ov3d_Sphere_Marker_Delete_All();
     NWPW = 0;
     updateSelectButton();
-    if (const auto &hide = measureHooks().hideLookAtButton)
+    if (const auto& hide = measureHooks().hideLookAtButton)
         hide();
 }
 

@@ -13,14 +13,14 @@
 // adds nothing. Earlier measure lines, segments and markers stay in the scene (rescaling drops
 // them, since the model no longer lies under them). With a record: adds it to the measure list.
 // While MEASUREOROBSERVER is 1 the band only aims the look-at view.
-void DoSaveMeasuring(const MEASURE_DATA *ptr);
+void DoSaveMeasuring(const MEASURE_DATA* ptr);
 
 namespace mx::measure
 {
 
 // Multiplies SCALE by correct_m / measured_m and scales the engine's model by that factor.
 // False, with error set and nothing changed, when measured_m or correct_m is not above 0.
-bool rescaleModel(double correct_m, double measured_m, std::string &error);
+bool rescaleModel(double correct_m, double measured_m, std::string& error);
 
 // The measure button: down switches the mesh-location mode to measuring and shows measure lines,
 // billboards and markers; up switches it off.

@@ -38,7 +38,7 @@ void shift(double p[3], double sign)
         p[i] += sign * OC(i);
 }
 
-void shiftAll(MEASURE_DATA &d, double sign)
+void shiftAll(MEASURE_DATA& d, double sign)
 {
     shift(d.vertex1, sign);
     shift(d.vertex2, sign);
@@ -48,7 +48,7 @@ void shiftAll(MEASURE_DATA &d, double sign)
 
 // The shape prefix of an id: the text before its last "-" when that lies after the first
 // character ("POL_7-3" gives "POL_7").
-std::string shapePrefix(const std::string &id)
+std::string shapePrefix(const std::string& id)
 {
     const auto dash = id.rfind('-');
     return dash != std::string::npos && dash > 0 ? id.substr(0, dash) : id;
@@ -104,7 +104,7 @@ Selection selectRecords(bool shapeFile, bool onlyLastPolygon)
 }
 
 // After a shape was written: its shapefile, or the facade line set, and the corner-file step.
-void followUp(const std::string &M, Selection &s, bool shapeFile)
+void followUp(const std::string& M, Selection& s, bool shapeFile)
 {
     // Polygons and the facade's four points come from the segments' starts; an open line also
     // keeps the end of its last segment.
@@ -149,7 +149,7 @@ void followUp(const std::string &M, Selection &s, bool shapeFile)
 
 } // namespace
 
-int ExportMeasureData(const std::string &M, bool OnlyLastPolygon)
+int ExportMeasureData(const std::string& M, bool OnlyLastPolygon)
 {
     std::error_code ec;
     const fs::path folder = fs::path(M).parent_path();
@@ -174,7 +174,7 @@ int ExportMeasureData(const std::string &M, bool OnlyLastPolygon)
     return static_cast<int>(s.records.size());
 }
 
-int ImportMeasureData(const std::string &M)
+int ImportMeasureData(const std::string& M)
 {
     mx::measure::MeasureFileContent content;
     std::string error;
@@ -191,8 +191,8 @@ int ImportMeasureData(const std::string &M)
     if (measureData_ListPtr)
     {
         measureData_ListPtr->clear();
-        for (const MEASURE_DATA &d : content.records)
-            if (MEASURE_DATA *copy = Alloc_Measure_Data())
+        for (const MEASURE_DATA& d : content.records)
+            if (MEASURE_DATA* copy = Alloc_Measure_Data())
             {
                 *copy = d;
                 measureData_ListPtr->emplace_back(copy);
@@ -228,7 +228,7 @@ int ImportMeasureData(const std::string &M)
                    "points.",
                    MAX_WAYPOINTS, MAX_WAYPOINTS, M.c_str()));
     if (!ConfiguredForSolar)
-        if (const auto &visible = mx::measure::measureHooks().setSelectMeasuringVisible)
+        if (const auto& visible = mx::measure::measureHooks().setSelectMeasuringVisible)
             visible(Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
     return static_cast<int>(content.records.size());
 }
@@ -250,13 +250,13 @@ void DeletePolygonFromView(int pol)
 namespace mx::measure
 {
 
-bool isShapeFile(const std::string &path)
+bool isShapeFile(const std::string& path)
 {
     const std::string ext = mx::platform::toLowerAscii(fs::path(path).extension().string());
     return ext == ".pol" || ext == ".lin";
 }
 
-bool readMeasureFile(const std::string &path, MeasureFileContent &content, std::string &error)
+bool readMeasureFile(const std::string& path, MeasureFileContent& content, std::string& error)
 {
     content = {};
     std::error_code ec;
@@ -287,7 +287,7 @@ bool readMeasureFile(const std::string &path, MeasureFileContent &content, std::
     return true;
 }
 
-bool writeMeasureFile(const std::string &path, const std::vector<MEASURE_DATA> &records, std::string &error)
+bool writeMeasureFile(const std::string& path, const std::vector<MEASURE_DATA>& records, std::string& error)
 {
     std::string bytes(records.size() * kRecordSize, '\0');
     for (size_t i = 0; i < records.size(); ++i)

@@ -14,12 +14,12 @@
 // ("POL_" in their ids), only the last shape's with OnlyLastPolygon; any other file the other
 // items. A list with nothing to write leaves no file (an older file of that name is removed). A
 // file that cannot be written is reported and gives 0.
-int ExportMeasureData(const std::string &M, bool OnlyLastPolygon);
+int ExportMeasureData(const std::string& M, bool OnlyLastPolygon);
 
 // Reads M into measureData_ListPtr and the engine's measure list; a shape file's points are
 // also appended to WaypointW (at most MAX_WAYPOINTS; a message names the limit when more
 // came). A trailing part of a record is dropped with a message. Returns the records read.
-int ImportMeasureData(const std::string &M);
+int ImportMeasureData(const std::string& M);
 
 // Deletes every engine measure item of digitized shape pol ("POL_" + pol + "-" in its id).
 void DeletePolygonFromView(int pol);
@@ -28,7 +28,7 @@ namespace mx::measure
 {
 
 // True for a file of digitized shapes: extension ".pol" or ".lin", any case.
-bool isShapeFile(const std::string &path);
+bool isShapeFile(const std::string& path);
 
 // The records of a measurement file, each id ending in a zero byte; trailingBytes counts the
 // bytes after the last whole record. False, with error set, when the file cannot be read.
@@ -37,16 +37,16 @@ struct MeasureFileContent
     std::vector<MEASURE_DATA> records;
     size_t trailingBytes = 0;
 };
-bool readMeasureFile(const std::string &path, MeasureFileContent &content, std::string &error);
+bool readMeasureFile(const std::string& path, MeasureFileContent& content, std::string& error);
 
 // Writes the records byte for byte; false, with error set and an earlier file unchanged, on
 // failure.
-bool writeMeasureFile(const std::string &path, const std::vector<MEASURE_DATA> &records, std::string &error);
+bool writeMeasureFile(const std::string& path, const std::vector<MEASURE_DATA>& records, std::string& error);
 
 // The facade standoff line of four facade points (upper left, two on the facade, lower right;
 // project coordinates) at distance D [m]: scene lines, the "_Facade.SHP" line shapefile beside
 // the model with its picture, and the depth test switched on. False, with error set, when the
 // shapefile cannot be written.
-bool facadeStep(const TGIS_Point3D points[4], float D, const std::string &M, std::string &error);
+bool facadeStep(const TGIS_Point3D points[4], float D, const std::string& M, std::string& error);
 
 } // namespace mx::measure

@@ -10,9 +10,9 @@
 #include <new>
 #include <string>
 
-MEASURE_DATA *Alloc_Measure_Data()
+MEASURE_DATA* Alloc_Measure_Data()
 {
-    auto *data = new (std::nothrow) MEASURE_DATA;
+    auto* data = new (std::nothrow) MEASURE_DATA;
     if (data)
         std::memset(data, 0, sizeof *data);
     return data;
@@ -26,7 +26,7 @@ BILLBOARD_DATA* Alloc_Billboard_Data()
     return data;
 }
 
-int Get_MeasureList_Item(int index, MEASURE_DATA *dataPtr)
+int Get_MeasureList_Item(int index, MEASURE_DATA* dataPtr)
 {
     if (!dataPtr)
         return -1;
@@ -40,14 +40,14 @@ int Get_MeasureList_Item(int index, MEASURE_DATA *dataPtr)
     dataPtr->observer_Flag = observer;
     dataPtr->obstruction_Flag = obstruction;
     dataPtr->id[sizeof dataPtr->id - 1] = '\0';
-    const double *start = dataPtr->observer_Flag != 0 ? dataPtr->observer : dataPtr->vertex1;
+    const double* start = dataPtr->observer_Flag != 0 ? dataPtr->observer : dataPtr->vertex1;
     dataPtr->distance = Calculate_Length(start, dataPtr->vertex2);
     dataPtr->obstruction_Distance =
         dataPtr->obstruction_Flag != 0 ? Calculate_Length(start, dataPtr->obstruction) : 0.0;
     return r;
 }
 
-double Calculate_Length(const double *p1, const double *p2)
+double Calculate_Length(const double* p1, const double* p2)
 {
     if (!p1 || !p2)
         return 0.0;
@@ -64,7 +64,7 @@ void ApplyScale()
 namespace mx::measure
 {
 
-int addMeasureItem(const MEASURE_DATA &data)
+int addMeasureItem(const MEASURE_DATA& data)
 {
     MEASURE_DATA copy = data;
     copy.id[sizeof copy.id - 1] = '\0';
@@ -73,7 +73,7 @@ int addMeasureItem(const MEASURE_DATA &data)
                                      copy.observer, copy.obstruction);
 }
 
-std::string measureId(const MEASURE_DATA &data)
+std::string measureId(const MEASURE_DATA& data)
 {
     return mx::core::fieldText(data.id);
 }

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <new>
 
-MeasureDataList *measureData_ListPtr = nullptr;
+MeasureDataList* measureData_ListPtr = nullptr;
 
 int hitFlag0 = 0, hitFlag1 = 0, hitFlag2 = 0, hitFlagObstruction = 0;
 int hitFlagObserver = 1;
@@ -83,7 +83,7 @@ namespace
 std::optional<TacticalGrid> g_grid;
 MeasureRunCounters g_counters;
 
-void set3(float *a, float x, float y, float z)
+void set3(float* a, float x, float y, float z)
 {
     a[0] = x;
     a[1] = y;
@@ -91,7 +91,7 @@ void set3(float *a, float x, float y, float z)
 }
 
 // The model subsystem's add, as the add command runs it for a file handed over by code.
-bool addToScene(const std::string &path)
+bool addToScene(const std::string& path)
 {
     mx::models::AddContext context;
     std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
@@ -119,7 +119,7 @@ bool digiArmed()
 }
 void setDigiArmed(bool armed)
 {
-    auto &router = mx::shell::clickRouter();
+    auto& router = mx::shell::clickRouter();
     if (armed && router.activate(kDigitizeToolName))
         return;
     if (!armed && router.activeTool() == kDigitizeToolName)
@@ -146,12 +146,12 @@ void setMoveBillboard(int mode)
     mx::shell::clickRouter().applyModes({.moveBillboard = mode});
 }
 
-std::optional<TacticalGrid> &tacticalGrid()
+std::optional<TacticalGrid>& tacticalGrid()
 {
     return g_grid;
 }
 
-MeasureHooks &measureHooks()
+MeasureHooks& measureHooks()
 {
     static MeasureHooks hooks = defaultHooks();
     return hooks;
@@ -162,7 +162,7 @@ void resetMeasureHooks()
     measureHooks() = defaultHooks();
 }
 
-MeasureRunCounters &runCounters()
+MeasureRunCounters& runCounters()
 {
     return g_counters;
 }
@@ -183,7 +183,7 @@ void resetMeasureState()
     hitFlagObserver = 1;
     screenX0 = screenX1 = screenX2 = screenY0 = screenY1 = screenY2 = 0;
     screenXObstruction = screenYObstruction = 0;
-    for (double *a : {xyzArray0, xyzArray1, xyzArray2, xyzArrayObstruction, xyzDeltaArray,
+    for (double* a : {xyzArray0, xyzArray1, xyzArray2, xyzArrayObstruction, xyzDeltaArray,
                       XYZDeltaArrayObstruction, xyzDeltaArrayNoData, xyzDeltaArrayObserver})
         std::fill_n(a, 3, 0.0);
     rubberbandDistance = obstructionDistance = nodataDistance = 0;

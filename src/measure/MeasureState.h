@@ -17,7 +17,7 @@
 // The records read from the last imported measurement file, owned by the list. The main form's
 // set-up makes the list; null when it could not be made.
 using MeasureDataList = std::vector<std::unique_ptr<MEASURE_DATA>>;
-extern MeasureDataList *measureData_ListPtr;
+extern MeasureDataList* measureData_ListPtr;
 
 // ---- Rubber band -------------------------------------------------------------------------------
 // Points 0..2 and the obstruction point [local m], their hit flags (2 found on the mesh, 0 not)
@@ -100,8 +100,8 @@ namespace mx::measure
 void createMeasureList();
 
 // The click-router names of the measure button's mode and of digitizing.
-inline constexpr const char *kMeasureToolName = "measure";
-inline constexpr const char *kDigitizeToolName = "digitize";
+inline constexpr const char* kMeasureToolName = "measure";
+inline constexpr const char* kDigitizeToolName = "digitize";
 
 // The digitizing and billboard mode flags (DigiArmed, BILLBOARDMODE, MOVEBILLBOARD), which only
 // the click router writes: arming activates the digitizing tool when it is registered, disarming
@@ -127,7 +127,7 @@ struct TacticalGrid
     std::vector<GridCell> cells; // layer order; unnamed shapes included
 };
 // The grid loaded last; empty until a grid has been loaded.
-std::optional<TacticalGrid> &tacticalGrid();
+std::optional<TacticalGrid>& tacticalGrid();
 
 // What the three-point roof proposes to the "Solar Panels" dialog.
 struct SolarPanelsProposal
@@ -167,23 +167,23 @@ struct MeasureHooks
 {
     // The "Solar Panels" dialog shown modally with the proposal (GlobalRoofTilt, TiltEdit,
     // RooftypeRG); true after OK, when GlobalPanel holds the dialog's choices.
-    std::function<bool(const SolarPanelsProposal &)> showSolarPanelsDialog;
+    std::function<bool(const SolarPanelsProposal&)> showSolarPanelsDialog;
     // The panel layout on a three-point roof (CreatePanelDAE).
-    std::function<void(const PanelRoofRequest &)> createPanelDAE;
+    std::function<void(const PanelRoofRequest&)> createPanelDAE;
     // Adds a model file (a roof model) to the scene beside the open model. Default: the model
     // subsystem's add with the open model's shift, then a redraw.
-    std::function<bool(const std::string &path)> addModelToScene;
+    std::function<bool(const std::string& path)> addModelToScene;
     // Opens a model file as the current model (GlobalARGVforDebug + ReadModelBtnClick).
-    std::function<void(const std::string &path)> openModel;
+    std::function<void(const std::string& path)> openModel;
     // Web look-ups: the country at a position (reverse geocoding), the terrain height [m] (0 on
     // failure) and the web map at the site.
     std::function<std::string(double lat, double lon)> locationCountry;
     std::function<double(double lat, double lon)> terrainElevation;
     std::function<void()> viewWebMap;
     // Saves a copy of the 3D view as a JPEG picture; false when it could not be saved.
-    std::function<bool(const std::string &jpgPath)> saveViewPicture;
+    std::function<bool(const std::string& jpgPath)> saveViewPicture;
     // Adds an engine billboard (MakeBillboard); positions local.
-    std::function<int(const double position[3], const double pivot[3], const std::string &name,
+    std::function<int(const double position[3], const double pivot[3], const std::string& name,
                       const float rgb[3], bool measuring, bool icon)>
         makeBillboard;
     // The size choice of the next billboard (the tools dialog's SizeRadioGroup: 0 small), with
@@ -192,9 +192,9 @@ struct MeasureHooks
     // The "Measure/Billboard" dialog for a finished band.
     std::function<MeasureDialogResult()> showMeasureDialog;
     // Panel snapping for a band that starts on a panel (GlobalMovePanels_PXX and its caption).
-    std::function<void(const TGIS_Point3D &p1, const TGIS_Point3D &p2)> snapPanels;
+    std::function<void(const TGIS_Point3D& p1, const TGIS_Point3D& p2)> snapPanels;
     // The memo lines of the "Measure/Billboard" dialog.
-    std::function<void(const std::vector<std::string> &lines)> showMemo;
+    std::function<void(const std::vector<std::string>& lines)> showMemo;
     // Tool bar: the look-at button shown, the look-at view run, the select button's visibility,
     // the measuring buttons released, the help label's text, the depth-flag button pressed.
     std::function<void()> showLookAtButton;
@@ -202,12 +202,12 @@ struct MeasureHooks
     std::function<void()> lookAt;
     std::function<void(bool)> setSelectMeasuringVisible;
     std::function<void()> releaseMeasuringButtons;
-    std::function<void(const std::string &)> showHelp;
+    std::function<void(const std::string&)> showHelp;
     std::function<void()> pressDepthFlagButton;
     // The block colour from the tools dialog's colour dialog; false when cancelled.
-    std::function<bool(TColor &colour)> chooseBlockColour;
+    std::function<bool(TColor& colour)> chooseBlockColour;
 };
-MeasureHooks &measureHooks();
+MeasureHooks& measureHooks();
 // The hooks back to their defaults: those filled for a main window are dropped.
 void resetMeasureHooks();
 
@@ -217,7 +217,7 @@ struct MeasureRunCounters
     int shapeExports = 0;    // calls of the shape export; numbers the roof models of the run
     int distanceUpdates = 0; // distance computations of the rubber band
 };
-MeasureRunCounters &runCounters();
+MeasureRunCounters& runCounters();
 
 // Gives every value above its start value (no measure list, the rubber band cleared) and empties
 // the hooks' data (not the hooks).

@@ -24,7 +24,7 @@ constexpr double kSquareFeetPerSquareMetre = 10.7639;
 constexpr double kPi = 3.14159265358979323846;
 
 // The part of a name after its last folder or drive delimiter.
-std::string fileNamePart(const std::string &name)
+std::string fileNamePart(const std::string& name)
 {
     const auto cut = name.find_last_of("/\\:");
     return cut == std::string::npos ? name : name.substr(cut + 1);
@@ -52,7 +52,7 @@ std::string Imperial(double value, bool area)
 namespace mx::measure
 {
 
-std::optional<DistanceTexts> distanceTexts(const MeasureValues &values, bool imperial)
+std::optional<DistanceTexts> distanceTexts(const MeasureValues& values, bool imperial)
 {
     if (values.dist2D < 0.001)
         return std::nullopt;
@@ -89,7 +89,7 @@ std::optional<DistanceTexts> distanceTexts(const MeasureValues &values, bool imp
 
 } // namespace mx::measure
 
-void DisplayDistancesInOv3W(const std::string &str)
+void DisplayDistancesInOv3W(const std::string& str)
 {
     if (!str.empty())
     {
@@ -101,7 +101,7 @@ void DisplayDistancesInOv3W(const std::string &str)
         {Dist2D, Dist3D, DDZ, AzimuthToTarget, LastObstructionDistance, SelectedName}, IMPERIAL);
     if (!texts)
         return;
-    if (const auto &showMemo = mx::measure::measureHooks().showMemo)
+    if (const auto& showMemo = mx::measure::measureHooks().showMemo)
         showMemo(texts->memo);
     if (GlobalAreaText.empty())
     {
@@ -113,7 +113,7 @@ void DisplayDistancesInOv3W(const std::string &str)
     GlobalAreaText.clear();
 }
 
-void Display_Measure_Data(int index, const MEASURE_DATA *ptr)
+void Display_Measure_Data(int index, const MEASURE_DATA* ptr)
 {
     if (!ptr || index == -1)
         return;
@@ -133,14 +133,14 @@ void Display_Measure_Data(int index, const MEASURE_DATA *ptr)
     SelectedY2 = ptr->vertex2[1];
     SelectedZ2 = ptr->vertex2[2];
     if (!ConfiguredForSolar)
-        if (const auto &show = mx::measure::measureHooks().showLookAtButton)
+        if (const auto& show = mx::measure::measureHooks().showLookAtButton)
             show();
     Dist3D = distance(SelectedX1, SelectedY1, SelectedZ1, SelectedX2, SelectedY2, SelectedZ2);
     Dist2D = distance(SelectedX1, SelectedY1, SelectedX2, SelectedY2);
     AzimuthToTarget = azimD(SelectedX1, SelectedY1, SelectedX2, SelectedY2);
     DDZ = SelectedZ1 - SelectedZ2;
     LastObstructionDistance = 0;
-    const double *o = ptr->obstruction;
+    const double* o = ptr->obstruction;
     if (o[0] + o[1] + o[2] != 0.0)
         LastObstructionDistance = distance(ptr->vertex1[0] + OC(0), ptr->vertex1[1] + OC(1),
                                            ptr->vertex1[2] + OC(2), o[0] + OC(0), o[1] + OC(1), o[2] + OC(2));

@@ -18,13 +18,13 @@ std::string Imperial(double value, bool area);
 // The texts for measure item index, whose record was just read: an area item ("AREA" in its id)
 // shows its area; any other sets the picked item (SelectedIDX, SelectedX1 ..) and the distance
 // values from its points and shows the distance summary. Nothing for a null record or index -1.
-void Display_Measure_Data(int index, const MEASURE_DATA *ptr);
+void Display_Measure_Data(int index, const MEASURE_DATA* ptr);
 
 // With a text: shows it in the engine's status strip. Without: composes the distance summary from
 // Dist2D, Dist3D, DDZ, AzimuthToTarget and LastObstructionDistance and shows it in the strip and in
 // status panel 3 (or GlobalAreaText once in the strip, when set), with the detail lines in the
 // dialog's memo. A horizontal distance under 1 mm changes nothing. GlobalAreaText is emptied.
-void DisplayDistancesInOv3W(const std::string &str);
+void DisplayDistancesInOv3W(const std::string& str);
 
 // Appends line to the text file, creating it when missing, and returns all its lines as now
 // written (the caller owns them). nullptr when the file cannot be read or written; the file is
@@ -49,6 +49,6 @@ struct DistanceTexts
 };
 
 // The texts of a measurement; nullopt when its horizontal distance is under 0.001 m.
-std::optional<DistanceTexts> distanceTexts(const MeasureValues &values, bool imperial);
+std::optional<DistanceTexts> distanceTexts(const MeasureValues& values, bool imperial);
 
 } // namespace mx::measure

@@ -19,7 +19,7 @@ struct V3
 {
     double x, y, z;
 };
-V3 sub(const TGIS_Point3D &a, const TGIS_Point3D &b)
+V3 sub(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
 }
@@ -39,7 +39,7 @@ V3 normalised(V3 a)
 
 } // namespace
 
-double Calculate3DPolygonArea(const TGIS_Point3D *points, int count)
+double Calculate3DPolygonArea(const TGIS_Point3D* points, int count)
 {
     if (count < 3)
         return 0.0;
@@ -59,15 +59,15 @@ double Calculate3DPolygonArea(const TGIS_Point3D *points, int count)
     return area;
 }
 
-void Calculate3DPolygonNormal(const TGIS_Point3D *points, int count, double &nx, double &ny, double &nz)
+void Calculate3DPolygonNormal(const TGIS_Point3D* points, int count, double& nx, double& ny, double& nz)
 {
     nx = ny = nz = 0.0;
     if (count < 3)
         return;
     for (int i = 0; i < count; ++i)
     {
-        const TGIS_Point3D &a = points[i];
-        const TGIS_Point3D &b = points[(i + 1) % count];
+        const TGIS_Point3D& a = points[i];
+        const TGIS_Point3D& b = points[(i + 1) % count];
         nx += (a.Y - b.Y) * (a.Z + b.Z);
         ny += (a.Z - b.Z) * (a.X + b.X);
         nz += (a.X - b.X) * (a.Y + b.Y);
@@ -81,8 +81,8 @@ void Calculate3DPolygonNormal(const TGIS_Point3D *points, int count, double &nx,
     }
 }
 
-std::vector<TGIS_Point3D> ExpandPolygon3D(const TGIS_Point3D *points, int count, float offset,
-                                          std::FILE *trace)
+std::vector<TGIS_Point3D> ExpandPolygon3D(const TGIS_Point3D* points, int count, float offset,
+                                          std::FILE* trace)
 {
     std::vector<TGIS_Point3D> out(points, points + std::max(0, count));
     if (trace)
@@ -134,7 +134,7 @@ std::vector<TGIS_Point3D> ExpandPolygon3D(const TGIS_Point3D *points, int count,
     return out;
 }
 
-void ApplyTiltToPanel(std::vector<TGIS_Point3D> &points, double tilt, int index, std::FILE *trace)
+void ApplyTiltToPanel(std::vector<TGIS_Point3D>& points, double tilt, int index, std::FILE* trace)
 {
     if (trace)
         std::fprintf(trace, "Applying %.2f degree tilt to panel %d\n", tilt, index + 1);
@@ -187,15 +187,15 @@ void ApplyTiltToPanel(std::vector<TGIS_Point3D> &points, double tilt, int index,
     }
 }
 
-bool IsPointInsideConvexPolygon(const TGIS_Point3D &p, const TGIS_Point3D *polygon, int count)
+bool IsPointInsideConvexPolygon(const TGIS_Point3D& p, const TGIS_Point3D* polygon, int count)
 {
     if (count < 3)
         return false;
     int expected = 0; // 0 not fixed yet, 1 left (positive), -1 right
     for (int i = 0; i < count; ++i)
     {
-        const TGIS_Point3D &a = polygon[i];
-        const TGIS_Point3D &b = polygon[(i + 1) % count];
+        const TGIS_Point3D& a = polygon[i];
+        const TGIS_Point3D& b = polygon[(i + 1) % count];
         const double c = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
         if (expected == 0)
         {
@@ -208,7 +208,7 @@ bool IsPointInsideConvexPolygon(const TGIS_Point3D &p, const TGIS_Point3D *polyg
     return true;
 }
 
-bool GetJpgSize(const std::string &path, int &width, int &height)
+bool GetJpgSize(const std::string& path, int& width, int& height)
 {
     QImageReader reader(QString::fromStdString(path));
     const QSize size = reader.size();
@@ -219,9 +219,9 @@ bool GetJpgSize(const std::string &path, int &width, int &height)
     return width > 0 && height > 0;
 }
 
-std::string GetCorrectFileExtensionFromImageFile(const std::string &path)
+std::string GetCorrectFileExtensionFromImageFile(const std::string& path)
 {
-    std::FILE *f = KORVELfopen(path, "rb");
+    std::FILE* f = KORVELfopen(path, "rb");
     if (!f)
         return ".error";
     unsigned char b[12];

@@ -15,7 +15,7 @@ using mx::platform::format;
 namespace
 {
 
-template <class... Args> void logLine(const char *fmt, Args... args)
+template <class... Args> void logLine(const char* fmt, Args... args)
 {
     // A line without values is written as it stands (no format string to read).
     if (!SunGlobalLogfile)
@@ -40,7 +40,7 @@ std::string effectPart(double r, double g, double b, int opacity)
 {
     std::string s = "  <library_effects>\n    <effect id=\"roof_polygon_effect\">\n      <profile_COMMON>\n"
                     "        <technique sid=\"common\">\n          <phong>\n";
-    for (const char *element : {"emission", "ambient", "diffuse"})
+    for (const char* element : {"emission", "ambient", "diffuse"})
         s += format("            <%s><color>%.3f %.3f %.3f 1.0</color></%s>\n", element, r, g, b, element);
     s += "            <specular><color>0.1 0.1 0.1 1.0</color></specular>\n";
     s += format("            <transparency><float>%.2f</float></transparency>\n", opacity / 100.0);
@@ -51,7 +51,7 @@ std::string effectPart(double r, double g, double b, int opacity)
     return s;
 }
 
-std::string geometryPart(const std::vector<TGIS_Point3D> &p, int n, const std::vector<int> &tris)
+std::string geometryPart(const std::vector<TGIS_Point3D>& p, int n, const std::vector<int>& tris)
 {
     std::string s =
         "  <library_geometries>\n    <geometry id=\"roof_polygon_geometry\" name=\"roof_polygon_geometry\">\n"
@@ -88,7 +88,7 @@ std::string geometryPart(const std::vector<TGIS_Point3D> &p, int n, const std::v
 }
 
 std::string scenePart(int n, float area, double tilt, int opacity, int r, int g, int b,
-                      const std::string &time)
+                      const std::string& time)
 {
     std::string s = "  <library_visual_scenes>\n    <visual_scene id=\"scene\" name=\"Roof Polygon Scene\">\n"
                     "      <node id=\"roof_polygon_node\" name=\"roof_polygon\">\n        <extra>\n"
@@ -113,21 +113,21 @@ std::string scenePart(int n, float area, double tilt, int opacity, int r, int g,
 
 } // namespace
 
-void ComputeNormal_Newell(const TGIS_Point3D *points, int count, double &nx, double &ny, double &nz)
+void ComputeNormal_Newell(const TGIS_Point3D* points, int count, double& nx, double& ny, double& nz)
 {
     nx = ny = nz = 0.0;
     for (int i = 0; i < count; ++i)
     {
-        const TGIS_Point3D &a = points[i];
-        const TGIS_Point3D &b = points[(i + 1) % count];
+        const TGIS_Point3D& a = points[i];
+        const TGIS_Point3D& b = points[(i + 1) % count];
         nx += (a.Y - b.Y) * (a.Z + b.Z);
         ny += (a.Z - b.Z) * (a.X + b.X);
         nz += (a.X - b.X) * (a.Y + b.Y);
     }
 }
 
-void ProjectTo2D_DominantAxis(const TGIS_Point3D *points, int count, std::vector<double> &U,
-                              std::vector<double> &V)
+void ProjectTo2D_DominantAxis(const TGIS_Point3D* points, int count, std::vector<double>& U,
+                              std::vector<double>& V)
 {
     double nx, ny, nz;
     ComputeNormal_Newell(points, count, nx, ny, nz);
@@ -154,7 +154,7 @@ void ProjectTo2D_DominantAxis(const TGIS_Point3D *points, int count, std::vector
     }
 }
 
-double SignedArea2D(const std::vector<double> &U, const std::vector<double> &V, int count)
+double SignedArea2D(const std::vector<double>& U, const std::vector<double>& V, int count)
 {
     double sum = 0.0;
     for (int i = 0; i < count; ++i)
@@ -165,7 +165,7 @@ double SignedArea2D(const std::vector<double> &U, const std::vector<double> &V, 
     return sum / 2.0;
 }
 
-bool IsConvexCornerCCW(int a, int b, int c, const std::vector<double> &U, const std::vector<double> &V)
+bool IsConvexCornerCCW(int a, int b, int c, const std::vector<double>& U, const std::vector<double>& V)
 {
     return (U[b] - U[a]) * (V[c] - V[b]) - (V[b] - V[a]) * (U[c] - U[b]) > 1e-15;
 }
@@ -182,8 +182,8 @@ bool PointInTri2D(double px, double py, double ax, double ay, double bx, double 
     return alpha >= -1e-12 && beta >= -1e-12 && gamma >= -1e-12;
 }
 
-int TriangulatePolygon2D(const TGIS_Point3D *points, int n, std::vector<int> &indices, int maxTris,
-                         std::FILE *trace)
+int TriangulatePolygon2D(const TGIS_Point3D* points, int n, std::vector<int>& indices, int maxTris,
+                         std::FILE* trace)
 {
     if (n < 3)
         return 0;
@@ -250,8 +250,8 @@ int TriangulatePolygon2D(const TGIS_Point3D *points, int n, std::vector<int> &in
     return written;
 }
 
-bool CreatePolygonDAE(const std::string &path, const TGIS_Point3D *points, int count, int opacity,
-                      TColor colour, double tilt, float area, std::string &error)
+bool CreatePolygonDAE(const std::string& path, const TGIS_Point3D* points, int count, int opacity,
+                      TColor colour, double tilt, float area, std::string& error)
 {
     logLine("\n=== CreatePolygonDAE Started ===\n");
     logLine("Output: %s\n", path.c_str());
@@ -303,7 +303,7 @@ bool CreatePolygonDAE(const std::string &path, const TGIS_Point3D *points, int c
     logLine("=== CreatePolygonDAE Completed ===\n");
     if (SunGlobalLogfile)
         std::fflush(SunGlobalLogfile);
-    const auto &add = mx::measure::measureHooks().addModelToScene;
+    const auto& add = mx::measure::measureHooks().addModelToScene;
     if (add && !add(path))
     {
         error = "The roof model " + path + " was written but could not be added to the scene.";

@@ -42,9 +42,9 @@ public:
         if (m_file)
             std::fclose(m_file);
     }
-    PlaneTrace(const PlaneTrace &) = delete;
-    PlaneTrace &operator=(const PlaneTrace &) = delete;
-    template <class... Args> void operator()(const char *fmt, Args... args)
+    PlaneTrace(const PlaneTrace&) = delete;
+    PlaneTrace& operator=(const PlaneTrace&) = delete;
+    template <class... Args> void operator()(const char* fmt, Args... args)
     {
         // A line without values is written as it stands (no format string to read).
         if (!m_file)
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    std::FILE *m_file = nullptr;
+    std::FILE* m_file = nullptr;
 };
 
 // Z = a x + b y + c with its upward unit normal.
@@ -66,7 +66,7 @@ struct FittedPlane
     double n[3] = {0, 0, 1};
 };
 
-bool fitPlane(const PLANE &p, int m, FittedPlane &plane, PlaneTrace &trace)
+bool fitPlane(const PLANE& p, int m, FittedPlane& plane, PlaneTrace& trace)
 {
     if (m < 3)
     {
@@ -113,7 +113,7 @@ bool fitPlane(const PLANE &p, int m, FittedPlane &plane, PlaneTrace &trace)
 }
 
 // The leading decimal number of a typed answer; 0 when it starts with none.
-double leadingNumber(const std::string &text)
+double leadingNumber(const std::string& text)
 {
     return std::strtod(text.c_str(), nullptr);
 }
@@ -131,7 +131,7 @@ int firstTextureWidth()
 
 // The roof-polygon checks: how far the clicks lie off the plane, the flat-roof question and the
 // tiled-slope question. False when the user cancels.
-bool checkRoofPolygon(const PLANE &p, int m, const FittedPlane &plane, PLANE &result, PlaneTrace &trace)
+bool checkRoofPolygon(const PLANE& p, int m, const FittedPlane& plane, PLANE& result, PlaneTrace& trace)
 {
     const float z0 = static_cast<float>(p.P[0].Z);
     double flatness = 0, coplanarity = 0;
@@ -170,14 +170,14 @@ bool checkRoofPolygon(const PLANE &p, int m, const FittedPlane &plane, PLANE &re
     return true;
 }
 
-void liftAlongNormal(TGIS_Point3D &point, const FittedPlane &plane, float lift)
+void liftAlongNormal(TGIS_Point3D& point, const FittedPlane& plane, float lift)
 {
     point.X += static_cast<float>(plane.n[0] * lift);
     point.Y += static_cast<float>(plane.n[1] * lift);
     point.Z += static_cast<float>(plane.n[2] * lift);
 }
 
-void horizontalPlane(const PLANE &p, int m, float lift, PLANE &result, PlaneTrace &trace)
+void horizontalPlane(const PLANE& p, int m, float lift, PLANE& result, PlaneTrace& trace)
 {
     TilesSlopeDegrees = 0;
     const double base = p.P[p.Npoints - 1].Z;
@@ -193,10 +193,10 @@ void horizontalPlane(const PLANE &p, int m, float lift, PLANE &result, PlaneTrac
     }
 }
 
-void tiledPlane(const PLANE &p, const FittedPlane &plane, float lift, PLANE &result, PlaneTrace &trace)
+void tiledPlane(const PLANE& p, const FittedPlane& plane, float lift, PLANE& result, PlaneTrace& trace)
 {
     GlobalPanel.Color1 = 0x0000FF;
-    const TGIS_Point3D &p0 = p.P[0];
+    const TGIS_Point3D& p0 = p.P[0];
     const double rx = p.P[1].X - p0.X, ry = p.P[1].Y - p0.Y, rl = std::sqrt(rx * rx + ry * ry);
     const double vx = rl > 0 ? -ry / rl : 0, vy = rl > 0 ? rx / rl : 0;
     const double tanSlope = std::tan(TilesSlopeDegrees * kPi / 180.0);
@@ -213,7 +213,7 @@ void tiledPlane(const PLANE &p, const FittedPlane &plane, float lift, PLANE &res
     }
 }
 
-void bestFitPlane(const PLANE &p, const FittedPlane &plane, float lift, PLANE &result, PlaneTrace &trace)
+void bestFitPlane(const PLANE& p, const FittedPlane& plane, float lift, PLANE& result, PlaneTrace& trace)
 {
     trace("\n--- CASE: Using best-fit tilted plane. All points included. ---\n");
     result.Npoints = p.Npoints;
@@ -228,13 +228,13 @@ void bestFitPlane(const PLANE &p, const FittedPlane &plane, float lift, PLANE &r
 }
 
 // Shoelace plan area of n points, cyclic.
-double shoelace(const TGIS_Point3D *points, int n)
+double shoelace(const TGIS_Point3D* points, int n)
 {
     double twice = 0;
     for (int i = 0; i < n; ++i)
     {
-        const TGIS_Point3D &a = points[i];
-        const TGIS_Point3D &b = points[(i + 1) % n];
+        const TGIS_Point3D& a = points[i];
+        const TGIS_Point3D& b = points[(i + 1) % n];
         twice += a.X * b.Y - b.X * a.Y;
     }
     return std::fabs(twice) / 2.0;
@@ -242,7 +242,7 @@ double shoelace(const TGIS_Point3D *points, int n)
 
 } // namespace
 
-bool setPlanePoints(PLANE &plane, const TGIS_Point3D *points, int count, std::string &error)
+bool setPlanePoints(PLANE& plane, const TGIS_Point3D* points, int count, std::string& error)
 {
     if (count < 0 || count > MAX_PLANE_POINTS)
     {
@@ -255,7 +255,7 @@ bool setPlanePoints(PLANE &plane, const TGIS_Point3D *points, int count, std::st
     return true;
 }
 
-PLANE FlatPlane(const PLANE *p, float lift)
+PLANE FlatPlane(const PLANE* p, float lift)
 {
     useHorizontalPlane = false;
     TilesSlopeDegrees = 0;
@@ -281,7 +281,7 @@ PLANE FlatPlane(const PLANE *p, float lift)
         return result;
     if (ROOF == 1 && !checkRoofPolygon(*p, m, plane, result, trace))
         return PLANE{};
-    const char *which = "(best-fit)";
+    const char* which = "(best-fit)";
     if (useHorizontalPlane)
     {
         horizontalPlane(*p, m, lift, result, trace);
@@ -300,7 +300,7 @@ PLANE FlatPlane(const PLANE *p, float lift)
     return result;
 }
 
-double CalculatePlaneArea(const PLANE *plane)
+double CalculatePlaneArea(const PLANE* plane)
 {
     if (!plane || plane->Npoints < 3)
         return 0.0;
@@ -310,7 +310,7 @@ double CalculatePlaneArea(const PLANE *plane)
     return shoelace(plane->P, n);
 }
 
-TGIS_Point3D ProjectPoint(const PLANE *plane, const TGIS_Point3D &point)
+TGIS_Point3D ProjectPoint(const PLANE* plane, const TGIS_Point3D& point)
 {
     TGIS_Point3D result = point;
     double best = std::numeric_limits<double>::infinity();
@@ -327,7 +327,7 @@ TGIS_Point3D ProjectPoint(const PLANE *plane, const TGIS_Point3D &point)
     return result;
 }
 
-VOLUME CreateVolumeByProjection(const PLANE *large, const PLANE *small)
+VOLUME CreateVolumeByProjection(const PLANE* large, const PLANE* small)
 {
     VOLUME volume;
     volume.Top = *small;
@@ -352,8 +352,8 @@ VOLUME CreateVolumeByProjection(const PLANE *large, const PLANE *small)
     return volume;
 }
 
-VOLUME CreateVolumeAndExport(const PLANE *p1, const PLANE *p2, const std::string &path, bool &written,
-                             std::string &error)
+VOLUME CreateVolumeAndExport(const PLANE* p1, const PLANE* p2, const std::string& path, bool& written,
+                             std::string& error)
 {
     const PLANE f1 = FlatPlane(p1, 0.0f);
     const PLANE f2 = f1.Npoints > 0 ? FlatPlane(p2, 0.0f) : PLANE{};
@@ -369,7 +369,7 @@ VOLUME CreateVolumeAndExport(const PLANE *p1, const PLANE *p2, const std::string
     return volume;
 }
 
-bool ExportToOBJ(const VOLUME *volume, const std::string &path, std::string &error)
+bool ExportToOBJ(const VOLUME* volume, const std::string& path, std::string& error)
 {
     if (!volume)
     {
@@ -380,14 +380,14 @@ bool ExportToOBJ(const VOLUME *volume, const std::string &path, std::string &err
     std::string text = format("# OBJ file created by TGIS volume exporter\n# Top plane: %d points\n"
                               "# Bottom plane: %d points\n# Number of walls: %d\n\n",
                               t, b, volume->NumWalls);
-    auto vertices = [&text](const PLANE &plane)
+    auto vertices = [&text](const PLANE& plane)
     {
         for (int i = 0; i < plane.Npoints; ++i)
             text += format("v %f %f %f\n", plane.P[i].X, plane.P[i].Y, plane.P[i].Z);
     };
     vertices(volume->Top);
     vertices(volume->Bottom);
-    for (const PLANE &wall : volume->Walls)
+    for (const PLANE& wall : volume->Walls)
         vertices(wall);
     text += "\nf";
     for (int i = 1; i <= t; ++i)
@@ -397,7 +397,7 @@ bool ExportToOBJ(const VOLUME *volume, const std::string &path, std::string &err
         text += format(" %d", t + i + 1);
     text += "\n";
     int first = t + b;
-    for (const PLANE &wall : volume->Walls)
+    for (const PLANE& wall : volume->Walls)
     {
         text += "f";
         for (int j = 0; j < wall.Npoints; ++j)
@@ -408,7 +408,7 @@ bool ExportToOBJ(const VOLUME *volume, const std::string &path, std::string &err
     return mx::platform::writeAtomically(path, text, error);
 }
 
-void FreeVolume(VOLUME *volume)
+void FreeVolume(VOLUME* volume)
 {
     if (!volume)
         return;
@@ -424,7 +424,7 @@ namespace
 {
 
 // The first polygon of a shapefile as a plane (its ring without the closing duplicate).
-bool readFirstPolygon(const std::string &file, PLANE &plane, std::string &error)
+bool readFirstPolygon(const std::string& file, PLANE& plane, std::string& error)
 {
     mx::gis::VectorLayer layer;
     std::string reason;
@@ -443,7 +443,7 @@ bool readFirstPolygon(const std::string &file, PLANE &plane, std::string &error)
         ring.front().z == ring.back().z)
         ring.pop_back();
     std::vector<TGIS_Point3D> points;
-    for (const auto &p : ring)
+    for (const auto& p : ring)
         points.push_back({p.x, p.y, p.z, p.m});
     if (!setPlanePoints(plane, points.data(), static_cast<int>(points.size()), error))
     {
@@ -455,7 +455,7 @@ bool readFirstPolygon(const std::string &file, PLANE &plane, std::string &error)
 
 } // namespace
 
-bool combinePlanes(const std::vector<std::string> &shapefiles, std::string &outputPath, std::string &error)
+bool combinePlanes(const std::vector<std::string>& shapefiles, std::string& outputPath, std::string& error)
 {
     if (shapefiles.size() < 2)
     {

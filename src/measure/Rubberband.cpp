@@ -21,7 +21,7 @@ using mx::platform::format;
 namespace
 {
 
-void logLine(const std::string &text)
+void logLine(const std::string& text)
 {
     if (SunGlobalLogfile)
         std::fprintf(SunGlobalLogfile, "%s", text.c_str());
@@ -30,7 +30,7 @@ void logLine(const std::string &text)
 void showLookAt()
 {
     if (!ConfiguredForSolar)
-        if (const auto &show = mx::measure::measureHooks().showLookAtButton)
+        if (const auto& show = mx::measure::measureHooks().showLookAtButton)
             show();
 }
 
@@ -113,7 +113,7 @@ void getLocations1()
 void calculateDistances()
 {
     const int count = ++runCounters().distanceUpdates;
-    const double *origin = hitFlagObserver == 2 ? xyzArrayObserver : xyzArray1;
+    const double* origin = hitFlagObserver == 2 ? xyzArrayObserver : xyzArray1;
     obstructionDistance = hitFlagObstruction == 2 ? Calculate_Length(origin, xyzArrayObstruction) : 0.0;
     rubberbandDistance = hitFlag1 == 2 && hitFlag2 == 2 ? Calculate_Length(origin, xyzArray2) : 0.0;
     GlobalX1 = xyzArrayObserver[0] + OC(0);

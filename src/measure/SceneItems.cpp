@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-void AddLineToScene(const std::string &Name, const TGIS_Point3D &P0, const TGIS_Point3D &P1, TColor TC,
+void AddLineToScene(const std::string& Name, const TGIS_Point3D& P0, const TGIS_Point3D& P1, TColor TC,
                     int width)
 {
     MEASURE_DATA data;
@@ -28,9 +28,9 @@ void AddLineToScene(const std::string &Name, const TGIS_Point3D &P0, const TGIS_
     mx::measure::addMeasureItem(data);
 }
 
-void AddPointToScene(const TGIS_Point3D &P, TColor TC, float Pivot, bool IsBillboardIcon)
+void AddPointToScene(const TGIS_Point3D& P, TColor TC, float Pivot, bool IsBillboardIcon)
 {
-    const auto &make = mx::measure::measureHooks().makeBillboard;
+    const auto& make = mx::measure::measureHooks().makeBillboard;
     if (!make)
         return;
     const double position[3] = {P.X - OC(0), P.Y - OC(1), P.Z - OC(2)};

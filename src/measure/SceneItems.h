@@ -8,13 +8,13 @@
 
 // Adds a measure-list line named Name (cut to 79 bytes at a character boundary) from P0 to P1
 // (project coordinates) in the colour TC, width [px]; its obstruction point is its first point.
-void AddLineToScene(const std::string &Name, const TGIS_Point3D &P0, const TGIS_Point3D &P1, TColor TC,
+void AddLineToScene(const std::string& Name, const TGIS_Point3D& P0, const TGIS_Point3D& P1, TColor TC,
                     int width);
 
 // Places a billboard at P (project coordinates) showing SelectedName, its picture raised by Pivot
 // [m] above the point; an icon when IsBillboardIcon is set. Nothing when no billboard maker is
 // wired.
-void AddPointToScene(const TGIS_Point3D &P, TColor TC, float Pivot, bool IsBillboardIcon = false);
+void AddPointToScene(const TGIS_Point3D& P, TColor TC, float Pivot, bool IsBillboardIcon = false);
 
 namespace mx::measure
 {

@@ -31,12 +31,12 @@ namespace
 constexpr float kRoofLift_m = 0.2f;
 constexpr TColor kBlue = 0xFF0000, kDarkBlue = 0x800000, kGreen = 0x00FF00;
 
-GisPoint3 gisPoint(const TGIS_Point3D &p)
+GisPoint3 gisPoint(const TGIS_Point3D& p)
 {
     return {p.X, p.Y, p.Z, p.M};
 }
 
-double planArea(const std::vector<TGIS_Point3D> &p)
+double planArea(const std::vector<TGIS_Point3D>& p)
 {
     double twice = 0;
     for (size_t i = 0; i < p.size(); ++i)
@@ -44,17 +44,17 @@ double planArea(const std::vector<TGIS_Point3D> &p)
     return std::fabs(twice) / 2.0;
 }
 
-mx::gis::VectorShape shapeOf(const std::vector<TGIS_Point3D> &points, TColor color, double maxAllowedZ)
+mx::gis::VectorShape shapeOf(const std::vector<TGIS_Point3D>& points, TColor color, double maxAllowedZ)
 {
     mx::gis::VectorShape shape;
     shape.parts.emplace_back();
-    for (const auto &p : points)
+    for (const auto& p : points)
         shape.parts.back().push_back(gisPoint(p));
     shape.values = {FieldValue::of(color), FieldValue::of(maxAllowedZ)};
     return shape;
 }
 
-bool refuse(const std::string &text)
+bool refuse(const std::string& text)
 {
     MyMessageBox(text, "Digitizing", MB_OK | MB_ICONWARNING);
     return false;
@@ -62,7 +62,7 @@ bool refuse(const std::string &text)
 
 // Panel roof: the template takes the three clicked points, the dialog proposes tilt and roof
 // type, and after OK the template gets the panels' style and the panels per row.
-bool preparePanelRoof(const std::vector<TGIS_Point3D> &p)
+bool preparePanelRoof(const std::vector<TGIS_Point3D>& p)
 {
     for (int i = 0; i < 3; ++i)
         GlobalPanel.PP[i] = {p[i].X, p[i].Y, p[i].Z, 0};
@@ -73,7 +73,7 @@ bool preparePanelRoof(const std::vector<TGIS_Point3D> &p)
     CalculateOrientation(p.data(), tilt, azimuth);
     GlobalPanel.DTilt = tilt;
     GlobalPanel.DAzimuth = azimuth;
-    const auto &dialog = mx::measure::measureHooks().showSolarPanelsDialog;
+    const auto& dialog = mx::measure::measureHooks().showSolarPanelsDialog;
     if (!dialog)
         return refuse("The panel layout is not available.");
     if (!dialog(mx::measure::solarPanelsProposal(tilt)))
@@ -88,7 +88,7 @@ bool preparePanelRoof(const std::vector<TGIS_Point3D> &p)
 }
 
 // Roof modes: the outline replaced by its fitted plane, lifted 0.2 m. False when no plane fits.
-bool fitRoof(std::vector<TGIS_Point3D> &p)
+bool fitRoof(std::vector<TGIS_Point3D>& p)
 {
     ROOF = p.size() < 4 ? 2 : 1;
     if (ROOF == 2)
@@ -116,8 +116,8 @@ bool fitRoof(std::vector<TGIS_Point3D> &p)
     const int n = fitted.Npoints;
     for (int i = 0; i < n; ++i)
     {
-        const TGIS_Point3D &a = p[i];
-        const TGIS_Point3D &b = p[(i + 1) % n];
+        const TGIS_Point3D& a = p[i];
+        const TGIS_Point3D& b = p[(i + 1) % n];
         mx::shell::traceText(format("%d %d %.2lf %.2lf %.2lf  Size: %.2f\n", i, (i + 1) % n, a.X, a.Y, a.Z,
                                     distance(a.X, a.Y, a.Z, b.X, b.Y, b.Z)));
     }
@@ -126,7 +126,7 @@ bool fitRoof(std::vector<TGIS_Point3D> &p)
 
 // "Polygon with thickness": the outline grown by the buffer, simplified and laid at the crop
 // height. False when the prompt is cancelled or nothing is left of the buffer.
-bool thickenPolygon(mx::gis::VectorLayer &layer, float maxZZ)
+bool thickenPolygon(mx::gis::VectorLayer& layer, float maxZZ)
 {
     const double proposedCrop = static_cast<int>(maxZZ);
     std::string answer = format("%d 10.", static_cast<int>(maxZZ));
@@ -135,17 +135,17 @@ bool thickenPolygon(mx::gis::VectorLayer &layer, float maxZZ)
         return false;
     // A missing number keeps its proposal.
     double crop = proposedCrop, buffer = 10.0;
-    char *end = nullptr;
+    char* end = nullptr;
     const double first = std::strtod(answer.c_str(), &end);
     if (end != answer.c_str())
     {
         crop = first;
-        const char *rest = end;
+        const char* rest = end;
         const double second = std::strtod(rest, &end);
         if (end != rest)
             buffer = second;
     }
-    mx::gis::VectorShape &main = layer.shapes.front();
+    mx::gis::VectorShape& main = layer.shapes.front();
     main.values[1] = FieldValue::of(crop);
     std::string error;
     const auto grown = mx::gis::bufferRing(main.parts.front(), buffer, error);
@@ -165,12 +165,12 @@ bool thickenPolygon(mx::gis::VectorLayer &layer, float maxZZ)
 }
 
 // Fly-through: the smoothed path as camera points with their station along the way.
-void flytroughPoints(mx::gis::VectorLayer &layer)
+void flytroughPoints(mx::gis::VectorLayer& layer)
 {
-    for (const char *name : {"Sta", "DeltaH", "Pitch", "SKEW", "FOV", "Traversed", "POIX", "POIY", "POIZ"})
+    for (const char* name : {"Sta", "DeltaH", "Pitch", "SKEW", "FOV", "Traversed", "POIX", "POIY", "POIZ"})
         layer.fields.push_back({name, FieldType::Real, 20, 0});
     std::vector<TGIS_Point3D> path;
-    for (const auto &p : layer.shapes.front().parts.front())
+    for (const auto& p : layer.shapes.front().parts.front())
         path.push_back({p.x, p.y, p.z, p.m});
     layer.shapes.clear();
     layer.type = mx::gis::ShapeType::Point;
@@ -201,7 +201,7 @@ void flytroughPoints(mx::gis::VectorLayer &layer)
     }
 }
 
-void blockWalls(mx::gis::VectorLayer &layer, const std::vector<TGIS_Point3D> &p, double minZ)
+void blockWalls(mx::gis::VectorLayer& layer, const std::vector<TGIS_Point3D>& p, double minZ)
 {
     const size_t n = p.size();
     for (size_t i = 0; i < n; ++i)
@@ -212,7 +212,7 @@ void blockWalls(mx::gis::VectorLayer &layer, const std::vector<TGIS_Point3D> &p,
     }
 }
 
-bool writeRoofModel(const std::vector<TGIS_Point3D> &p, double area)
+bool writeRoofModel(const std::vector<TGIS_Point3D>& p, double area)
 {
     GlobalPanel.CenterPoint = GlobalPanel.PP[0];
     GPSEastNorth2LatLon(GlobalPanel.CenterPoint.X, GlobalPanel.CenterPoint.Y, GlobalPanel.CenterLat,
@@ -220,7 +220,7 @@ bool writeRoofModel(const std::vector<TGIS_Point3D> &p, double area)
     GlobalPanel.EPSG = EPSG;
     if (ROOF == 2)
     {
-        const auto &layout = mx::measure::measureHooks().createPanelDAE;
+        const auto& layout = mx::measure::measureHooks().createPanelDAE;
         if (!layout)
             return refuse("The panel layout is not available.");
         mx::measure::PanelRoofRequest request;
@@ -257,7 +257,7 @@ bool writeRoofModel(const std::vector<TGIS_Point3D> &p, double area)
 
 } // namespace
 
-bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D> &points, TColor color, const std::string &path,
+bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D>& points, TColor color, const std::string& path,
                              bool polygon)
 {
     ++mx::measure::runCounters().shapeExports;
@@ -267,7 +267,7 @@ bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D> &points, TColor color, co
     layer.hasM = true;
     layer.fields = {{"Color", FieldType::Integer, 20, 0}, {"MaxAllowedZ", FieldType::Real, 20, 0}};
     double minZ = 99999, maxZ = -99999;
-    for (const auto &p : points)
+    for (const auto& p : points)
     {
         minZ = std::min(minZ, p.Z);
         maxZ = std::max(maxZ, p.Z);
@@ -281,11 +281,11 @@ bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D> &points, TColor color, co
             return false;
     }
     if (blockMode)
-        for (auto &p : points)
+        for (auto& p : points)
             p.Z = maxZ + std::fabs(BlockDepth);
     layer.shapes.push_back(shapeOf(points, color, 99999.0));
     float maxZZ = -9999;
-    for (const auto &p : points)
+    for (const auto& p : points)
         maxZZ = std::max(maxZZ, static_cast<float>(p.Z));
     if (IsPolygon == 2 && polygon && !thickenPolygon(layer, maxZZ))
         return false;
@@ -324,7 +324,7 @@ int panelsPerRow(double edge_m, int side_mm, int gap_mm)
     return std::max(1, static_cast<int>(perRow));
 }
 
-std::vector<TGIS_Point3D> smoothPath(const std::vector<TGIS_Point3D> &path, int level)
+std::vector<TGIS_Point3D> smoothPath(const std::vector<TGIS_Point3D>& path, int level)
 {
     std::vector<TGIS_Point3D> current = path;
     for (int l = 0; l < level && current.size() >= 2; ++l)
@@ -342,7 +342,7 @@ std::vector<TGIS_Point3D> smoothPath(const std::vector<TGIS_Point3D> &path, int 
     return current;
 }
 
-std::string roofModelName(const std::string &folder, int pid, double tilt_deg, int number)
+std::string roofModelName(const std::string& folder, int pid, double tilt_deg, int number)
 {
     const std::string base = folder + std::to_string(pid) + (tilt_deg > 10 ? "_TiledRoof_" : "_FlatRoof_") +
                              std::to_string(number);

@@ -16,7 +16,7 @@
 // armed; polygon chooses polygon or line geometry. Returns true when the product was made; false
 // when no roof plane results, the "Solar Panels" dialog or the thickness prompt was cancelled, or
 // a file could not be written (the reason shown to the user). BlockDepth returns to 0 on success.
-bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D> &points, TColor color, const std::string &path,
+bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D>& points, TColor color, const std::string& path,
                              bool polygon);
 
 namespace mx::measure
@@ -31,11 +31,11 @@ SolarPanelsProposal solarPanelsProposal(double roofTilt_deg);
 int panelsPerRow(double edge_m, int side_mm, int gap_mm);
 
 // The open path smoothed by corner cutting (Chaikin), level times; its end points stay.
-std::vector<TGIS_Point3D> smoothPath(const std::vector<TGIS_Point3D> &path, int level);
+std::vector<TGIS_Point3D> smoothPath(const std::vector<TGIS_Point3D>& path, int level);
 
 // A roof model's file name in folder: pid, "_TiledRoof_" (tilt above 10 degrees) or
 // "_FlatRoof_", the export's number and ".DAE"; a name already taken gets "_2", "_3", ... so
 // no earlier roof model is overwritten.
-std::string roofModelName(const std::string &folder, int pid, double tilt_deg, int number);
+std::string roofModelName(const std::string& folder, int pid, double tilt_deg, int number);
 
 } // namespace mx::measure

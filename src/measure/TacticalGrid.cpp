@@ -24,7 +24,7 @@ using mx::platform::format;
 namespace
 {
 
-double partLength(const std::vector<mx::gis::GisPoint3> &part)
+double partLength(const std::vector<mx::gis::GisPoint3>& part)
 {
     double length = 0;
     for (size_t i = 1; i < part.size(); ++i)
@@ -33,7 +33,7 @@ double partLength(const std::vector<mx::gis::GisPoint3> &part)
 }
 
 // The name's alef, in UTF-8 or as the single byte of the Hebrew code page.
-bool isHebrew(const std::string &name)
+bool isHebrew(const std::string& name)
 {
     return name.find("\xD7\x90") != std::string::npos || name.find('\xE0') != std::string::npos;
 }
@@ -61,22 +61,22 @@ bool TryToLoadtacticalGrid()
     }
     const int nameField = layer.fieldIndex("name"), terrainField = layer.fieldIndex("Terrain");
     mx::measure::TacticalGrid grid;
-    for (const auto &shape : layer.shapes)
+    for (const auto& shape : layer.shapes)
     {
         if (shape.parts.empty() || shape.parts.front().size() < 2)
             continue;
-        const auto &part = shape.parts.front();
+        const auto& part = shape.parts.front();
         mx::measure::GridCell cell;
         cell.name = nameField >= 0 ? mx::platform::trim(shape.values[nameField].text) : std::string();
         cell.terrain = terrainField >= 0 ? shape.values[terrainField].number : 0.0;
         cell.p1 = {part[0].x, part[0].y, part[0].z, 0};
         cell.p2 = {part[1].x, part[1].y, part[1].z, 0};
-        for (const auto &p : shape.parts)
+        for (const auto& p : shape.parts)
             cell.length += partLength(p);
         grid.cells.push_back(cell);
     }
     HebrewGrid = false;
-    for (const auto &cell : grid.cells)
+    for (const auto& cell : grid.cells)
         if (!cell.name.empty())
         {
             HebrewGrid = isHebrew(cell.name);
@@ -89,10 +89,10 @@ bool TryToLoadtacticalGrid()
 
 std::string GetGridName(double X, double Y)
 {
-    const auto &grid = mx::measure::tacticalGrid();
+    const auto& grid = mx::measure::tacticalGrid();
     if (!grid)
         return {};
-    for (const auto &cell : grid->cells)
+    for (const auto& cell : grid->cells)
     {
         if (cell.name.empty())
             continue;
@@ -105,14 +105,14 @@ std::string GetGridName(double X, double Y)
     return {};
 }
 
-TGIS_Point3D GetGridCenter(const std::string &Name_in)
+TGIS_Point3D GetGridCenter(const std::string& Name_in)
 {
     TGIS_Point3D centre{0, 0, 0, 0};
-    const auto &grid = mx::measure::tacticalGrid();
+    const auto& grid = mx::measure::tacticalGrid();
     if (!grid)
         return centre;
     const std::string name = mx::platform::trim(Name_in);
-    for (const auto &cell : grid->cells)
+    for (const auto& cell : grid->cells)
         if (mx::platform::equalsNoCase(cell.name, name))
         {
             centre.X = (cell.p1.X + cell.p2.X) / 2;
@@ -126,13 +126,13 @@ TGIS_Point3D GetGridCenter(const std::string &Name_in)
 namespace mx::measure
 {
 
-std::string tacticalGridPath(const std::string &modelPath)
+std::string tacticalGridPath(const std::string& modelPath)
 {
     const fs::path folder = fs::path(modelPath).parent_path();
     return (folder / "TacticalG.shp").string();
 }
 
-bool importTacticalGrid(const std::string &chosen)
+bool importTacticalGrid(const std::string& chosen)
 {
     if (TacticalG.empty())
         TacticalG = tacticalGridPath(GlobalModelFileName);
@@ -145,7 +145,7 @@ bool importTacticalGrid(const std::string &chosen)
     }
     const std::string chosenBase = fs::path(chosen).replace_extension().string();
     const std::string targetBase = fs::path(TacticalG).replace_extension().string();
-    for (const char *ext : {".shx", ".prj", ".dbf", ".cpg", ".shp.ini", ".shp.fld"})
+    for (const char* ext : {".shx", ".prj", ".dbf", ".cpg", ".shp.ini", ".shp.fld"})
     {
         const std::string from = mx::platform::resolvePathNoCase(chosenBase + ext);
         if (!from.empty())
@@ -155,13 +155,13 @@ bool importTacticalGrid(const std::string &chosen)
     return true;
 }
 
-bool centerToGridCell(const std::string &name)
+bool centerToGridCell(const std::string& name)
 {
     const std::string upper = mx::platform::toUpperAscii(name);
     const TGIS_Point3D c = GetGridCenter(upper);
     if (c.X == 0.0)
         return false;
-    if (auto *clipboard = QGuiApplication::clipboard())
+    if (auto* clipboard = QGuiApplication::clipboard())
         clipboard->setText(QString::fromStdString(format("%.0lf %.0lf", c.X, c.Y)));
     const double z = GetZFromXY(c.X, c.Y);
     if (z < -9990.0)
@@ -172,7 +172,7 @@ bool centerToGridCell(const std::string &name)
     double tilt = 0, roll = 0, azimuth = 0;
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(pivot[0], pivot[1], 1.5f, static_cast<float>(azimuth - 180.0), pivot[0], pivot[1]);
-    const auto &hooks = measureHooks();
+    const auto& hooks = measureHooks();
     if (hooks.prepareTextBillboard)
         hooks.prepareTextBillboard(0);
     const float red[3] = {1, 0, 0};

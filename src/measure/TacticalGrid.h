@@ -18,22 +18,22 @@ std::string GetGridName(double X, double Y);
 
 // The centre of the first cell named Name_in (trimmed, case ignored): X between its first two
 // vertices, Y of the first, Z its "Terrain" value; (0, 0, 0) when not found.
-TGIS_Point3D GetGridCenter(const std::string &Name_in);
+TGIS_Point3D GetGridCenter(const std::string& Name_in);
 
 namespace mx::measure
 {
 
 // The grid file of a model: its folder + "TacticalG.shp".
-std::string tacticalGridPath(const std::string &modelPath);
+std::string tacticalGridPath(const std::string& modelPath);
 
 // Copies a chosen grid file and its companions (".shx", ".prj", ".dbf", ".cpg", ".shp.ini",
 // ".shp.fld"; a missing one skipped) to TacticalG and loads it. False when the grid file itself
 // could not be copied.
-bool importTacticalGrid(const std::string &chosen);
+bool importTacticalGrid(const std::string& chosen);
 
 // Centres the orbit camera on the surface at the cell named name (upper-cased) and labels it;
 // the cell's "X Y" is put on the clipboard. False when no such cell exists or nothing lies under
 // it.
-bool centerToGridCell(const std::string &name);
+bool centerToGridCell(const std::string& name);
 
 } // namespace mx::measure

@@ -30,13 +30,13 @@ namespace
 
 constexpr int kEpsgTag = 6991;
 
-std::string withExtension(const std::string &path, const std::string &extension)
+std::string withExtension(const std::string& path, const std::string& extension)
 {
     return std::filesystem::path(path).replace_extension().string() + extension;
 }
 
 // Splits at commas only; blanks stay inside the fields.
-std::vector<std::string> commaFields(const std::string &line)
+std::vector<std::string> commaFields(const std::string& line)
 {
     std::vector<std::string> fields;
     size_t start = 0;
@@ -51,17 +51,17 @@ std::vector<std::string> commaFields(const std::string &line)
 }
 
 // A whole field as a decimal number ("." separator); false when it is none.
-bool toNumber(const std::string &field, double &value)
+bool toNumber(const std::string& field, double& value)
 {
     const std::string t = trim(field);
     if (t.empty())
         return false;
-    const char *first = t.c_str() + (t[0] == '+' ? 1 : 0);
+    const char* first = t.c_str() + (t[0] == '+' ? 1 : 0);
     const auto r = std::from_chars(first, t.c_str() + t.size(), value);
     return r.ec == std::errc() && r.ptr == t.c_str() + t.size();
 }
 
-std::string wallAndRoofText(const std::string &jpgName, const double X[4], const double Y[4],
+std::string wallAndRoofText(const std::string& jpgName, const double X[4], const double Y[4],
                             const double Z[4], const double U[4], const double V[4], double h)
 {
     auto xyz = [](double x, double y, double z) { return format("%.6f %.6f %.6f", x, y, z); };
@@ -158,7 +158,7 @@ std::string wallAndRoofText(const std::string &jpgName, const double X[4], const
 }
 
 // Writes the model and tags it; the path, or empty on failure.
-std::string writeTaggedModel(const std::string &path, const std::string &texture, const double X[4],
+std::string writeTaggedModel(const std::string& path, const std::string& texture, const double X[4],
                              const double Y[4], const double Z[4], const double U[4], const double V[4],
                              double wallHeight)
 {
@@ -173,8 +173,8 @@ std::string writeTaggedModel(const std::string &path, const std::string &texture
 
 } // namespace
 
-std::string EnsureUpscaledJPG_VCL(const std::string &inPath, int minMaxSidePx, int targetLongSidePx,
-                                  int jpegQuality, const std::string &suffix)
+std::string EnsureUpscaledJPG_VCL(const std::string& inPath, int minMaxSidePx, int targetLongSidePx,
+                                  int jpegQuality, const std::string& suffix)
 {
     std::error_code ec;
     if (!std::filesystem::exists(inPath, ec))
@@ -198,7 +198,7 @@ std::string EnsureUpscaledJPG_VCL(const std::string &inPath, int minMaxSidePx, i
     return out;
 }
 
-bool WriteDAE_RoofAndWalls(const std::string &daePath, const std::string &jpgName, const double X[4],
+bool WriteDAE_RoofAndWalls(const std::string& daePath, const std::string& jpgName, const double X[4],
                            const double Y[4], const double Z[4], const double U[4], const double V[4],
                            double wallHeight, bool /*vFlip*/)
 {
@@ -206,7 +206,7 @@ bool WriteDAE_RoofAndWalls(const std::string &daePath, const std::string &jpgNam
     return mx::platform::writeAtomically(daePath, wallAndRoofText(jpgName, X, Y, Z, U, V, wallHeight), error);
 }
 
-bool ReadXYZUVL(const std::string &CSV, double X[4], double Y[4], double Z[4], double U[4], double V[4])
+bool ReadXYZUVL(const std::string& CSV, double X[4], double Y[4], double Z[4], double U[4], double V[4])
 {
     const std::vector<std::string> lines = mx::platform::readTextLines(CSV);
     int corners = 0;
@@ -232,7 +232,7 @@ bool ReadXYZUVL(const std::string &CSV, double X[4], double Y[4], double Z[4], d
     return corners == 4;
 }
 
-std::string JPGandCSV2DAE(const std::string &jpgPath, const std::string &csvPath)
+std::string JPGandCSV2DAE(const std::string& jpgPath, const std::string& csvPath)
 {
     const std::string texture = EnsureUpscaledJPG_VCL(jpgPath, 500, 2000, 95, "_upscaled");
     double X[4], Y[4], Z[4], U[4], V[4];
@@ -252,7 +252,7 @@ std::string JPGandCSV2DAE(const std::string &jpgPath, const std::string &csvPath
                             cornerV, 1.0);
 }
 
-std::string AdjustCSV(const std::string &CSV)
+std::string AdjustCSV(const std::string& CSV)
 {
     std::string error;
     const std::string out = mx::measure::adjustCornerFile(CSV, error);
@@ -281,7 +281,7 @@ double quadArea(const PtRec p[4])
     return std::fabs(twice) / 2.0;
 }
 
-bool readCorners(const std::vector<std::string> &lines, PtRec p[4], std::string &error)
+bool readCorners(const std::vector<std::string>& lines, PtRec p[4], std::string& error)
 {
     for (int i = 0; i < 4; ++i)
     {
@@ -298,7 +298,7 @@ bool readCorners(const std::vector<std::string> &lines, PtRec p[4], std::string 
             error = "Corner " + n + " must have at least 6 columns";
             return false;
         }
-        double *targets[5] = {&p[i].x, &p[i].y, &p[i].z, &p[i].u, &p[i].v};
+        double* targets[5] = {&p[i].x, &p[i].y, &p[i].z, &p[i].u, &p[i].v};
         for (int k = 0; k < 5; ++k)
             if (!toNumber(f[k + 1], *targets[k]))
             {
@@ -310,8 +310,8 @@ bool readCorners(const std::vector<std::string> &lines, PtRec p[4], std::string 
     return true;
 }
 
-bool readAreaAndAnchor(const std::vector<std::string> &lines, double &target, double anchor[3],
-                       std::string &error)
+bool readAreaAndAnchor(const std::vector<std::string>& lines, double& target, double anchor[3],
+                       std::string& error)
 {
     const std::string areaLine = trim(lines[5]);
     const std::vector<std::string> area = commaFields(areaLine);
@@ -349,7 +349,7 @@ bool readAreaAndAnchor(const std::vector<std::string> &lines, double &target, do
 
 } // namespace
 
-std::string adjustCornerFile(const std::string &CSV, std::string &error)
+std::string adjustCornerFile(const std::string& CSV, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(CSV, ec))
@@ -368,7 +368,7 @@ std::string adjustCornerFile(const std::string &CSV, std::string &error)
     if (!readCorners(lines, p, error) || !readAreaAndAnchor(lines, target, anchor, error))
         return {};
     double cx = 0, cy = 0;
-    for (const auto &c : p)
+    for (const auto& c : p)
     {
         cx += c.x / 4;
         cy += c.y / 4;
@@ -380,17 +380,17 @@ std::string adjustCornerFile(const std::string &CSV, std::string &error)
         return {};
     }
     const double s = std::sqrt(target / area);
-    for (auto &c : p)
+    for (auto& c : p)
     {
         c.x = anchor[0] + s * (c.x - cx);
         c.y = anchor[1] + s * (c.y - cy);
         c.z = anchor[2];
     }
-    static const char *const kNames[4] = {"LL", "UL", "UR", "LR"};
+    static const char* const kNames[4] = {"LL", "UL", "UR", "LR"};
     std::string text = "Corner,X,Y,Z,U,V,L\n";
     for (int i = 0; i < 4; ++i)
     {
-        const PtRec &n = p[(i + 1) % 4];
+        const PtRec& n = p[(i + 1) % 4];
         text += format("%s,%.6f,%.6f,%.2f,%.6f,%.6f,%.3f\n", kNames[i], p[i].x, p[i].y, p[i].z, p[i].u,
                        p[i].v, distance(p[i].x, p[i].y, n.x, n.y));
     }
@@ -410,7 +410,7 @@ namespace
 {
 
 // Splits the anchor answer at commas and blanks.
-std::vector<std::string> anchorFields(const std::string &answer)
+std::vector<std::string> anchorFields(const std::string& answer)
 {
     std::vector<std::string> fields;
     std::string current;
@@ -431,12 +431,12 @@ std::vector<std::string> anchorFields(const std::string &answer)
 // The corner rows of the raw corner file.
 std::string cornerRows(const TGIS_Point3D corners[4])
 {
-    const double *mm = OriginalModelMinMax;
+    const double* mm = OriginalModelMinMax;
     std::string text = "Corner,X,Y,Z,U,V,L\n";
     for (int i = 0; i < 4; ++i)
     {
-        const TGIS_Point3D &c = corners[i];
-        const TGIS_Point3D &n = corners[(i + 1) % 4];
+        const TGIS_Point3D& c = corners[i];
+        const TGIS_Point3D& n = corners[(i + 1) % 4];
         const double u = (c.X - mm[0]) / (mm[1] - mm[0]);
         const double v = (c.Y - mm[3]) / (mm[3] - mm[2]);
         text += format("%d,%.5lf,%.5lf,%.2lf,%.6lf,%.6lf,%.5lf\n", i + 1, c.X, c.Y, c.Z, u, v,
@@ -473,7 +473,7 @@ bool cornerFileStep(const TGIS_Point3D corners[4])
         toNumber(fields[k], anchor[k]);
     double lat = 0, lon = 0;
     GPSEastNorth2LatLon(anchor[0], anchor[1], lat, lon);
-    const auto &hooks = measureHooks();
+    const auto& hooks = measureHooks();
     const std::string country = hooks.locationCountry ? hooks.locationCountry(lat, lon) : std::string();
     if (!mx::platform::equalsNoCase(country, "Israel"))
     {

@@ -33,7 +33,7 @@ constexpr unsigned kLime = 0x00FF00;
 
 } // namespace
 
-std::vector<std::string> addDeletionLine(std::vector<std::string> lines, const std::string &line)
+std::vector<std::string> addDeletionLine(std::vector<std::string> lines, const std::string& line)
 {
     lines.push_back(line);
     std::sort(lines.begin(), lines.end());
@@ -47,7 +47,7 @@ std::string deletionLine(int mode, double x, double y, float limit, float range)
                                 static_cast<double>(range));
 }
 
-std::optional<std::pair<float, float>> parseBiasAndRange(const std::string &answer)
+std::optional<std::pair<float, float>> parseBiasAndRange(const std::string& answer)
 {
     std::stringstream in(answer);
     std::string a, b;
@@ -115,7 +115,7 @@ int AddLineTemporary(int mode, float bias, float range)
         lines.clear();
     lines = addDeletionLine(lines, deletionLine(mode, GlobalX1 + OC(0), GlobalY1 + OC(1), limit, range));
     std::string text;
-    for (const auto &line : lines)
+    for (const auto& line : lines)
         text += line + "\r\n";
     std::string error;
     if (!mx::platform::writeAtomically(TodeleteVerticesFile, text, error))

@@ -15,11 +15,11 @@ namespace mx::measure
 {
 
 // The deletion file's lines with the new region added, sorted, each line once.
-std::vector<std::string> addDeletionLine(std::vector<std::string> lines, const std::string &line);
+std::vector<std::string> addDeletionLine(std::vector<std::string> lines, const std::string& line);
 // The line of a region: mode, clicked X and Y (project), height limit (project), range.
 std::string deletionLine(int mode, double x, double y, float limit, float range);
 // The bias and range of an answer "bias range"; nullopt unless it starts with two numbers.
-std::optional<std::pair<float, float>> parseBiasAndRange(const std::string &answer);
+std::optional<std::pair<float, float>> parseBiasAndRange(const std::string& answer);
 
 // Marks the region at the clicked point (GlobalX1..Z1, engine frame) and records it; returns
 // the number of lines in the deletion file, -1 when it cannot be written. Mode 1 draws no line

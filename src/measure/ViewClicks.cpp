@@ -31,13 +31,13 @@ namespace mx::measure
 namespace
 {
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     if (fp_prt)
         std::fputs(line.c_str(), fp_prt);
 }
 
-const char *buttonName(ViewClick::Button b)
+const char* buttonName(ViewClick::Button b)
 {
     return b == ViewClick::Button::Left ? "Left" : b == ViewClick::Button::Right ? "Right" : "Middle";
 }
@@ -74,7 +74,7 @@ void cameraPosition(double camera[3])
     }
 }
 
-void readOut(ViewClick &click, const Pick &p, const double camera[3])
+void readOut(ViewClick& click, const Pick& p, const double camera[3])
 {
     trace(format("  -> Entering shifted/digitize block. DigitizeBtn->Down: %s\n",
                  digiArmed() ? "true" : "false"));
@@ -102,7 +102,7 @@ void readOut(ViewClick &click, const Pick &p, const double camera[3])
     r.y_px = click.yBelowStrip;
     r.azimuth_deg = static_cast<int>(azimD(camera[0], camera[1], p.local[0], p.local[1]));
     const std::string text = mx::view::readoutText(r);
-    const auto &clipboard = viewClickHooks().setClipboard;
+    const auto& clipboard = viewClickHooks().setClipboard;
     if (click.shift)
     {
         SSetTextOv3W(text);
@@ -124,7 +124,7 @@ void readOut(ViewClick &click, const Pick &p, const double camera[3])
 void exchangePoint()
 {
     trace("    -> With Shift. Writing to Zelto.tmp.\n");
-    if (const auto &raise = viewClickHooks().raiseMainWindow)
+    if (const auto& raise = viewClickHooks().raiseMainWindow)
         raise();
     std::this_thread::sleep_for(std::chrono::milliseconds(111));
     std::string error;
@@ -136,9 +136,9 @@ void exchangePoint()
 
 } // namespace
 
-bool viewPanelMouseActivate(ViewClick &click)
+bool viewPanelMouseActivate(ViewClick& click)
 {
-    const char *held = click.shift ? "Shift" : click.alt ? "Alt" : click.ctrl ? "Ctrl" : "None";
+    const char* held = click.shift ? "Shift" : click.alt ? "Alt" : click.ctrl ? "Ctrl" : "None";
     trace(
         format("--- [START] ViewPanelMouseActivate() | Button: %s, Shift: %s, X: %d, Y_IN: %d, HitTest: %d\n",
                buttonName(click.button), held, click.x, click.y, 1));
@@ -176,7 +176,7 @@ bool viewPanelMouseActivate(ViewClick &click)
 
     if (click.shift && moveBillboard() != 0)
     {
-        if (const auto &move = viewClickHooks().moveBillboard)
+        if (const auto& move = viewClickHooks().moveBillboard)
             move(first.local);
         return true;
     }
@@ -223,7 +223,7 @@ bool viewPanelMouseActivate(ViewClick &click)
     return true;
 }
 
-ViewClickHooks &viewClickHooks()
+ViewClickHooks& viewClickHooks()
 {
     static ViewClickHooks hooks;
     return hooks;

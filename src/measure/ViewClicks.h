@@ -34,7 +34,7 @@ struct ViewClick
 
 // Runs the click through its steps. Returns whether it reached a tool (false: the pick met no
 // model, so the click ended with nothing changed but the status texts).
-bool viewPanelMouseActivate(ViewClick &click);
+bool viewPanelMouseActivate(ViewClick& click);
 
 // Calls to tools built elsewhere; an empty one skips its step.
 struct ViewClickHooks
@@ -48,11 +48,11 @@ struct ViewClickHooks
     std::function<void(const double local[3])> moveBillboard;
     std::function<bool(const double local[3])> placeBillboard;
     // The clipboard's text.
-    std::function<void(const std::string &)> setClipboard;
+    std::function<void(const std::string&)> setClipboard;
     // The main window brought to the front (before the exchange point is written).
     std::function<void()> raiseMainWindow;
 };
-ViewClickHooks &viewClickHooks();
+ViewClickHooks& viewClickHooks();
 
 // Gives the click state its start values.
 void resetViewClickState();

@@ -29,7 +29,7 @@ int clockSeededRandom()
     return std::uniform_int_distribution<int>(0, 79)(generator);
 }
 
-bool readableModel(const std::string &path)
+bool readableModel(const std::string& path)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -38,7 +38,7 @@ bool readableModel(const std::string &path)
 
 } // namespace
 
-AddFormat addFormatFor(const std::string &path)
+AddFormat addFormatFor(const std::string& path)
 {
     const std::string extension = platform::toLowerAscii(std::filesystem::path(path).extension().string());
     AddFormat format;
@@ -70,7 +70,7 @@ AddFormat addFormatFor(const std::string &path)
     return format;
 }
 
-std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCenter[3],
+std::array<double, 3> addShiftFor(const AddFormat& format, const double modelCenter[3],
                                   const double offset[3])
 {
     std::array<double, 3> shift{};
@@ -79,32 +79,32 @@ std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCen
     return shift;
 }
 
-std::string addPrefix(const std::vector<std::string> &layerNames, int random)
+std::string addPrefix(const std::vector<std::string>& layerNames, int random)
 {
     int largest = 0;
-    for (const std::string &name : layerNames)
+    for (const std::string& name : layerNames)
         largest = std::max(largest, GetFirstNumber(name));
     return "P" + std::to_string(largest + 1 + random);
 }
 
-bool isImported(const std::vector<std::string> &imported, const std::string &path)
+bool isImported(const std::vector<std::string>& imported, const std::string& path)
 {
     return std::any_of(imported.begin(), imported.end(),
-                       [&](const std::string &file) { return platform::equalsNoCase(file, path); });
+                       [&](const std::string& file) { return platform::equalsNoCase(file, path); });
 }
 
 std::vector<std::string> sceneLayerNames()
 {
     std::vector<std::string> names;
     char name[256] = "";
-    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
         names.emplace_back(name);
     return names;
 }
 
-void moveAddedLayer(const std::string &layer, const std::array<double, 3> &shift)
+void moveAddedLayer(const std::string& layer, const std::array<double, 3>& shift)
 {
-    const char *name = layer.c_str();
+    const char* name = layer.c_str();
     const int lineVertices = Ov3d_2DVertexCount(name);
     if (lineVertices > 0)
     {
@@ -132,7 +132,7 @@ void moveAddedLayer(const std::string &layer, const std::array<double, 3> &shift
         }
 }
 
-AddResult addModelsToScene(const std::vector<std::string> &files, AddContext &context)
+AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& context)
 {
     AddResult result;
     const std::vector<std::string> before = sceneLayerNames();
@@ -142,7 +142,7 @@ AddResult addModelsToScene(const std::vector<std::string> &files, AddContext &co
 
     // Each file's new layers with the shift of that file's frame.
     std::vector<std::pair<std::string, std::array<double, 3>>> moves;
-    for (const std::string &file : files)
+    for (const std::string& file : files)
     {
         if (context.imported)
         {
@@ -177,15 +177,15 @@ AddResult addModelsToScene(const std::vector<std::string> &files, AddContext &co
 
         const std::array<double, 3> shift =
             addShiftFor(format, context.modelCenter.data(), context.offset.data());
-        for (const std::string &name : sceneLayerNames())
+        for (const std::string& name : sceneLayerNames())
             if (known.insert(name).second)
                 moves.emplace_back(name, shift);
     }
 
     GetTotalVertices(layerCount, faceCount);
-    for (const std::string &name : sceneLayerNames())
+    for (const std::string& name : sceneLayerNames())
         Ov3d_Set_Layer_GPU_Update(name.c_str(), 1);
-    for (const auto &[name, shift] : moves)
+    for (const auto& [name, shift] : moves)
     {
         moveAddedLayer(name, shift);
         result.newLayers.push_back(name);

@@ -26,21 +26,21 @@ struct AddFormat
 
 // The row of the format table for path (extension without regard to case; anything unknown
 // reads as OBJ).
-AddFormat addFormatFor(const std::string &path);
+AddFormat addFormatFor(const std::string& path);
 
 // What is subtracted from every coordinate of a new layer [m]. Collada files written here (panels,
 // roof models) hold project coordinates, so the whole shift OC = modelCenter + offset goes;
 // every other file lies in the model file's own frame and loses modelCenter alone. Sums are
 // taken in double precision.
-std::array<double, 3> addShiftFor(const AddFormat &format, const double modelCenter[3],
+std::array<double, 3> addShiftFor(const AddFormat& format, const double modelCenter[3],
                                   const double offset[3]);
 
 // The layer prefix of the next added file: "P" + (1 + the largest number GetFirstNumber finds in
 // the layer names, 0 when none) + random (0..79).
-std::string addPrefix(const std::vector<std::string> &layerNames, int random);
+std::string addPrefix(const std::vector<std::string>& layerNames, int random);
 
 // True when the file is in the list already (names compared without regard to case).
-bool isImported(const std::vector<std::string> &imported, const std::string &path);
+bool isImported(const std::vector<std::string>& imported, const std::string& path);
 
 // The names of the engine's layers, in engine order (not limited to the layer table's rows).
 std::vector<std::string> sceneLayerNames();
@@ -48,20 +48,20 @@ std::vector<std::string> sceneLayerNames();
 // Moves a new layer into the local frame by -shift: its vertices unless its name contains
 // "EXPORTED" (such layers were written in local coordinates), its line vertices always. A layer
 // with line vertices is coloured red.
-void moveAddedLayer(const std::string &layer, const std::array<double, 3> &shift);
+void moveAddedLayer(const std::string& layer, const std::array<double, 3>& shift);
 
 // What the add needs of the open model and of the neighbouring subsystems.
 struct AddContext
 {
     std::array<double, 3> modelCenter{};          // OriginalobjectCenter
     std::array<double, 3> offset{};               // Offset
-    std::vector<std::string> *imported = nullptr; // TSImportedFiles, extended by the add
+    std::vector<std::string>* imported = nullptr; // TSImportedFiles, extended by the add
     // A number from 0 to 79; empty: a generator seeded from the clock for each file.
     std::function<int()> random;
     // Reads a Collada file's panel records into the panel store; may be empty.
-    std::function<void(const std::string &)> readPanels;
+    std::function<void(const std::string&)> readPanels;
     // Opens a vector file with the GIS drivers; false with the drivers' message.
-    std::function<bool(const std::string &, std::string &)> openVectorFile;
+    std::function<bool(const std::string&, std::string&)> openVectorFile;
 };
 
 struct AddResult
@@ -75,6 +75,6 @@ struct AddResult
 // under 200 bytes (the DXF copy for vector files). A KML file the drivers cannot open stops the
 // list there; the files read before it are still moved into place. The engine's no-draw bracket
 // and the view are the caller's.
-AddResult addModelsToScene(const std::vector<std::string> &files, AddContext &context);
+AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& context);
 
 } // namespace mx::models

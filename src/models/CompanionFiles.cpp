@@ -27,16 +27,16 @@ namespace
 {
 using mx::shell::trace;
 
-std::string joinLines(const std::vector<std::string> &lines)
+std::string joinLines(const std::vector<std::string>& lines)
 {
     std::string text;
-    for (const std::string &line : lines)
+    for (const std::string& line : lines)
         text += line + "\n";
     return text;
 }
 
 // The lines of a text file without their line ends; false when it cannot be read.
-bool readLines(const std::string &path, std::vector<std::string> &lines)
+bool readLines(const std::string& path, std::vector<std::string>& lines)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -52,7 +52,7 @@ bool readLines(const std::string &path, std::vector<std::string> &lines)
 }
 
 // True when the converted file exists and is not older than the list it was made from.
-bool isUpToDate(const std::string &converted, const std::string &source)
+bool isUpToDate(const std::string& converted, const std::string& source)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(converted, ec))
@@ -64,25 +64,25 @@ bool isUpToDate(const std::string &converted, const std::string &source)
     return ec || changed <= made;
 }
 
-bool isRootFolder(const std::string &folder)
+bool isRootFolder(const std::string& folder)
 {
     return std::filesystem::path(folder).lexically_normal().relative_path().empty();
 }
 
 // Folders between the root and path's own folder ("/a/b/c/x.shp" gives 3).
-int folderDepth(const std::string &path)
+int folderDepth(const std::string& path)
 {
     int depth = 0;
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    for (const auto &part : absolute.lexically_normal().parent_path().relative_path())
+    for (const auto& part : absolute.lexically_normal().parent_path().relative_path())
         if (!part.empty())
             ++depth;
     return depth;
 }
 
 // Loads the model's existing ".OPK" file into TSOPK.
-void loadDroneList(const std::string &opkFile, PhotoCompanions &result)
+void loadDroneList(const std::string& opkFile, PhotoCompanions& result)
 {
     std::vector<std::string> lines;
     if (!readLines(opkFile, lines))
@@ -90,15 +90,15 @@ void loadDroneList(const std::string &opkFile, PhotoCompanions &result)
         result.problems.push_back("Could not read " + opkFile);
         return;
     }
-    for (const std::string &line : lines)
+    for (const std::string& line : lines)
         if (line.find_first_not_of(" \t") != std::string::npos)
             TSOPK.insert(line);
 }
 
 // Converts "OPK.TXT" and saves the ".OPK", ".CSV" and shown copy of the new list.
-void convertAndSaveDroneList(const std::string &opkTxt, const std::string &photoFolder,
-                             const std::string &workFolder, const OrientationReader &orientationOf,
-                             PhotoCompanions &result)
+void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photoFolder,
+                             const std::string& workFolder, const OrientationReader& orientationOf,
+                             PhotoCompanions& result)
 {
     std::vector<std::string> lines;
     if (!readLines(opkTxt, lines))
@@ -131,7 +131,7 @@ void convertAndSaveDroneList(const std::string &opkTxt, const std::string &photo
 
 // ---- Names ------------------------------------------------------------------------------------
 
-CompanionNames companionNamesOf(const std::string &modelPath)
+CompanionNames companionNamesOf(const std::string& modelPath)
 {
     CompanionNames names;
     const std::string customerFile =
@@ -144,7 +144,7 @@ CompanionNames companionNamesOf(const std::string &modelPath)
     return names;
 }
 
-void readCompanionNames(const std::string &modelPath)
+void readCompanionNames(const std::string& modelPath)
 {
     CompanionNames names = companionNamesOf(modelPath);
     Customer = std::move(names.customer);
@@ -155,7 +155,7 @@ void readCompanionNames(const std::string &modelPath)
 
 // ---- Offset -----------------------------------------------------------------------------------
 
-std::string offsetFileOf(const std::string &modelPath)
+std::string offsetFileOf(const std::string& modelPath)
 {
     const std::string offsetTxt =
         detail::existingFileNoCase(mx::platform::folderOf(modelPath) + "offset.txt");
@@ -172,7 +172,7 @@ bool isOffsetSeparator(char c)
 }
 
 // The whole word as a finite number ("+" allowed); false for any other word.
-bool offsetNumber(std::string_view word, double &value)
+bool offsetNumber(std::string_view word, double& value)
 {
     const auto number = mx::core::parseNumber(word);
     if (number)
@@ -184,12 +184,12 @@ bool offsetNumber(std::string_view word, double &value)
 namespace
 {
 // Texts of the lines refused whole, which the user is told about.
-constexpr const char *kTooManyNumbers =
+constexpr const char* kTooManyNumbers =
     "\" holds more numbers than x y z (decimal commas?); no offset is taken";
-constexpr const char *kImplausible = "\" holds an implausible coordinate; no offset is taken";
+constexpr const char* kImplausible = "\" holds an implausible coordinate; no offset is taken";
 } // namespace
 
-bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string &problem)
+bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string& problem)
 {
     offset[0] = offset[1] = offset[2] = 0;
     if (line.substr(0, 3) == "\xEF\xBB\xBF") // a byte-order mark written by Windows editors
@@ -232,7 +232,7 @@ bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string &pr
     return true;
 }
 
-bool readOffsetFile(const std::string &file, double (&offset)[3], std::string &problem)
+bool readOffsetFile(const std::string& file, double (&offset)[3], std::string& problem)
 {
     offset[0] = offset[1] = offset[2] = 0;
     std::ifstream in(file, std::ios::binary);
@@ -256,7 +256,7 @@ bool readOffsetFile(const std::string &file, double (&offset)[3], std::string &p
     return true;
 }
 
-std::string readModelOffset(const std::string &modelPath, std::string *refused)
+std::string readModelOffset(const std::string& modelPath, std::string* refused)
 {
     Offset[0] = Offset[1] = Offset[2] = 0;
     const std::string file = offsetFileOf(modelPath);
@@ -275,7 +275,7 @@ std::string readModelOffset(const std::string &modelPath, std::string *refused)
 
 // ---- Oblique footprints -----------------------------------------------------------------------
 
-std::vector<std::string> findFootprintFiles(const std::string &modelFolder)
+std::vector<std::string> findFootprintFiles(const std::string& modelFolder)
 {
     std::vector<std::string> taken;
     std::error_code ec;
@@ -284,7 +284,7 @@ std::vector<std::string> findFootprintFiles(const std::string &modelFolder)
         modelFolder.empty() ? std::filesystem::current_path(ec).string() + "/" : modelFolder;
     if (ec || isRootFolder(std::filesystem::absolute(folder, ec).string()))
         return taken;
-    for (const std::string &file : mx::platform::findFiles(folder, "slantorslantor.shp", true))
+    for (const std::string& file : mx::platform::findFiles(folder, "slantorslantor.shp", true))
         if (folderDepth(file) >= 3)
             taken.push_back(file);
     return taken;
@@ -303,8 +303,8 @@ void forgetPhotoLists()
     TSOPK.clear();
 }
 
-PhotoCompanions readPhotoCompanions(const std::string &modelPath, const std::string &workFolder,
-                                    const OrientationReader &orientationOf)
+PhotoCompanions readPhotoCompanions(const std::string& modelPath, const std::string& workFolder,
+                                    const OrientationReader& orientationOf)
 {
     PhotoCompanions result;
     forgetPhotoLists();
@@ -340,15 +340,15 @@ PhotoCompanions readPhotoCompanions(const std::string &modelPath, const std::str
             DIR_OPK = mx::platform::folderOf(OPKfile);
         }
     }
-    for (const std::string &problem : result.problems)
+    for (const std::string& problem : result.problems)
         trace(problem);
     return result;
 }
 
-PhotoCompanions readPhotoCompanions(const std::string &modelPath)
+PhotoCompanions readPhotoCompanions(const std::string& modelPath)
 {
     const PhotoCompanions result = readPhotoCompanions(
-        modelPath, KORVEL_T, [](const std::string &photo) { return AnalyzeExif(photo, false).Orientation; });
+        modelPath, KORVEL_T, [](const std::string& photo) { return AnalyzeExif(photo, false).Orientation; });
     if (!result.shownList.empty())
         ShowKorvelTextFile(result.shownList);
     return result;

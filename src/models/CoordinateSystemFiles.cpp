@@ -15,31 +15,31 @@ namespace mx::models
 
 namespace
 {
-bool exists(const std::string &path)
+bool exists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
 
-bool isCollada(const std::string &modelPath)
+bool isCollada(const std::string& modelPath)
 {
     return mx::platform::endsWithNoCase(modelPath, ".dae");
 }
 
-bool samePath(const std::string &a, const std::string &b)
+bool samePath(const std::string& a, const std::string& b)
 {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec);
 }
 } // namespace
 
-std::string modelPrjFile(const std::string &modelPath)
+std::string modelPrjFile(const std::string& modelPath)
 {
     if (modelPath.empty())
         return {};
     // The spellings the program itself writes first, so two files of different case never
     // make the look-up ambiguous.
-    for (const char *extension : {".prj", ".PRJ"})
+    for (const char* extension : {".prj", ".PRJ"})
     {
         const std::string candidate = mx::platform::changeExtension(modelPath, extension);
         if (exists(candidate))
@@ -50,28 +50,28 @@ std::string modelPrjFile(const std::string &modelPath)
     return exists(found) ? found : std::string();
 }
 
-std::string modelPrjTarget(const std::string &modelPath)
+std::string modelPrjTarget(const std::string& modelPath)
 {
     const std::string existing = modelPrjFile(modelPath);
     return existing.empty() ? mx::platform::changeExtension(modelPath, ".PRJ") : existing;
 }
 
-std::string firstPrjInFolder(const std::string &folder)
+std::string firstPrjInFolder(const std::string& folder)
 {
     const auto files = mx::platform::findFiles(folder.empty() ? std::string("./") : folder, "*.prj", false);
     return files.empty() ? std::string() : files.front();
 }
 
-CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
-                                        int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem)
+CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std::function<void()>& addPrj,
+                                        int& epsg, mx::gis::CoordinateSystem& cs, std::string& problem)
 {
     std::string borrowed;
     return readCoordinateSystemFirstStage(modelPath, addPrj, epsg, cs, problem, borrowed);
 }
 
-CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
-                                        int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem,
-                                        std::string &borrowed)
+CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std::function<void()>& addPrj,
+                                        int& epsg, mx::gis::CoordinateSystem& cs, std::string& problem,
+                                        std::string& borrowed)
 {
     borrowed.clear();
     if (modelPrjFile(modelPath).empty() && isCollada(modelPath))
@@ -100,16 +100,16 @@ CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std:
     return CsSource::PrjFile;
 }
 
-bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
-                                     mx::gis::CoordinateSystem &cs, std::string &problem)
+bool readCoordinateSystemSecondStage(const std::string& modelPath, CsSource firstStage,
+                                     mx::gis::CoordinateSystem& cs, std::string& problem)
 {
     std::string borrowed;
     return readCoordinateSystemSecondStage(modelPath, firstStage, cs, problem, borrowed);
 }
 
-bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
-                                     mx::gis::CoordinateSystem &cs, std::string &problem,
-                                     std::string &borrowed)
+bool readCoordinateSystemSecondStage(const std::string& modelPath, CsSource firstStage,
+                                     mx::gis::CoordinateSystem& cs, std::string& problem,
+                                     std::string& borrowed)
 {
     borrowed.clear();
     std::string prj = modelPrjFile(modelPath);
@@ -131,7 +131,7 @@ bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firs
     return true;
 }
 
-bool copyPrjBesideModel(const std::string &source, const std::string &modelPath, std::string &error)
+bool copyPrjBesideModel(const std::string& source, const std::string& modelPath, std::string& error)
 {
     const std::string target = modelPrjTarget(modelPath);
     if (exists(target) && samePath(source, target))
@@ -144,7 +144,7 @@ bool copyPrjBesideModel(const std::string &source, const std::string &modelPath,
     return true;
 }
 
-std::string copyPrjForShowing(const std::string &modelPath, const std::string &workFolder)
+std::string copyPrjForShowing(const std::string& modelPath, const std::string& workFolder)
 {
     const std::string prj = modelPrjFile(modelPath);
     if (prj.empty())

@@ -22,13 +22,13 @@ enum class CsSource
 
 // The model's own ".prj" (the model path with ".prj", found without regard to case); empty when
 // there is none.
-std::string modelPrjFile(const std::string &modelPath);
+std::string modelPrjFile(const std::string& modelPath);
 // The name "Add PRJ" writes: the model's existing ".prj" of any spelling, else the model path
 // with ".PRJ".
-std::string modelPrjTarget(const std::string &modelPath);
+std::string modelPrjTarget(const std::string& modelPath);
 // The first "*.prj" (any case, sorted by name) in folder, sub-folders not searched; empty when
 // none.
-std::string firstPrjInFolder(const std::string &folder);
+std::string firstPrjInFolder(const std::string& folder);
 
 // First stage, before the engine read. For a Collada model without a ".prj": epsg = its tag's
 // code (-1 without one), and for a code of 0 or more cs = the system of that code and nothing
@@ -37,35 +37,35 @@ std::string firstPrjInFolder(const std::string &folder);
 // epsg = the code of its system (PrjFile; 0 when the system has no code or the text is no WKT,
 // problem then set). Without any source (None) epsg and cs keep their values, apart from the
 // -1 of a Collada model without a tag.
-CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
-                                        int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem);
+CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std::function<void()>& addPrj,
+                                        int& epsg, mx::gis::CoordinateSystem& cs, std::string& problem);
 // The same; when addPrj gave the model a copy of another model's ".prj" found in its folder,
 // borrowed names that file (else it is emptied).
-CsSource readCoordinateSystemFirstStage(const std::string &modelPath, const std::function<void()> &addPrj,
-                                        int &epsg, mx::gis::CoordinateSystem &cs, std::string &problem,
-                                        std::string &borrowed);
+CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std::function<void()>& addPrj,
+                                        int& epsg, mx::gis::CoordinateSystem& cs, std::string& problem,
+                                        std::string& borrowed);
 
 // Second stage, after the Z-up turn: cs = the system of the model's ".prj", or of the first
 // "*.prj" in the model folder when the model has none. A system taken from the model's own
 // Collada tag (firstStage) is kept: another model's ".prj" lying in the folder does not replace
 // it. epsg is not read again. True when cs was set; false, cs unchanged, when there was no file
 // to use or it held no WKT (problem then says which).
-bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
-                                     mx::gis::CoordinateSystem &cs, std::string &problem);
+bool readCoordinateSystemSecondStage(const std::string& modelPath, CsSource firstStage,
+                                     mx::gis::CoordinateSystem& cs, std::string& problem);
 // The same; when cs was set from another model's ".prj" in the folder, borrowed names that file.
-bool readCoordinateSystemSecondStage(const std::string &modelPath, CsSource firstStage,
-                                     mx::gis::CoordinateSystem &cs, std::string &problem,
-                                     std::string &borrowed);
+bool readCoordinateSystemSecondStage(const std::string& modelPath, CsSource firstStage,
+                                     mx::gis::CoordinateSystem& cs, std::string& problem,
+                                     std::string& borrowed);
 
 // "Add PRJ": copies source over the model's ".prj" (modelPrjTarget). True when the model has
 // the file afterwards (also when source already is that file); false, with error set, when the
 // copy failed.
-bool copyPrjBesideModel(const std::string &source, const std::string &modelPath, std::string &error);
+bool copyPrjBesideModel(const std::string& source, const std::string& modelPath, std::string& error);
 
 // "Show PRJ": copies the model's ".prj" to workFolder + its file name with ".txt", so a text
 // editor never opens the model's own file. The copy's path; empty when the model has no ".prj"
 // or the copy failed.
-std::string copyPrjForShowing(const std::string &modelPath, const std::string &workFolder);
+std::string copyPrjForShowing(const std::string& modelPath, const std::string& workFolder);
 
 // The site of the open model: OCENTERLat and OCENTERLon of the project centre (OCENTER +
 // Offset) in GlobalCS's geographic system, and CenterPwgs, the same point in WGS84 (x longitude,

@@ -39,7 +39,7 @@ std::vector<std::string_view> words(std::string_view line)
 }
 
 // A whole word that is a finite number with "." decimals.
-bool parseNumber(std::string_view word, double &value)
+bool parseNumber(std::string_view word, double& value)
 {
     const auto number = mx::core::parseNumber(word);
     if (number)
@@ -48,7 +48,7 @@ bool parseNumber(std::string_view word, double &value)
 }
 
 // False, with problem set, for a line that is short or holds a field that is not a number.
-bool parsePosition(std::string_view line, DronePosition &position, std::string &problem)
+bool parsePosition(std::string_view line, DronePosition& position, std::string& problem)
 {
     const auto fields = words(line);
     if (fields.size() < 7)
@@ -56,7 +56,7 @@ bool parsePosition(std::string_view line, DronePosition &position, std::string &
         problem = "holds " + std::to_string(fields.size()) + " of the 7 fields image X Y Z omega phi kappa";
         return false;
     }
-    double *const values[] = {&position.x,         &position.y,       &position.z,
+    double* const values[] = {&position.x,         &position.y,       &position.z,
                               &position.omega_deg, &position.phi_deg, &position.kappa_deg};
     for (size_t i = 0; i < 6; ++i)
         if (!parseNumber(fields[i + 1], *values[i]))
@@ -75,13 +75,13 @@ bool isBlank(std::string_view line)
 }
 } // namespace
 
-std::string dronePhotoFile(const std::string &photoFolder, const std::string &image)
+std::string dronePhotoFile(const std::string& photoFolder, const std::string& image)
 {
     // Only the name counts: a name with folders in it never leads out of the photo folder.
     const std::string name = mx::platform::fileNameOf(image);
     if (name.empty() || name == "." || name == "..")
         return {};
-    for (const std::string &candidate : {name + ".jpg", mx::platform::changeExtension(name, ".jpg")})
+    for (const std::string& candidate : {name + ".jpg", mx::platform::changeExtension(name, ".jpg")})
     {
         const std::string found = detail::existingFileNoCase(photoFolder + candidate);
         if (!found.empty())
@@ -90,12 +90,12 @@ std::string dronePhotoFile(const std::string &photoFolder, const std::string &im
     return {};
 }
 
-std::string dronePhotoFile(const mx::platform::FolderIndex &photos, const std::string &image)
+std::string dronePhotoFile(const mx::platform::FolderIndex& photos, const std::string& image)
 {
     const std::string name = mx::platform::fileNameOf(image);
     if (name.empty() || name == "." || name == "..")
         return {};
-    for (const std::string &candidate : {name + ".jpg", mx::platform::changeExtension(name, ".jpg")})
+    for (const std::string& candidate : {name + ".jpg", mx::platform::changeExtension(name, ".jpg")})
     {
         const std::string found = photos.find(candidate);
         if (!found.empty())
@@ -119,8 +119,8 @@ int rotationFromOrientation(int orientation)
     }
 }
 
-DroneListConversion convertDroneList(const std::vector<std::string> &lines, const std::string &photoFolder,
-                                     const OrientationReader &orientationOf)
+DroneListConversion convertDroneList(const std::vector<std::string>& lines, const std::string& photoFolder,
+                                     const OrientationReader& orientationOf)
 {
     DroneListConversion result;
     result.hasLines = !lines.empty();
@@ -143,7 +143,7 @@ DroneListConversion convertDroneList(const std::vector<std::string> &lines, cons
     // The orientation comes from the first photo that can tell it; lines whose photos are
     // missing keep their place in the list and get the same rotation.
     const mx::platform::FolderIndex photos(orientationOf ? photoFolder : std::string());
-    for (const DronePosition &position : positions)
+    for (const DronePosition& position : positions)
     {
         if (!orientationOf)
             break;
@@ -160,7 +160,7 @@ DroneListConversion convertDroneList(const std::vector<std::string> &lines, cons
 
     constexpr double kFpc = 1.0; // the axis point one unit of height from the camera
     result.csvLines.push_back(kDroneCsvHeader);
-    for (const DronePosition &p : positions)
+    for (const DronePosition& p : positions)
     {
         double x2 = 0, y2 = 0, z2 = 0;
         XYZFromOPK(p.x, p.y, p.z, p.omega_deg, p.phi_deg, p.kappa_deg, kFpc, x2, y2, z2);
@@ -173,7 +173,7 @@ DroneListConversion convertDroneList(const std::vector<std::string> &lines, cons
         }
         double pitch_deg = 0;
         const double azimuth_deg = AzimuthFromXYZ(p.x, p.y, p.z, x2, y2, z2, pitch_deg);
-        const char *name = p.image.c_str();
+        const char* name = p.image.c_str();
         result.opkLines.push_back(mx::platform::format(
             "%s %lf %lf %lf %lf %lf %lf %.0lf %.0lf %.2lf   %.2lf %.2lf %.2lf %.2lf %d", name, p.x, p.y, p.z,
             x2, y2, z2, azimuth_deg, pitch_deg, kFpc, dx, dy, dz, dist, result.rotation_deg));

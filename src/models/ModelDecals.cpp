@@ -17,7 +17,7 @@ namespace
 using mx::platform::isExistingFile;
 
 // Writes a picture made in code under name, through a temporary file, when name is missing.
-void writePictureOnce(const std::string &name, const QImage &picture)
+void writePictureOnce(const std::string& name, const QImage& picture)
 {
     if (name.empty() || isExistingFile(name))
         return;

@@ -3,7 +3,7 @@
 namespace mx::models
 {
 
-ModelEvents &modelEvents()
+ModelEvents& modelEvents()
 {
     static ModelEvents events;
     return events;

@@ -16,14 +16,14 @@ struct ModelEvents
     mx::core::ObserverList<> sceneCleared;
     // A Collada model was read into the scene, opened or added (its path): observers read what it
     // carries besides meshes, such as the placed panels.
-    mx::core::ObserverList<const std::string &> colladaModelRead;
+    mx::core::ObserverList<const std::string&> colladaModelRead;
     // A model has been read, placed and shown (its path); not for a model that could not be read.
-    mx::core::ObserverList<const std::string &> modelOpened;
+    mx::core::ObserverList<const std::string&> modelOpened;
     // The export has written a Collada model under this (temporary) name, before it takes its
     // final name: observers add their data to it (the panels' data on their nodes).
-    mx::core::ObserverList<const std::string &> colladaWritten;
+    mx::core::ObserverList<const std::string&> colladaWritten;
 };
 
-ModelEvents &modelEvents();
+ModelEvents& modelEvents();
 
 } // namespace mx::models

@@ -24,18 +24,18 @@ namespace mx::models
 namespace
 {
 
-std::string extensionOf(const std::string &path)
+std::string extensionOf(const std::string& path)
 {
     return platform::toLowerAscii(fs::path(path).extension().string());
 }
 
-bool exists(const std::string &path)
+bool exists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-bool sameFile(const std::string &a, const std::string &b)
+bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
     return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
@@ -69,8 +69,8 @@ WriteFrame frameFor(int code, bool localized)
 
 // Writes the shown layers with the scene moved into frame, and puts the scene back whatever
 // the write gave. center is the model's centre in its file frame, Z-up.
-bool writeInFrame(int code, const std::string &file, const WriteFrame &frame,
-                  const std::array<double, 3> &center, const std::string &producer)
+bool writeInFrame(int code, const std::string& file, const WriteFrame& frame,
+                  const std::array<double, 3>& center, const std::string& producer)
 {
     // After the quarter turn back the centre stands at (x, -z, y).
     double shift[3] = {center[0], center[1], center[2]};
@@ -101,10 +101,10 @@ bool writeInFrame(int code, const std::string &file, const WriteFrame &frame,
 class WithheldTextures
 {
 public:
-    explicit WithheldTextures(const std::string &modelFolder)
+    explicit WithheldTextures(const std::string& modelFolder)
     {
         char name[256] = "";
-        for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+        for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
         {
             char texture[256] = "";
             Ov3d_GetTextureName(name, texture);
@@ -113,16 +113,16 @@ public:
             if (*texture && exists(texture) && !isExportableTexture(texture, modelFolder, why))
                 m_layers.emplace_back(name, texture);
         }
-        for (const auto &[layer, texture] : m_layers)
+        for (const auto& [layer, texture] : m_layers)
             Ov3d_SetTextureName(layer.c_str(), "");
     }
     ~WithheldTextures()
     {
-        for (const auto &[layer, texture] : m_layers)
+        for (const auto& [layer, texture] : m_layers)
             Ov3d_SetTextureName(layer.c_str(), texture.c_str());
     }
-    WithheldTextures(const WithheldTextures &) = delete;
-    WithheldTextures &operator=(const WithheldTextures &) = delete;
+    WithheldTextures(const WithheldTextures&) = delete;
+    WithheldTextures& operator=(const WithheldTextures&) = delete;
 
 private:
     std::vector<std::pair<std::string, std::string>> m_layers;
@@ -130,7 +130,7 @@ private:
 
 // The EPSG tag (when the file has none and a code is known) and the panel data, on the
 // temporary Collada file before it takes its name.
-bool finishCollada(const std::string &file, const ExportRequest &request, std::string &error)
+bool finishCollada(const std::string& file, const ExportRequest& request, std::string& error)
 {
     if (request.epsg > 0 && GetEPSGFromDAE(file) < 0 && !EmbedEPSGInDAE(file, request.epsg, error))
         return false;
@@ -139,31 +139,31 @@ bool finishCollada(const std::string &file, const ExportRequest &request, std::s
     return true;
 }
 
-void logLine(std::FILE *log, const std::string &line)
+void logLine(std::FILE* log, const std::string& line)
 {
     if (log)
         std::fputs(line.c_str(), log);
 }
 
-void flush(std::FILE *log)
+void flush(std::FILE* log)
 {
     if (log)
         std::fflush(log);
 }
 
-std::string fieldText(const char *field, std::size_t size)
+std::string fieldText(const char* field, std::size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
 
-const char *yesNo(bool value)
+const char* yesNo(bool value)
 {
     return value ? "YES" : "NO";
 }
 
 } // namespace
 
-bool isExportableTexture(const std::string &texture, const std::string &modelFolder, std::string &why)
+bool isExportableTexture(const std::string& texture, const std::string& modelFolder, std::string& why)
 {
     if (!exists(texture))
         why = "not found";
@@ -176,7 +176,7 @@ bool isExportableTexture(const std::string &texture, const std::string &modelFol
     return false;
 }
 
-Ov3dWriteCode exportWriteCode(const std::string &output)
+Ov3dWriteCode exportWriteCode(const std::string& output)
 {
     const std::string extension = extensionOf(output);
     if (extension == ".3ds")
@@ -194,27 +194,27 @@ Ov3dWriteCode exportWriteCode(const std::string &output)
     return OV3D_WRITE_OBJ;
 }
 
-std::string proposedExportName(const std::string &modelPath)
+std::string proposedExportName(const std::string& modelPath)
 {
     return fs::path(modelPath).replace_extension().string() + "_exported";
 }
 
-std::string colladaExportName(const std::string &output, int panelCount)
+std::string colladaExportName(const std::string& output, int panelCount)
 {
     return fs::path(output).replace_extension().string() + "_(" + std::to_string(panelCount) + ").DAE";
 }
 
-std::string localizedModelName(const std::string &modelPath)
+std::string localizedModelName(const std::string& modelPath)
 {
     return fs::path(modelPath).replace_extension().string() + "_Localized.obj";
 }
 
-bool isLocalizedModel(const std::string &modelPath)
+bool isLocalizedModel(const std::string& modelPath)
 {
     return modelPath.find("_Localized.obj") != std::string::npos;
 }
 
-bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output, std::string &error)
+bool copyPrjBesideOutput(const std::string& modelPath, const std::string& output, std::string& error)
 {
     const std::string source = modelPrjFile(modelPath);
     if (source.empty())
@@ -233,13 +233,13 @@ bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output
     return true;
 }
 
-std::string exportTargetName(const ExportRequest &request)
+std::string exportTargetName(const ExportRequest& request)
 {
     const bool collada = exportWriteCode(request.output) == OV3D_WRITE_DAE && !request.localized;
     return collada ? colladaExportName(request.output, request.panelCount) : request.output;
 }
 
-std::string exportModel(const ExportRequest &request, std::string &error)
+std::string exportModel(const ExportRequest& request, std::string& error)
 {
     const int code = exportWriteCode(request.output);
     if (code == OV3D_WRITE_COB)
@@ -297,7 +297,7 @@ std::vector<std::string> shownLayerTextures()
     std::vector<std::string> textures;
     std::set<std::string> seen;
     char name[256] = "";
-    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
     {
         if (!Ov3d_GetLayerOutputFlag(name))
             continue; // hidden layers are not written
@@ -309,11 +309,11 @@ std::vector<std::string> shownLayerTextures()
     return textures;
 }
 
-int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder,
-                      const std::string &modelFolder, std::vector<std::string> &leftOut)
+int copyLayerTextures(const std::vector<std::string>& textures, const std::string& targetFolder,
+                      const std::string& modelFolder, std::vector<std::string>& leftOut)
 {
     int copied = 0;
-    for (const std::string &texture : textures)
+    for (const std::string& texture : textures)
     {
         if (!exists(texture))
             continue;
@@ -332,16 +332,16 @@ int copyLayerTextures(const std::vector<std::string> &textures, const std::strin
     return copied;
 }
 
-std::string leftOutTexturesText(const std::vector<std::string> &leftOut)
+std::string leftOutTexturesText(const std::vector<std::string>& leftOut)
 {
     std::string text =
         "These textures were not copied with the export and the written model does not name them:";
-    for (const std::string &item : leftOut)
+    for (const std::string& item : leftOut)
         text += "\n" + item;
     return text;
 }
 
-std::string panelTextureFromDae(const std::string &daeFile)
+std::string panelTextureFromDae(const std::string& daeFile)
 {
     std::ifstream in(daeFile, std::ios::binary);
     std::string line;
@@ -358,11 +358,11 @@ std::string panelTextureFromDae(const std::string &daeFile)
     return {};
 }
 
-void copyPanelTextures(const PANEL *panelList, int count, const std::string &targetFolder,
-                       const std::string &modelFolder, std::FILE *log, std::vector<std::string> *leftOut)
+void copyPanelTextures(const PANEL* panelList, int count, const std::string& targetFolder,
+                       const std::string& modelFolder, std::FILE* log, std::vector<std::string>* leftOut)
 {
     // A texture named by a panel file is copied only when it is a picture of the model's own.
-    const auto mayCopy = [&](const std::string &source)
+    const auto mayCopy = [&](const std::string& source)
     {
         std::string why;
         if (isExportableTexture(source, modelFolder, why))
@@ -381,7 +381,7 @@ void copyPanelTextures(const PANEL *panelList, int count, const std::string &tar
     std::set<std::string> processedTextures; // lower case: names compare without case
     for (int i = 0; i < count; ++i)
     {
-        const PANEL &panel = panelList[i];
+        const PANEL& panel = panelList[i];
         const std::string name = fieldText(panel.Name, sizeof panel.Name);
         const std::string panelFile = fieldText(panel.Filename, sizeof panel.Filename);
         std::string texture = fieldText(panel.TextureName, sizeof panel.TextureName);

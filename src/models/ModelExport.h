@@ -17,27 +17,27 @@ namespace mx::models
 {
 
 // The save dialog of the export.
-constexpr const char *kExportFilter = "OBJ file|*.obj|3DS  file|*.3ds|QMFJ file |*.qmf|DXF file|*.dxf|"
+constexpr const char* kExportFilter = "OBJ file|*.obj|3DS  file|*.3ds|QMFJ file |*.qmf|DXF file|*.dxf|"
                                       "COLLADA  file |*.dae|STL file|*.stl|COB file|*.cob";
-constexpr const char *kExportTitle = "Define the output file. Use save as type  for different formats";
+constexpr const char* kExportTitle = "Define the output file. Use save as type  for different formats";
 constexpr int kExportColladaFilter = 5;
 
 // The write code of an output name (extension without regard to case; unknown ones write OBJ).
-Ov3dWriteCode exportWriteCode(const std::string &output);
+Ov3dWriteCode exportWriteCode(const std::string& output);
 
 // The name the dialog proposes: the model path without its extension + "_exported".
-std::string proposedExportName(const std::string &modelPath);
+std::string proposedExportName(const std::string& modelPath);
 // Collada output carries the number of placed panels: the extension becomes "_(%d).DAE".
-std::string colladaExportName(const std::string &output, int panelCount);
+std::string colladaExportName(const std::string& output, int panelCount);
 // The localized copy: the model path with "_Localized.obj" in place of its extension.
-std::string localizedModelName(const std::string &modelPath);
+std::string localizedModelName(const std::string& modelPath);
 // True for a model that already is a localized copy (its path holds "_Localized.obj").
-bool isLocalizedModel(const std::string &modelPath);
+bool isLocalizedModel(const std::string& modelPath);
 
 // Copies the model's ".prj" (found without regard to case) to output with ".prj" (an existing
 // ".prj" of another spelling there is overwritten instead). True when copied; false when the model
 // has none (error empty) or the copy failed (error set).
-bool copyPrjBesideOutput(const std::string &modelPath, const std::string &output, std::string &error);
+bool copyPrjBesideOutput(const std::string& modelPath, const std::string& output, std::string& error);
 
 struct ExportRequest
 {
@@ -50,15 +50,15 @@ struct ExportRequest
     std::string producer;                // PRODUCERNAME
     // Called with a Collada output before it takes its final name, so the placed panels' data
     // can be added (the form hands it to the colladaWritten observers); may be empty.
-    std::function<int(const std::string &)> embedPanels;
+    std::function<int(const std::string&)> embedPanels;
 };
 
 // True when an export may copy texture beside its output: a picture file in the model folder's
 // tree (links followed). Otherwise false, with why set to the reason shown to the user.
-bool isExportableTexture(const std::string &texture, const std::string &modelFolder, std::string &why);
+bool isExportableTexture(const std::string& texture, const std::string& modelFolder, std::string& why);
 
 // The file an export writes: request.output, or for Collada the name with the panel count.
-std::string exportTargetName(const ExportRequest &request);
+std::string exportTargetName(const ExportRequest& request);
 
 // Writes the shown layers to request.output by its write code and returns the written name (for
 // Collada the name with the panel count). Frames: OBJ, QMF and unknown extensions are turned
@@ -70,7 +70,7 @@ std::string exportTargetName(const ExportRequest &request);
 // A layer texture that is no exportable texture of the model (see isExportableTexture) is kept
 // out of the written material.
 // Empty, with error set (text for the user), when nothing could be written; no file is left then.
-std::string exportModel(const ExportRequest &request, std::string &error);
+std::string exportModel(const ExportRequest& request, std::string& error);
 
 // The texture files of the shown engine layers, each once, in layer order.
 std::vector<std::string> shownLayerTextures();
@@ -78,22 +78,22 @@ std::vector<std::string> shownLayerTextures();
 // Copies each exportable texture of the model in modelFolder into targetFolder under its own file
 // name unless a file of that name (any case) is there already. Every other texture is left out
 // and added to leftOut as "file (reason)". Returns the number copied.
-int copyLayerTextures(const std::vector<std::string> &textures, const std::string &targetFolder,
-                      const std::string &modelFolder, std::vector<std::string> &leftOut);
+int copyLayerTextures(const std::vector<std::string>& textures, const std::string& targetFolder,
+                      const std::string& modelFolder, std::vector<std::string>& leftOut);
 
 // The message listing the textures an export left out, one per line.
-std::string leftOutTexturesText(const std::vector<std::string> &leftOut);
+std::string leftOutTexturesText(const std::vector<std::string>& leftOut);
 
 // The texture a panel Collada file names: the text between "<init_from>" and "</init_from>" of
 // the first line that holds both with some text between; empty when none or unreadable.
-std::string panelTextureFromDae(const std::string &daeFile);
+std::string panelTextureFromDae(const std::string& daeFile);
 
 // Copies the textures of the placed panels into targetFolder, each texture name once (any case),
 // tracing every step into log when it is not null (flushed after each panel). A missing source is
 // looked for in the panel folder's parent and in modelFolder. Only exportable textures of the
 // model are copied; the others are traced and added to leftOut when it is not null.
-void copyPanelTextures(const PANEL *panelList, int count, const std::string &targetFolder,
-                       const std::string &modelFolder, std::FILE *log,
-                       std::vector<std::string> *leftOut = nullptr);
+void copyPanelTextures(const PANEL* panelList, int count, const std::string& targetFolder,
+                       const std::string& modelFolder, std::FILE* log,
+                       std::vector<std::string>* leftOut = nullptr);
 
 } // namespace mx::models

@@ -18,13 +18,13 @@ namespace mx::models
 
 namespace
 {
-std::string lowerExtension(const std::string &path)
+std::string lowerExtension(const std::string& path)
 {
     return mx::platform::toLowerAscii(std::filesystem::path(path).extension().string());
 }
 } // namespace
 
-ModelFormat modelFormatOf(const std::string &path)
+ModelFormat modelFormatOf(const std::string& path)
 {
     const std::string ext = lowerExtension(path);
     if (ext == ".dxf")
@@ -42,7 +42,7 @@ ModelFormat modelFormatOf(const std::string &path)
     return {}; // ".obj" and every other extension
 }
 
-bool isZipModel(const std::string &path)
+bool isZipModel(const std::string& path)
 {
     return lowerExtension(path) == ".zip";
 }
@@ -57,15 +57,15 @@ std::string sizeText(std::uint64_t bytes)
                                  : mx::platform::format("%.1f MB", size / kMiB);
 }
 
-std::string archiveFolder(const std::string &zipPath)
+std::string archiveFolder(const std::string& zipPath)
 {
     const std::string folder = mx::platform::folderOf(zipPath);
     return folder.empty() ? std::string("./") : folder;
 }
 } // namespace
 
-bool checkZipModel(const std::string &zipPath, const UnzipLimits &limits, std::string &question,
-                   std::string &error)
+bool checkZipModel(const std::string& zipPath, const UnzipLimits& limits, std::string& question,
+                   std::string& error)
 {
     question.clear();
     mx::platform::ZipContents contents;
@@ -88,8 +88,8 @@ bool checkZipModel(const std::string &zipPath, const UnzipLimits &limits, std::s
     return true;
 }
 
-std::vector<std::string> unpackZipModel(const std::string &zipPath, const std::string &workFolder,
-                                        std::string &error, const std::function<bool(int percent)> &progress)
+std::vector<std::string> unpackZipModel(const std::string& zipPath, const std::string& workFolder,
+                                        std::string& error, const std::function<bool(int percent)>& progress)
 {
     std::string why;
     const std::string folder = mx::platform::unpackZipIntoNewFolder(zipPath, archiveFolder(zipPath),
@@ -105,7 +105,7 @@ std::vector<std::string> unpackZipModel(const std::string &zipPath, const std::s
     return models;
 }
 
-std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error, const UnzipLimits &limits)
+std::vector<std::string> unzipModel(const std::string& zipPath, std::string& error, const UnzipLimits& limits)
 {
     std::string question;
     if (!checkZipModel(zipPath, limits, question, error))
@@ -114,7 +114,7 @@ std::vector<std::string> unzipModel(const std::string &zipPath, std::string &err
         return {};
     std::vector<std::string> models;
     mx::shell::runInBackground("Unpacking " + mx::platform::fileNameOf(zipPath),
-                               [&](const mx::shell::WorkProgress &progress)
+                               [&](const mx::shell::WorkProgress& progress)
                                {
                                    models = unpackZipModel(zipPath, KORVEL_T, error, progress);
                                    return !models.empty();
@@ -133,7 +133,7 @@ TextureLimit textureLimitFor(int limit_px, double memory_GB, bool intelGpu)
         limit.exponent = 13;
     else if (limit_px >= 4096)
         limit.exponent = 12;
-    const char *reduced = "Resolution reduced to 4096X4096\n";
+    const char* reduced = "Resolution reduced to 4096X4096\n";
     if (memory_GB <= 4.0)
     {
         limit.exponent = 12;
@@ -150,7 +150,7 @@ TextureLimit textureLimitFor(int limit_px, double memory_GB, bool intelGpu)
     return limit;
 }
 
-std::string modelCaption(int vertices, int faces, int layers, const std::string &modelPath)
+std::string modelCaption(int vertices, int faces, int layers, const std::string& modelPath)
 {
     return mx::platform::format(" %d vertices and %d faces in %d layers in model %s", vertices, faces, layers,
                                 modelPath.c_str());
@@ -166,31 +166,31 @@ std::string readTimeCaption(double seconds)
     return mx::platform::format(" %.1fs read in", seconds);
 }
 
-std::string helpWithHint(const std::string &help, const std::string &hint)
+std::string helpWithHint(const std::string& help, const std::string& hint)
 {
     return help.find(hint) == std::string::npos ? help + hint : help;
 }
 
-std::string thumbnailNameOf(const std::string &modelPath)
+std::string thumbnailNameOf(const std::string& modelPath)
 {
     return std::filesystem::path(modelPath).replace_extension().string() + "_thumbnail.jpg";
 }
 
-OpenNotes &openNotes()
+OpenNotes& openNotes()
 {
     static OpenNotes notes;
     return notes;
 }
 
-std::string readyText(std::size_t modelCount, const OpenNotes &notes)
+std::string readyText(std::size_t modelCount, const OpenNotes& notes)
 {
     std::string text = "Ready after adding " + std::to_string(modelCount) + " models";
-    for (const std::string &line : notes.lines)
+    for (const std::string& line : notes.lines)
         text += "; " + line;
     return text;
 }
 
-bool thumbnailWanted(const std::string &modelPath, const std::string &texture)
+bool thumbnailWanted(const std::string& modelPath, const std::string& texture)
 {
     if (modelPath.empty() || mx::platform::isExistingFile(texture))
         return false;
@@ -202,7 +202,7 @@ bool thumbnailWanted(const std::string &modelPath, const std::string &texture)
     return ec || thumbnailTime <= modelTime;
 }
 
-bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error)
+bool writeThumbnail(const std::string& modelPath, int width_px, int height_px, std::string& error)
 {
     const std::string name = thumbnailNameOf(modelPath);
     const std::string temporary = name + ".part.jpg";

@@ -22,10 +22,10 @@ struct ModelFormat
     bool turnZUp = true;
     bool collada = false;
 };
-ModelFormat modelFormatOf(const std::string &path);
+ModelFormat modelFormatOf(const std::string& path);
 
 // True for a model given as a ZIP archive (".zip", any case, e.g. "house.obj.zip").
-bool isZipModel(const std::string &path);
+bool isZipModel(const std::string& path);
 
 // What a zipped model may take before it is unpacked.
 struct UnzipLimits
@@ -38,22 +38,22 @@ struct UnzipLimits
 // when the archive is damaged or refused (an entry that would land outside its folder) or when
 // its unpacked size would not leave limits.keepFree_bytes free beside it. question is set (with
 // the size) when the archive unpacks to more than limits.askAbove_bytes, else emptied.
-bool checkZipModel(const std::string &zipPath, const UnzipLimits &limits, std::string &question,
-                   std::string &error);
+bool checkZipModel(const std::string& zipPath, const UnzipLimits& limits, std::string& question,
+                   std::string& error);
 
 // Unpacks a zipped model into a new folder of its own beside the archive ("Unzipped_" and six
 // random characters; never an existing folder or link, never the files of an earlier archive)
 // and returns every "*.obj" in it, sub-folders included, sorted by path. workFolder keeps the
 // record that lets the next start remove what a killed run left. Empty, with error set, when the
 // archive cannot be unpacked (nothing is left behind then) or holds no OBJ.
-std::vector<std::string> unpackZipModel(const std::string &zipPath, const std::string &workFolder,
-                                        std::string &error,
-                                        const std::function<bool(int percent)> &progress = {});
+std::vector<std::string> unpackZipModel(const std::string& zipPath, const std::string& workFolder,
+                                        std::string& error,
+                                        const std::function<bool(int percent)>& progress = {});
 
 // Both steps with the user: the question as a Yes/No box (No: empty, error empty), then the
 // unpacking on a worker thread with a progress box, records in KORVEL_T.
-std::vector<std::string> unzipModel(const std::string &zipPath, std::string &error,
-                                    const UnzipLimits &limits = {});
+std::vector<std::string> unzipModel(const std::string& zipPath, std::string& error,
+                                    const UnzipLimits& limits = {});
 
 // The texture size limit of an open, as a power-of-two exponent, with the remarks the About box
 // shows. limit_px is the chosen limit (REDUCEJPGSIZE): 11 below 4096, 12 from 4096, 13 from 8192,
@@ -69,19 +69,19 @@ TextureLimit textureLimitFor(int limit_px, double memory_GB, bool intelGpu);
 
 // Caption texts.
 // " %d vertices and %d faces in %d layers in model %s"
-std::string modelCaption(int vertices, int faces, int layers, const std::string &modelPath);
+std::string modelCaption(int vertices, int faces, int layers, const std::string& modelPath);
 // " %d vertices and %d faces in %d layers   "
 std::string totalsCaption(int vertices, int faces, int layers);
 // " %.1fs read in"
 std::string readTimeCaption(double seconds);
 
 // The help line with hint appended once (an open never repeats a hint already in it).
-std::string helpWithHint(const std::string &help, const std::string &hint);
+std::string helpWithHint(const std::string& help, const std::string& hint);
 
 // The picture of the view written at open for a model whose first texture is missing: the
 // model path with "_thumbnail.jpg" in place of its extension. It never takes a texture's name,
 // so a later open never textures the model with a screenshot.
-std::string thumbnailNameOf(const std::string &modelPath);
+std::string thumbnailNameOf(const std::string& modelPath);
 
 // What an open found worth telling beside its result (a coordinate system taken from another
 // model's file). Collected while the model is read,
@@ -91,18 +91,18 @@ struct OpenNotes
     std::vector<std::string> lines;
 };
 // The notes of the open in progress (or the last one).
-OpenNotes &openNotes();
+OpenNotes& openNotes();
 
 // The final status text of an open: "Ready after adding <count> models", followed by the notes.
-std::string readyText(std::size_t modelCount, const OpenNotes &notes);
+std::string readyText(std::size_t modelCount, const OpenNotes& notes);
 // Whether the model needs that picture: its first texture is missing and no thumbnail newer than
 // the model file exists, so each version of a model file gets one.
-bool thumbnailWanted(const std::string &modelPath, const std::string &texture);
+bool thumbnailWanted(const std::string& modelPath, const std::string& texture);
 
 // Renders the current view at width x height [px] into thumbnailNameOf(modelPath) through a
 // temporary file. False, with error set, when it cannot be rendered or written (no file is left
 // then).
-bool writeThumbnail(const std::string &modelPath, int width_px, int height_px, std::string &error);
+bool writeThumbnail(const std::string& modelPath, int width_px, int height_px, std::string& error);
 
 // The trace lines of the extent after an open ("Layers ..", "Xmin, Xmax ..", ...).
 std::string extentTrace(int layers, int vertices, int faces, const double minMax[6]);

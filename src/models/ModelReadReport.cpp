@@ -14,7 +14,7 @@ namespace
 {
 
 // A text the engine hands out through a sized buffer.
-std::string engineText(int (*get)(char *, int))
+std::string engineText(int (*get)(char*, int))
 {
     const int size = get(nullptr, 0);
     if (size <= 0)
@@ -67,7 +67,7 @@ ModelReadReport lastModelReadReport()
     return report;
 }
 
-std::string readFailureMessage(const std::string &modelPath, const std::string &reason)
+std::string readFailureMessage(const std::string& modelPath, const std::string& reason)
 {
     std::string text = "Can not read the model\n" + modelPath;
     // The engine names the file in front of its reason; the message names it once.
@@ -77,7 +77,7 @@ std::string readFailureMessage(const std::string &modelPath, const std::string &
     return text;
 }
 
-std::string readNotesStatus(const std::vector<std::string> &warnings)
+std::string readNotesStatus(const std::vector<std::string>& warnings)
 {
     if (warnings.empty())
         return {};
@@ -86,10 +86,10 @@ std::string readNotesStatus(const std::vector<std::string> &warnings)
     return warnings.front() + " (" + std::to_string(warnings.size() - 1) + " more notes in the trace)";
 }
 
-std::string reportModelRead(const std::string &modelPath, bool loaded)
+std::string reportModelRead(const std::string& modelPath, bool loaded)
 {
     const ModelReadReport report = lastModelReadReport();
-    for (const auto &w : report.warnings)
+    for (const auto& w : report.warnings)
         shell::trace(" Model read note: " + w);
     if (!loaded)
     {

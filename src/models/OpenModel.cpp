@@ -43,13 +43,13 @@ double clockNow_ms()
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     mx::shell::traceText(line);
 }
 
 // A note of the open: in the trace file now, and with the open's final status text.
-void note(const std::string &line)
+void note(const std::string& line)
 {
     trace(" " + line + "\n");
     openNotes().lines.push_back(line);
@@ -84,10 +84,10 @@ void applyTextureLimit()
 // Names, folders, coordinate system (first stage) and offset of the new model. Everything the
 // previous model brought is forgotten first, so a model without a ".prj" never keeps the
 // previous model's coordinate system.
-CsSource beginReading(const std::vector<std::string> &files, const OpenHooks &hooks, OpenResult &result)
+CsSource beginReading(const std::vector<std::string>& files, const OpenHooks& hooks, OpenResult& result)
 {
     mx::shell::beginModel(files);
-    const std::string &model = GlobalModelFileName;
+    const std::string& model = GlobalModelFileName;
     // The further files enter the scene list as the add command adds them; listed here already,
     // the add command would take them for files in the scene and skip them.
     TSImportedFiles = {model};
@@ -136,7 +136,7 @@ void prepareEngineForRead()
     Ov3d_StatusBar_Set_Font_Size(14);
 }
 
-std::string centreAndExtentTrace(const char *centreLabel, const char *pairFormat, const double centre[3],
+std::string centreAndExtentTrace(const char* centreLabel, const char* pairFormat, const double centre[3],
                                  const double minMax[6])
 {
     std::string text =
@@ -148,7 +148,7 @@ std::string centreAndExtentTrace(const char *centreLabel, const char *pairFormat
 
 // Turns an OBJ model Z-up and records its centre and extent. The extent is taken after the turn,
 // so that its pairs are east, north and height for every format.
-void placeModel(const ModelFormat &format)
+void placeModel(const ModelFormat& format)
 {
     Ov3d_WriteFlag(OV3D_FLAG_READ_109, 0);
     Ov3d_WriteFlag(OV3D_FLAG_READ_181, 1);
@@ -177,7 +177,7 @@ void placeModel(const ModelFormat &format)
 
 // The reading step: the model into the engine, placed, with its decals and photo files. False
 // when the model file is missing (nothing was read; result.error says so).
-bool readModel(const std::vector<std::string> &files, const OpenHooks &hooks, OpenResult &result)
+bool readModel(const std::vector<std::string>& files, const OpenHooks& hooks, OpenResult& result)
 {
     const CsSource csSource = beginReading(files, hooks, result);
     const std::string model = GlobalModelFileName;
@@ -251,7 +251,7 @@ void openLogForModuleType()
 }
 
 // The photo counts in the caption and the help line.
-void showPhotoCounts(OpenResult &result)
+void showPhotoCounts(OpenResult& result)
 {
     if (DezeOblique != 0)
     {
@@ -274,7 +274,7 @@ void showPhotoCounts(OpenResult &result)
 }
 
 // The further chosen files join the scene through the add command.
-void addFurtherFiles(const OpenHooks &hooks, OpenResult &result)
+void addFurtherFiles(const OpenHooks& hooks, OpenResult& result)
 {
     if (INPUTFILES.size() <= 1 || !hooks.addModels)
         return;
@@ -286,7 +286,7 @@ void addFurtherFiles(const OpenHooks &hooks, OpenResult &result)
 
 // After the reading step, whether or not a model was read: the log, the view of the whole
 // model, the caption, the further files and the home view.
-void finishOpen(const OpenHooks &hooks, OpenResult &result)
+void finishOpen(const OpenHooks& hooks, OpenResult& result)
 {
     openLogForModuleType();
     result.objModel = mx::platform::toLowerAscii(fs::path(INPUTFILENAME).extension().string()) == ".obj";
@@ -337,7 +337,7 @@ void prepareOpen()
     applyTextureLimit();
 }
 
-OpenResult openModel(const std::vector<std::string> &files, const OpenHooks &hooks)
+OpenResult openModel(const std::vector<std::string>& files, const OpenHooks& hooks)
 {
     OpenResult result;
     INPUTFILENAME.clear();

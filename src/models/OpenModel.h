@@ -18,16 +18,16 @@ struct OpenHooks
     // The model has no ".prj" and none lies in its folder: the user may give one (File > "Add PRJ").
     std::function<void()> askForPrj = {};
     // The model has been read; its caption (and the help line) may be shown and drawn now.
-    std::function<void(const std::string &caption)> showProgress = {};
+    std::function<void(const std::string& caption)> showProgress = {};
     // After a successful read: the mesh-location display off (no click tool active).
     std::function<void()> locationsOff = {};
     // The whole model in view (the home view or the view from above); closes the no-draw bracket.
     std::function<void()> fullView = {};
     // Adds the further chosen files to the scene, as File > "Add model(s)" does.
-    std::function<void(const std::vector<std::string> &files)> addModels = {};
+    std::function<void(const std::vector<std::string>& files)> addModels = {};
     // The model is missing or could not be read (result.error), told when it is found; the open
     // still ends as for an empty scene.
-    std::function<void(const std::string &text)> showError = {};
+    std::function<void(const std::string& text)> showError = {};
 };
 
 struct OpenResult
@@ -52,6 +52,6 @@ void prepareOpen();
 // runs. A model that is missing or cannot be read leaves an empty scene, result.error set and
 // the model file unchanged; the rest of the open (folders, view, home view) still takes place,
 // so the program stays usable. The modelOpened observers are told of a model that was read.
-OpenResult openModel(const std::vector<std::string> &files, const OpenHooks &hooks);
+OpenResult openModel(const std::vector<std::string>& files, const OpenHooks& hooks);
 
 } // namespace mx::models

@@ -21,10 +21,10 @@ namespace
 using namespace mx::panels;
 
 // The store indices of a chain line; false when an item is no index of a stored panel.
-bool chainIndices(const std::string &line, std::vector<int> &indices, std::string &bad)
+bool chainIndices(const std::string& line, std::vector<int>& indices, std::string& bad)
 {
     indices.clear();
-    for (const std::string &item : mx::shell::splitDelimited(line, ','))
+    for (const std::string& item : mx::shell::splitDelimited(line, ','))
     {
         const std::string text = mx::platform::trim(item);
         bool digits = !text.empty() && text.size() <= 9;
@@ -42,19 +42,19 @@ bool chainIndices(const std::string &line, std::vector<int> &indices, std::strin
 }
 
 // The panel's length up the slope and along the row [mm].
-double upSlope_mm(const PANEL &p)
+double upSlope_mm(const PANEL& p)
 {
     return p.Landscape ? p.Width : p.Length;
 }
-double alongRow_mm(const PANEL &p)
+double alongRow_mm(const PANEL& p)
 {
     return p.Landscape ? p.Length : p.Width;
 }
 
-std::string oneLine(const std::string &text)
+std::string oneLine(const std::string& text)
 {
     std::string line = mx::platform::trim(text);
-    for (char &c : line)
+    for (char& c : line)
         if (c == '\n' || c == '\r')
             c = ' ';
     return line;
@@ -65,7 +65,7 @@ std::string oneLine(const std::string &text)
 namespace mx::panels
 {
 
-std::string constructionNameOf(const std::string &chainFile)
+std::string constructionNameOf(const std::string& chainFile)
 {
     const std::string stem = platform::fileNameOf(platform::changeExtension(chainFile, ""));
     const auto at = stem.rfind("_Group");
@@ -73,7 +73,7 @@ std::string constructionNameOf(const std::string &chainFile)
     return name.substr(0, 99);
 }
 
-std::optional<GroupChainSummary> readGroupChainFile(const std::string &path, std::string &message)
+std::optional<GroupChainSummary> readGroupChainFile(const std::string& path, std::string& message)
 {
     GroupChainSummary summary;
     summary.constructionName = constructionNameOf(path);
@@ -100,9 +100,9 @@ std::optional<GroupChainSummary> readGroupChainFile(const std::string &path, std
     return summary;
 }
 
-std::optional<double> heightAboveRoof_mm(const PANEL &panel)
+std::optional<double> heightAboveRoof_mm(const PANEL& panel)
 {
-    const TGIS_Point3D &c = panel.Corners[3];
+    const TGIS_Point3D& c = panel.Corners[3];
     double from[3] = {c.X - OC(0), c.Y - OC(1), c.Z - OC(2)};
     double to[3] = {from[0], from[1], from[2] - kRoofRayLength_m};
     double hit[3];
@@ -111,14 +111,14 @@ std::optional<double> heightAboveRoof_mm(const PANEL &panel)
     return distance(from[0], from[1], from[2], hit[0], hit[1], hit[2]) * 1000.0;
 }
 
-ConstructionExportResult exportConstructionData(const std::string &customer,
-                                                const std::function<void(const std::string &svg)> &open)
+ConstructionExportResult exportConstructionData(const std::string& customer,
+                                                const std::function<void(const std::string& svg)>& open)
 {
     ConstructionExportResult result;
     ShowHideroofplanes(0);
     result.groupFiles = GenerateConstructionCSVs(&result.messages);
     AddNamesToPanels(1);
-    for (const std::string &file : result.groupFiles)
+    for (const std::string& file : result.groupFiles)
     {
         std::string message;
         const std::optional<GroupChainSummary> chain = readGroupChainFile(file, message);
@@ -127,7 +127,7 @@ ConstructionExportResult exportConstructionData(const std::string &customer,
             result.messages.push_back(message);
             continue;
         }
-        const PANEL &first = ::panels[chain->firstRowPanel];
+        const PANEL& first = ::panels[chain->firstRowPanel];
         if (first.RoofType == 0)
             continue; // tiled roofs get their chain file and labels, no mounting drawing
         GroupDrawing drawing;

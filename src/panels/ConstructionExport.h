@@ -28,15 +28,15 @@ struct GroupChainSummary
 
 // Reads a group chain file. nullopt, with message set, when it has no line or names a panel
 // that is not in the store (an edited or stale file).
-std::optional<GroupChainSummary> readGroupChainFile(const std::string &path, std::string &message);
+std::optional<GroupChainSummary> readGroupChainFile(const std::string& path, std::string& message);
 
 // The construction name of a chain file: its name without folder and extension from the
 // character after its last "_Group" on (at most 99 characters).
-std::string constructionNameOf(const std::string &chainFile);
+std::string constructionNameOf(const std::string& chainFile);
 
 // Height of the panel's lower right corner above the roof below it [mm], from a ray cast 22 m
 // straight down through the scene; nullopt when the ray meets nothing.
-std::optional<double> heightAboveRoof_mm(const PANEL &panel);
+std::optional<double> heightAboveRoof_mm(const PANEL& panel);
 
 struct GroupDrawing
 {
@@ -55,7 +55,7 @@ struct ConstructionExportResult
 // Runs the export on the store and the open model: hides the roof planes, writes the chain files,
 // shows the labels, draws every flat-roof group and hands each SVG to open (not called when
 // empty). customer is the drawings' bottom line.
-ConstructionExportResult exportConstructionData(const std::string &customer,
-                                                const std::function<void(const std::string &svg)> &open);
+ConstructionExportResult exportConstructionData(const std::string& customer,
+                                                const std::function<void(const std::string& svg)>& open);
 
 } // namespace mx::panels

@@ -21,12 +21,12 @@ struct Plan
 
 // Corner k of p in plan, relative to origin (the difference of two doubles near each other is
 // exact, so no precision is lost to the size of the coordinates).
-Plan relativeCorner(const PANEL &p, int k, const TGIS_Point3D &origin)
+Plan relativeCorner(const PANEL& p, int k, const TGIS_Point3D& origin)
 {
     return {p.Corners[k].X - origin.X, p.Corners[k].Y - origin.Y};
 }
 
-double cornerDistance(const TGIS_Point3D &a, const TGIS_Point3D &b)
+double cornerDistance(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return distance(a.X, a.Y, a.Z, b.X, b.Y, b.Z);
 }
@@ -44,7 +44,7 @@ double edgePairDistance(Plan a0, Plan a1, Plan b0, Plan b1)
 
 // B joins A's row when A's right edge lies on B's left edge or the other way round (strictly
 // closer than kRowJoin_m at both corners).
-bool sideBySide(const PANEL &a, const PANEL &b)
+bool sideBySide(const PANEL& a, const PANEL& b)
 {
     const double limit = kRowJoin_m - kThresholdSlack_m;
     const bool aLeftOfB = cornerDistance(a.Corners[3], b.Corners[0]) < limit &&
@@ -56,7 +56,7 @@ bool sideBySide(const PANEL &a, const PANEL &b)
 
 // Grows group g from its seed: walks the member list (members appended during the walk
 // included) until a whole walk appends nobody.
-void growGroup(CONSTRUCTION_GROUP &g, std::vector<char> &grouped)
+void growGroup(CONSTRUCTION_GROUP& g, std::vector<char>& grouped)
 {
     bool appended = true;
     while (appended)
@@ -77,7 +77,7 @@ void growGroup(CONSTRUCTION_GROUP &g, std::vector<char> &grouped)
     }
 }
 
-void numberRows(const CONSTRUCTION_GROUP &g)
+void numberRows(const CONSTRUCTION_GROUP& g)
 {
     for (int m = 0; m < g.panelCount; ++m)
         panels[g.panelIndices[m]].Row = 0;
@@ -96,12 +96,12 @@ void numberRows(const CONSTRUCTION_GROUP &g)
             changed = false;
             for (int a = 0; a < g.panelCount; ++a)
             {
-                const PANEL &A = panels[g.panelIndices[a]];
+                const PANEL& A = panels[g.panelIndices[a]];
                 if (A.Row != row)
                     continue;
                 for (int b = 0; b < g.panelCount; ++b)
                 {
-                    PANEL &B = panels[g.panelIndices[b]];
+                    PANEL& B = panels[g.panelIndices[b]];
                     if (B.Row == 0 && sideBySide(A, B))
                     {
                         B.Row = row;
@@ -115,7 +115,7 @@ void numberRows(const CONSTRUCTION_GROUP &g)
 
 } // namespace
 
-int PerformAdjacencyGrouping(CONSTRUCTION_GROUP *groups)
+int PerformAdjacencyGrouping(CONSTRUCTION_GROUP* groups)
 {
     if (NumPanelsCreated <= 0 || !groups)
         return 0;
@@ -131,7 +131,7 @@ int PerformAdjacencyGrouping(CONSTRUCTION_GROUP *groups)
                 seed = i;
         if (seed < 0)
             break;
-        CONSTRUCTION_GROUP &g = groups[formed];
+        CONSTRUCTION_GROUP& g = groups[formed];
         g = CONSTRUCTION_GROUP{};
         g.groupIndex = formed;
         g.groupLetter = static_cast<char>('A' + formed);
@@ -148,12 +148,12 @@ int PerformAdjacencyGrouping(CONSTRUCTION_GROUP *groups)
     return formed;
 }
 
-bool AreAdjacent(int i1, int i2, double Adjacency, std::FILE *logFile)
+bool AreAdjacent(int i1, int i2, double Adjacency, std::FILE* logFile)
 {
     if (i1 < 0 || i2 < 0 || i1 >= NumPanelsCreated || i2 >= NumPanelsCreated)
         return false;
     const PANEL &a = panels[i1], &b = panels[i2];
-    const TGIS_Point3D &origin = a.Corners[0];
+    const TGIS_Point3D& origin = a.Corners[0];
     const double centres = Distance2D(a.CenterPoint.X - origin.X, a.CenterPoint.Y - origin.Y,
                                       b.CenterPoint.X - origin.X, b.CenterPoint.Y - origin.Y);
     if (centres > kCentreGate_m)
@@ -184,8 +184,8 @@ double Distance2D(double x1, double y1, double x2, double y2)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-void ClosestPointOnSegment(double ax, double ay, double bx, double by, double px, double py, double *cx,
-                           double *cy)
+void ClosestPointOnSegment(double ax, double ay, double bx, double by, double px, double py, double* cx,
+                           double* cy)
 {
     const double abx = bx - ax, aby = by - ay;
     const double ab2 = abx * abx + aby * aby;
@@ -196,7 +196,7 @@ void ClosestPointOnSegment(double ax, double ay, double bx, double by, double px
     *cy = ay + t * aby;
 }
 
-bool ArePanelsNeighbours(const PANEL &p1, const PANEL &p2)
+bool ArePanelsNeighbours(const PANEL& p1, const PANEL& p2)
 {
     const double limit = kNeighbourCorner_m + kThresholdSlack_m;
     const double rightUpper = cornerDistance(p1.Corners[2], p2.Corners[1]);
@@ -209,8 +209,8 @@ bool ArePanelsNeighbours(const PANEL &p1, const PANEL &p2)
     {
         std::fprintf(SunGlobalLogfile, "ArePanelsNeighbours %s / %s\n", mx::core::fieldText(p1.Name).c_str(),
                      mx::core::fieldText(p2.Name).c_str());
-        for (const PANEL *p : {&p1, &p2})
-            for (const TGIS_Point3D &c : p->Corners)
+        for (const PANEL* p : {&p1, &p2})
+            for (const TGIS_Point3D& c : p->Corners)
                 std::fprintf(SunGlobalLogfile, "  corner %.4f %.4f %.4f\n", c.X, c.Y, c.Z);
         std::fprintf(SunGlobalLogfile, "  UR-UL %.4f  LR-LL %.4f  UL-UR %.4f  LL-LR %.4f  %s\n", rightUpper,
                      rightLower, leftUpper, leftLower, verdict ? "neighbours" : "not neighbours");

@@ -27,19 +27,19 @@ constexpr double kThresholdSlack_m = 1e-7;
 // (0 to 26). Each panel's GroupingName becomes its group letter (0 for a panel left out once 26
 // groups exist) and each grouped panel's Row its row number in the group, from 1. With no panels
 // nothing changes and 0 is returned.
-int PerformAdjacencyGrouping(CONSTRUCTION_GROUP *groups);
+int PerformAdjacencyGrouping(CONSTRUCTION_GROUP* groups);
 
 // True when an edge of panels[i1] and an edge of panels[i2] come at most Adjacency [m] close in
 // plan (centres more than 5 m apart never do). logFile, when given, receives the checks.
-bool AreAdjacent(int i1, int i2, double Adjacency, std::FILE *logFile);
+bool AreAdjacent(int i1, int i2, double Adjacency, std::FILE* logFile);
 
 // Plan distance.
 double Distance2D(double x1, double y1, double x2, double y2);
 
 // The point of the segment a-b closest to p (a itself for a segment of no length).
-void ClosestPointOnSegment(double ax, double ay, double bx, double by, double px, double py, double *cx,
-                           double *cy);
+void ClosestPointOnSegment(double ax, double ay, double bx, double by, double px, double py, double* cx,
+                           double* cy);
 
 // True when p1's right edge lies on p2's left edge, or p1's left edge on p2's right edge, each
 // pair of corners at most 0.2 m apart in space. Traces its checks into the comprehensive log.
-bool ArePanelsNeighbours(const PANEL &p1, const PANEL &p2);
+bool ArePanelsNeighbours(const PANEL& p1, const PANEL& p2);

@@ -8,7 +8,7 @@
 namespace mx::panels
 {
 
-CsvRows parseCsvTable(const std::string &text)
+CsvRows parseCsvTable(const std::string& text)
 {
     CsvRows rows;
     std::vector<std::string> row;
@@ -60,7 +60,7 @@ CsvRows parseCsvTable(const std::string &text)
     return rows;
 }
 
-bool readCsvTable(const std::string &path, CsvRows &rows, std::string &error)
+bool readCsvTable(const std::string& path, CsvRows& rows, std::string& error)
 {
     rows.clear();
     if (!platform::isExistingFile(path) || !std::ifstream(path, std::ios::binary))

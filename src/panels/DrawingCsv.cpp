@@ -11,7 +11,7 @@
 namespace
 {
 
-size_t skipBlanks(const std::string &text)
+size_t skipBlanks(const std::string& text)
 {
     size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
@@ -21,12 +21,12 @@ size_t skipBlanks(const std::string &text)
 
 } // namespace
 
-bool CSVU_SW(const std::string &text, const std::string &prefix)
+bool CSVU_SW(const std::string& text, const std::string& prefix)
 {
     return text.size() >= prefix.size() && mx::platform::equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-void CSVU_SplitCSV(const std::string &line, std::vector<std::string> &list)
+void CSVU_SplitCSV(const std::string& line, std::vector<std::string>& list)
 {
     list.clear();
     std::string field;
@@ -50,7 +50,7 @@ void CSVU_SplitCSV(const std::string &line, std::vector<std::string> &list)
         list.push_back(last);
 }
 
-double CSVU_D(const std::string &field)
+double CSVU_D(const std::string& field)
 {
     size_t at = skipBlanks(field);
     if (at < field.size() && field[at] == '+')
@@ -60,7 +60,7 @@ double CSVU_D(const std::string &field)
     return result.ec == std::errc() ? value : 0.0;
 }
 
-int CSVU_I(const std::string &field)
+int CSVU_I(const std::string& field)
 {
     size_t at = skipBlanks(field);
     if (at < field.size() && field[at] == '+')
@@ -70,7 +70,7 @@ int CSVU_I(const std::string &field)
     return result.ec == std::errc() ? value : 0;
 }
 
-bool CSVU_IsInt(const std::string &field)
+bool CSVU_IsInt(const std::string& field)
 {
     if (field.empty())
         return false;
@@ -81,12 +81,12 @@ bool CSVU_IsInt(const std::string &field)
     return true;
 }
 
-bool IsRGBToken(const std::string &field)
+bool IsRGBToken(const std::string& field)
 {
     return CSVU_SW(field, "RGB(") || CSVU_IsInt(field);
 }
 
-long CSVU_ParseRGB(const std::string &field)
+long CSVU_ParseRGB(const std::string& field)
 {
     if (!CSVU_SW(field, "RGB("))
         return CSVU_IsInt(field) ? CSVU_I(field) : 0;
@@ -100,7 +100,7 @@ long CSVU_ParseRGB(const std::string &field)
 namespace mx::panels
 {
 
-std::string trimDrawingLine(const std::string &line)
+std::string trimDrawingLine(const std::string& line)
 {
     size_t start = 0, end = line.size();
     while (start < end && static_cast<unsigned char>(line[start]) <= ' ')
@@ -110,7 +110,7 @@ std::string trimDrawingLine(const std::string &line)
     return line.substr(start, end - start);
 }
 
-DrawingLine drawingLineKind(const std::string &trimmed)
+DrawingLine drawingLineKind(const std::string& trimmed)
 {
     if (trimmed.empty())
         return DrawingLine::Blank;
@@ -121,18 +121,18 @@ DrawingLine drawingLineKind(const std::string &trimmed)
     return DrawingLine::Data;
 }
 
-DrawingRow drawingRowKind(const std::vector<std::string> &fields)
+DrawingRow drawingRowKind(const std::vector<std::string>& fields)
 {
     if (fields.size() >= 7 || (fields.size() == 6 && IsRGBToken(fields[5])))
         return DrawingRow::Polygon;
     return fields.size() >= 4 ? DrawingRow::Dimension : DrawingRow::Ignored;
 }
 
-void applyMetaLine(const std::string &trimmed, CSVU_Meta &meta)
+void applyMetaLine(const std::string& trimmed, CSVU_Meta& meta)
 {
     std::vector<std::string> fields;
     CSVU_SplitCSV(trimmed.substr(1), fields);
-    for (const std::string &field : fields)
+    for (const std::string& field : fields)
     {
         const auto equals = field.find('=');
         if (equals == std::string::npos)
@@ -164,7 +164,7 @@ void applyMetaLine(const std::string &trimmed, CSVU_Meta &meta)
     }
 }
 
-bool readDrawingLines(const std::string &path, std::vector<std::string> &lines, std::string &error)
+bool readDrawingLines(const std::string& path, std::vector<std::string>& lines, std::string& error)
 {
     lines.clear();
     if (!platform::isExistingFile(path) || !std::ifstream(path, std::ios::binary))

@@ -33,19 +33,19 @@ struct CSVU_P
 };
 
 // True when text begins with prefix, letters compared without regard to case.
-bool CSVU_SW(const std::string &text, const std::string &prefix);
+bool CSVU_SW(const std::string& text, const std::string& prefix);
 // The fields of a data row or meta text (see above), each trimmed.
-void CSVU_SplitCSV(const std::string &line, std::vector<std::string> &list);
+void CSVU_SplitCSV(const std::string& line, std::vector<std::string>& list);
 // A number ("." decimals, leading blanks skipped, anything after it ignored); 0 when none.
-double CSVU_D(const std::string &field);
+double CSVU_D(const std::string& field);
 // An integer in the same way; 0 when none.
-int CSVU_I(const std::string &field);
+int CSVU_I(const std::string& field);
 // Not empty and digits only, after at most one leading sign (a sign alone passes).
-bool CSVU_IsInt(const std::string &field);
+bool CSVU_IsInt(const std::string& field);
 // Begins with "RGB(" (any case) or passes CSVU_IsInt.
-bool IsRGBToken(const std::string &field);
+bool IsRGBToken(const std::string& field);
 // The colour value of a field; 0 for an RGB( token without exactly three numbers or for text.
-long CSVU_ParseRGB(const std::string &field);
+long CSVU_ParseRGB(const std::string& field);
 
 namespace mx::panels
 {
@@ -65,16 +65,16 @@ enum class DrawingRow
 };
 
 // The line without blanks and control characters at both ends.
-std::string trimDrawingLine(const std::string &line);
+std::string trimDrawingLine(const std::string& line);
 // The kind of a trimmed line.
-DrawingLine drawingLineKind(const std::string &trimmed);
+DrawingLine drawingLineKind(const std::string& trimmed);
 // The kind of a data row from its fields.
-DrawingRow drawingRowKind(const std::vector<std::string> &fields);
+DrawingRow drawingRowKind(const std::vector<std::string>& fields);
 // Applies the settings of a trimmed meta line to meta.
-void applyMetaLine(const std::string &trimmed, CSVU_Meta &meta);
+void applyMetaLine(const std::string& trimmed, CSVU_Meta& meta);
 
 // The lines of a drawing CSV (UTF-8 or UTF-16 by their byte-order mark, else 8-bit Windows text).
 // False, with error set, when the file is missing or cannot be read.
-bool readDrawingLines(const std::string &path, std::vector<std::string> &lines, std::string &error);
+bool readDrawingLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
 } // namespace mx::panels

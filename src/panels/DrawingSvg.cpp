@@ -65,7 +65,7 @@ std::string F(int decimals, double v)
 }
 
 // Text as XML character data.
-std::string escapeText(const std::string &text)
+std::string escapeText(const std::string& text)
 {
     std::string out;
     for (const char c : text)
@@ -73,13 +73,13 @@ std::string escapeText(const std::string &text)
     return out;
 }
 
-size_t utf8Length(const std::string &text)
+size_t utf8Length(const std::string& text)
 {
     return static_cast<size_t>(std::count_if(
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string rtlAttributes(const std::string &text)
+std::string rtlAttributes(const std::string& text)
 {
     return mx::panels::ContainsHebrew(text)
                ? " direction='rtl' unicode-bidi='embed' font-family='Arial, David, sans-serif'"
@@ -92,12 +92,12 @@ std::string rectPoly(CSVU_P A, CSVU_P B, double w)
     const CSVU_P h = mul(perpendicular(normalised(subtract(B, A))), w / 2);
     const CSVU_P corners[4] = {add(A, h), add(B, h), subtract(B, h), subtract(A, h)};
     std::string points;
-    for (const CSVU_P &c : corners)
+    for (const CSVU_P& c : corners)
         points += (points.empty() ? "" : " ") + F(2, c.x) + "," + F(2, c.y);
     return points;
 }
 
-const char *const kScript[] = {
+const char* const kScript[] = {
     "<script><![CDATA[",
     "var svg=document.querySelector('svg');",
     "var viewBox=svg.getAttribute('viewBox').split(' ').map(Number);",
@@ -130,18 +130,18 @@ struct Fit
 class SvgRenderer
 {
 public:
-    SvgRenderer(const std::vector<std::string> &lines, const std::string &csvPath, const std::string &header,
-                const std::string &footer);
+    SvgRenderer(const std::vector<std::string>& lines, const std::string& csvPath, const std::string& header,
+                const std::string& footer);
     mx::panels::SvgPage page;
 
 private:
     bool firstPass();
     void fitToPage();
-    void head(const std::string &header);
+    void head(const std::string& header);
     void bars();
     void dimensions();
-    void dimension(const std::vector<std::string> &f, const std::string &trimmed);
-    void drawDimension(CSVU_P Ad, CSVU_P Bd, double thetaDeg, const std::string &lbl);
+    void dimension(const std::vector<std::string>& f, const std::string& trimmed);
+    void drawDimension(CSVU_P Ad, CSVU_P Bd, double thetaDeg, const std::string& lbl);
     template <class Each> void eachDataRow(Each each);
 
     std::vector<std::string> m_trimmed;
@@ -150,12 +150,12 @@ private:
     int m_dataCount = 0;
 };
 
-SvgRenderer::SvgRenderer(const std::vector<std::string> &lines, const std::string &csvPath,
-                         const std::string &header, const std::string &footer)
+SvgRenderer::SvgRenderer(const std::vector<std::string>& lines, const std::string& csvPath,
+                         const std::string& header, const std::string& footer)
 {
     page.log = {"=== CSV2SVG LOG ===", "CSV: " + csvPath, "Header=" + header + ", Footer=" + footer,
                 "Label gap allowance: " + F(0, kGapPadMm) + " mm"};
-    for (const std::string &line : lines)
+    for (const std::string& line : lines)
         m_trimmed.push_back(mx::panels::trimDrawingLine(line));
     if (!firstPass())
         return;
@@ -178,7 +178,7 @@ SvgRenderer::SvgRenderer(const std::vector<std::string> &lines, const std::strin
 bool SvgRenderer::firstPass()
 {
     std::vector<std::string> f;
-    for (const std::string &t : m_trimmed)
+    for (const std::string& t : m_trimmed)
     {
         const mx::panels::DrawingLine kind = mx::panels::drawingLineKind(t);
         if (kind == mx::panels::DrawingLine::Meta)
@@ -198,7 +198,7 @@ bool SvgRenderer::firstPass()
 
 void SvgRenderer::fitToPage()
 {
-    Fit &f = m_fit;
+    Fit& f = m_fit;
     if (f.maxx - f.minx < kIntTol)
         f.maxx = f.minx + 1;
     if (f.maxy - f.miny < kIntTol)
@@ -211,10 +211,10 @@ void SvgRenderer::fitToPage()
     f.oy = m_meta.margin + (availH - (f.maxy - f.miny) * f.scale) / 2 + (f.maxy - f.miny) * f.scale;
 }
 
-void SvgRenderer::head(const std::string &header)
+void SvgRenderer::head(const std::string& header)
 {
-    const CSVU_Meta &M = m_meta;
-    std::vector<std::string> &S = page.lines;
+    const CSVU_Meta& M = m_meta;
+    std::vector<std::string>& S = page.lines;
     S.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     S.push_back("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + F(0, M.pageWmm) + "mm\" height=\"" +
                 F(0, M.pageHmm) + "mm\" viewBox=\"0 0 " + F(0, M.pageWmm) + " " + F(0, M.pageHmm) + "\">");
@@ -246,7 +246,7 @@ void SvgRenderer::head(const std::string &header)
 template <class Each> void SvgRenderer::eachDataRow(Each each)
 {
     std::vector<std::string> f;
-    for (const std::string &t : m_trimmed)
+    for (const std::string& t : m_trimmed)
     {
         if (mx::panels::drawingLineKind(t) != mx::panels::DrawingLine::Data)
             continue;
@@ -258,7 +258,7 @@ template <class Each> void SvgRenderer::eachDataRow(Each each)
 void SvgRenderer::bars()
 {
     eachDataRow(
-        [this](const std::vector<std::string> &f, const std::string &)
+        [this](const std::vector<std::string>& f, const std::string&)
         {
             if (f.size() < 6 || mx::panels::drawingRowKind(f) != mx::panels::DrawingRow::Polygon)
                 return;
@@ -277,14 +277,14 @@ void SvgRenderer::bars()
 void SvgRenderer::dimensions()
 {
     eachDataRow(
-        [this](const std::vector<std::string> &f, const std::string &t)
+        [this](const std::vector<std::string>& f, const std::string& t)
         {
             if (f.size() >= 4)
                 dimension(f, t);
         });
 }
 
-void SvgRenderer::dimension(const std::vector<std::string> &f, const std::string &trimmed)
+void SvgRenderer::dimension(const std::vector<std::string>& f, const std::string& trimmed)
 {
     const double x1 = CSVU_D(f[0]), y1 = CSVU_D(f[1]), x2 = CSVU_D(f[2]), y2 = CSVU_D(f[3]);
     const CSVU_P A = m_fit.map(x1, y1), B = m_fit.map(x2, y2);
@@ -339,7 +339,7 @@ void SvgRenderer::dimension(const std::vector<std::string> &f, const std::string
 }
 
 // The two arrowed halves of a dimension line with a gap for the label, and the label in it.
-void SvgRenderer::drawDimension(CSVU_P Ad, CSVU_P Bd, double thetaDeg, const std::string &lbl)
+void SvgRenderer::drawDimension(CSVU_P Ad, CSVU_P Bd, double thetaDeg, const std::string& lbl)
 {
     const bool vertical = std::fabs(Bd.x - Ad.x) < kNearZero;
     const double gapMin = vertical ? kGapMinVertMm : kGapMinAngMm;
@@ -368,10 +368,10 @@ void SvgRenderer::drawDimension(CSVU_P Ad, CSVU_P Bd, double thetaDeg, const std
         F(2, thetaDeg) + " " + F(2, textPos.x) + " " + F(2, textPos.y) + ")'>" + escapeText(lbl) + "</text>");
 }
 
-std::string joinCrLf(const std::vector<std::string> &lines)
+std::string joinCrLf(const std::vector<std::string>& lines)
 {
     std::string text;
-    for (const std::string &line : lines)
+    for (const std::string& line : lines)
         text += line + "\r\n";
     return text;
 }
@@ -381,8 +381,8 @@ std::string joinCrLf(const std::vector<std::string> &lines)
 namespace mx::panels
 {
 
-SvgPage renderDrawing(const std::vector<std::string> &csvLines, const std::string &csvPath,
-                      const std::string &Header, const std::string &Footer)
+SvgPage renderDrawing(const std::vector<std::string>& csvLines, const std::string& csvPath,
+                      const std::string& Header, const std::string& Footer)
 {
     return SvgRenderer(csvLines, csvPath, Header, Footer).page;
 }
@@ -396,7 +396,7 @@ std::string buildNumericLabel(double length, double dimFactor)
     return " " + number + " ";
 }
 
-bool ContainsHebrew(const std::string &text)
+bool ContainsHebrew(const std::string& text)
 {
     // U+0590 .. U+05FF are the two-byte sequences D6 90 .. D7 BF.
     for (size_t i = 0; i + 1 < text.size(); ++i)
@@ -416,8 +416,8 @@ std::string CSVU_ColorrefToHex(long c)
 
 } // namespace mx::panels
 
-std::string CSV2SVG(const std::string &CSV, const std::string &Header, const std::string &Footer,
-                    std::string &error)
+std::string CSV2SVG(const std::string& CSV, const std::string& Header, const std::string& Footer,
+                    std::string& error)
 {
     std::vector<std::string> lines;
     if (!mx::panels::readDrawingLines(CSV, lines, error))

@@ -22,14 +22,14 @@ struct SvgPage
 
 // Renders the lines of a drawing CSV with the title Header and the bottom line Footer (either
 // may be empty and is then left out). csvPath is only named in the trace.
-SvgPage renderDrawing(const std::vector<std::string> &csvLines, const std::string &csvPath,
-                      const std::string &Header, const std::string &Footer);
+SvgPage renderDrawing(const std::vector<std::string>& csvLines, const std::string& csvPath,
+                      const std::string& Header, const std::string& Footer);
 
 // The label of a measured length: " 152.3 ", or " 150 " when the one decimal is 0.
 std::string buildNumericLabel(double length, double dimFactor);
 
 // True when the UTF-8 text holds a Hebrew character (U+0590 to U+05FF).
-bool ContainsHebrew(const std::string &text);
+bool ContainsHebrew(const std::string& text);
 
 // "#RRGGBB" of a Windows colour value (red in the low byte).
 std::string CSVU_ColorrefToHex(long c);
@@ -39,5 +39,5 @@ std::string CSVU_ColorrefToHex(long c);
 // Renders the drawing CSV at CSV into the same path with ".svg" and returns that path; empty when
 // the file has no data row (only the trace is written then) or when it cannot be read or the page
 // cannot be written (error set).
-std::string CSV2SVG(const std::string &CSV, const std::string &Header, const std::string &Footer,
-                    std::string &error);
+std::string CSV2SVG(const std::string& CSV, const std::string& Header, const std::string& Footer,
+                    std::string& error);

@@ -20,7 +20,7 @@ namespace
 
 using namespace mx::panels;
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     if (SunGlobalLogfile)
         std::fprintf(SunGlobalLogfile, "%s\n", line.c_str());
@@ -29,7 +29,7 @@ void trace(const std::string &line)
 // Plan distance between the edge a0-a1 of one panel and the edge b0-b1 of another, measured from
 // the midpoint of b: c1 = nearest point of a to that midpoint, c2 = nearest point of b to c1.
 // Coordinates are taken relative to a0, so their size costs no precision.
-double edgeGap(const TGIS_Point3D &a0, const TGIS_Point3D &a1, const TGIS_Point3D &b0, const TGIS_Point3D &b1)
+double edgeGap(const TGIS_Point3D& a0, const TGIS_Point3D& a1, const TGIS_Point3D& b0, const TGIS_Point3D& b1)
 {
     const double ax1 = a1.X - a0.X, ay1 = a1.Y - a0.Y;
     const double bx0 = b0.X - a0.X, by0 = b0.Y - a0.Y, bx1 = b1.X - a0.X, by1 = b1.Y - a0.Y;
@@ -45,7 +45,7 @@ bool withinChainEdge(double gap)
 }
 
 // Appends the chain that starts at start, marking every panel written in used.
-std::vector<int> chainFrom(int start, const CONSTRUCTION_GROUP &g, std::vector<char> &used)
+std::vector<int> chainFrom(int start, const CONSTRUCTION_GROUP& g, std::vector<char>& used)
 {
     std::vector<int> chain{start};
     used[static_cast<size_t>(start)] = 1;
@@ -58,7 +58,7 @@ std::vector<int> chainFrom(int start, const CONSTRUCTION_GROUP &g, std::vector<c
     return chain;
 }
 
-std::vector<int> singleRowChain(const CONSTRUCTION_GROUP &g)
+std::vector<int> singleRowChain(const CONSTRUCTION_GROUP& g)
 {
     std::vector<char> used(static_cast<size_t>(NumPanelsCreated), 0);
     int start = -1;
@@ -76,7 +76,7 @@ std::vector<int> singleRowChain(const CONSTRUCTION_GROUP &g)
 
 // The members grouped into height rows (each within kHeightRow_m of its row's first member),
 // lowest first.
-std::vector<std::vector<int>> heightRows(const CONSTRUCTION_GROUP &g)
+std::vector<std::vector<int>> heightRows(const CONSTRUCTION_GROUP& g)
 {
     std::vector<int> sorted(g.panelIndices, g.panelIndices + g.panelCount);
     for (size_t i = 0; i < sorted.size(); ++i)
@@ -89,7 +89,7 @@ std::vector<std::vector<int>> heightRows(const CONSTRUCTION_GROUP &g)
         const double z = panels[index].CenterPoint.Z;
         auto row = std::find_if(
             rows.begin(), rows.end(),
-            [&](const std::vector<int> &r)
+            [&](const std::vector<int>& r)
             { return std::abs(panels[r.front()].CenterPoint.Z - z) <= kHeightRow_m + kThresholdSlack_m; });
         if (row == rows.end())
             rows.push_back({index});
@@ -99,7 +99,7 @@ std::vector<std::vector<int>> heightRows(const CONSTRUCTION_GROUP &g)
     return rows;
 }
 
-std::vector<std::vector<int>> twoRowChains(const CONSTRUCTION_GROUP &g)
+std::vector<std::vector<int>> twoRowChains(const CONSTRUCTION_GROUP& g)
 {
     std::vector<std::vector<int>> chains;
     const std::vector<std::vector<int>> rows = heightRows(g);
@@ -119,7 +119,7 @@ std::vector<std::vector<int>> twoRowChains(const CONSTRUCTION_GROUP &g)
     return chains;
 }
 
-std::string chainLine(const std::vector<int> &chain)
+std::string chainLine(const std::vector<int>& chain)
 {
     std::string line;
     for (const int index : chain)
@@ -130,8 +130,8 @@ std::string chainLine(const std::vector<int> &chain)
 // "P(", "L(", "P-P(", ... "(digits).csv" after the letter and "_".
 bool isCodeWithCount(std::string_view rest)
 {
-    static const char *kCodes[] = {"P-P(", "P-L(", "L-P(", "L-L(", "P(", "L("};
-    for (const char *code : kCodes)
+    static const char* kCodes[] = {"P-P(", "P-L(", "L-P(", "L-L(", "P(", "L("};
+    for (const char* code : kCodes)
     {
         const std::string_view c(code);
         if (rest.size() <= c.size() || !mx::platform::equalsNoCase(rest.substr(0, c.size()), c))
@@ -158,12 +158,12 @@ std::string constructionCode(int rowCount, bool firstRowLandscape, bool secondRo
     return code + "(" + std::to_string(panelCount) + ")";
 }
 
-std::string groupChainFileName(const std::string &modelPath, char letter, const std::string &code)
+std::string groupChainFileName(const std::string& modelPath, char letter, const std::string& code)
 {
     return platform::changeExtension(modelPath, "") + "_Group" + std::string(1, letter) + "_" + code + ".csv";
 }
 
-bool isGroupChainFileName(const std::string &fileName, const std::string &modelStem)
+bool isGroupChainFileName(const std::string& fileName, const std::string& modelStem)
 {
     const std::string head = modelStem + "_Group";
     if (fileName.size() < head.size() + 2 || !platform::equalsNoCase(fileName.substr(0, head.size()), head))
@@ -174,7 +174,7 @@ bool isGroupChainFileName(const std::string &fileName, const std::string &modelS
     return isCodeWithCount(std::string_view(fileName).substr(head.size() + 2));
 }
 
-std::vector<std::vector<int>> groupChains(const CONSTRUCTION_GROUP &g)
+std::vector<std::vector<int>> groupChains(const CONSTRUCTION_GROUP& g)
 {
     if (g.panelCount <= 0)
         return {};
@@ -185,7 +185,7 @@ std::vector<std::vector<int>> groupChains(const CONSTRUCTION_GROUP &g)
 
 } // namespace mx::panels
 
-std::vector<std::string> GenerateConstructionCSVs(std::vector<std::string> *problems)
+std::vector<std::string> GenerateConstructionCSVs(std::vector<std::string>* problems)
 {
     trace("==== GenerateConstructionCSVs ====");
     DeleteExistingGroupCSVs();
@@ -209,7 +209,7 @@ void DeleteExistingGroupCSVs()
         return;
     const std::string folder = mx::platform::folderOf(GlobalModelFileName);
     const std::string stem = mx::platform::fileNameOf(mx::platform::changeExtension(GlobalModelFileName, ""));
-    for (const std::string &file : mx::platform::findFiles(folder, stem + "_Group*.csv", false))
+    for (const std::string& file : mx::platform::findFiles(folder, stem + "_Group*.csv", false))
     {
         if (!mx::panels::isGroupChainFileName(mx::platform::fileNameOf(file), stem))
             continue;
@@ -219,16 +219,16 @@ void DeleteExistingGroupCSVs()
     }
 }
 
-void AnalyzeGroupProperties(CONSTRUCTION_GROUP *g, std::FILE *logFile)
+void AnalyzeGroupProperties(CONSTRUCTION_GROUP* g, std::FILE* logFile)
 {
     if (!g || g->panelCount <= 0)
         return;
-    const TGIS_Point3D &first = panels[g->panelIndices[0]].CenterPoint;
+    const TGIS_Point3D& first = panels[g->panelIndices[0]].CenterPoint;
     double minX = first.X, maxX = first.X, minY = first.Y, maxY = first.Y, minZ = first.Z, maxZ = first.Z;
     double sumX = 0, sumY = 0, sumZ = 0;
     for (int m = 0; m < g->panelCount; ++m)
     {
-        const PANEL &p = panels[g->panelIndices[m]];
+        const PANEL& p = panels[g->panelIndices[m]];
         g->RoofType = p.RoofType;
         minX = std::min(minX, p.CenterPoint.X), maxX = std::max(maxX, p.CenterPoint.X);
         minY = std::min(minY, p.CenterPoint.Y), maxY = std::max(maxY, p.CenterPoint.Y);
@@ -264,15 +264,15 @@ void AnalyzeGroupProperties(CONSTRUCTION_GROUP *g, std::FILE *logFile)
                      g->rowCount, g->constructionType);
 }
 
-bool EmitGroupCSV(const CONSTRUCTION_GROUP *g, float /*blockHeight*/, std::vector<std::string> *outPaths,
-                  std::string &error)
+bool EmitGroupCSV(const CONSTRUCTION_GROUP* g, float /*blockHeight*/, std::vector<std::string>* outPaths,
+                  std::string& error)
 {
     if (!g || g->panelCount <= 0)
         return true;
     const std::string path = mx::panels::groupChainFileName(GlobalModelFileName, g->groupLetter,
                                                             mx::core::fieldText(g->constructionType));
     std::string text;
-    for (const std::vector<int> &chain : mx::panels::groupChains(*g))
+    for (const std::vector<int>& chain : mx::panels::groupChains(*g))
     {
         text += chainLine(chain) + "\r\n";
         trace("EmitGroupCSV " + std::string(1, g->groupLetter) + ": " + chainLine(chain));
@@ -288,17 +288,17 @@ bool EmitGroupCSV(const CONSTRUCTION_GROUP *g, float /*blockHeight*/, std::vecto
     return true;
 }
 
-bool HasLeftNeighbor(int panelIdx, const CONSTRUCTION_GROUP *g, std::FILE * /*logFile*/)
+bool HasLeftNeighbor(int panelIdx, const CONSTRUCTION_GROUP* g, std::FILE* /*logFile*/)
 {
     if (!g || panelIdx < 0 || panelIdx >= NumPanelsCreated)
         return false;
-    const PANEL &p = panels[panelIdx];
+    const PANEL& p = panels[panelIdx];
     for (int m = 0; m < g->panelCount; ++m)
     {
         const int other = g->panelIndices[m];
         if (other == panelIdx)
             continue;
-        const PANEL &q = panels[other];
+        const PANEL& q = panels[other];
         const double gap = edgeGap(p.Corners[0], p.Corners[1], q.Corners[3], q.Corners[2]);
         if (withinChainEdge(gap))
         {
@@ -310,18 +310,18 @@ bool HasLeftNeighbor(int panelIdx, const CONSTRUCTION_GROUP *g, std::FILE * /*lo
     return false;
 }
 
-int FindNextPanel(int currentIdx, const CONSTRUCTION_GROUP *g, const std::vector<char> &used,
-                  std::FILE * /*logFile*/)
+int FindNextPanel(int currentIdx, const CONSTRUCTION_GROUP* g, const std::vector<char>& used,
+                  std::FILE* /*logFile*/)
 {
     if (!g || currentIdx < 0 || currentIdx >= NumPanelsCreated)
         return -1;
-    const PANEL &p = panels[currentIdx];
+    const PANEL& p = panels[currentIdx];
     for (int m = 0; m < g->panelCount; ++m)
     {
         const int candidate = g->panelIndices[m];
         if (candidate == currentIdx || (static_cast<size_t>(candidate) < used.size() && used[candidate]))
             continue;
-        const PANEL &q = panels[candidate];
+        const PANEL& q = panels[candidate];
         const double gap = edgeGap(p.Corners[3], p.Corners[2], q.Corners[0], q.Corners[1]);
         if (withinChainEdge(gap))
         {

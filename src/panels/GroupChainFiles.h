@@ -13,7 +13,7 @@
 // Deletes the old group chain files of the open model, then regroups the panels and writes one
 // file per group. Returns the paths written, in group order (empty with no groups). A file that
 // cannot be written is left out; its reason is appended to problems when given.
-std::vector<std::string> GenerateConstructionCSVs(std::vector<std::string> *problems = nullptr);
+std::vector<std::string> GenerateConstructionCSVs(std::vector<std::string>* problems = nullptr);
 
 // Deletes the group chain files of earlier runs beside the open model: exactly the names of the
 // chain-file pattern for this model (letter A to Z, a construction code and its count), letters
@@ -22,20 +22,20 @@ void DeleteExistingGroupCSVs();
 
 // Fills the derived fields of a group (roof type, row count, landscape flags, construction code,
 // centre and extent of the members' centres). Nothing for a null or empty group.
-void AnalyzeGroupProperties(CONSTRUCTION_GROUP *g, std::FILE *logFile);
+void AnalyzeGroupProperties(CONSTRUCTION_GROUP* g, std::FILE* logFile);
 
 // Writes the group chain file of g and appends its path to outPaths. False, with error set, when
 // it cannot be written (nothing is appended then). blockHeight is not used.
-bool EmitGroupCSV(const CONSTRUCTION_GROUP *g, float blockHeight, std::vector<std::string> *outPaths,
-                  std::string &error);
+bool EmitGroupCSV(const CONSTRUCTION_GROUP* g, float blockHeight, std::vector<std::string>* outPaths,
+                  std::string& error);
 
 // True when another member's right edge lies within 0.30 m of this panel's left edge (plan).
-bool HasLeftNeighbor(int panelIdx, const CONSTRUCTION_GROUP *g, std::FILE *logFile);
+bool HasLeftNeighbor(int panelIdx, const CONSTRUCTION_GROUP* g, std::FILE* logFile);
 
 // The first member not marked in used (indexed by store index) whose left edge lies within
 // 0.30 m of the current panel's right edge; -1 when none.
-int FindNextPanel(int currentIdx, const CONSTRUCTION_GROUP *g, const std::vector<char> &used,
-                  std::FILE *logFile);
+int FindNextPanel(int currentIdx, const CONSTRUCTION_GROUP* g, const std::vector<char>& used,
+                  std::FILE* logFile);
 
 namespace mx::panels
 {
@@ -48,12 +48,12 @@ constexpr double kHeightRow_m = 0.1;
 std::string constructionCode(int rowCount, bool firstRowLandscape, bool secondRowLandscape, int panelCount);
 
 // modelPath without its extension + "_Group" + letter + "_" + code + ".csv".
-std::string groupChainFileName(const std::string &modelPath, char letter, const std::string &code);
+std::string groupChainFileName(const std::string& modelPath, char letter, const std::string& code);
 
 // True when fileName (no folder) is a group chain file name of the model named modelStem.
-bool isGroupChainFileName(const std::string &fileName, const std::string &modelStem);
+bool isGroupChainFileName(const std::string& fileName, const std::string& modelStem);
 
 // The rows of an analysed group as chains of store indices, left to right, lowest row first.
-std::vector<std::vector<int>> groupChains(const CONSTRUCTION_GROUP &g);
+std::vector<std::vector<int>> groupChains(const CONSTRUCTION_GROUP& g);
 
 } // namespace mx::panels

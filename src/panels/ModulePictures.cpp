@@ -20,7 +20,7 @@ constexpr int kRows = 12;
 
 } // namespace
 
-QImage modulePicture(const std::string &pictureName)
+QImage modulePicture(const std::string& pictureName)
 {
     const bool dark = platform::equalsNoCase(platform::fileNameOf(pictureName), "PNEG.JPG");
     QImage image(kWidth_px, kHeight_px, QImage::Format_RGB32);
@@ -42,7 +42,7 @@ QImage modulePicture(const std::string &pictureName)
     return image;
 }
 
-bool ensureModulePicture(const std::string &path, std::string &error)
+bool ensureModulePicture(const std::string& path, std::string& error)
 {
     if (platform::isExistingFile(path))
         return true;

@@ -23,13 +23,13 @@ std::optional<FileStamp> g_moduleTableStamp;
 namespace
 {
 
-bool isMissing(const std::string &cell)
+bool isMissing(const std::string& cell)
 {
     const std::string t = platform::trim(cell);
     return t.empty() || t == "-" || t == "?" || t == "??";
 }
 
-int safeInt(const std::string &cell, int fallback)
+int safeInt(const std::string& cell, int fallback)
 {
     if (isMissing(cell))
         return fallback;
@@ -39,7 +39,7 @@ int safeInt(const std::string &cell, int fallback)
     return r.ec == std::errc() && r.ptr == t.data() + t.size() ? value : fallback;
 }
 
-double safeFloat(const std::string &cell, double fallback)
+double safeFloat(const std::string& cell, double fallback)
 {
     if (isMissing(cell))
         return fallback;
@@ -51,7 +51,7 @@ double safeFloat(const std::string &cell, double fallback)
 
 } // namespace
 
-bool splitModuleLine(const std::string &line, std::vector<std::string> &cells, std::string &problem)
+bool splitModuleLine(const std::string& line, std::vector<std::string>& cells, std::string& problem)
 {
     cells.clear();
     size_t p = 0;
@@ -92,7 +92,7 @@ bool splitModuleLine(const std::string &line, std::vector<std::string> &cells, s
     }
 }
 
-std::optional<ModuleSpec> parseModuleLine(const std::string &line, std::string &problem)
+std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& problem)
 {
     std::vector<std::string> cells;
     if (!splitModuleLine(line, cells, problem))
@@ -124,7 +124,7 @@ std::optional<ModuleSpec> parseModuleLine(const std::string &line, std::string &
     return m;
 }
 
-ModuleList parseModuleTable(const std::vector<std::string> &lines)
+ModuleList parseModuleTable(const std::vector<std::string>& lines)
 {
     ModuleList list;
     for (size_t i = 1; i < lines.size(); ++i)
@@ -140,7 +140,7 @@ ModuleList parseModuleTable(const std::vector<std::string> &lines)
     return list;
 }
 
-int findModule(const std::vector<ModuleSpec> &modules, const std::string &type)
+int findModule(const std::vector<ModuleSpec>& modules, const std::string& type)
 {
     const std::string wanted = platform::trim(type);
     if (wanted.empty())
@@ -151,7 +151,7 @@ int findModule(const std::vector<ModuleSpec> &modules, const std::string &type)
     const std::string upper = platform::toUpperAscii(wanted);
     for (size_t i = 0; i < modules.size(); ++i)
     {
-        const std::string &t = modules[i].type;
+        const std::string& t = modules[i].type;
         if (t.find(wanted) != std::string::npos || wanted.find(t) != std::string::npos ||
             platform::toUpperAscii(t).find(upper) != std::string::npos)
             return static_cast<int>(i);
@@ -159,14 +159,14 @@ int findModule(const std::vector<ModuleSpec> &modules, const std::string &type)
     return -1;
 }
 
-std::string modulePictureName(const std::string &type)
+std::string modulePictureName(const std::string& type)
 {
     const std::string upper = platform::toUpperAscii(type);
     return upper.find("TSM-") != std::string::npos || upper.find("AIKO-") != std::string::npos ? "PNEG.JPG"
                                                                                                : "PDEF.JPG";
 }
 
-bool applyModule(PANEL &panel, const ModuleSpec &module)
+bool applyModule(PANEL& panel, const ModuleSpec& module)
 {
     PANEL p = panel;
     if (!core::copyToField(p.ModuleType, module.type, core::FieldFit::Refuse) ||
@@ -189,9 +189,9 @@ bool applyModule(PANEL &panel, const ModuleSpec &module)
     return true;
 }
 
-std::string locateModuleTable(const std::vector<std::string> &folders)
+std::string locateModuleTable(const std::vector<std::string>& folders)
 {
-    for (const std::string &folder : folders)
+    for (const std::string& folder : folders)
     {
         if (folder.empty())
             continue;
@@ -203,7 +203,7 @@ std::string locateModuleTable(const std::vector<std::string> &folders)
     return {};
 }
 
-std::optional<FileStamp> fileStampOf(const std::string &path)
+std::optional<FileStamp> fileStampOf(const std::string& path)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -261,7 +261,7 @@ bool InitializePanels()
     return true;
 }
 
-int LoadPanelModules(const std::string &csvPath)
+int LoadPanelModules(const std::string& csvPath)
 {
     using namespace mx::panels;
     g_moduleTableStamp = fileStampOf(csvPath);
@@ -272,13 +272,12 @@ int LoadPanelModules(const std::string &csvPath)
         if (!g_moduleTableStamp)
             std::fprintf(SunGlobalLogfile, "ERROR: Failed to load panel specs from %s\n", csvPath.c_str());
         else
-            std::fprintf(SunGlobalLogfile, "Loaded %d panel modules from %s\n", g_specCount,
-                         csvPath.c_str());
+            std::fprintf(SunGlobalLogfile, "Loaded %d panel modules from %s\n", g_specCount, csvPath.c_str());
     }
     return g_moduleTableStamp ? g_specCount : 0;
 }
 
-bool AddPanelSpecsFromCSV(PANEL &panel, const std::string &moduleType)
+bool AddPanelSpecsFromCSV(PANEL& panel, const std::string& moduleType)
 {
     using namespace mx::panels;
     const ModuleList list = loadedModules();

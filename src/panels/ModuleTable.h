@@ -28,12 +28,12 @@ struct ModuleSpec
 
 // The cells of a line: split at commas outside quotes, each trimmed, quotes removed. False, with
 // problem set, for a quote that is never closed.
-bool splitModuleLine(const std::string &line, std::vector<std::string> &cells, std::string &problem);
+bool splitModuleLine(const std::string& line, std::vector<std::string>& cells, std::string& problem);
 
 // The module of a line; nullopt, with problem set, for a line that is not a module (fewer than 12
 // cells, no type, an unclosed quote). A missing cell ("", "-", "?", "??") or one that is no
 // number takes its column's default.
-std::optional<ModuleSpec> parseModuleLine(const std::string &line, std::string &problem);
+std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& problem);
 
 struct ModuleList
 {
@@ -41,31 +41,31 @@ struct ModuleList
     std::vector<std::string> problems; // "line 4: ..." for every line left out
 };
 // The modules of the table's lines (the first line is the header; blank lines are ignored).
-ModuleList parseModuleTable(const std::vector<std::string> &lines);
+ModuleList parseModuleTable(const std::vector<std::string>& lines);
 
 // The index of the module for type: the first whose type equals it (trimmed, without regard to
 // case); failing that, the first whose type contains it or is contained in it. -1 when none or
 // type is empty.
-int findModule(const std::vector<ModuleSpec> &modules, const std::string &type);
+int findModule(const std::vector<ModuleSpec>& modules, const std::string& type);
 
 // "PNEG.JPG" for types holding "TSM-" or "AIKO-" (any case), else "PDEF.JPG".
-std::string modulePictureName(const std::string &type);
+std::string modulePictureName(const std::string& type);
 
 // Copies the module into panel: its type, sizes, data, Gapmm 20, the bare picture name as
 // TextureName; the Name is emptied. False, panel unchanged, when a text does not fit.
-bool applyModule(PANEL &panel, const ModuleSpec &module);
+bool applyModule(PANEL& panel, const ModuleSpec& module);
 
 // The places searched, in order: folder + "Panels.csv" for each folder given.
-std::string locateModuleTable(const std::vector<std::string> &folders);
+std::string locateModuleTable(const std::vector<std::string>& folders);
 
 // The size and modification time of a file, to notice a change; nullopt when it is missing.
 struct FileStamp
 {
     std::uintmax_t size = 0;
     std::int64_t modified_ns = 0;
-    bool operator==(const FileStamp &) const = default;
+    bool operator==(const FileStamp&) const = default;
 };
-std::optional<FileStamp> fileStampOf(const std::string &path);
+std::optional<FileStamp> fileStampOf(const std::string& path);
 
 // The loaded table's file stamp (set by LoadPanelModules).
 extern std::optional<FileStamp> g_moduleTableStamp;
@@ -81,7 +81,7 @@ ModuleList loadedModules();
 bool InitializePanels();
 // Reads the table's lines into g_panelSpecs; returns the number of module lines (line count - 1),
 // 0 when the file cannot be read or holds only its header.
-int LoadPanelModules(const std::string &csvPath);
+int LoadPanelModules(const std::string& csvPath);
 // Fills panel's module data from the table's module for moduleType. False, panel unchanged,
 // when no module matches.
-bool AddPanelSpecsFromCSV(PANEL &panel, const std::string &moduleType);
+bool AddPanelSpecsFromCSV(PANEL& panel, const std::string& moduleType);

@@ -36,17 +36,17 @@ struct P
 class MountingWriter
 {
 public:
-    explicit MountingWriter(const mx::panels::MountingInput &in);
+    explicit MountingWriter(const mx::panels::MountingInput& in);
     std::string text() const;
 
 private:
-    void emitStripCm7(P a, P b, double w, int rgb, int measure, const std::string &comment);
-    void emitStripCm6(P a, P b, double w, int rgb, const std::string &comment);
-    void emitMeasureToRoof4(P a, const std::string &comment);
+    void emitStripCm7(P a, P b, double w, int rgb, int measure, const std::string& comment);
+    void emitStripCm6(P a, P b, double w, int rgb, const std::string& comment);
+    void emitMeasureToRoof4(P a, const std::string& comment);
     double paramOnSpan(P c) const;
-    void emitVerticalAt(double t, int measure, const std::string &tag);
-    void emitBlock(double left, double right, const std::string &tag);
-    void placeBlock(double left, double right, bool leftRule, bool rightRule, const std::string &tag);
+    void emitVerticalAt(double t, int measure, const std::string& tag);
+    void emitBlock(double left, double right, const std::string& tag);
+    void placeBlock(double left, double right, bool leftRule, bool rightRule, const std::string& tag);
     P onPanel1(double fraction) const { return {fraction * m_L1 * m_u.x, m_Y0 + fraction * m_L1 * m_u.y}; }
     P onPanel2(double fraction) const
     {
@@ -64,7 +64,7 @@ private:
     double m_startX = 0, m_endX = 0, m_yLowerCenter = 0;
 };
 
-MountingWriter::MountingWriter(const mx::panels::MountingInput &in)
+MountingWriter::MountingWriter(const mx::panels::MountingInput& in)
     : m_L1(in.L1_mm * 0.1), m_L2(in.L2_mm * 0.1), m_Y0(in.aboveRoof_mm * 0.1),
       m_blockH(in.blockHeight_mm * 0.1), m_blockLen(in.blockLength_mm * 0.1), m_hasP2(in.L2_mm > 0)
 {
@@ -167,26 +167,26 @@ MountingWriter::MountingWriter(const mx::panels::MountingInput &in)
 std::string MountingWriter::text() const
 {
     std::string text;
-    for (const std::string &line : m_lines)
+    for (const std::string& line : m_lines)
         text += line + "\r\n";
     return text;
 }
 
-void MountingWriter::emitStripCm7(P a, P b, double w, int rgb, int measure, const std::string &comment)
+void MountingWriter::emitStripCm7(P a, P b, double w, int rgb, int measure, const std::string& comment)
 {
     m_lines.push_back("");
     m_lines.push_back("// " + comment);
     m_lines.push_back(format("%.2f, %.2f, %.2f, %.2f, %.2f, %d, %d", a.x, a.y, b.x, b.y, w, rgb, measure));
 }
 
-void MountingWriter::emitStripCm6(P a, P b, double w, int rgb, const std::string &comment)
+void MountingWriter::emitStripCm6(P a, P b, double w, int rgb, const std::string& comment)
 {
     m_lines.push_back("");
     m_lines.push_back("// " + comment);
     m_lines.push_back(format("%.2f, %.2f, %.2f, %.2f, %.2f, %d", a.x, a.y, b.x, b.y, w, rgb));
 }
 
-void MountingWriter::emitMeasureToRoof4(P a, const std::string &comment)
+void MountingWriter::emitMeasureToRoof4(P a, const std::string& comment)
 {
     m_lines.push_back("");
     m_lines.push_back("// " + comment);
@@ -204,7 +204,7 @@ double MountingWriter::paramOnSpan(P c) const
 
 // A post at fraction t of the upper span: from the span's upper face down to the lower span's
 // bottom face, standing just inside the span's end.
-void MountingWriter::emitVerticalAt(double t, int measure, const std::string &tag)
+void MountingWriter::emitVerticalAt(double t, int measure, const std::string& tag)
 {
     const P base = onUpperSpan(t);
     const double centerX = t == 0 ? base.x + kSpanHalf_cm : base.x - kSpanHalf_cm;
@@ -213,7 +213,7 @@ void MountingWriter::emitVerticalAt(double t, int measure, const std::string &ta
     emitStripCm7(top, bottom, kPanelW_cm, kColGrey, measure, tag);
 }
 
-void MountingWriter::emitBlock(double left, double right, const std::string &tag)
+void MountingWriter::emitBlock(double left, double right, const std::string& tag)
 {
     m_lines.push_back("");
     m_lines.push_back("// " + tag);
@@ -223,7 +223,7 @@ void MountingWriter::emitBlock(double left, double right, const std::string &tag
 
 // Keeps a block under the lower span: the left rule first, then the right rule.
 void MountingWriter::placeBlock(double left, double right, bool leftRule, bool rightRule,
-                                const std::string &tag)
+                                const std::string& tag)
 {
     if (leftRule && left < m_startX)
     {
@@ -243,15 +243,15 @@ void MountingWriter::placeBlock(double left, double right, bool leftRule, bool r
 namespace mx::panels
 {
 
-std::string mountingDrawingText(const MountingInput &in)
+std::string mountingDrawingText(const MountingInput& in)
 {
     return MountingWriter(in).text();
 }
 
 } // namespace mx::panels
 
-std::string Panel2CSV(const std::string &ConstructionName, float L1_mm, float L2_mm, float tiltDeg,
-                      float aboveRoof_mm, float blockHeight_mm, float blockLength_mm, std::string &error)
+std::string Panel2CSV(const std::string& ConstructionName, float L1_mm, float L2_mm, float tiltDeg,
+                      float aboveRoof_mm, float blockHeight_mm, float blockLength_mm, std::string& error)
 {
     if (GlobalModelFileName.empty())
     {

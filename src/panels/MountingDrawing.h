@@ -21,12 +21,12 @@ struct MountingInput
 };
 
 // The drawing CSV's text, lines ending in CR LF.
-std::string mountingDrawingText(const MountingInput &in);
+std::string mountingDrawingText(const MountingInput& in);
 
 } // namespace mx::panels
 
 // Writes the drawing CSV of the mounting to the model's folder + "Reports/" + ConstructionName +
 // ".csv" (the folder made when missing) and returns its path. Empty, with error set, when no
 // model is open, the name could leave the folder or the file cannot be written.
-std::string Panel2CSV(const std::string &ConstructionName, float L1_mm, float L2_mm, float tiltDeg,
-                      float aboveRoof_mm, float blockHeight_mm, float blockLength_mm, std::string &error);
+std::string Panel2CSV(const std::string& ConstructionName, float L1_mm, float L2_mm, float tiltDeg,
+                      float aboveRoof_mm, float blockHeight_mm, float blockLength_mm, std::string& error);

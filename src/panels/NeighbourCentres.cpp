@@ -16,8 +16,8 @@ namespace
 
 using namespace mx::panels;
 
-void trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void trace(const char *format, ...)
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void trace(const char* format, ...)
 {
     if (!SunGlobalLogfile)
         return;
@@ -28,7 +28,7 @@ void trace(const char *format, ...)
     std::fflush(SunGlobalLogfile);
 }
 
-TGIS_Point3D sub(const TGIS_Point3D &a, const TGIS_Point3D &b)
+TGIS_Point3D sub(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return {a.X - b.X, a.Y - b.Y, a.Z - b.Z, 0};
 }
@@ -38,7 +38,7 @@ int oppositeEdge(int e)
     return (e + 2) % 4;
 }
 
-bool isSelf(const PANEL &q, const PANEL &p)
+bool isSelf(const PANEL& q, const PANEL& p)
 {
     if (std::strncmp(q.Name, p.Name, sizeof p.Name) == 0)
         return true;
@@ -49,11 +49,11 @@ bool isSelf(const PANEL &q, const PANEL &p)
 }
 
 // Index of another panel that has the edge a-b (either direction), -1 when none.
-int findNeighbourOnEdge(const PANEL &p, const TGIS_Point3D &a, const TGIS_Point3D &b)
+int findNeighbourOnEdge(const PANEL& p, const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     for (int i = 0; i < NumPanelsCreated; ++i)
     {
-        const PANEL &q = panels[i];
+        const PANEL& q = panels[i];
         if (isSelf(q, p))
             continue;
         for (int k = 0; k < 4; ++k)
@@ -72,9 +72,9 @@ int findNeighbourOnEdge(const PANEL &p, const TGIS_Point3D &a, const TGIS_Point3
 }
 
 // The step from p's centre to the first new centre; nullopt when no edge qualifies.
-std::optional<TGIS_Point3D> rowStep(const PANEL &p, const TGIS_Point3D &target)
+std::optional<TGIS_Point3D> rowStep(const PANEL& p, const TGIS_Point3D& target)
 {
-    const TGIS_Point3D &cp = p.CenterPoint;
+    const TGIS_Point3D& cp = p.CenterPoint;
     const int onTarget = GetPanelIndexFromCoordinates(target.X, target.Y, target.Z);
     trace("Neighbour centres of %s: centre %.3f %.3f %.3f, P2 %.3f %.3f %.3f on panel %d\n",
           mx::core::fieldText(p.Name).c_str(), cp.X, cp.Y, cp.Z, target.X, target.Y, target.Z, onTarget);
@@ -120,7 +120,7 @@ std::optional<TGIS_Point3D> rowStep(const PANEL &p, const TGIS_Point3D &target)
     return std::nullopt;
 }
 
-bool isBeyond(const TGIS_Point3D &c, const TGIS_Point3D &start, const TGIS_Point3D &target)
+bool isBeyond(const TGIS_Point3D& c, const TGIS_Point3D& start, const TGIS_Point3D& target)
 {
     const TGIS_Point3D u = sub(target, start), w = sub(c, start);
     const double uu = u.X * u.X + u.Y * u.Y + u.Z * u.Z;
@@ -134,8 +134,8 @@ bool isBeyond(const TGIS_Point3D &c, const TGIS_Point3D &start, const TGIS_Point
 namespace mx::panels
 {
 
-std::vector<TGIS_Point3D> neighbourCentres(const PANEL &p, const TGIS_Point3D &start,
-                                           const TGIS_Point3D &target)
+std::vector<TGIS_Point3D> neighbourCentres(const PANEL& p, const TGIS_Point3D& start,
+                                           const TGIS_Point3D& target)
 {
     std::vector<TGIS_Point3D> centres;
     const std::optional<TGIS_Point3D> step = rowStep(p, target);
@@ -154,7 +154,7 @@ std::vector<TGIS_Point3D> neighbourCentres(const PANEL &p, const TGIS_Point3D &s
     return centres;
 }
 
-TGIS_Point3D firstNeighbourCentre(const PANEL &p, const TGIS_Point3D &target)
+TGIS_Point3D firstNeighbourCentre(const PANEL& p, const TGIS_Point3D& target)
 {
     const std::optional<TGIS_Point3D> step = rowStep(p, target);
     if (!step)
@@ -164,7 +164,7 @@ TGIS_Point3D firstNeighbourCentre(const PANEL &p, const TGIS_Point3D &target)
 
 } // namespace mx::panels
 
-void GetNeighbourCenters(const PANEL &p, const TGIS_Point3D &P1, const TGIS_Point3D &P2)
+void GetNeighbourCenters(const PANEL& p, const TGIS_Point3D& P1, const TGIS_Point3D& P2)
 {
     const std::vector<TGIS_Point3D> centres = mx::panels::neighbourCentres(p, P1, P2);
     HowmanyNeighbours = static_cast<int>(centres.size());
@@ -172,7 +172,7 @@ void GetNeighbourCenters(const PANEL &p, const TGIS_Point3D &P1, const TGIS_Poin
         GlobalNeighbourPanelCenters[i] = centres[i];
 }
 
-TGIS_Point3D GetNeighbourCenter(const PANEL &p, const TGIS_Point3D &P2)
+TGIS_Point3D GetNeighbourCenter(const PANEL& p, const TGIS_Point3D& P2)
 {
     return mx::panels::firstNeighbourCentre(p, P2);
 }

@@ -23,7 +23,7 @@ namespace
 
 using mx::core::fieldText;
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     if (!SunGlobalLogfile)
         return;
@@ -32,7 +32,7 @@ void trace(const std::string &line)
 }
 
 // The leading whole number of text; 0 when it has none.
-long leadingNumber(const std::string &text)
+long leadingNumber(const std::string& text)
 {
     long value = 0;
     for (size_t i = 0;
@@ -57,7 +57,7 @@ void refreshLayerTable()
 namespace mx::panels
 {
 
-std::string duplicateName(const PANEL &source)
+std::string duplicateName(const PANEL& source)
 {
     long highest = 0;
     for (int i = 0; i < NumPanelsCreated; ++i)
@@ -70,7 +70,7 @@ std::string duplicateName(const PANEL &source)
     return std::to_string(highest + 1) + "/" + std::to_string(group);
 }
 
-DuplicateResult duplicatePanel(int source, const TGIS_Point3D &target)
+DuplicateResult duplicatePanel(int source, const TGIS_Point3D& target)
 {
     DuplicateResult result;
     if (NumPanelsCreated >= MAX_PANELS)
@@ -117,10 +117,10 @@ DuplicateResult duplicatePanel(int source, const TGIS_Point3D &target)
     return result;
 }
 
-DuplicateChain duplicateAlongRow(int source, const std::vector<TGIS_Point3D> &centres, const SceneAdder &add)
+DuplicateChain duplicateAlongRow(int source, const std::vector<TGIS_Point3D>& centres, const SceneAdder& add)
 {
     DuplicateChain chain;
-    for (const TGIS_Point3D &centre : centres)
+    for (const TGIS_Point3D& centre : centres)
     {
         const DuplicateResult copy = duplicatePanel(source, centre);
         if (copy.file.empty())
@@ -142,7 +142,7 @@ DuplicateChain duplicateAlongRow(int source, const std::vector<TGIS_Point3D> &ce
 
 } // namespace mx::panels
 
-bool DeletePanels(int panelOrGroup, const std::string &layer)
+bool DeletePanels(int panelOrGroup, const std::string& layer)
 {
     bool acted = false;
     if (panelOrGroup != 0)

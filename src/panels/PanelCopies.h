@@ -14,7 +14,7 @@ namespace mx::panels
 {
 
 // Adds files to the scene (the main window's model adding, without a dialog).
-using SceneAdder = std::function<void(const std::vector<std::string> &files)>;
+using SceneAdder = std::function<void(const std::vector<std::string>& files)>;
 
 struct DuplicateResult
 {
@@ -25,11 +25,11 @@ struct DuplicateResult
 
 // The name of a copy of source: the next free number and the group ((g + 555) mod 988) + 1 of the
 // source's group number g (0 when it has none).
-std::string duplicateName(const PANEL &source);
+std::string duplicateName(const PANEL& source);
 
 // Copies panels[source] to the centre target (project coordinates) under duplicateName, writes its
 // file (named after the new name) and appends it to the store.
-DuplicateResult duplicatePanel(int source, const TGIS_Point3D &target);
+DuplicateResult duplicatePanel(int source, const TGIS_Point3D& target);
 
 struct DuplicateChain
 {
@@ -39,7 +39,7 @@ struct DuplicateChain
 
 // Copies the panel at source into each centre in turn, each copy made from the one before it,
 // and adds every file to the scene through add. Stops at the first copy that cannot be made.
-DuplicateChain duplicateAlongRow(int source, const std::vector<TGIS_Point3D> &centres, const SceneAdder &add);
+DuplicateChain duplicateAlongRow(int source, const std::vector<TGIS_Point3D>& centres, const SceneAdder& add);
 
 } // namespace mx::panels
 
@@ -47,7 +47,7 @@ DuplicateChain duplicateAlongRow(int source, const std::vector<TGIS_Point3D> &ce
 // from the engine, records from the store (files renamed to ".DA-"). A panel in no group is deleted
 // alone. A roof polygon's layer goes with no record changed. Then drops the panels read from files
 // and not yet merged and removes the panel labels and snap markers. True when something was deleted.
-bool DeletePanels(int panelOrGroup, const std::string &layer);
+bool DeletePanels(int panelOrGroup, const std::string& layer);
 
 // duplicatePanel for callers that want the path only ("" when no copy was made).
 std::string DuplicatePanel(int sourcePanelIndex, double targetX, double targetY, double targetZ);

@@ -12,27 +12,27 @@
 namespace
 {
 
-TGIS_Point3D sub(const TGIS_Point3D &a, const TGIS_Point3D &b)
+TGIS_Point3D sub(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return {a.X - b.X, a.Y - b.Y, a.Z - b.Z, 0};
 }
 
-TGIS_Point3D cross(const TGIS_Point3D &a, const TGIS_Point3D &b)
+TGIS_Point3D cross(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X, 0};
 }
 
-double dot(const TGIS_Point3D &a, const TGIS_Point3D &b)
+double dot(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
 }
 
-double norm(const TGIS_Point3D &a)
+double norm(const TGIS_Point3D& a)
 {
     return std::sqrt(dot(a, a));
 }
 
-void log(const char *text)
+void log(const char* text)
 {
     if (SunGlobalLogfile)
         std::fputs(text, SunGlobalLogfile);
@@ -50,7 +50,7 @@ constexpr double kFlatRoofVariation_m = 0.05;
 namespace mx::panels
 {
 
-TGIS_Point3D roofPlaneNormal(const PANEL &p)
+TGIS_Point3D roofPlaneNormal(const PANEL& p)
 {
     TGIS_Point3D n = cross(sub(p.PP[1], p.PP[0]), sub(p.PP[2], p.PP[0]));
     const double len = norm(n);
@@ -59,7 +59,7 @@ TGIS_Point3D roofPlaneNormal(const PANEL &p)
     return n;
 }
 
-TGIS_Point3D upwardCornerNormal(const PANEL &p)
+TGIS_Point3D upwardCornerNormal(const PANEL& p)
 {
     TGIS_Point3D n = cross(sub(p.Corners[3], p.Corners[0]), sub(p.Corners[1], p.Corners[0]));
     const double len = norm(n);
@@ -78,10 +78,10 @@ int GetPanelIndexFromCoordinates(double x, double y, double /*z*/)
     const double tolerance = GLOBALGAP_DISTANCE;
     for (int i = 0; i < NumPanelsCreated; ++i)
     {
-        const PANEL &p = panels[i];
+        const PANEL& p = panels[i];
         if (!p.Active)
             continue;
-        const TGIS_Point3D &ll = p.Corners[0];
+        const TGIS_Point3D& ll = p.Corners[0];
         const double e1x = p.Corners[1].X - ll.X, e1y = p.Corners[1].Y - ll.Y;
         const double e2x = p.Corners[3].X - ll.X, e2y = p.Corners[3].Y - ll.Y;
         const double dx = x - ll.X, dy = y - ll.Y;
@@ -96,7 +96,7 @@ int GetPanelIndexFromCoordinates(double x, double y, double /*z*/)
     return -1;
 }
 
-TGIS_Point3D FindClosestCorner(const PANEL &p, const TGIS_Point3D &P)
+TGIS_Point3D FindClosestCorner(const PANEL& p, const TGIS_Point3D& P)
 {
     TGIS_Point3D best = p.Corners[0];
     double bestDistance = distancePP(p.Corners[0], P);
@@ -112,17 +112,17 @@ TGIS_Point3D FindClosestCorner(const PANEL &p, const TGIS_Point3D &P)
     return best;
 }
 
-double distancePP(const TGIS_Point3D &P1, const TGIS_Point3D &P2)
+double distancePP(const TGIS_Point3D& P1, const TGIS_Point3D& P2)
 {
     return distance(P1.X, P1.Y, P1.Z, P2.X, P2.Y, P2.Z);
 }
 
-double DistancePanelPointFromRoof(const PANEL &p, const TGIS_Point3D &PPQ)
+double DistancePanelPointFromRoof(const PANEL& p, const TGIS_Point3D& PPQ)
 {
     return std::fabs(dot(mx::panels::roofPlaneNormal(p), sub(PPQ, p.PP[0])));
 }
 
-TGIS_Point3D LiftPointAlongPanelNormal(const PANEL &panel, const TGIS_Point3D &point, double lift)
+TGIS_Point3D LiftPointAlongPanelNormal(const PANEL& panel, const TGIS_Point3D& point, double lift)
 {
     const TGIS_Point3D n = mx::panels::roofPlaneNormal(panel);
     const double s = dot(n, sub(point, panel.PP[0]));
@@ -130,22 +130,22 @@ TGIS_Point3D LiftPointAlongPanelNormal(const PANEL &panel, const TGIS_Point3D &p
             0};
 }
 
-TGIS_Point3D ProjectPointToRoof(const TGIS_Point3D &point, const PANEL &referencePanel)
+TGIS_Point3D ProjectPointToRoof(const TGIS_Point3D& point, const PANEL& referencePanel)
 {
     const TGIS_Point3D n = mx::panels::roofPlaneNormal(referencePanel);
-    const TGIS_Point3D &p0 = referencePanel.PP[0];
+    const TGIS_Point3D& p0 = referencePanel.PP[0];
     double z = p0.Z;
     if (std::fabs(n.Z) > 0.0001)
         z = p0.Z - (n.X * (point.X - p0.X) + n.Y * (point.Y - p0.Y)) / n.Z;
     return {point.X, point.Y, z, 0};
 }
 
-bool PointsCloseXY(const TGIS_Point3D &a, const TGIS_Point3D &b, double eps)
+bool PointsCloseXY(const TGIS_Point3D& a, const TGIS_Point3D& b, double eps)
 {
     return std::fabs(a.X - b.X) <= eps && std::fabs(a.Y - b.Y) <= eps;
 }
 
-int EffectiveCountXY(const TGIS_Point3D *P, int n)
+int EffectiveCountXY(const TGIS_Point3D* P, int n)
 {
     if (!P || n < 3)
         return n;
@@ -153,7 +153,7 @@ int EffectiveCountXY(const TGIS_Point3D *P, int n)
     return c >= 3 ? c : n;
 }
 
-void ForceUpward(double &nx, double &ny, double &nz)
+void ForceUpward(double& nx, double& ny, double& nz)
 {
     if (nz < 0)
     {
@@ -163,7 +163,7 @@ void ForceUpward(double &nx, double &ny, double &nz)
     }
 }
 
-TGIS_Point3D LiftPointAlongPolygonNormal(const TGIS_Point3D *P, int npoints, double Lift)
+TGIS_Point3D LiftPointAlongPolygonNormal(const TGIS_Point3D* P, int npoints, double Lift)
 {
     const int count = EffectiveCountXY(P, npoints);
     if (!P || count < 3)
@@ -174,7 +174,7 @@ TGIS_Point3D LiftPointAlongPolygonNormal(const TGIS_Point3D *P, int npoints, dou
         return {};
     }
     // Newell's normal, taken about the first point so that large coordinates cost no precision.
-    const TGIS_Point3D &o = P[0];
+    const TGIS_Point3D& o = P[0];
     double nx = 0, ny = 0, nz = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -200,8 +200,8 @@ TGIS_Point3D LiftPointAlongPolygonNormal(const TGIS_Point3D *P, int npoints, dou
     return {Lift * nx, Lift * ny, Lift * nz, 0};
 }
 
-bool LineSegmentIntersection3D(const TGIS_Point3D &p1, const TGIS_Point3D &p2, const TGIS_Point3D &p3,
-                               const TGIS_Point3D &p4, TGIS_Point3D &intersection)
+bool LineSegmentIntersection3D(const TGIS_Point3D& p1, const TGIS_Point3D& p2, const TGIS_Point3D& p3,
+                               const TGIS_Point3D& p4, TGIS_Point3D& intersection)
 {
     const double den = (p1.X - p2.X) * (p3.Y - p4.Y) - (p1.Y - p2.Y) * (p3.X - p4.X);
     if (std::fabs(den) < 1e-10)
@@ -219,7 +219,7 @@ bool LineSegmentIntersection3D(const TGIS_Point3D &p1, const TGIS_Point3D &p2, c
     return true;
 }
 
-TGIS_Point3D SnapTile(const TGIS_Point3D &P1, const TGIS_Point3D &P2)
+TGIS_Point3D SnapTile(const TGIS_Point3D& P1, const TGIS_Point3D& P2)
 {
     GlobalSnapped[0] = GlobalSnapped[1] = 0;
     const int i1 = GetPanelIndexFromCoordinates(P1.X, P1.Y, P1.Z);
@@ -230,7 +230,7 @@ TGIS_Point3D SnapTile(const TGIS_Point3D &P1, const TGIS_Point3D &P2)
         log(" ERROR: P1 not in any panel\n");
         return {};
     }
-    const PANEL &moving = panels[i1];
+    const PANEL& moving = panels[i1];
     const TGIS_Point3D c1 = FindClosestCorner(moving, P1);
     mx::panels::addSnapMarker(c1, kSnapMarker_m, kMovingCorner);
     GlobalSnapped[0] = 1;

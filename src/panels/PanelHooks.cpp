@@ -12,7 +12,7 @@
 namespace mx::panels
 {
 
-void readPanelsFromColladaFile(const std::string &colladaPath)
+void readPanelsFromColladaFile(const std::string& colladaPath)
 {
     const collada::PanelsFromDae read =
         collada::readPanelsFromDae(colladaPath, PANELSFOLDER, panelsT, NumPanelsCreatedT);
@@ -24,18 +24,18 @@ void readPanelsFromColladaFile(const std::string &colladaPath)
                            : "Some panel data of " + colladaPath + " was not kept:";
     for (size_t i = 0; i < read.warnings.size() && i < 8; ++i)
         text += "\n" + read.warnings[i];
-    for (const std::string &warning : read.warnings)
+    for (const std::string& warning : read.warnings)
         shell::trace(warning);
     ShowMessage(text);
 }
 
 void joinModelEvents()
 {
-    models::ModelEvents &events = models::modelEvents();
+    models::ModelEvents& events = models::modelEvents();
     events.colladaModelRead.join("panels", readPanelsFromColladaFile);
     // A model without panels has nothing to embed (and no warning to show about it).
     events.colladaWritten.join("panels",
-                               [](const std::string &file)
+                               [](const std::string& file)
                                {
                                    if (NumPanelsCreated > 0)
                                        EmbedPanelsToDaeFile(file);

@@ -9,7 +9,7 @@ namespace mx::panels
 
 // Reads the panel records of a Collada file into panelsT and merges them into panels; records
 // left out (store full, names too long) are reported in one message.
-void readPanelsFromColladaFile(const std::string &colladaPath);
+void readPanelsFromColladaFile(const std::string& colladaPath);
 
 // Joins the model events colladaModelRead (reads the panels back) and colladaWritten (embeds the
 // panels' data in the written file when there are panels) under the name "panels".

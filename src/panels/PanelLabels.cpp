@@ -15,7 +15,7 @@
 namespace
 {
 
-std::function<void(bool)> &tickObserver()
+std::function<void(bool)>& tickObserver()
 {
     static std::function<void(bool)> observer;
     return observer;
@@ -29,7 +29,7 @@ namespace mx::panels
 const LabelColour kLabelColours[7] = {{255, 255, 0}, {0, 255, 0},   {255, 0, 0},   {0, 255, 255},
                                       {255, 0, 255}, {255, 165, 0}, {255, 127, 80}};
 
-std::string panelLabelText(const PANEL &p)
+std::string panelLabelText(const PANEL& p)
 {
     std::string name = core::fieldText(p.Name);
     const auto slash = name.find('/');
@@ -54,7 +54,7 @@ std::vector<char> distinctGroupLetters()
     return letters;
 }
 
-LabelColour labelColourFor(char letter, const std::vector<char> &letters)
+LabelColour labelColourFor(char letter, const std::vector<char>& letters)
 {
     const auto at = std::find(letters.begin(), letters.end(), letter);
     const size_t rank = at == letters.end() ? 0 : static_cast<size_t>(at - letters.begin());
@@ -85,7 +85,7 @@ void AddNamesToPanels(int ma)
     const std::vector<char> letters = distinctGroupLetters();
     for (int i = 0; i < NumPanelsCreated; ++i)
     {
-        const PANEL &p = panels[i];
+        const PANEL& p = panels[i];
         const LabelColour colour = labelColourFor(p.GroupingName, letters);
         const float rgb[3] = {colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f};
         const double position[3] = {p.CenterPoint.X - OC(0), p.CenterPoint.Y - OC(1),

@@ -29,14 +29,14 @@ extern const LabelColour kLabelColours[7];
 
 // The label of a panel: its name up to the first "/" and its group letter ("12/345" in group B
 // gives "12B").
-std::string panelLabelText(const PANEL &p);
+std::string panelLabelText(const PANEL& p);
 
 // The distinct group letters of the stored panels, sorted without regard to case (a panel in no
 // group contributes the letter 0).
 std::vector<char> distinctGroupLetters();
 
 // The colour of a group letter: its rank among the letters present, modulo 7.
-LabelColour labelColourFor(char letter, const std::vector<char> &letters);
+LabelColour labelColourFor(char letter, const std::vector<char>& letters);
 
 // Called with the new state whenever AddNamesToPanels ticks or unticks "Show labels" (the main
 // window points it at its menu item); empty: nobody is told.

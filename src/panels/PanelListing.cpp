@@ -22,24 +22,24 @@ namespace mx::panels
 namespace
 {
 
-std::string field(const char *text, size_t size)
+std::string field(const char* text, size_t size)
 {
     return std::string(text, strnlen(text, size));
 }
 
-char groupingOf(const PANEL &p)
+char groupingOf(const PANEL& p)
 {
     return p.GroupingName ? p.GroupingName : ' ';
 }
 
-const char *roofOf(const PANEL &p)
+const char* roofOf(const PANEL& p)
 {
     return p.RoofType == 0 ? "Tiled" : "Flat";
 }
 
 } // namespace
 
-std::string panelListLine(const PANEL &p, const std::string &layer)
+std::string panelListLine(const PANEL& p, const std::string& layer)
 {
     const std::string shownLayer = platform::trim(layer).empty() ? "(MISSING)" : layer;
     return field(p.ModuleType, sizeof p.ModuleType) + "," + shownLayer + "," + field(p.Name, sizeof p.Name) +
@@ -50,14 +50,14 @@ std::string panelListLine(const PANEL &p, const std::string &layer)
                             p.PanelPowerratingKW, p.CenterPoint.X, p.CenterPoint.Y, p.CenterPoint.Z);
 }
 
-std::string panelListText(const PANEL *table, int first, int count,
-                          const std::function<std::string(const PANEL &)> &layerOf, std::FILE *log,
-                          const char *tracePrefix)
+std::string panelListText(const PANEL* table, int first, int count,
+                          const std::function<std::string(const PANEL&)>& layerOf, std::FILE* log,
+                          const char* tracePrefix)
 {
     std::string out = std::string(kPanelListHeader) + "\r\n";
     for (int i = first; i < first + count; ++i)
     {
-        const PANEL &p = table[i];
+        const PANEL& p = table[i];
         const std::string layer = layerOf ? layerOf(p) : std::string();
         if (log)
         {
@@ -78,7 +78,7 @@ std::string panelListText(const PANEL *table, int first, int count,
     return out;
 }
 
-std::string panelListPathForDae(const std::string &dae)
+std::string panelListPathForDae(const std::string& dae)
 {
     std::filesystem::path p(dae);
     p.replace_extension();
@@ -99,7 +99,7 @@ std::string ListPanelsInfoFromMemory()
     PerformAdjacencyGrouping(groups);
     const std::string path =
         KORVEL_T + QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss").toStdString() + "PanelsInfo.csv";
-    std::FILE *log = SunGlobalLogfile;
+    std::FILE* log = SunGlobalLogfile;
     if (log)
         std::fprintf(
             log,
@@ -124,11 +124,11 @@ std::string ListPanelsInfoFromMemory()
     return path;
 }
 
-std::string ListPanelsInfo(const std::string &DAE)
+std::string ListPanelsInfo(const std::string& DAE)
 {
     const int first = NumPanelsCreatedT;
     const int added = GetPanelsFromDae(DAE);
-    std::FILE *log = SunGlobalLogfile;
+    std::FILE* log = SunGlobalLogfile;
     if (log)
         std::fprintf(log, "\n=== ListPanelsInfo (DAE parse) ===\nInput DAE: %s\nPanels added: %d\n",
                      DAE.c_str(), added);

@@ -25,7 +25,7 @@ namespace
 using namespace mx::panels;
 using mx::core::fieldText;
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     if (SunGlobalLogfile)
         std::fprintf(SunGlobalLogfile, "%s\n", line.c_str());
@@ -43,11 +43,11 @@ void refreshLayerTable()
 }
 
 // The corner of p nearest to (x, y) in plan; of equally near corners the last.
-TGIS_Point3D nearestCornerInPlan(const PANEL &p, double x, double y)
+TGIS_Point3D nearestCornerInPlan(const PANEL& p, double x, double y)
 {
     TGIS_Point3D best = p.Corners[0];
     double bestDistance = 1e10;
-    for (const TGIS_Point3D &c : p.Corners)
+    for (const TGIS_Point3D& c : p.Corners)
     {
         const double d = distance(c.X, c.Y, x, y);
         if (d <= bestDistance)
@@ -60,7 +60,7 @@ TGIS_Point3D nearestCornerInPlan(const PANEL &p, double x, double y)
 }
 
 // The first mesh point of the segment from -> to (project coordinates), beyond 0.03 m.
-std::optional<TGIS_Point3D> castRay(const TGIS_Point3D &from, const TGIS_Point3D &to)
+std::optional<TGIS_Point3D> castRay(const TGIS_Point3D& from, const TGIS_Point3D& to)
 {
     double a[3] = {from.X - OC(0), from.Y - OC(1), from.Z - OC(2)};
     double b[3] = {to.X - OC(0), to.Y - OC(1), to.Z - OC(2)};
@@ -74,7 +74,7 @@ std::optional<TGIS_Point3D> castRay(const TGIS_Point3D &from, const TGIS_Point3D
 class MembersHidden
 {
 public:
-    explicit MembersHidden(const std::vector<int> &members)
+    explicit MembersHidden(const std::vector<int>& members)
     {
         for (const int index : members)
         {
@@ -82,12 +82,12 @@ public:
             if (!layer.empty())
                 m_layers.emplace_back(layer, Ov3d_GetLayerOutputFlag(layer.c_str()));
         }
-        for (const auto &[layer, flag] : m_layers)
+        for (const auto& [layer, flag] : m_layers)
             Ov3d_SetLayerOutputFlag(layer.c_str(), 0);
     }
     ~MembersHidden()
     {
-        for (const auto &[layer, flag] : m_layers)
+        for (const auto& [layer, flag] : m_layers)
             Ov3d_SetLayerOutputFlag(layer.c_str(), flag);
     }
 
@@ -95,15 +95,15 @@ private:
     std::vector<std::pair<std::string, int>> m_layers;
 };
 
-const char *kNoRoofBelow =
+const char* kNoRoofBelow =
     "No roof surface was found below the panel, so its height cannot be taken from the "
     "roof. Nothing was moved.";
 
 // The displacement of a move whose height is to come from the roof; nullopt, with message set,
 // when a ray meets no roof.
-std::optional<TGIS_Point3D> roofDerivedDisplacement(const PANEL &selected, double DX, double DY, int IDX2,
-                                                    const PanelPick &pick, const std::vector<int> &members,
-                                                    std::string &message)
+std::optional<TGIS_Point3D> roofDerivedDisplacement(const PANEL& selected, double DX, double DY, int IDX2,
+                                                    const PanelPick& pick, const std::vector<int>& members,
+                                                    std::string& message)
 {
     const TGIS_Point3D corner = nearestCornerInPlan(selected, pick.first.X, pick.first.Y);
     if (IDX2 >= 0)
@@ -171,7 +171,7 @@ std::vector<int> moveMembers(int index, int panelOrGroup)
 
 } // namespace mx::panels
 
-MoveOutcome DoMovepanels(const PanelPick &pick)
+MoveOutcome DoMovepanels(const PanelPick& pick)
 {
     const bool labelsWereShown = panelOverlays().labelsShown;
     AddNamesToPanels(0);
@@ -185,7 +185,7 @@ MoveOutcome DoMovepanels(const PanelPick &pick)
     return outcome;
 }
 
-MoveOutcome MovePanels(double DXIN, double DYIN, double DZIN, int IDX2, const PanelPick &pick)
+MoveOutcome MovePanels(double DXIN, double DYIN, double DZIN, int IDX2, const PanelPick& pick)
 {
     MoveOutcome outcome;
     if (PanelOrGroup == 0)
@@ -234,11 +234,11 @@ MoveOutcome MovePanels(double DXIN, double DYIN, double DZIN, int IDX2, const Pa
     return outcome;
 }
 
-bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL &p, std::string &error)
+bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL& p, std::string& error)
 {
     AddNamesToPanels(0);
     PANEL moved = p;
-    for (TGIS_Point3D &c : moved.Corners)
+    for (TGIS_Point3D& c : moved.Corners)
         c.X += DX, c.Y += DY, c.Z += DZ;
     moved.CenterPoint.X += DX, moved.CenterPoint.Y += DY, moved.CenterPoint.Z += DZ;
     GPSEastNorth2LatLon(moved.CenterPoint.X, moved.CenterPoint.Y, moved.CenterLat, moved.CenterLon);
@@ -251,7 +251,7 @@ bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL &
     return true;
 }
 
-MoveOutcome LiftPanels(const PanelPick &pick, double Lift)
+MoveOutcome LiftPanels(const PanelPick& pick, double Lift)
 {
     MoveOutcome outcome;
     const int IDX = GetPanelIndexFromLayer(pick.layerName);
@@ -286,7 +286,7 @@ MoveOutcome LiftPanels(const PanelPick &pick, double Lift)
     return outcome; // a roof polygon moves in the scene only; the dialog stays as it was
 }
 
-double GetDZ2TranslatePanel(const PANEL &panel, double DX, double DY)
+double GetDZ2TranslatePanel(const PANEL& panel, double DX, double DY)
 {
     const double ax = panel.PP[1].X - panel.PP[0].X, ay = panel.PP[1].Y - panel.PP[0].Y,
                  az = panel.PP[1].Z - panel.PP[0].Z;

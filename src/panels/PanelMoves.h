@@ -39,23 +39,23 @@ std::vector<int> moveMembers(int index, int panelOrGroup);
 // The move buttons: moves the picked panel (or its group, by PanelOrGroup) by the pick's vector
 // when the first point lies on a panel and not on the panel under the second point. Labels shown
 // before are shown again afterwards.
-mx::panels::MoveOutcome DoMovepanels(const mx::panels::PanelPick &pick);
+mx::panels::MoveOutcome DoMovepanels(const mx::panels::PanelPick& pick);
 
 // Moves the picked panel or group by (DXIN, DYIN, DZIN) [m]. IDX2 is the panel under the second
 // point or -1. A vertical component below -9990 is derived from the roof: with a target panel the
 // roof point under the nearest corner is carried onto the second point; without one the corner
 // keeps its height above the roof at the new place. A ray that meets no roof refuses the move.
 mx::panels::MoveOutcome MovePanels(double DXIN, double DYIN, double DZIN, int IDX2,
-                                   const mx::panels::PanelPick &pick);
+                                   const mx::panels::PanelPick& pick);
 
 // Shifts p's corners and centre by (DX, DY, DZ), recomputes its latitude and longitude and
 // rewrites its Collada file. False, with error set and p unchanged, when the file cannot be
 // written.
-bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL &p, std::string &error);
+bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL& p, std::string& error);
 
 // Lifts the picked panel (or its group) by Lift [m] along the panel's upward normal, or the picked
 // roof polygon along its own upward normal (engine only). Lift may be negative.
-mx::panels::MoveOutcome LiftPanels(const mx::panels::PanelPick &pick, double Lift);
+mx::panels::MoveOutcome LiftPanels(const mx::panels::PanelPick& pick, double Lift);
 
 // The vertical offset that keeps a panel on its roof plane for a horizontal move (DX, DY).
-double GetDZ2TranslatePanel(const PANEL &panel, double DX, double DY);
+double GetDZ2TranslatePanel(const PANEL& panel, double DX, double DY);

@@ -17,7 +17,7 @@ namespace
 
 using mx::core::fieldText;
 
-std::vector<std::string> splitAtUnderscore(const std::string &text)
+std::vector<std::string> splitAtUnderscore(const std::string& text)
 {
     std::vector<std::string> parts(1);
     for (const char c : text)
@@ -31,7 +31,7 @@ std::vector<std::string> splitAtUnderscore(const std::string &text)
 }
 
 // The parts of a panel layer name, or an empty list (why: 1 "UNKNOWN", 2 "").
-std::vector<std::string> panelLayerParts(const std::string &layer, int &why)
+std::vector<std::string> panelLayerParts(const std::string& layer, int& why)
 {
     why = 0;
     if (layer.empty() || layer[0] != 'P')
@@ -54,12 +54,12 @@ std::vector<std::string> panelLayerParts(const std::string &layer, int &why)
 }
 
 // N and G of a name "N/G"; false when it does not read so.
-bool numberAndGroup(const std::string &name, long &number, long &group)
+bool numberAndGroup(const std::string& name, long& number, long& group)
 {
     const auto slash = name.find('/');
     if (slash == 0 || slash == std::string::npos)
         return false;
-    char *end = nullptr;
+    char* end = nullptr;
     number = std::strtol(name.c_str(), &end, 10);
     if (end != name.c_str() + slash)
         return false;
@@ -86,7 +86,7 @@ std::string GetNewPanelname()
     return std::to_string(largest + 1) + "/" + std::to_string(group);
 }
 
-std::string GetPanelNameFromLayer(const std::string &Layer)
+std::string GetPanelNameFromLayer(const std::string& Layer)
 {
     int why = 0;
     const std::vector<std::string> parts = panelLayerParts(Layer, why);
@@ -97,7 +97,7 @@ std::string GetPanelNameFromLayer(const std::string &Layer)
     return parts[parts.size() - 3] + "/" + parts[parts.size() - 2];
 }
 
-int GetPanelIndexFromLayer(const std::string &Layer)
+int GetPanelIndexFromLayer(const std::string& Layer)
 {
     int why = 0;
     const std::vector<std::string> parts = panelLayerParts(Layer, why);
@@ -106,7 +106,7 @@ int GetPanelIndexFromLayer(const std::string &Layer)
     return GetPanelIndexFromName(parts[parts.size() - 3] + "/" + parts[parts.size() - 2]);
 }
 
-std::string GetLayerOfPanel(const PANEL &p)
+std::string GetLayerOfPanel(const PANEL& p)
 {
     int faceCount = 0;
     GetTotalVertices(NL, faceCount); // the layer table and its count, as the engine now holds them
@@ -120,7 +120,7 @@ std::string GetLayerOfPanel(const PANEL &p)
     return {};
 }
 
-std::string GetPrefixOfPanel(const PANEL &p)
+std::string GetPrefixOfPanel(const PANEL& p)
 {
     const std::string layer = GetLayerOfPanel(p);
     const auto at = layer.find("_geometry");
@@ -137,14 +137,14 @@ std::string GetPrefixOfPanel(const PANEL &p)
 
 void SortPanels()
 {
-    auto key = [](const PANEL &p)
+    auto key = [](const PANEL& p)
     {
         long number = 0, group = 0;
         const bool ok = numberAndGroup(fieldText(p.Name), number, group);
         return std::make_tuple(!ok, ok ? number : 0, ok ? group : 0);
     };
     std::stable_sort(panels, panels + NumPanelsCreated,
-                     [&key](const PANEL &a, const PANEL &b) { return key(a) < key(b); });
+                     [&key](const PANEL& a, const PANEL& b) { return key(a) < key(b); });
 }
 
 namespace mx::panels

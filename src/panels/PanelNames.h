@@ -13,14 +13,14 @@ std::string GetNewPanelname();
 
 // The panel name "N/G" of a panel layer; "UNKNOWN" when the layer does not begin with "P" or has
 // fewer than four parts, "" when its last part is not "geometry".
-std::string GetPanelNameFromLayer(const std::string &Layer);
+std::string GetPanelNameFromLayer(const std::string& Layer);
 // The store index of the panel a layer shows; -1000 for a layer not of the panel form, -1 when
 // no stored panel has its name.
-int GetPanelIndexFromLayer(const std::string &Layer);
+int GetPanelIndexFromLayer(const std::string& Layer);
 // The engine layer that shows the panel (the layer table refreshed first); "" when none.
-std::string GetLayerOfPanel(const PANEL &p);
+std::string GetLayerOfPanel(const PANEL& p);
 // The part of the panel's layer name before "_geometry"; "" when none.
-std::string GetPrefixOfPanel(const PANEL &p);
+std::string GetPrefixOfPanel(const PANEL& p);
 
 // Sorts the store by number, then group; names that do not read as "N/G" go last, in their order.
 void SortPanels();

@@ -22,7 +22,7 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 // The label picture: the text in its colour on a dark, half-transparent plate (BGRA rows, top
 // row first, as the engine takes them).
-QImage labelPicture(const std::string &text, const float rgb[3])
+QImage labelPicture(const std::string& text, const float rgb[3])
 {
     QFont font(QStringLiteral("DejaVu Sans"), 40, QFont::Bold);
     const QFontMetrics metrics(font);
@@ -47,7 +47,7 @@ QImage labelPicture(const std::string &text, const float rgb[3])
 namespace mx::panels
 {
 
-int makePanelLabel(const double position[3], const double pivot[3], const std::string &text,
+int makePanelLabel(const double position[3], const double pivot[3], const std::string& text,
                    const float rgb[3])
 {
     const QImage image = labelPicture(text, rgb);
@@ -60,7 +60,7 @@ int makePanelLabel(const double position[3], const double pivot[3], const std::s
                                            0, 1, 1, 0, line, 1.0f, kLabelHeight_m, at, stand, rotation);
 }
 
-void addSnapMarker(const TGIS_Point3D &projectPoint, double diameter_m, TColor colour)
+void addSnapMarker(const TGIS_Point3D& projectPoint, double diameter_m, TColor colour)
 {
     const std::string name = kSnapMarkerPrefix + std::to_string(++panelOverlays().snapMarkers);
     double centre[3] = {projectPoint.X - OC(0), projectPoint.Y - OC(1), projectPoint.Z - OC(2)};

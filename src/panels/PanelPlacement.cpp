@@ -20,7 +20,7 @@ namespace mx::panels
 namespace
 {
 
-void logLine(std::FILE *log, const std::string &line)
+void logLine(std::FILE* log, const std::string& line)
 {
     if (log)
         std::fprintf(log, "%s\n", line.c_str());
@@ -50,20 +50,20 @@ struct StoreSnapshot
     }
 };
 
-void removeFiles(const std::vector<std::string> &files)
+void removeFiles(const std::vector<std::string>& files)
 {
-    for (const std::string &file : files)
+    for (const std::string& file : files)
         std::remove(file.c_str());
 }
 
 // Builds every new panel's file text; the store entries get their file names and textures.
-bool buildFiles(const PlacementRequest &request, int first,
-                std::vector<std::pair<std::string, std::string>> &texts, std::string &error)
+bool buildFiles(const PlacementRequest& request, int first,
+                std::vector<std::pair<std::string, std::string>>& texts, std::string& error)
 {
     const bool box = request.thickness_mm > 0;
     for (int i = first; i < NumPanelsCreated; ++i)
     {
-        PANEL &p = ::panels[i];
+        PANEL& p = ::panels[i];
         const std::string path = collada::panelFilePath(request.panelsFolder, core::fieldText(p.Name));
         if (path.empty() || !core::copyToField(p.Filename, path, core::FieldFit::Refuse))
         {
@@ -93,11 +93,11 @@ bool buildFiles(const PlacementRequest &request, int first,
 
 // Writes every file under a temporary name, then renames them all; on a failure no new file is
 // left behind.
-bool writeFiles(const std::vector<std::pair<std::string, std::string>> &texts,
-                std::vector<std::string> &written, std::string &error)
+bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
+                std::vector<std::string>& written, std::string& error)
 {
     std::vector<std::string> staged;
-    for (const auto &[path, text] : texts)
+    for (const auto& [path, text] : texts)
     {
         if (!platform::writeAtomically(path + ".new", text, error))
         {
@@ -123,7 +123,7 @@ bool writeFiles(const std::vector<std::pair<std::string, std::string>> &texts,
 
 } // namespace
 
-PlacementResult placePanels(const PlacementRequest &request)
+PlacementResult placePanels(const PlacementRequest& request)
 {
     PlacementResult result;
     if (request.panelsFolder.empty())
@@ -178,7 +178,7 @@ PlacementResult placePanels(const PlacementRequest &request)
         logLine(request.log, "ERROR: CreatePanelDAE: " + result.error);
         return result;
     }
-    for (const std::string &file : result.files)
+    for (const std::string& file : result.files)
         logLine(request.log, "  written " + file);
     logLine(request.log, "CreatePanelDAE: " + std::to_string(result.files.size()) + " panels placed, " +
                              std::to_string(NumPanelsCreated) + " in all, group " +

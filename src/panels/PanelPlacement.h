@@ -25,8 +25,8 @@ struct PlacementRequest
     int gap_mm = 0;           // between modules in a row
     std::string panelsFolder; // PANELSFOLDER
     int group = 0;            // group number 1..995; 0 draws one at random
-    std::FILE *log = nullptr;
-    std::function<int(const std::string &caption)> askSkew; // see LayoutRequest
+    std::FILE* log = nullptr;
+    std::function<int(const std::string& caption)> askSkew; // see LayoutRequest
 };
 
 struct PlacementResult
@@ -39,6 +39,6 @@ struct PlacementResult
 };
 
 // Places the panels (rows by GlobalRowpairing and GlobalRowsGap, module data from GlobalPanel).
-PlacementResult placePanels(const PlacementRequest &request);
+PlacementResult placePanels(const PlacementRequest& request);
 
 } // namespace mx::panels

@@ -22,28 +22,28 @@ using mx::core::fieldText;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TGIS_Point3D sub(const TGIS_Point3D &p, const TGIS_Point3D &q)
+TGIS_Point3D sub(const TGIS_Point3D& p, const TGIS_Point3D& q)
 {
     return {p.X - q.X, p.Y - q.Y, p.Z - q.Z, 0};
 }
 
-TGIS_Point3D cross(const TGIS_Point3D &a, const TGIS_Point3D &b)
+TGIS_Point3D cross(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X, 0};
 }
 
-double length(const TGIS_Point3D &v)
+double length(const TGIS_Point3D& v)
 {
     return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
 }
 
 // A missing template text: empty, "-", "?" or "??".
-bool isMissingS(const std::string &text)
+bool isMissingS(const std::string& text)
 {
     return text.empty() || text == "-" || text == "?" || text == "??";
 }
 
-void logLine(const std::string &line)
+void logLine(const std::string& line)
 {
     if (SunGlobalLogfile)
         std::fprintf(SunGlobalLogfile, "%s\n", line.c_str());
@@ -56,7 +56,7 @@ TGIS_Point3D mean(const TGIS_Point3D (&c)[4])
 }
 
 // Moves the corners by lift along the panel's upward unit normal and recentres it.
-void liftCorners(PANEL &p, double lift)
+void liftCorners(PANEL& p, double lift)
 {
     TGIS_Point3D n = cross(sub(p.Corners[1], p.Corners[0]), sub(p.Corners[3], p.Corners[0]));
     double len = length(n);
@@ -73,7 +73,7 @@ void liftCorners(PANEL &p, double lift)
     n = {n.X / len, n.Y / len, n.Z / len, 0};
     if (n.Z < 0)
         n = {-n.X, -n.Y, -n.Z, 0};
-    for (TGIS_Point3D &c : p.Corners)
+    for (TGIS_Point3D& c : p.Corners)
     {
         c.X += lift * n.X;
         c.Y += lift * n.Y;
@@ -82,7 +82,7 @@ void liftCorners(PANEL &p, double lift)
     p.CenterPoint = mean(p.Corners);
 }
 
-void copyTemplateData(PANEL &p, const PANEL &t)
+void copyTemplateData(PANEL& p, const PANEL& t)
 {
     if (t.Length != 0)
         p.Length = t.Length;
@@ -118,7 +118,7 @@ void copyTemplateData(PANEL &p, const PANEL &t)
 }
 
 // The record's texts: the name, its own file in the panel folder and the bare picture name.
-bool setTexts(PANEL &p, const std::string &name, std::string &error)
+bool setTexts(PANEL& p, const std::string& name, std::string& error)
 {
     if (!copyToField(p.Name, name, FieldFit::Refuse))
     {
@@ -148,10 +148,10 @@ bool setTexts(PANEL &p, const std::string &name, std::string &error)
 
 } // namespace
 
-bool AddPanelToGlobalArray(const TGIS_Point3D *panelPoints, int NP, const std::string &Name,
+bool AddPanelToGlobalArray(const TGIS_Point3D* panelPoints, int NP, const std::string& Name,
                            bool /*createBox*/, float thickness, TColor color1, TColor color2, int opacity,
-                           double tilt, double azimuth, const TGIS_Point3D *originalRoofPoints,
-                           const TGIS_Point3D * /*masterCrossDir*/, PANEL &stored, std::string &error)
+                           double tilt, double azimuth, const TGIS_Point3D* originalRoofPoints,
+                           const TGIS_Point3D* /*masterCrossDir*/, PANEL& stored, std::string& error)
 {
     if (NumPanelsCreated >= MAX_PANELS)
     {
@@ -230,7 +230,7 @@ int AddPanelsT()
     return added;
 }
 
-int GetPanelIndexFromName(const std::string &Name)
+int GetPanelIndexFromName(const std::string& Name)
 {
     for (int i = 0; i < NumPanelsCreated; ++i)
         if (mx::platform::equalsNoCase(fieldText(panels[i].Name), Name))
@@ -238,7 +238,7 @@ int GetPanelIndexFromName(const std::string &Name)
     return -1;
 }
 
-void DeletePanelByName(const std::string &panelName)
+void DeletePanelByName(const std::string& panelName)
 {
     const int index = GetPanelIndexFromName(panelName);
     if (index < 0)
@@ -253,14 +253,14 @@ void DeletePanelByName(const std::string &panelName)
     --NumPanelsCreated;
 }
 
-std::string GetGroup(const PANEL &p)
+std::string GetGroup(const PANEL& p)
 {
     const std::string name = fieldText(p.Name);
     const auto slash = name.find('/');
     return slash == std::string::npos ? name.substr(0, 12) : name.substr(slash + 1, 12);
 }
 
-int GetPanelGroup(const PANEL &p)
+int GetPanelGroup(const PANEL& p)
 {
     const std::string name = fieldText(p.Name);
     const auto slash = name.find('/');
@@ -272,7 +272,7 @@ int GetPanelGroup(const PANEL &p)
     return value;
 }
 
-TGIS_Point3D LiftPanel(const PANEL &panel, float Lift)
+TGIS_Point3D LiftPanel(const PANEL& panel, float Lift)
 {
     const TGIS_Point3D n = cross(sub(panel.PP[1], panel.PP[0]), sub(panel.PP[2], panel.PP[0]));
     const double len = length(n);
@@ -286,7 +286,7 @@ TGIS_Point3D LiftPanel(const PANEL &panel, float Lift)
     return c;
 }
 
-void CalculatePanelOrientation(PANEL &panel, double &azimuth, double &tilt)
+void CalculatePanelOrientation(PANEL& panel, double& azimuth, double& tilt)
 {
     TGIS_Point3D n = cross(sub(panel.Corners[1], panel.Corners[0]), sub(panel.Corners[3], panel.Corners[0]));
     const double len = length(n);
@@ -308,7 +308,7 @@ void CalculatePanelOrientation(PANEL &panel, double &azimuth, double &tilt)
     panel.DAzimuth = azimuth;
 }
 
-int ExtractNumericSuffix(const std::string &name)
+int ExtractNumericSuffix(const std::string& name)
 {
     size_t start = name.size();
     while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
@@ -319,7 +319,7 @@ int ExtractNumericSuffix(const std::string &name)
     return value;
 }
 
-void SortPanelList(PANEL_LIST &list)
+void SortPanelList(PANEL_LIST& list)
 {
     for (int i = 0; i < list.count; ++i)
         for (int j = i + 1; j < list.count; ++j)
@@ -328,7 +328,7 @@ void SortPanelList(PANEL_LIST &list)
                 std::swap(list.list[i], list.list[j]);
 }
 
-void DeletePanelFromList(PANEL_LIST &list, int index)
+void DeletePanelFromList(PANEL_LIST& list, int index)
 {
     if (index < 0 || index >= list.count)
         return;
@@ -337,7 +337,7 @@ void DeletePanelFromList(PANEL_LIST &list, int index)
     --list.count;
 }
 
-void DeletePanelFromListByName(PANEL_LIST &list, const std::string &panelName)
+void DeletePanelFromListByName(PANEL_LIST& list, const std::string& panelName)
 {
     for (int i = 0; i < list.count; ++i)
         if (mx::platform::equalsNoCase(fieldText(list.list[i].Name), panelName))
@@ -347,12 +347,12 @@ void DeletePanelFromListByName(PANEL_LIST &list, const std::string &panelName)
         }
 }
 
-void ClearPanelList(PANEL_LIST &list)
+void ClearPanelList(PANEL_LIST& list)
 {
     list.count = 0;
 }
 
-PANEL GetPanel(const PANEL_LIST &list, int index)
+PANEL GetPanel(const PANEL_LIST& list, int index)
 {
     return index >= 0 && index < list.count ? list.list[index] : PANEL{};
 }

@@ -29,7 +29,7 @@ RoofProposal prepareTemplateForRoof(const TGIS_Point3D (&roof)[3])
     return {std::max(8.0, tilt), tilt < 10 ? 1 : 0};
 }
 
-int modulesAlongEdge(const PANEL &t)
+int modulesAlongEdge(const PANEL& t)
 {
     const double edge = std::hypot(t.PP[1].X - t.PP[0].X, t.PP[1].Y - t.PP[0].Y);
     const int side = t.Landscape ? t.Length : t.Width;
@@ -37,14 +37,14 @@ int modulesAlongEdge(const PANEL &t)
     return step > 0 ? std::max(1, static_cast<int>(edge / step)) : 1;
 }
 
-std::string panelsDialogCaption(const PANEL &t)
+std::string panelsDialogCaption(const PANEL& t)
 {
     return platform::format(
         "%d Solar panel(s). Panels azimuth and tilt  %.1lf  %.1lf at: [%.0lf,%.0lf,%.2lf]",
         modulesAlongEdge(t), t.DAzimuth, t.DTilt, t.PP[0].X, t.PP[0].Y, t.PP[0].Z);
 }
 
-bool tiltAccepted(int roofTypeIndex, double tilt_deg, int roofTilt_deg, std::string &message)
+bool tiltAccepted(int roofTypeIndex, double tilt_deg, int roofTilt_deg, std::string& message)
 {
     if (roofTypeIndex == 0 && tilt_deg < roofTilt_deg)
     {

@@ -21,12 +21,12 @@ RoofProposal prepareTemplateForRoof(const TGIS_Point3D (&roof)[3]);
 
 // Modules that fit along the first roof edge (plan distance PP[0]-PP[1]): the edge divided by
 // (side + Gapmm) [mm], side the Width or, in landscape, the Length; at least 1.
-int modulesAlongEdge(const PANEL &templatePanel);
+int modulesAlongEdge(const PANEL& templatePanel);
 
 // The dialog's caption for the template.
-std::string panelsDialogCaption(const PANEL &templatePanel);
+std::string panelsDialogCaption(const PANEL& templatePanel);
 
 // False, with message set, when a red-tile roof (index 0) gets a tilt below the roof's.
-bool tiltAccepted(int roofTypeIndex, double tilt_deg, int roofTilt_deg, std::string &message);
+bool tiltAccepted(int roofTypeIndex, double tilt_deg, int roofTilt_deg, std::string& message);
 
 } // namespace mx::panels

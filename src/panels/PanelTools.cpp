@@ -16,7 +16,7 @@
 namespace mx::panels
 {
 
-ToolView activatePanelTools(const PanelToolsInput &input)
+ToolView activatePanelTools(const PanelToolsInput& input)
 {
     ToolView view;
     PerformAdjacencyGrouping(groups);
@@ -40,7 +40,7 @@ ToolView activatePanelTools(const PanelToolsInput &input)
     const bool panel = view.mode == ToolMode::Panel;
     view.panelButtons = panel;
     view.deleteAndLift = panel || roof;
-    const TGIS_Point3D &next = GlobalNeighbourPanelCenter;
+    const TGIS_Point3D& next = GlobalNeighbourPanelCenter;
     view.duplicate = panel && (next.X != 0 || next.Y != 0 || next.Z != 0); // all zero: no free position
     if (panel || roof)
     {
@@ -67,7 +67,7 @@ ToolView activatePanelTools(const PanelToolsInput &input)
     return view;
 }
 
-double liftFromText(const std::string &text)
+double liftFromText(const std::string& text)
 {
     const std::string t = platform::trim(text);
     size_t at = (!t.empty() && t[0] == '+') ? 1 : 0;
@@ -78,14 +78,14 @@ double liftFromText(const std::string &text)
 
 } // namespace mx::panels
 
-std::string GetShadingCSV(const PANEL &p)
+std::string GetShadingCSV(const PANEL& p)
 {
     return SHADINGFOLDER +
            mx::platform::fileNameOf(mx::platform::changeExtension(mx::core::fieldText(p.Filename), "")) +
            "_Shading.CSV";
 }
 
-std::string GetShadingDae(const PANEL &p)
+std::string GetShadingDae(const PANEL& p)
 {
     return SHADINGFOLDER +
            mx::platform::fileNameOf(mx::platform::changeExtension(mx::core::fieldText(p.Filename), "")) +

@@ -48,14 +48,14 @@ struct ToolView
 // Activates the dialog's logic: regroups the panels, finds the picked panel, its neighbour
 // positions (GlobalNeighbourPanelCenter(s), HowmanyNeighbours) and info (GlobalPanelInfo), copies
 // it into GlobalPanel, clears PanelOrGroup and FromShowInfo, and returns what to show.
-ToolView activatePanelTools(const PanelToolsInput &input);
+ToolView activatePanelTools(const PanelToolsInput& input);
 
 // The lift typed by the user [m]: its leading number, 0.5 when it holds none.
-double liftFromText(const std::string &text);
+double liftFromText(const std::string& text);
 
 } // namespace mx::panels
 
 // SHADINGFOLDER + the panel file's name without folder and extension + "_Shading.CSV".
-std::string GetShadingCSV(const PANEL &p);
+std::string GetShadingCSV(const PANEL& p);
 // The same with "_Shading.dae".
-std::string GetShadingDae(const PANEL &p);
+std::string GetShadingDae(const PANEL& p);

@@ -23,7 +23,7 @@ void refreshLayerTable()
     NV = GetTotalVertices(NL, faces);
 }
 
-bool stemTaken(const std::string &folder, const std::string &stem)
+bool stemTaken(const std::string& folder, const std::string& stem)
 {
     return !mx::platform::findFiles(folder, stem + ".dae", false).empty() ||
            !mx::platform::findFiles(folder, stem + "_(*).dae", false).empty();
@@ -34,7 +34,7 @@ bool stemTaken(const std::string &folder, const std::string &stem)
 namespace mx::panels
 {
 
-std::string panelsOnlyFileName(const std::string &modelPath, const std::tm &t)
+std::string panelsOnlyFileName(const std::string& modelPath, const std::tm& t)
 {
     const std::string folder = platform::folderOf(modelPath);
     const std::string stem = platform::format("Panels_%04d%02d%02d_%02d%02d%02d", t.tm_year + 1900,
@@ -45,8 +45,8 @@ std::string panelsOnlyFileName(const std::string &modelPath, const std::tm &t)
     return folder + unique + ".dae";
 }
 
-std::string savePanelsOnly(const std::function<std::string(const std::string &file)> &exportScene,
-                           const std::tm &localTime, std::string &error)
+std::string savePanelsOnly(const std::function<std::string(const std::string& file)>& exportScene,
+                           const std::tm& localTime, std::string& error)
 {
     if (NumPanelsCreated == 0)
     {
@@ -70,7 +70,7 @@ std::string savePanelsOnly(const std::function<std::string(const std::string &fi
         Ov3d_SetLayerOutputFlag(layer.c_str(), 0);
     }
     const std::string written = exportScene ? exportScene(file) : std::string();
-    for (const auto &[layer, flag] : hidden)
+    for (const auto& [layer, flag] : hidden)
         Ov3d_SetLayerOutputFlag(layer.c_str(), flag);
     Ov3d_RenderOpenGLScene();
     if (written.empty())

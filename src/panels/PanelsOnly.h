@@ -13,16 +13,16 @@ namespace mx::panels
 // model's folder + "Panels_" + "%04d%02d%02d_%02d%02d%02d" of the local time; when a panels-only
 // file of that second is there already (as written, with or without the writer's "_(N)" count,
 // extension in any case), "_2", "_3", ... follow the time.
-std::string panelsOnlyFileName(const std::string &modelPath, const std::tm &localTime);
+std::string panelsOnlyFileName(const std::string& modelPath, const std::tm& localTime);
 
 // The restore dialog's filter: panels-only files with their extension in either case.
-constexpr const char *kPanelsOnlyFilter = "Panels model file | Panels_*.DAE;Panels_*.dae";
+constexpr const char* kPanelsOnlyFilter = "Panels model file | Panels_*.DAE;Panels_*.dae";
 
 // Writes the panel layers alone through exportScene (the model export, which returns the name it
 // wrote, empty on failure): every other layer is kept out of the export and shown again as it was.
 // Returns the written file; empty, with error set, when there are no panels or nothing was written.
-std::string savePanelsOnly(const std::function<std::string(const std::string &file)> &exportScene,
-                           const std::tm &localTime, std::string &error);
+std::string savePanelsOnly(const std::function<std::string(const std::string& file)>& exportScene,
+                           const std::tm& localTime, std::string& error);
 
 } // namespace mx::panels
 

@@ -25,7 +25,7 @@ int GlobalSnapped[2] = {0, 0};
 namespace mx::panels
 {
 
-PanelOverlays &panelOverlays()
+PanelOverlays& panelOverlays()
 {
     static PanelOverlays overlays;
     return overlays;
@@ -42,13 +42,13 @@ void resetPanelsState()
     GlobalPanelsCSV.clear();
     g_panelSpecs.clear();
     g_specCount = 0;
-    for (CONSTRUCTION_GROUP &g : groups)
+    for (CONSTRUCTION_GROUP& g : groups)
         g = CONSTRUCTION_GROUP{};
     g_moduleTableStamp.reset();
     PanelOrGroup = 0;
     GlobalSelectedPanelIndex = -1;
     GlobalNeighbourPanelCenter = TGIS_Point3D{};
-    for (TGIS_Point3D &c : GlobalNeighbourPanelCenters)
+    for (TGIS_Point3D& c : GlobalNeighbourPanelCenters)
         c = TGIS_Point3D{};
     HowmanyNeighbours = 0;
     FromShowInfo = false;

@@ -42,7 +42,7 @@ struct PanelOverlays
     bool labelsShown = false; // "Show labels" is ticked: the label billboards are up
     int snapMarkers = 0;      // sphere markers SnapTile has added since the last clean-up
 };
-PanelOverlays &panelOverlays();
+PanelOverlays& panelOverlays();
 
 // Everything above back to its start value (empty, zero, false).
 void resetPanelsState();

@@ -51,7 +51,7 @@ double norm(V3 a)
 {
     return std::sqrt(dot(a, a));
 }
-V3 v3(const TGIS_Point3D &p)
+V3 v3(const TGIS_Point3D& p)
 {
     return {p.X, p.Y, p.Z};
 }
@@ -66,7 +66,7 @@ V3 unit(V3 a, V3 fallback)
     return n > 1e-4 ? a * (1.0 / n) : fallback;
 }
 
-void logLine(std::FILE *log, const std::string &line)
+void logLine(std::FILE* log, const std::string& line)
 {
     if (log)
         std::fprintf(log, "%s\n", line.c_str());
@@ -79,7 +79,7 @@ void levelBaseline(V3 (&pa)[3], double tolerance)
 }
 
 // Turns the baseline within the roof plane to the horizontal.
-void fixSkew(V3 (&pa)[3], std::vector<std::string> &notices)
+void fixSkew(V3 (&pa)[3], std::vector<std::string>& notices)
 {
     const V3 raw = cross(pa[1] - pa[0], pa[2] - pa[0]);
     const bool planar = norm(raw) > 1e-4;
@@ -105,7 +105,7 @@ void fixSkew(V3 (&pa)[3], std::vector<std::string> &notices)
 
 // Tiled roofs: a skewed baseline is corrected (asking what to fix), a nearly level one levelled,
 // and the three points raised by the row gap. False when the question was closed.
-bool correctTiledRoof(V3 (&pa)[3], const LayoutRequest &request, std::vector<std::string> &notices)
+bool correctTiledRoof(V3 (&pa)[3], const LayoutRequest& request, std::vector<std::string>& notices)
 {
     const V3 in[3] = {pa[0], pa[1], pa[2]};
     const double dist = std::hypot(in[1].x - in[0].x, in[1].y - in[0].y);
@@ -134,7 +134,7 @@ bool correctTiledRoof(V3 (&pa)[3], const LayoutRequest &request, std::vector<std
     }
     else
         levelBaseline(pa, kBaselineTolerance_m);
-    for (V3 &p : pa)
+    for (V3& p : pa)
         p.z += kRowGap_m;
     return true;
 }
@@ -151,7 +151,7 @@ RoofFrame roofFrame(const V3 (&pa)[3])
     f.lineDirection = unit(pa[1] - pa[0], pa[1] - pa[0]);
     const V3 roofNormal = unit(cross(f.lineDirection, pa[2] - pa[0]), {0, 0, 1});
     f.rowDirection = unit(cross(roofNormal, f.lineDirection), cross(roofNormal, f.lineDirection));
-    for (const V3 &p : pa)
+    for (const V3& p : pa)
         f.depth_m = std::max(f.depth_m, std::fabs(dot(p - pa[0], f.rowDirection)));
     return f;
 }
@@ -175,14 +175,14 @@ V3 stepVector(V3 a, V3 k, double tiltRel_deg, double wantedTilt_deg)
 }
 
 // Fields the new record still lacks, from the template and the layout's arguments.
-void completeRecord(PANEL &p, const LayoutRequest &request)
+void completeRecord(PANEL& p, const LayoutRequest& request)
 {
-    const PANEL &t = GlobalPanel;
+    const PANEL& t = GlobalPanel;
     double tilt = 0, azimuth = 0;
     CalculateOrientation(p, tilt, azimuth);
     p.DTilt = tilt;
     p.DAzimuth = azimuth;
-    auto fill = [](auto &field, auto value)
+    auto fill = [](auto& field, auto value)
     {
         if (field == 0)
             field = value;
@@ -229,8 +229,8 @@ struct Geometry
 };
 
 // Places one row's modules; false when the placement must stop (store full or a record refused).
-bool placeRow(const PlannedRow &row, int r, const Geometry &g, const LayoutRequest &request,
-              LayoutResult &out)
+bool placeRow(const PlannedRow& row, int r, const Geometry& g, const LayoutRequest& request,
+              LayoutResult& out)
 {
     V3 b0 = g.pa[0] + g.frame.rowDirection * row.offset_m, b1 = g.pa[1] + g.frame.rowDirection * row.offset_m;
     if (row.raised)
@@ -297,7 +297,7 @@ bool placeRow(const PlannedRow &row, int r, const Geometry &g, const LayoutReque
             goOn = false;
             break;
         }
-        PANEL &record = ::panels[NumPanelsCreated - 1];
+        PANEL& record = ::panels[NumPanelsCreated - 1];
         completeRecord(record, request);
         out.corners.insert(out.corners.end(), corners, corners + 4);
         if (out.placed == 0)
@@ -314,7 +314,7 @@ bool placeRow(const PlannedRow &row, int r, const Geometry &g, const LayoutReque
 
 } // namespace
 
-LayoutResult layoutRows(const LayoutRequest &request)
+LayoutResult layoutRows(const LayoutRequest& request)
 {
     LayoutResult out;
     GlobalPanel.DTilt = 0;
@@ -323,7 +323,7 @@ LayoutResult layoutRows(const LayoutRequest &request)
         out.error = "At least 3 points needed to create geometry";
         return out;
     }
-    PANEL &t = GlobalPanel;
+    PANEL& t = GlobalPanel;
     if (t.Thickness == 0)
         t.Thickness = static_cast<int>(std::lround(request.thickness_m * 1000.0));
     if (t.Gapmm == 0)
@@ -393,9 +393,9 @@ LayoutResult layoutRows(const LayoutRequest &request)
 
 } // namespace mx::panels
 
-int CreatePanelGeometry(const TGIS_Point3D *PA_IN, int NP, float Thickness, double Tilt, int Repeat,
-                        float Gap, std::vector<TGIS_Point3D> &outPoints, int &totalVertices, int &totalPolys,
-                        int &firstPanelIndex, std::FILE *logFile)
+int CreatePanelGeometry(const TGIS_Point3D* PA_IN, int NP, float Thickness, double Tilt, int Repeat,
+                        float Gap, std::vector<TGIS_Point3D>& outPoints, int& totalVertices, int& totalPolys,
+                        int& firstPanelIndex, std::FILE* logFile)
 {
     mx::panels::LayoutRequest request;
     if (PA_IN && NP > 0)
@@ -408,12 +408,12 @@ int CreatePanelGeometry(const TGIS_Point3D *PA_IN, int NP, float Thickness, doub
     request.rowsGap_m = GlobalRowsGap;
     request.dialogTilt_deg = GlobalPanel.DTilt;
     request.log = logFile;
-    request.askSkew = [](const std::string &caption)
+    request.askSkew = [](const std::string& caption)
     { return KorvelMessageBox("Please select what to fix", caption, "Skew,Tilt,None", 9); };
     const mx::panels::LayoutResult result = mx::panels::layoutRows(request);
     if (result.result == -999 && !result.cancelled)
         ShowMessage(result.error);
-    for (const std::string &notice : result.notices)
+    for (const std::string& notice : result.notices)
         ShowMessage(notice);
     outPoints = result.corners;
     totalVertices = result.verticesPerModule * result.plannedModules;

@@ -22,10 +22,10 @@ struct LayoutRequest
     int rowPairing = 0;             // GlobalRowpairing
     float rowsGap_m = 0;            // GlobalRowsGap; 0 computes the gap from the row spacing
     double dialogTilt_deg = 0;      // the dialog's tilt, given to the template
-    std::FILE *log = nullptr;
+    std::FILE* log = nullptr;
     // A tiled roof whose baseline rises more than 1 cm per metre asks what to fix (caption
     // given): 1 "Skew", 2 "Tilt", 3 "None", 0 closed without a choice.
-    std::function<int(const std::string &caption)> askSkew;
+    std::function<int(const std::string& caption)> askSkew;
 };
 
 struct LayoutResult
@@ -44,13 +44,13 @@ struct LayoutResult
 // Lays the rows out and appends the modules to panels; the template GlobalPanel is changed as the
 // layout goes (tilt, azimuth, roof points, the first module's corners). A full store stops the
 // placement with a notice; a module whose record cannot be made stops it with that reason.
-LayoutResult layoutRows(const LayoutRequest &request);
+LayoutResult layoutRows(const LayoutRequest& request);
 
 } // namespace mx::panels
 
 // layoutRows with the dialog's settings (GlobalRowpairing, GlobalRowsGap, GlobalPanel.DTilt as
 // the dialog's tilt), the skew question as the program's three-button box and the notices shown;
 // returns the roof azimuth or -999. outPoints receives the corners of the modules placed.
-int CreatePanelGeometry(const TGIS_Point3D *PA_IN, int NP, float Thickness, double Tilt, int Repeat,
-                        float Gap, std::vector<TGIS_Point3D> &outPoints, int &totalVertices, int &totalPolys,
-                        int &firstPanelIndex, std::FILE *logFile);
+int CreatePanelGeometry(const TGIS_Point3D* PA_IN, int NP, float Thickness, double Tilt, int Repeat,
+                        float Gap, std::vector<TGIS_Point3D>& outPoints, int& totalVertices, int& totalPolys,
+                        int& firstPanelIndex, std::FILE* logFile);

@@ -11,20 +11,20 @@ namespace
 
 constexpr double kFit_m = 1e-6;
 
-int landscapeFit(const RowPlanInput &in)
+int landscapeFit(const RowPlanInput& in)
 {
     const int fit = static_cast<int>(std::floor((in.baselineLength_m + in.gap_m) / (in.Lm + in.gap_m)));
     return std::min(in.repeat, std::max(1, fit));
 }
 
 // Mode 0 and the flat-roof fall-back: one row as the template lies.
-void singleRow(const RowPlanInput &in, RowPlan &plan)
+void singleRow(const RowPlanInput& in, RowPlan& plan)
 {
     plan.rows.push_back({0, in.templateLandscape, false, in.repeat, 0});
     plan.plannedModules = in.repeat;
 }
 
-void tightPacking(const RowPlanInput &in, double projPortrait, double projLandscape, RowPlan &plan)
+void tightPacking(const RowPlanInput& in, double projPortrait, double projLandscape, RowPlan& plan)
 {
     const int portraitRows =
         projPortrait <= 1e-6 ? 0 : static_cast<int>(std::floor(in.depth_m / projPortrait));
@@ -41,7 +41,7 @@ void tightPacking(const RowPlanInput &in, double projPortrait, double projLandsc
         plan.plannedModules = in.repeat;
 }
 
-void doubleRows(const RowPlanInput &in, double projPortrait, double projLandscape, RowPlan &plan)
+void doubleRows(const RowPlanInput& in, double projPortrait, double projLandscape, RowPlan& plan)
 {
     const double pairFootprint = 2 * projPortrait;
     const double inter = 2 * in.gapPP_m;
@@ -75,7 +75,7 @@ void doubleRows(const RowPlanInput &in, double projPortrait, double projLandscap
     }
 }
 
-void singleRows(const RowPlanInput &in, double projPortrait, double projLandscape, RowPlan &plan)
+void singleRows(const RowPlanInput& in, double projPortrait, double projLandscape, RowPlan& plan)
 {
     const double step = projPortrait + in.gapPP_m;
     int rows = step <= 1e-6 ? 1 : std::max(1, static_cast<int>(std::floor((in.depth_m + in.gapPP_m) / step)));
@@ -98,7 +98,7 @@ int computeSecondRowCap(int firstRowRepeat, double Wm, double Lm, double gap_m)
     return std::clamp(fit, 1, std::max(1, firstRowRepeat));
 }
 
-RowPlan planRows(const RowPlanInput &in)
+RowPlan planRows(const RowPlanInput& in)
 {
     RowPlan plan;
     const double c = std::cos(in.tiltRel_deg * 3.1415927 / 180.0);
@@ -133,7 +133,7 @@ namespace
 
 constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
 
-void tiltAndAzimuth(double nx, double ny, double nz, double &dtilt, double &dazimuth)
+void tiltAndAzimuth(double nx, double ny, double nz, double& dtilt, double& dazimuth)
 {
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (len <= 1e-7)
@@ -159,7 +159,7 @@ double normalizedAzimuth(double a)
 
 } // namespace
 
-void CalculateOrientation(const PANEL &p, double &dtilt, double &dazimuth)
+void CalculateOrientation(const PANEL& p, double& dtilt, double& dazimuth)
 {
     const TGIS_Point3D &ll = p.Corners[0], &ul = p.Corners[1], &lr = p.Corners[3];
     const double ax = lr.X - ll.X, ay = lr.Y - ll.Y, az = lr.Z - ll.Z;

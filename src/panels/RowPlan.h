@@ -46,10 +46,10 @@ struct RowPlan
     int plannedModules = 0; // the count the plan announces (placement may differ)
 };
 
-RowPlan planRows(const RowPlanInput &in);
+RowPlan planRows(const RowPlanInput& in);
 
 } // namespace mx::panels
 
 // The roof-point form, CalculateOrientation(points, tilt, azimuth), is core/RoofOrientation.h's.
 // Tilt and facing azimuth [deg] of a panel from its corners ((LR - LL) x (UL - LL), upward).
-void CalculateOrientation(const PANEL &p, double &dtilt, double &dazimuth);
+void CalculateOrientation(const PANEL& p, double& dtilt, double& dazimuth);

@@ -17,9 +17,9 @@ constexpr float kPiSingle = 3.1415927f;
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // The sun angle of each level: the altitude at which the cumulative share first reaches it.
-void setSunAngles(const double (&bins)[91], double annual, RowSpacingResult &r)
+void setSunAngles(const double (&bins)[91], double annual, RowSpacingResult& r)
 {
-    float *angles[5] = {&r.sunAngle95, &r.sunAngle90, &r.sunAngle85, &r.sunAngle80, &r.sunAngle75};
+    float* angles[5] = {&r.sunAngle95, &r.sunAngle90, &r.sunAngle85, &r.sunAngle80, &r.sunAngle75};
     const float levels[5] = {5, 10, 15, 20, 25};
     double sum = 0;
     for (int a = 0; a <= 90; ++a)
@@ -34,7 +34,7 @@ void setSunAngles(const double (&bins)[91], double annual, RowSpacingResult &r)
 
 } // namespace
 
-RowSpacingResult RowSpacing4Panel(const PANEL &p)
+RowSpacingResult RowSpacing4Panel(const PANEL& p)
 {
     RowSpacingResult r{};
     const float tilt = static_cast<float>(p.DTilt);
@@ -85,7 +85,7 @@ RowSpacingResult RowSpacing4Panel(const PANEL &p)
 namespace mx::panels
 {
 
-float shadowSpacing(const PANEL &p, float sunAngle_deg)
+float shadowSpacing(const PANEL& p, float sunAngle_deg)
 {
     const float lengthM = static_cast<float>(p.Length) / 1000.0f;
     const float height = std::max(0.1f, lengthM * std::sin(static_cast<float>(p.DTilt) * kPiSingle / 180.0f));
@@ -96,7 +96,7 @@ float shadowSpacing(const PANEL &p, float sunAngle_deg)
     return height / std::tan(sunAngle_deg * kPiSingle / 180.0f) * correction;
 }
 
-std::string rowSpacingComparisonText(const PANEL &panel, const RowSpacingResult &r)
+std::string rowSpacingComparisonText(const PANEL& panel, const RowSpacingResult& r)
 {
     using platform::format;
     std::string text = "CLEAR-SKY ROW SPACING ESTIMATE:\n";
@@ -116,7 +116,7 @@ std::string rowSpacingComparisonText(const PANEL &panel, const RowSpacingResult 
 
 } // namespace mx::panels
 
-RowSpacingResult ShowRowSpacingComparison(const PANEL &panel)
+RowSpacingResult ShowRowSpacingComparison(const PANEL& panel)
 {
     const RowSpacingResult result = RowSpacing4Panel(panel);
     const std::string text = mx::panels::rowSpacingComparisonText(panel, result);

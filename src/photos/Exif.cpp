@@ -31,20 +31,20 @@ std::string trimControls(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
-int leadingInt(const std::string &text)
+int leadingInt(const std::string& text)
 {
     const std::string value = trimControls(text);
     std::string_view digits = value;
     return mx::core::scanInteger(digits).value_or(0);
 }
 
-bool isExecutableFile(const std::filesystem::path &path)
+bool isExecutableFile(const std::filesystem::path& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::vector<std::string> splitLines(const std::string &text)
+std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -63,10 +63,10 @@ std::vector<std::string> splitLines(const std::string &text)
 }
 } // namespace
 
-std::string GetExifTag(const std::vector<std::string> &TS, const std::string &Tag)
+std::string GetExifTag(const std::vector<std::string>& TS, const std::string& Tag)
 {
     std::string best;
-    for (const std::string &line : TS)
+    for (const std::string& line : TS)
     {
         const size_t colon = line.find(':');
         if (colon == std::string::npos)
@@ -81,7 +81,7 @@ std::string GetExifTag(const std::vector<std::string> &TS, const std::string &Ta
     if (best.empty() && dots != std::string::npos && dots > 0)
     {
         const std::string prefix = Tag.substr(0, dots);
-        for (const std::string &line : TS)
+        for (const std::string& line : TS)
         {
             const size_t colon = line.find(':');
             if (colon != std::string::npos && line.find(prefix) != std::string::npos)
@@ -91,14 +91,14 @@ std::string GetExifTag(const std::vector<std::string> &TS, const std::string &Ta
     return trimControls(best);
 }
 
-EXIF GetExifFromTS(const std::vector<std::string> &TS)
+EXIF GetExifFromTS(const std::vector<std::string>& TS)
 {
     EXIF exif;
     exif.Orientation = leadingInt(GetExifTag(TS, "Orientation"));
     return exif;
 }
 
-EXIF AnalyzeExif(const std::string &FN, bool display)
+EXIF AnalyzeExif(const std::string& FN, bool display)
 {
     const std::string reader = mx::photos::exifReaderPath(ROZ_Path);
     if (reader.empty())
@@ -119,7 +119,7 @@ EXIF AnalyzeExif(const std::string &FN, bool display)
         const std::string report =
             KORVEL_T + mx::platform::fileNameOf(mx::platform::changeExtension(FN, "_.TXT"));
         std::string text;
-        for (const std::string &line : listing)
+        for (const std::string& line : listing)
             text += line + "\n";
         if (mx::platform::writeAtomically(report, text, error))
             ShowKorvelTextFile(report);
@@ -132,7 +132,7 @@ EXIF AnalyzeExif(const std::string &FN, bool display)
 namespace mx::photos
 {
 
-std::string exifReaderPath(const std::string &executableFolder)
+std::string exifReaderPath(const std::string& executableFolder)
 {
     if (!executableFolder.empty())
     {
@@ -140,7 +140,7 @@ std::string exifReaderPath(const std::string &executableFolder)
         if (isExecutableFile(beside))
             return beside.string();
     }
-    const char *searchPath = std::getenv("PATH");
+    const char* searchPath = std::getenv("PATH");
     std::string_view folders = searchPath ? searchPath : "";
     while (!folders.empty())
     {
@@ -156,8 +156,8 @@ std::string exifReaderPath(const std::string &executableFolder)
     return {};
 }
 
-bool readExifListing(const std::string &reader, const std::string &image, std::vector<std::string> &listing,
-                     std::string &error)
+bool readExifListing(const std::string& reader, const std::string& image, std::vector<std::string>& listing,
+                     std::string& error)
 {
     listing.clear();
     std::error_code ec;

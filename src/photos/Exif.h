@@ -17,26 +17,26 @@ struct EXIF
 // without regard to case and the longest value of several lines wins; with "..." in Tag and no
 // exact match, the last line containing the text before "..." gives the value. Trimmed; empty
 // when the listing has no such tag.
-std::string GetExifTag(const std::vector<std::string> &TS, const std::string &Tag);
+std::string GetExifTag(const std::vector<std::string>& TS, const std::string& Tag);
 
 // The record of one reader listing.
-EXIF GetExifFromTS(const std::vector<std::string> &TS);
+EXIF GetExifFromTS(const std::vector<std::string>& TS);
 
 // Runs the EXIF reader on the image FN and returns its record. With display the listing is also
 // saved in KORVEL_T as the image's name with "_.TXT" and opened for the user. A missing reader
 // or a failed run shows a notice and gives a new record.
-EXIF AnalyzeExif(const std::string &FN, bool display);
+EXIF AnalyzeExif(const std::string& FN, bool display);
 
 namespace mx::photos
 {
 
 // The EXIF reader: "exiftool" in the executable's folder when it is there, else the first
 // "exiftool" on PATH; empty when there is none.
-std::string exifReaderPath(const std::string &executableFolder);
+std::string exifReaderPath(const std::string& executableFolder);
 
 // Runs reader on image and fills listing with the lines it printed. False, with error set to a
 // text for the user, when the reader could not run, failed or printed nothing.
-bool readExifListing(const std::string &reader, const std::string &image, std::vector<std::string> &listing,
-                     std::string &error);
+bool readExifListing(const std::string& reader, const std::string& image, std::vector<std::string>& listing,
+                     std::string& error);
 
 } // namespace mx::photos

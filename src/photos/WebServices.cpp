@@ -186,7 +186,8 @@ std::string terrainHeightText(float elevation_m)
 
 // The request settings both elevation services share: the agent text, the CA file and the
 // elevation time-outs; bypassCaches asks for a fresh answer.
-static platform::HttpOptions elevationRequest(const WebServices& services, const char* agent, bool bypassCaches)
+static platform::HttpOptions elevationRequest(const WebServices& services, const char* agent,
+                                              bool bypassCaches)
 {
     platform::HttpOptions options;
     options.userAgent = agent;

@@ -16,7 +16,7 @@ namespace
 
 // A temporary name beside path that no other thread or process uses at the same time: the
 // process id, the thread id and a running count. The rename then never crosses file systems.
-std::string temporaryNameFor(const std::string &path)
+std::string temporaryNameFor(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
     const long thread = ::syscall(SYS_gettid);
@@ -25,7 +25,7 @@ std::string temporaryNameFor(const std::string &path)
 }
 
 // Makes the rename itself durable; file systems that cannot sync a folder are no failure.
-void syncFolderOf(const std::string &path)
+void syncFolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -36,13 +36,13 @@ void syncFolderOf(const std::string &path)
     ::close(fd);
 }
 
-bool writeThrough(const std::string &path, const std::function<bool(std::FILE *)> &write, std::string &error,
+bool writeThrough(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error,
                   SyncToDisk sync)
 {
     const std::string temp = temporaryNameFor(path);
     // O_EXCL: a name left behind by a killed run, or a link planted there, is never written through.
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    std::FILE *f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!f)
     {
         error = "Can not write " + path + ": " + std::strerror(errno);
@@ -83,22 +83,22 @@ bool writeThrough(const std::string &path, const std::function<bool(std::FILE *)
 
 } // namespace
 
-bool writeAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write,
-                     std::string &error)
+bool writeAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                     std::string& error)
 {
     return writeThrough(path, write, error, SyncToDisk::Now);
 }
 
-bool writeAtomically(const std::string &path, const std::string &content, std::string &error, SyncToDisk sync)
+bool writeAtomically(const std::string& path, const std::string& content, std::string& error, SyncToDisk sync)
 {
     return writeThrough(
         path,
-        [&content](std::FILE *f)
+        [&content](std::FILE* f)
         { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
         error, sync);
 }
 
-bool syncFileSystemOf(const std::string &path)
+bool syncFileSystemOf(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -108,7 +108,7 @@ bool syncFileSystemOf(const std::string &path)
     return synced;
 }
 
-bool writeAtomically(const std::string &path, const std::string &content, std::string &error)
+bool writeAtomically(const std::string& path, const std::string& content, std::string& error)
 {
     return writeAtomically(path, content, error, SyncToDisk::Now);
 }

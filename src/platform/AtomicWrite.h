@@ -13,12 +13,12 @@ namespace mx::platform
 
 // Writes content to path. False, with error set to a text for the user, when the file cannot
 // be written; the old file (if any) is then unchanged.
-bool writeAtomically(const std::string &path, const std::string &content, std::string &error);
+bool writeAtomically(const std::string& path, const std::string& content, std::string& error);
 
 // Lets write() fill the temporary file through a FILE*; write returns false to abandon the
 // output. The target is replaced only when write succeeds and the data reached the disk.
-bool writeAtomically(const std::string &path, const std::function<bool(std::FILE *)> &write,
-                     std::string &error);
+bool writeAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                     std::string& error);
 
 // When the data reaches the disk: at once (before the rename), or later, when the caller syncs
 // a whole batch of files with syncFileSystemOf(). Later still never leaves a half-written file
@@ -29,11 +29,11 @@ enum class SyncToDisk
     Now,
     Later
 };
-bool writeAtomically(const std::string &path, const std::string &content, std::string &error,
+bool writeAtomically(const std::string& path, const std::string& content, std::string& error,
                      SyncToDisk sync);
 
 // Flushes everything written to the file system that holds path (a file or a folder) to the
 // disk: the end of a batch written with SyncToDisk::Later. False when it cannot be opened.
-bool syncFileSystemOf(const std::string &path);
+bool syncFileSystemOf(const std::string& path);
 
 } // namespace mx::platform

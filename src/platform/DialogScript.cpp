@@ -41,14 +41,22 @@ const char* dialogKindName(DialogKind kind)
 {
     switch (kind)
     {
-    case DialogKind::MessageBox: return "message box";
-    case DialogKind::OwnMessageBox: return "own message box";
-    case DialogKind::InputQuery: return "input query";
-    case DialogKind::OpenFile: return "open dialog";
-    case DialogKind::SaveFile: return "save dialog";
-    case DialogKind::Folder: return "folder dialog";
-    case DialogKind::Colour: return "colour dialog";
-    case DialogKind::Form: return "form";
+    case DialogKind::MessageBox:
+        return "message box";
+    case DialogKind::OwnMessageBox:
+        return "own message box";
+    case DialogKind::InputQuery:
+        return "input query";
+    case DialogKind::OpenFile:
+        return "open dialog";
+    case DialogKind::SaveFile:
+        return "save dialog";
+    case DialogKind::Folder:
+        return "folder dialog";
+    case DialogKind::Colour:
+        return "colour dialog";
+    case DialogKind::Form:
+        return "form";
     }
     return "dialog";
 }
@@ -100,9 +108,9 @@ bool takeScriptedAnswer(const DialogCall& call, DialogAnswer& answer)
         return true;
     }
     const Expected& next = s.queue.front();
-    const bool matches = next.kind == call.kind &&
-                         (next.match.empty() || call.caption.find(next.match) != std::string::npos ||
-                          call.text.find(next.match) != std::string::npos);
+    const bool matches =
+        next.kind == call.kind && (next.match.empty() || call.caption.find(next.match) != std::string::npos ||
+                                   call.text.find(next.match) != std::string::npos);
     if (!matches)
     {
         if (s.unexpected)

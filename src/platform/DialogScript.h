@@ -40,7 +40,7 @@ struct DialogCall
 // The answer a scripted dialog gives.
 struct DialogAnswer
 {
-    int button = 0;                 // pressed button (message boxes: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7; own boxes 1..4)
+    int button = 0; // pressed button (message boxes: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7; own boxes 1..4)
     bool accepted = false;          // OK pressed (input, file, folder and colour dialogs)
     std::string text;               // edited text, chosen file or folder
     std::vector<std::string> files; // several chosen files

@@ -57,7 +57,7 @@ enum class EntryKind
 
 // Names in folder of the given kind that match mask, sorted. Linked folders are left out when
 // the caller descends, so a link loop cannot recurse for ever.
-std::vector<std::string> sortedEntries(const std::string &folder, const std::string &mask, EntryKind kind,
+std::vector<std::string> sortedEntries(const std::string& folder, const std::string& mask, EntryKind kind,
                                        bool skipLinkedFolders = false)
 {
     std::vector<std::string> names;
@@ -86,7 +86,7 @@ bool matchesMask(std::string_view name, std::string_view mask)
     return globMatch(name, mask);
 }
 
-std::string resolvePathNoCase(const std::string &path)
+std::string resolvePathNoCase(const std::string& path)
 {
     std::error_code ec;
     if (path.empty())
@@ -133,9 +133,9 @@ std::string resolvePathNoCase(const std::string &path)
     return resolved;
 }
 
-FolderIndex::FolderIndex(const std::string &folder) : m_folder(withTrailingSlash(folder))
+FolderIndex::FolderIndex(const std::string& folder) : m_folder(withTrailingSlash(folder))
 {
-    for (const std::string &name : sortedEntries(m_folder, "*", EntryKind::File))
+    for (const std::string& name : sortedEntries(m_folder, "*", EntryKind::File))
     {
         m_names.insert(name);
         const auto [it, added] = m_lower.emplace(toLowerAscii(name), name);
@@ -144,7 +144,7 @@ FolderIndex::FolderIndex(const std::string &folder) : m_folder(withTrailingSlash
     }
 }
 
-std::string FolderIndex::find(const std::string &name) const
+std::string FolderIndex::find(const std::string& name) const
 {
     if (m_names.count(name))
         return m_folder + name;
@@ -152,14 +152,14 @@ std::string FolderIndex::find(const std::string &name) const
     return it == m_lower.end() || it->second.empty() ? std::string() : m_folder + it->second;
 }
 
-std::vector<std::string> findFiles(const std::string &folder, const std::string &mask, bool recursive)
+std::vector<std::string> findFiles(const std::string& folder, const std::string& mask, bool recursive)
 {
     std::vector<std::string> result;
     const std::string base = withTrailingSlash(folder);
-    for (const auto &name : sortedEntries(base, mask, EntryKind::File))
+    for (const auto& name : sortedEntries(base, mask, EntryKind::File))
         result.push_back(base + name);
     if (recursive)
-        for (const auto &sub : sortedEntries(base, "*", EntryKind::Folder, true))
+        for (const auto& sub : sortedEntries(base, "*", EntryKind::Folder, true))
         {
             auto inner = findFiles(base + sub, mask, true);
             result.insert(result.end(), inner.begin(), inner.end());
@@ -167,11 +167,11 @@ std::vector<std::string> findFiles(const std::string &folder, const std::string 
     return result;
 }
 
-std::vector<std::string> findFolders(const std::string &folder, const std::string &mask, bool recursive)
+std::vector<std::string> findFolders(const std::string& folder, const std::string& mask, bool recursive)
 {
     std::vector<std::string> result;
     const std::string base = withTrailingSlash(folder);
-    for (const auto &sub : sortedEntries(base, "*", EntryKind::Folder))
+    for (const auto& sub : sortedEntries(base, "*", EntryKind::Folder))
     {
         if (matchesMask(sub, mask))
             result.push_back(base + sub + "/");

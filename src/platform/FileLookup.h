@@ -19,17 +19,17 @@ bool matchesMask(std::string_view name, std::string_view mask);
 // The existing path whose components equal path's without regard to case; path itself when it
 // exists as spelled. Empty when no such path exists (or the match is ambiguous: then the
 // exact spelling is needed).
-std::string resolvePathNoCase(const std::string &path);
+std::string resolvePathNoCase(const std::string& path);
 
 // The regular files of one folder, listed once, for many look-ups by name without regard to case.
 class FolderIndex
 {
 public:
-    explicit FolderIndex(const std::string &folder);
+    explicit FolderIndex(const std::string& folder);
 
     // The path of the file named name in the folder: as spelled, else the only file whose name
     // differs in letter case alone; empty when there is none (or several of that kind).
-    std::string find(const std::string &name) const;
+    std::string find(const std::string& name) const;
 
 private:
     std::string m_folder;                                 // ending with "/"
@@ -40,10 +40,10 @@ private:
 // Full paths of the regular files (links followed) in folder whose names match mask, sorted by
 // name; with recursive, the files of every sub-folder follow, folder by folder. A missing
 // folder gives an empty list.
-std::vector<std::string> findFiles(const std::string &folder, const std::string &mask, bool recursive);
+std::vector<std::string> findFiles(const std::string& folder, const std::string& mask, bool recursive);
 
 // Sub-folders of folder (each ending in "/") whose names match mask, sorted; with recursive, all
 // levels (each folder followed by its own sub-folders).
-std::vector<std::string> findFolders(const std::string &folder, const std::string &mask, bool recursive);
+std::vector<std::string> findFolders(const std::string& folder, const std::string& mask, bool recursive);
 
 } // namespace mx::platform

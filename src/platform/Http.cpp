@@ -22,14 +22,14 @@ void initialiseOnce()
 
 struct Sink
 {
-    std::string *body = nullptr;
-    std::FILE *file = nullptr;
+    std::string* body = nullptr;
+    std::FILE* file = nullptr;
     bool writeFailed = false;
 };
 
-size_t writeBody(char *data, size_t size, size_t count, void *user)
+size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
-    auto *sink = static_cast<Sink *>(user);
+    auto* sink = static_cast<Sink*>(user);
     const size_t bytes = size * count;
     if (sink->body)
         sink->body->append(data, bytes);
@@ -41,20 +41,20 @@ size_t writeBody(char *data, size_t size, size_t count, void *user)
     return bytes;
 }
 
-int reportProgress(void *user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t)
+int reportProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t)
 {
-    const auto *options = static_cast<const HttpOptions *>(user);
+    const auto* options = static_cast<const HttpOptions*>(user);
     if (options->progress && !options->progress(received, expected))
         return 1; // non-zero cancels the transfer
     return 0;
 }
 
 // Runs one GET into the sink; fills everything of the result but the caller's checks.
-HttpResult perform(const std::string &url, Sink &sink, const HttpOptions &options)
+HttpResult perform(const std::string& url, Sink& sink, const HttpOptions& options)
 {
     initialiseOnce();
     HttpResult result;
-    CURL *curl = curl_easy_init();
+    CURL* curl = curl_easy_init();
     if (!curl)
     {
         result.error = "The HTTP client could not be started";
@@ -62,7 +62,7 @@ HttpResult perform(const std::string &url, Sink &sink, const HttpOptions &option
         result.errorNumber = CURLE_FAILED_INIT;
         return result;
     }
-    curl_slist *headers = nullptr;
+    curl_slist* headers = nullptr;
     if (options.bypassCaches)
     {
         headers = curl_slist_append(headers, "Cache-Control: no-cache");
@@ -119,16 +119,16 @@ HttpResult perform(const std::string &url, Sink &sink, const HttpOptions &option
     return result;
 }
 
-std::string temporaryNameFor(const std::string &targetPath)
+std::string temporaryNameFor(const std::string& targetPath)
 {
     static std::atomic<unsigned> counter{0};
     return targetPath + ".part" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
 }
 
-std::string startOfFile(const std::string &path, size_t limit)
+std::string startOfFile(const std::string& path, size_t limit)
 {
     std::string text;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb"))
+    if (std::FILE* f = std::fopen(path.c_str(), "rb"))
     {
         text.resize(limit);
         text.resize(std::fread(text.data(), 1, limit, f));
@@ -139,7 +139,7 @@ std::string startOfFile(const std::string &path, size_t limit)
 
 } // namespace
 
-HttpResult httpGet(const std::string &url, std::string &body, const HttpOptions &options)
+HttpResult httpGet(const std::string& url, std::string& body, const HttpOptions& options)
 {
     body.clear();
     Sink sink;
@@ -147,9 +147,9 @@ HttpResult httpGet(const std::string &url, std::string &body, const HttpOptions 
     return perform(url, sink, options);
 }
 
-HttpResult httpDownload(const std::string &url, const std::string &targetPath, const HttpOptions &options,
-                        const std::function<bool(const std::string &tempPath, std::string &error)> &accept,
-                        std::string *errorBody)
+HttpResult httpDownload(const std::string& url, const std::string& targetPath, const HttpOptions& options,
+                        const std::function<bool(const std::string& tempPath, std::string& error)>& accept,
+                        std::string* errorBody)
 {
     const std::string temp = temporaryNameFor(targetPath);
     Sink sink;

@@ -47,14 +47,14 @@ struct HttpResult
 };
 
 // GETs url into body (the answer's body whatever its status).
-HttpResult httpGet(const std::string &url, std::string &body, const HttpOptions &options = {});
+HttpResult httpGet(const std::string& url, std::string& body, const HttpOptions& options = {});
 
 // GETs url into a temporary file beside targetPath. When the answer is ok() and accept (if
 // given) returns true for the temporary file, it is renamed to targetPath; otherwise it is
 // removed and targetPath is left as it was. accept may set its error text. When the status is
 // not 200, errorBody receives the start of the answer (at most 64 KB) for the caller's message.
-HttpResult httpDownload(const std::string &url, const std::string &targetPath, const HttpOptions &options,
-                        const std::function<bool(const std::string &tempPath, std::string &error)> &accept,
-                        std::string *errorBody = nullptr);
+HttpResult httpDownload(const std::string& url, const std::string& targetPath, const HttpOptions& options,
+                        const std::function<bool(const std::string& tempPath, std::string& error)>& accept,
+                        std::string* errorBody = nullptr);
 
 } // namespace mx::platform

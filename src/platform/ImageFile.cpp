@@ -18,13 +18,13 @@ namespace mx::platform
 namespace
 {
 
-bool startsWith(const std::string &head, const char *magic, std::size_t size, std::size_t at = 0)
+bool startsWith(const std::string& head, const char* magic, std::size_t size, std::size_t at = 0)
 {
     return head.size() >= at + size && std::memcmp(head.data() + at, magic, size) == 0;
 }
 
 // TGA has no signature: its header must name a known image type and pixel depth.
-bool plausibleTgaHeader(const std::string &head)
+bool plausibleTgaHeader(const std::string& head)
 {
     if (head.size() < 18)
         return false;
@@ -37,7 +37,7 @@ bool plausibleTgaHeader(const std::string &head)
 
 } // namespace
 
-bool isPictureFile(const std::string &path)
+bool isPictureFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     char buffer[32] = {};
@@ -51,7 +51,7 @@ bool isPictureFile(const std::string &path)
     return endsWithNoCase(path, ".tga") && plausibleTgaHeader(head);
 }
 
-bool openForReading(QFile &file, const std::string &path)
+bool openForReading(QFile& file, const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -64,7 +64,7 @@ bool openForReading(QFile &file, const std::string &path)
     return true;
 }
 
-QByteArray imageFormatOf(QFile &file, const std::string &path)
+QByteArray imageFormatOf(QFile& file, const std::string& path)
 {
     if (file.isOpen())
     {
@@ -78,7 +78,7 @@ QByteArray imageFormatOf(QFile &file, const std::string &path)
     return QByteArray::fromStdString(toLowerAscii(path.substr(dot + 1)));
 }
 
-QImage readImageFile(const std::string &path, int maxSide_px, bool autoTransform)
+QImage readImageFile(const std::string& path, int maxSide_px, bool autoTransform)
 {
     QFile file;
     if (!openForReading(file, path))
@@ -91,7 +91,7 @@ QImage readImageFile(const std::string &path, int maxSide_px, bool autoTransform
     return reader.read();
 }
 
-bool liesInFolderTree(const std::string &path, const std::string &folder)
+bool liesInFolderTree(const std::string& path, const std::string& folder)
 {
     std::error_code ec;
     const fs::path real = fs::canonical(path, ec);

@@ -19,10 +19,10 @@ namespace mx::platform
 namespace
 {
 
-constexpr const char *kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 
 // "[Name]" gives Name; anything else gives false.
-bool sectionName(const std::string &line, std::string &name)
+bool sectionName(const std::string& line, std::string& name)
 {
     const std::string t = trim(line);
     if (t.size() < 2 || t.front() != '[' || t.back() != ']')
@@ -31,7 +31,7 @@ bool sectionName(const std::string &line, std::string &name)
     return true;
 }
 
-bool keyValue(const std::string &line, std::string &key, std::string &value)
+bool keyValue(const std::string& line, std::string& key, std::string& value)
 {
     const auto eq = line.find('=');
     if (eq == std::string::npos)
@@ -43,8 +43,8 @@ bool keyValue(const std::string &line, std::string &key, std::string &value)
 
 // Index of the key's line within the section, or -1; sectionEnd gets the line after the section's
 // last key line (or -1 when the section does not exist).
-int findKey(const std::vector<std::string> &lines, const std::string &section, const std::string &key,
-            int &sectionEnd)
+int findKey(const std::vector<std::string>& lines, const std::string& section, const std::string& key,
+            int& sectionEnd)
 {
     bool inSection = false;
     sectionEnd = -1;
@@ -72,7 +72,7 @@ int findKey(const std::vector<std::string> &lines, const std::string &section, c
     return -1;
 }
 
-bool hasControlCharacter(const std::string &text)
+bool hasControlCharacter(const std::string& text)
 {
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -82,7 +82,7 @@ bool hasControlCharacter(const std::string &text)
 
 // The file a link leads to (links of links followed); path itself when it is no link. Empty,
 // with error set, for a loop of links.
-std::string linkTarget(const std::string &path, std::string &error)
+std::string linkTarget(const std::string& path, std::string& error)
 {
     fs::path current = path;
     for (int hops = 0; hops < 40; ++hops)
@@ -103,7 +103,7 @@ std::string linkTarget(const std::string &path, std::string &error)
 class FolderLock
 {
 public:
-    explicit FolderLock(const std::string &file)
+    explicit FolderLock(const std::string& file)
     {
         const std::string folder = fs::path(file).parent_path().string();
         m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -117,8 +117,8 @@ public:
         if (m_fd >= 0)
             ::close(m_fd); // closing releases the lock
     }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
 
 private:
     int m_fd = -1;
@@ -128,22 +128,22 @@ private:
 
 IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
-void IniFile::setProblemReporter(std::function<void(const std::string &)> reporter)
+void IniFile::setProblemReporter(std::function<void(const std::string&)> reporter)
 {
     m_reporter = std::move(reporter);
 }
 
-void IniFile::report(const std::string &problem) const
+void IniFile::report(const std::string& problem) const
 {
     m_lastProblem = problem;
     if (m_reported.insert(problem).second && m_reporter)
         m_reporter(problem);
 }
 
-bool IniFile::load(Content &content) const
+bool IniFile::load(Content& content) const
 {
     content = {};
-    const auto unreadable = [this](const std::string &why)
+    const auto unreadable = [this](const std::string& why)
     {
         report("The settings file " + m_fileName + " can not be read (" + why +
                "); settings are not saved until it can be read.");
@@ -202,8 +202,8 @@ bool IniFile::load(Content &content) const
     return true;
 }
 
-std::string IniFile::ReadString(const std::string &section, const std::string &key,
-                                const std::string &def) const
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& def) const
 {
     Content content;
     if (!load(content))
@@ -217,12 +217,12 @@ std::string IniFile::ReadString(const std::string &section, const std::string &k
     return v;
 }
 
-int IniFile::ReadInteger(const std::string &section, const std::string &key, int def) const
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const
 {
     const std::string text = ReadString(section, key, "");
     int value = 0;
-    const char *first = text.data();
-    const char *last = text.data() + text.size();
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
     if (first != last && *first == '+')
         ++first;
     const auto [end, ec] = std::from_chars(first, last, value);
@@ -231,7 +231,7 @@ int IniFile::ReadInteger(const std::string &section, const std::string &key, int
     return value;
 }
 
-bool IniFile::SectionExists(const std::string &section) const
+bool IniFile::SectionExists(const std::string& section) const
 {
     Content content;
     load(content);
@@ -240,7 +240,7 @@ bool IniFile::SectionExists(const std::string &section) const
     return sectionEnd >= 0;
 }
 
-bool IniFile::ValueExists(const std::string &section, const std::string &key) const
+bool IniFile::ValueExists(const std::string& section, const std::string& key) const
 {
     Content content;
     load(content);
@@ -248,7 +248,7 @@ bool IniFile::ValueExists(const std::string &section, const std::string &key) co
     return findKey(content.lines, section, key, sectionEnd) >= 0;
 }
 
-bool IniFile::WriteString(const std::string &section, const std::string &key, const std::string &value)
+bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     if (hasControlCharacter(section) || hasControlCharacter(key) || hasControlCharacter(value) ||
         key.empty() || key.find('=') != std::string::npos || trim(key).starts_with('[') ||
@@ -279,7 +279,7 @@ bool IniFile::WriteString(const std::string &section, const std::string &key, co
         return false;
     }
 
-    auto &lines = content.lines;
+    auto& lines = content.lines;
     int sectionEnd = -1;
     const int i = findKey(lines, section, key, sectionEnd);
     const std::string entry = key + "=" + value;
@@ -300,12 +300,12 @@ bool IniFile::WriteString(const std::string &section, const std::string &key, co
         lines.push_back(entry);
     }
     std::string text = content.byteOrderMark ? kByteOrderMark : "";
-    for (const auto &line : lines)
+    for (const auto& line : lines)
         text += line + "\r\n";
     std::string error;
     const bool written = writeAtomically(
         target,
-        [&](std::FILE *f)
+        [&](std::FILE* f)
         {
             // The new file keeps the permissions the old one had.
             if (exists && ::fchmod(::fileno(f), info.st_mode & 07777) != 0)
@@ -318,7 +318,7 @@ bool IniFile::WriteString(const std::string &section, const std::string &key, co
     return written;
 }
 
-bool IniFile::WriteInteger(const std::string &section, const std::string &key, int value)
+bool IniFile::WriteInteger(const std::string& section, const std::string& key, int value)
 {
     return WriteString(section, key, std::to_string(value));
 }

@@ -23,25 +23,25 @@ class IniFile
 public:
     explicit IniFile(std::string fileName);
 
-    const std::string &fileName() const { return m_fileName; }
+    const std::string& fileName() const { return m_fileName; }
 
     // Called with a text for the user the first time each problem of the file occurs.
-    void setProblemReporter(std::function<void(const std::string &problem)> reporter);
+    void setProblemReporter(std::function<void(const std::string& problem)> reporter);
     // The last problem met (reported or not); empty when none.
-    const std::string &lastProblem() const { return m_lastProblem; }
+    const std::string& lastProblem() const { return m_lastProblem; }
 
     // The value, or def when the file, section or key is missing (or the file cannot be read).
-    std::string ReadString(const std::string &section, const std::string &key, const std::string &def) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     // The value as an integer, or def when it is missing or not a whole number.
-    int ReadInteger(const std::string &section, const std::string &key, int def) const;
-    bool SectionExists(const std::string &section) const;
-    bool ValueExists(const std::string &section, const std::string &key) const;
+    int ReadInteger(const std::string& section, const std::string& key, int def) const;
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
 
     // Writes the value (adding the section and key when new). False, and the file unchanged, when
     // the file cannot be read or written, is read-only, or the name or value holds a line break or
     // another control character (a key also "=" or a leading "["), which would add lines of its own.
-    bool WriteString(const std::string &section, const std::string &key, const std::string &value);
-    bool WriteInteger(const std::string &section, const std::string &key, int value);
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    bool WriteInteger(const std::string& section, const std::string& key, int value);
 
 private:
     struct Content
@@ -50,11 +50,11 @@ private:
         bool byteOrderMark = false;
     };
     // False, with the problem reported, when the file exists but cannot be read.
-    bool load(Content &content) const;
-    void report(const std::string &problem) const;
+    bool load(Content& content) const;
+    void report(const std::string& problem) const;
 
     std::string m_fileName;
-    std::function<void(const std::string &)> m_reporter;
+    std::function<void(const std::string&)> m_reporter;
     mutable std::string m_lastProblem;
     mutable std::set<std::string> m_reported;
 };

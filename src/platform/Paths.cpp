@@ -24,19 +24,19 @@ std::string withTrailingSlash(std::string folder)
     return folder;
 }
 
-std::string fileNameOf(const std::string &path)
+std::string fileNameOf(const std::string& path)
 {
     const auto cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string folderOf(const std::string &path)
+std::string folderOf(const std::string& path)
 {
     const auto cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-std::string changeExtension(const std::string &path, const std::string &newExtension)
+std::string changeExtension(const std::string& path, const std::string& newExtension)
 {
     const auto dot = path.find_last_of('.');
     const auto slash = path.find_last_of("/\\");
@@ -45,10 +45,10 @@ std::string changeExtension(const std::string &path, const std::string &newExten
     return path.substr(0, dot) + newExtension;
 }
 
-std::string windowsPathToLocal(const std::string &path, const std::string &referencingFile)
+std::string windowsPathToLocal(const std::string& path, const std::string& referencingFile)
 {
     std::string local = path;
-    for (char &c : local)
+    for (char& c : local)
         if (c == '\\')
             c = '/';
     const bool driveLetter =
@@ -64,7 +64,7 @@ std::string windowsPathToLocal(const std::string &path, const std::string &refer
     return found.empty() ? candidate : found;
 }
 
-std::string makeUniqueFolder(const std::string &parent, const std::string &prefix, std::string &error)
+std::string makeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& error)
 {
     const std::string pattern =
         withTrailingSlash(parent.empty() ? std::string("./") : parent) + prefix + "XXXXXX";
@@ -80,7 +80,7 @@ std::string makeUniqueFolder(const std::string &parent, const std::string &prefi
     return std::string(name.data()) + "/";
 }
 
-bool createFolders(const std::string &folder, std::string &error)
+bool createFolders(const std::string& folder, std::string& error)
 {
     if (folder.empty())
     {
@@ -96,7 +96,7 @@ bool createFolders(const std::string &folder, std::string &error)
     return false;
 }
 
-bool isExistingFile(const std::string &path)
+bool isExistingFile(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);

@@ -10,26 +10,26 @@ namespace mx::platform
 // The folder with exactly one trailing "/" (an empty folder stays empty).
 std::string withTrailingSlash(std::string folder);
 // The last path component ("a/b/c.obj" gives "c.obj"); "\" counts as a separator too.
-std::string fileNameOf(const std::string &path);
+std::string fileNameOf(const std::string& path);
 // Everything up to and including the last separator ("a/b/c.obj" gives "a/b/"); "" without one.
-std::string folderOf(const std::string &path);
+std::string folderOf(const std::string& path);
 // The path with its last "." suffix replaced by newExtension (which carries its own dot).
-std::string changeExtension(const std::string &path, const std::string &newExtension);
+std::string changeExtension(const std::string& path, const std::string& newExtension);
 
 // A path read from a file made on Windows: "\" becomes "/". A drive-letter or UNC path that
 // does not exist here is taken as the referencing file's folder plus the path's file name (the
 // name then found without regard to case when a file of another spelling is there).
-std::string windowsPathToLocal(const std::string &path, const std::string &referencingFile);
+std::string windowsPathToLocal(const std::string& path, const std::string& referencingFile);
 
 // True when path names an existing regular file (links followed); false for "" or a folder.
-bool isExistingFile(const std::string &path);
+bool isExistingFile(const std::string& path);
 
 // Makes a new, empty folder parent + prefix + six random characters (never an existing folder or
 // link) and returns it ending with "/"; empty, with error set, when it cannot be made.
-std::string makeUniqueFolder(const std::string &parent, const std::string &prefix, std::string &error);
+std::string makeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& error);
 
 // Creates the folder and every missing parent. True when the folder exists afterwards; false,
 // with error set, when it cannot be made (for example because a file of that name exists).
-bool createFolders(const std::string &folder, std::string &error);
+bool createFolders(const std::string& folder, std::string& error);
 
 } // namespace mx::platform

@@ -15,23 +15,23 @@ namespace mx::platform
 namespace
 {
 
-std::function<bool(const std::string &)> &documentOpener()
+std::function<bool(const std::string&)>& documentOpener()
 {
-    static std::function<bool(const std::string &)> opener;
+    static std::function<bool(const std::string&)> opener;
     return opener;
 }
 
-QStringList toQStringList(const std::vector<std::string> &words)
+QStringList toQStringList(const std::vector<std::string>& words)
 {
     QStringList list;
-    for (const auto &w : words)
+    for (const auto& w : words)
         list << QString::fromStdString(w);
     return list;
 }
 
 // QProcess does not say why a start failed; the usual reasons are told apart here so callers
 // can show the system's text for them.
-int startFailureErrno(const std::string &program)
+int startFailureErrno(const std::string& program)
 {
     if (program.find('/') == std::string::npos)
         return QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty() ? ENOENT : EACCES;
@@ -44,8 +44,8 @@ int startFailureErrno(const std::string &program)
 
 } // namespace
 
-ProgramRun runProgram(const std::string &program, const std::vector<std::string> &arguments, int timeout_ms,
-                      const std::string &workingFolder)
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeout_ms,
+                      const std::string& workingFolder)
 {
     ProgramRun run;
     QProcess process;
@@ -80,7 +80,7 @@ ProgramRun runProgram(const std::string &program, const std::vector<std::string>
     return run;
 }
 
-bool startProgram(const std::string &program, const std::vector<std::string> &arguments, std::string &error)
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& error)
 {
     if (QProcess::startDetached(QString::fromStdString(program), toQStringList(arguments)))
         return true;
@@ -88,7 +88,7 @@ bool startProgram(const std::string &program, const std::vector<std::string> &ar
     return false;
 }
 
-std::vector<std::string> splitCommandLine(const std::string &commandLine)
+std::vector<std::string> splitCommandLine(const std::string& commandLine)
 {
     std::vector<std::string> words;
     std::string word;
@@ -118,7 +118,7 @@ std::vector<std::string> splitCommandLine(const std::string &commandLine)
     return words;
 }
 
-bool openDocument(const std::string &pathOrUrl)
+bool openDocument(const std::string& pathOrUrl)
 {
     if (documentOpener())
         return documentOpener()(pathOrUrl);
@@ -127,7 +127,7 @@ bool openDocument(const std::string &pathOrUrl)
     return QDesktopServices::openUrl(url);
 }
 
-void setDocumentOpener(std::function<bool(const std::string &)> opener)
+void setDocumentOpener(std::function<bool(const std::string&)> opener)
 {
     documentOpener() = std::move(opener);
 }

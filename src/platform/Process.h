@@ -23,22 +23,22 @@ struct ProgramRun
 
 // Runs program with arguments and waits for its end, at most timeout_ms (negative: no limit;
 // a program still running then is killed). workingFolder empty keeps the current folder.
-ProgramRun runProgram(const std::string &program, const std::vector<std::string> &arguments,
-                      int timeout_ms = -1, const std::string &workingFolder = {});
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      int timeout_ms = -1, const std::string& workingFolder = {});
 
 // Starts program without waiting for it. False, with error set, when it cannot be started.
-bool startProgram(const std::string &program, const std::vector<std::string> &arguments, std::string &error);
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& error);
 
 // Splits a command line into its words the way a Windows command line is split: blanks separate,
 // double quotes group blanks and are removed. Nothing in the line is interpreted further.
-std::vector<std::string> splitCommandLine(const std::string &commandLine);
+std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 // Opens a file or a web address ("http://...", "https://...", "file://...") with the desktop's
 // associated program. False when no program could be asked to open it.
-bool openDocument(const std::string &pathOrUrl);
+bool openDocument(const std::string& pathOrUrl);
 
 // Replaces the desktop call of openDocument (tests record the request instead of starting a
 // browser); an empty function restores the desktop call.
-void setDocumentOpener(std::function<bool(const std::string &)> opener);
+void setDocumentOpener(std::function<bool(const std::string&)> opener);
 
 } // namespace mx::platform

@@ -23,7 +23,7 @@ namespace
 {
 
 // The kB value of "Key:   1234 kB" lines, in bytes; 0 when the key is missing.
-std::uint64_t readKiloBytes(const std::string &file, const std::string &key, bool &found)
+std::uint64_t readKiloBytes(const std::string& file, const std::string& key, bool& found)
 {
     std::ifstream in(file);
     std::string line;
@@ -42,7 +42,7 @@ std::uint64_t readKiloBytes(const std::string &file, const std::string &key, boo
     return 0;
 }
 
-std::string readFirstLine(const fs::path &file)
+std::string readFirstLine(const fs::path& file)
 {
     std::ifstream in(file);
     std::string line;
@@ -50,7 +50,7 @@ std::string readFirstLine(const fs::path &file)
     return line;
 }
 
-std::uint64_t parseHex(std::string_view text, bool &ok)
+std::uint64_t parseHex(std::string_view text, bool& ok)
 {
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
@@ -60,7 +60,7 @@ std::uint64_t parseHex(std::string_view text, bool &ok)
 
 } // namespace
 
-MemoryInfo readMemoryInfo(const std::string &procRoot)
+MemoryInfo readMemoryInfo(const std::string& procRoot)
 {
     MemoryInfo info;
     bool total = false, available = false, unused = false;
@@ -74,7 +74,7 @@ MemoryInfo readMemoryInfo(const std::string &procRoot)
     return info;
 }
 
-std::uint64_t largestFreeAddressRun(const std::string &mapsFile)
+std::uint64_t largestFreeAddressRun(const std::string& mapsFile)
 {
     std::ifstream in(mapsFile);
     if (!in)
@@ -101,7 +101,7 @@ std::uint64_t largestFreeAddressRun(const std::string &mapsFile)
     return largest;
 }
 
-std::uint64_t freeSpace(const std::string &path)
+std::uint64_t freeSpace(const std::string& path)
 {
     struct statvfs info
     {
@@ -115,7 +115,7 @@ std::string userDatabaseHome()
 {
     std::vector<char> buffer(16384);
     passwd entry{};
-    passwd *found = nullptr;
+    passwd* found = nullptr;
     if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
         !found->pw_dir)
         return {};
@@ -143,7 +143,7 @@ bool runningAsAdministrator()
     return ::geteuid() == 0;
 }
 
-bool isUsbBlockDevice(unsigned major, unsigned minor, const std::string &sysRoot)
+bool isUsbBlockDevice(unsigned major, unsigned minor, const std::string& sysRoot)
 {
     std::error_code ec;
     const fs::path link =
@@ -157,7 +157,7 @@ bool isUsbBlockDevice(unsigned major, unsigned minor, const std::string &sysRoot
         disk = device.parent_path();
     if (readFirstLine(disk / "device" / "type") == "5") // optical drive
         return false;
-    for (const auto &part : disk)
+    for (const auto& part : disk)
     {
         const std::string name = part.string();
         if (name.size() > 3 && name.rfind("usb", 0) == 0 &&
@@ -167,7 +167,7 @@ bool isUsbBlockDevice(unsigned major, unsigned minor, const std::string &sysRoot
     return false;
 }
 
-bool isOnUsbStorage(const std::string &path, const std::string &sysRoot)
+bool isOnUsbStorage(const std::string& path, const std::string& sysRoot)
 {
     struct stat info
     {

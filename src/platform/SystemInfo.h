@@ -18,15 +18,15 @@ struct MemoryInfo
 };
 
 // Reads procRoot + "/meminfo" and procRoot + "/self/status" (tests pass a folder of their own).
-MemoryInfo readMemoryInfo(const std::string &procRoot = "/proc");
+MemoryInfo readMemoryInfo(const std::string& procRoot = "/proc");
 
 // The largest run of unused address space between the mappings listed in a maps file
 // ("/proc/self/maps" format) [bytes]; 0 when the file cannot be read.
-std::uint64_t largestFreeAddressRun(const std::string &mapsFile = "/proc/self/maps");
+std::uint64_t largestFreeAddressRun(const std::string& mapsFile = "/proc/self/maps");
 
 // Bytes an unprivileged user may still write on the file system that holds path; 0 when it
 // cannot be told.
-std::uint64_t freeSpace(const std::string &path);
+std::uint64_t freeSpace(const std::string& path);
 
 // The home folder the user database names for the process's user; empty when it names none.
 std::string userDatabaseHome();
@@ -42,8 +42,8 @@ bool runningAsAdministrator();
 // True when path lies on a file system whose block device hangs on a USB bus and is not an
 // optical drive. sysRoot is "/sys" except in tests. A device that cannot be resolved (network
 // and virtual file systems among them) gives false.
-bool isOnUsbStorage(const std::string &path, const std::string &sysRoot = "/sys");
+bool isOnUsbStorage(const std::string& path, const std::string& sysRoot = "/sys");
 // The same test for a block device given by its major and minor number.
-bool isUsbBlockDevice(unsigned major, unsigned minor, const std::string &sysRoot = "/sys");
+bool isUsbBlockDevice(unsigned major, unsigned minor, const std::string& sysRoot = "/sys");
 
 } // namespace mx::platform

@@ -27,7 +27,7 @@ namespace
 
 struct ArchiveCloser
 {
-    void operator()(zip_t *archive) const
+    void operator()(zip_t* archive) const
     {
         if (archive)
             zip_discard(archive);
@@ -37,13 +37,13 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 std::string normalizedName(std::string name)
 {
-    for (char &c : name)
+    for (char& c : name)
         if (c == '\\')
             c = '/';
     return name;
 }
 
-bool isLinkEntry(zip_t *archive, zip_uint64_t index)
+bool isLinkEntry(zip_t* archive, zip_uint64_t index)
 {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -53,7 +53,7 @@ bool isLinkEntry(zip_t *archive, zip_uint64_t index)
 }
 
 // True when path lies inside root after every link on the way is followed.
-bool staysInside(const fs::path &root, const fs::path &path)
+bool staysInside(const fs::path& root, const fs::path& path)
 {
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(path, ec);
@@ -66,7 +66,7 @@ bool staysInside(const fs::path &root, const fs::path &path)
 // Bytes unpacked so far against the archive's total, reported as a percentage when it changes.
 struct ProgressCount
 {
-    const ZipProgress &report;
+    const ZipProgress& report;
     std::uint64_t total = 0;
     std::uint64_t done = 0;
     int lastPercent = -1;
@@ -87,7 +87,7 @@ struct ProgressCount
 };
 
 // The size the archive states for an entry; false when it does not state one.
-bool statedSize(zip_t *archive, zip_uint64_t index, std::uint64_t &size)
+bool statedSize(zip_t* archive, zip_uint64_t index, std::uint64_t& size)
 {
     zip_stat_t info;
     zip_stat_init(&info);
@@ -97,8 +97,8 @@ bool statedSize(zip_t *archive, zip_uint64_t index, std::uint64_t &size)
     return true;
 }
 
-bool extractEntry(zip_t *archive, zip_uint64_t index, const std::string &target, ProgressCount &count,
-                  std::string &error)
+bool extractEntry(zip_t* archive, zip_uint64_t index, const std::string& target, ProgressCount& count,
+                  std::string& error)
 {
     std::uint64_t stated = 0;
     if (!statedSize(archive, index, stated))
@@ -106,7 +106,7 @@ bool extractEntry(zip_t *archive, zip_uint64_t index, const std::string &target,
         error = "Damaged archive: no size for " + target;
         return false;
     }
-    zip_file_t *file = zip_fopen_index(archive, index, 0);
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
     {
         error = std::string("Can not read archive entry: ") + zip_strerror(archive);
@@ -115,7 +115,7 @@ bool extractEntry(zip_t *archive, zip_uint64_t index, const std::string &target,
     bool tooLong = false;
     const bool ok = writeAtomically(
         target,
-        [&](std::FILE *out)
+        [&](std::FILE* out)
         {
             char buffer[1 << 16];
             std::uint64_t written = 0;
@@ -147,7 +147,7 @@ bool extractEntry(zip_t *archive, zip_uint64_t index, const std::string &target,
     return ok;
 }
 
-Archive openArchive(const std::string &zipPath, std::string &error)
+Archive openArchive(const std::string& zipPath, std::string& error)
 {
     int code = 0;
     Archive archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &code));
@@ -162,14 +162,14 @@ Archive openArchive(const std::string &zipPath, std::string &error)
 }
 
 // Every entry is checked before anything is written, so a refused archive leaves no trace.
-bool checkEntries(zip_t *archive, const std::string &zipPath, ZipContents &contents, std::string &error)
+bool checkEntries(zip_t* archive, const std::string& zipPath, ZipContents& contents, std::string& error)
 {
     contents = {};
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
     {
         const auto index = static_cast<zip_uint64_t>(i);
-        const char *name = zip_get_name(archive, index, 0);
+        const char* name = zip_get_name(archive, index, 0);
         std::uint64_t size = 0;
         if (!name || !statedSize(archive, index, size))
         {
@@ -205,7 +205,7 @@ struct UnpackRecord
     }
 };
 
-void startRecord(UnpackRecord &record, const std::string &workFolder, const std::string &folder)
+void startRecord(UnpackRecord& record, const std::string& workFolder, const std::string& folder)
 {
     struct stat info
     {
@@ -231,7 +231,7 @@ void startRecord(UnpackRecord &record, const std::string &workFolder, const std:
 
 } // namespace
 
-bool isSafeEntryName(const std::string &rawName)
+bool isSafeEntryName(const std::string& rawName)
 {
     const std::string name = normalizedName(rawName);
     if (name.empty() || name[0] == '/')
@@ -251,14 +251,14 @@ bool isSafeEntryName(const std::string &rawName)
     return true;
 }
 
-bool inspectZip(const std::string &zipPath, ZipContents &contents, std::string &error)
+bool inspectZip(const std::string& zipPath, ZipContents& contents, std::string& error)
 {
     const Archive archive = openArchive(zipPath, error);
     return archive && checkEntries(archive.get(), zipPath, contents, error);
 }
 
-bool unpackZip(const std::string &zipPath, const std::string &destFolder, std::string &error,
-               std::vector<std::string> *written, const ZipProgress &progress)
+bool unpackZip(const std::string& zipPath, const std::string& destFolder, std::string& error,
+               std::vector<std::string>* written, const ZipProgress& progress)
 {
     const Archive archive = openArchive(zipPath, error);
     ZipContents contents;
@@ -315,9 +315,9 @@ bool unpackZip(const std::string &zipPath, const std::string &destFolder, std::s
     return true;
 }
 
-std::string unpackZipIntoNewFolder(const std::string &zipPath, const std::string &parentFolder,
-                                   const std::string &prefix, const std::string &workFolder,
-                                   std::string &error, const ZipProgress &progress)
+std::string unpackZipIntoNewFolder(const std::string& zipPath, const std::string& parentFolder,
+                                   const std::string& prefix, const std::string& workFolder,
+                                   std::string& error, const ZipProgress& progress)
 {
     ZipContents contents;
     if (!inspectZip(zipPath, contents, error))
@@ -334,7 +334,7 @@ std::string unpackZipIntoNewFolder(const std::string &zipPath, const std::string
     return {};
 }
 
-int removeUnfinishedUnpacks(const std::string &workFolder)
+int removeUnfinishedUnpacks(const std::string& workFolder)
 {
     int removed = 0;
     std::error_code ec;
@@ -373,26 +373,26 @@ int removeUnfinishedUnpacks(const std::string &workFolder)
     return removed;
 }
 
-bool packZip(const std::string &zipPath, const std::vector<ZipEntry> &entries, std::string &error)
+bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error)
 {
     // The archive is built under a temporary name and renamed when libzip has written it whole.
     const std::string temp = zipPath + ".tmp" + std::to_string(::getpid());
     std::remove(temp.c_str());
     int code = 0;
-    zip_t *archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
     {
         error = "Can not write archive " + zipPath;
         return false;
     }
-    for (const auto &entry : entries)
+    for (const auto& entry : entries)
     {
         zip_int64_t index = -1;
         if (!entry.name.empty() && entry.name.back() == '/')
             index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
         else
         {
-            zip_source_t *source =
+            zip_source_t* source =
                 entry.sourcePath.empty()
                     ? zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0)
                     : zip_source_file(archive, entry.sourcePath.c_str(), 0, -1);

@@ -20,10 +20,10 @@ struct ZipEntry
 
 // Writes the entries as a new archive at zipPath (deflated), replacing the old file only when
 // the archive is complete. False, with error set, on any failure.
-bool packZip(const std::string &zipPath, const std::vector<ZipEntry> &entries, std::string &error);
+bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error);
 
 // True when an entry of this name may be unpacked: relative, no ".." component, no drive letter.
-bool isSafeEntryName(const std::string &name);
+bool isSafeEntryName(const std::string& name);
 
 // What an archive holds, found without unpacking it.
 struct ZipContents
@@ -34,7 +34,7 @@ struct ZipContents
 
 // Checks every entry as unpackZip does and adds up their sizes. False, with error set, for a
 // damaged archive or one holding an unsafe entry.
-bool inspectZip(const std::string &zipPath, ZipContents &contents, std::string &error);
+bool inspectZip(const std::string& zipPath, ZipContents& contents, std::string& error);
 
 // Long work reports its progress [percent]; returning false stops it.
 using ZipProgress = std::function<bool(int percent)>;
@@ -44,20 +44,20 @@ using ZipProgress = std::function<bool(int percent)>;
 // all, and no entry may unpack to more bytes than the archive states for it. False, with error
 // set, for a damaged or unsafe archive, or when progress stopped the work; an unsafe archive
 // writes nothing. written receives the paths made.
-bool unpackZip(const std::string &zipPath, const std::string &destFolder, std::string &error,
-               std::vector<std::string> *written = nullptr, const ZipProgress &progress = {});
+bool unpackZip(const std::string& zipPath, const std::string& destFolder, std::string& error,
+               std::vector<std::string>* written = nullptr, const ZipProgress& progress = {});
 
 // Unpacks zipPath into a new folder parentFolder + prefix + six random characters, made for this
 // unpack alone (see makeUniqueFolder). While it runs, a record in workFolder names the folder, so
 // that a run killed meanwhile leaves nothing behind for good (removeUnfinishedUnpacks). Returns
 // the folder ending with "/"; empty, with error set and nothing left behind, on failure.
-std::string unpackZipIntoNewFolder(const std::string &zipPath, const std::string &parentFolder,
-                                   const std::string &prefix, const std::string &workFolder,
-                                   std::string &error, const ZipProgress &progress = {});
+std::string unpackZipIntoNewFolder(const std::string& zipPath, const std::string& parentFolder,
+                                   const std::string& prefix, const std::string& workFolder,
+                                   std::string& error, const ZipProgress& progress = {});
 
 // Removes the folders of unpacks that a killed run left unfinished, as their records in
 // workFolder name them, with the records. An unpack still running in another process is left
 // alone. Returns the number of folders removed.
-int removeUnfinishedUnpacks(const std::string &workFolder);
+int removeUnfinishedUnpacks(const std::string& workFolder);
 
 } // namespace mx::platform

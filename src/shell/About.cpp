@@ -20,7 +20,7 @@ namespace
 {
 
 // 8-bit text from a file made on Windows: kept when it is UTF-8, else read as Latin-1.
-std::string toUtf8(const std::string &bytes)
+std::string toUtf8(const std::string& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text =
@@ -32,10 +32,10 @@ std::string toUtf8(const std::string &bytes)
 
 } // namespace
 
-std::string GetBranding(const std::vector<std::string> &lines, const std::string &Tag)
+std::string GetBranding(const std::vector<std::string>& lines, const std::string& Tag)
 {
     std::string result;
-    for (const std::string &line : lines)
+    for (const std::string& line : lines)
     {
         const std::vector<std::string> fields = mx::shell::splitBrandingLine(line);
         if (!fields.empty() && mx::platform::equalsNoCase(fields[0], Tag))
@@ -44,7 +44,7 @@ std::string GetBranding(const std::vector<std::string> &lines, const std::string
     return result;
 }
 
-int GetFreeMemoryEx(float &PrivateUsed, bool /*display*/)
+int GetFreeMemoryEx(float& PrivateUsed, bool /*display*/)
 {
     const mx::platform::MemoryInfo info = mx::platform::readMemoryInfo();
     const int freeMB = mx::shell::freeMemoryMB(info, PrivateUsed, MemoryGB);
@@ -54,8 +54,8 @@ int GetFreeMemoryEx(float &PrivateUsed, bool /*display*/)
     return freeMB;
 }
 
-std::string KorvelGetFileVersionInformation(const std::string &ModulePath, std::string &CreationDateS,
-                                            std::time_t &ttimestamp)
+std::string KorvelGetFileVersionInformation(const std::string& ModulePath, std::string& CreationDateS,
+                                            std::time_t& ttimestamp)
 {
     struct stat info
     {
@@ -73,16 +73,16 @@ std::string KorvelGetFileVersionInformation(const std::string &ModulePath, std::
 namespace mx::shell
 {
 
-const char *const kMakerNotice = "Korvel viewer team 2019-2026";
-const char *const kMakerMail = "mailto: viewer@example.org";
-const char *const kMakerWeb = "http://www.example.org";
+const char* const kMakerNotice = "Korvel viewer team 2019-2026";
+const char* const kMakerMail = "mailto: viewer@example.org";
+const char* const kMakerWeb = "http://www.example.org";
 
-const char *programVersion()
+const char* programVersion()
 {
     return MX_PROGRAM_VERSION;
 }
 
-std::vector<std::string> splitBrandingLine(const std::string &line)
+std::vector<std::string> splitBrandingLine(const std::string& line)
 {
     std::vector<std::string> fields;
     std::string field;
@@ -110,7 +110,7 @@ std::vector<std::string> splitBrandingLine(const std::string &line)
     return fields;
 }
 
-std::vector<std::string> readBrandingLines(const std::string &fileName)
+std::vector<std::string> readBrandingLines(const std::string& fileName)
 {
     std::vector<std::string> lines = mx::platform::readTextLines(fileName);
     for (auto& line : lines)
@@ -118,9 +118,9 @@ std::vector<std::string> readBrandingLines(const std::string &fileName)
     return lines;
 }
 
-void applyBranding(const std::vector<std::string> &lines, AboutTexts &texts)
+void applyBranding(const std::vector<std::string>& lines, AboutTexts& texts)
 {
-    auto apply = [&lines](const char *key, std::string &target, const std::string &prefix)
+    auto apply = [&lines](const char* key, std::string& target, const std::string& prefix)
     {
         const std::string value = GetBranding(lines, key);
         if (!value.empty())
@@ -133,7 +133,7 @@ void applyBranding(const std::vector<std::string> &lines, AboutTexts &texts)
     apply("about2", texts.line3, "");
 }
 
-int freeMemoryMB(const mx::platform::MemoryInfo &info, float &privateUsed, float &memoryGB)
+int freeMemoryMB(const mx::platform::MemoryInfo& info, float& privateUsed, float& memoryGB)
 {
     privateUsed = static_cast<float>(static_cast<double>(info.processResidentBytes) / 1024.0 / 1024.0);
     memoryGB = static_cast<float>(static_cast<double>(info.totalBytes / 1024) / 1024.0 / 1024.0);
@@ -145,10 +145,10 @@ bool memoryTooSmall(float memoryGB)
     return memoryGB < 2.0f;
 }
 
-std::vector<std::string> aboutTextLines(const std::string &exeBaseName, const std::string &version,
-                                        const std::string &glVersion, const std::string &glVendor,
-                                        const std::string &glRenderer, int maxTextureSize,
-                                        const std::string &dataFolder)
+std::vector<std::string> aboutTextLines(const std::string& exeBaseName, const std::string& version,
+                                        const std::string& glVersion, const std::string& glVendor,
+                                        const std::string& glRenderer, int maxTextureSize,
+                                        const std::string& dataFolder)
 {
     using mx::platform::format;
     return {exeBaseName + " Version: " + version,

@@ -13,7 +13,7 @@ namespace mx::shell
 namespace
 {
 
-bool runGuarded(const std::function<bool(const WorkProgress &)> &work, const WorkProgress &progress)
+bool runGuarded(const std::function<bool(const WorkProgress&)>& work, const WorkProgress& progress)
 {
     try
     {
@@ -27,9 +27,9 @@ bool runGuarded(const std::function<bool(const WorkProgress &)> &work, const Wor
 
 } // namespace
 
-bool runInBackground(const std::string &title, const std::function<bool(const WorkProgress &progress)> &work)
+bool runInBackground(const std::string& title, const std::function<bool(const WorkProgress& progress)>& work)
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return runGuarded(work, [](int) { return true; });
 
     std::atomic<int> percent{0};

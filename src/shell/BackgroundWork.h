@@ -14,6 +14,6 @@ using WorkProgress = std::function<bool(int percent)>;
 // Runs work on a worker thread and waits for it, keeping the windows drawn and showing title
 // with the progress work reports. Without a running application the work runs on this thread.
 // Returns what work returned; false when it threw (the exception never crosses the thread).
-bool runInBackground(const std::string &title, const std::function<bool(const WorkProgress &progress)> &work);
+bool runInBackground(const std::string& title, const std::function<bool(const WorkProgress& progress)>& work);
 
 } // namespace mx::shell

@@ -57,7 +57,7 @@ ClickRouter::ClickRouter() : m_idle(standardIdleModes()), m_writeFlag(Ov3d_Write
 
 void ClickRouter::registerTool(ClickTool tool)
 {
-    for (ClickTool &known : m_tools)
+    for (ClickTool& known : m_tools)
         if (known.name == tool.name)
         {
             known = std::move(tool);
@@ -66,18 +66,18 @@ void ClickRouter::registerTool(ClickTool tool)
     m_tools.push_back(std::move(tool));
 }
 
-const ClickTool *ClickRouter::activeToolEntry() const
+const ClickTool* ClickRouter::activeToolEntry() const
 {
-    for (const ClickTool &tool : m_tools)
+    for (const ClickTool& tool : m_tools)
         if (!m_active.empty() && tool.name == m_active)
             return &tool;
     return nullptr;
 }
 
-bool ClickRouter::activate(const std::string &name)
+bool ClickRouter::activate(const std::string& name)
 {
     const auto found = std::find_if(m_tools.begin(), m_tools.end(),
-                                    [&name](const ClickTool &tool) { return tool.name == name; });
+                                    [&name](const ClickTool& tool) { return tool.name == name; });
     if (found == m_tools.end())
         return false;
     // A copy: the tool's own callbacks may register tools or activate another.
@@ -92,7 +92,7 @@ bool ClickRouter::activate(const std::string &name)
 
 void ClickRouter::deactivate()
 {
-    if (const ClickTool *entry = activeToolEntry())
+    if (const ClickTool* entry = activeToolEntry())
     {
         const ClickTool tool = *entry;
         m_active.clear();
@@ -104,7 +104,7 @@ void ClickRouter::deactivate()
     applyModes(m_idle);
 }
 
-void ClickRouter::applyModes(const ModeSettings &modes)
+void ClickRouter::applyModes(const ModeSettings& modes)
 {
     if (modes.digiArmed)
         DigiArmed = *modes.digiArmed;
@@ -113,7 +113,7 @@ void ClickRouter::applyModes(const ModeSettings &modes)
     if (modes.moveBillboard)
         MOVEBILLBOARD = *modes.moveBillboard;
     if (m_writeFlag)
-        for (const auto &[flag, value] : modes.engineFlags)
+        for (const auto& [flag, value] : modes.engineFlags)
             m_writeFlag(flag, value);
 }
 
@@ -127,20 +127,20 @@ void ClickRouter::setEngineFlagWriter(std::function<void(int flag, int value)> w
     m_writeFlag = std::move(writer);
 }
 
-void ClickRouter::addClickStep(const std::string &name, int rank, ClickStep step)
+void ClickRouter::addClickStep(const std::string& name, int rank, ClickStep step)
 {
     m_clickSteps.erase(std::remove_if(m_clickSteps.begin(), m_clickSteps.end(),
-                                      [&name](const RankedStep &known) { return known.name == name; }),
+                                      [&name](const RankedStep& known) { return known.name == name; }),
                        m_clickSteps.end());
     // Stable: steps of one rank run in the order they were added.
     const auto at = std::upper_bound(m_clickSteps.begin(), m_clickSteps.end(), rank,
-                                     [](int r, const RankedStep &known) { return r < known.rank; });
+                                     [](int r, const RankedStep& known) { return r < known.rank; });
     m_clickSteps.insert(at, RankedStep{name, rank, std::move(step)});
 }
 
 void ClickRouter::setPickHandler(PickKind kind, PickHandler handler)
 {
-    for (auto &[known, existing] : m_pickHandlers)
+    for (auto& [known, existing] : m_pickHandlers)
         if (known == kind)
         {
             existing = std::move(handler);
@@ -154,9 +154,9 @@ void ClickRouter::setShiftRightClickHandler(ShiftRightClickHandler handler)
     m_shiftRightClick = std::move(handler);
 }
 
-void ClickRouter::addKeyStep(const std::string &name, KeyStep step)
+void ClickRouter::addKeyStep(const std::string& name, KeyStep step)
 {
-    for (auto &[known, existing] : m_keySteps)
+    for (auto& [known, existing] : m_keySteps)
         if (known == name)
         {
             existing = std::move(step);
@@ -165,18 +165,18 @@ void ClickRouter::addKeyStep(const std::string &name, KeyStep step)
     m_keySteps.emplace_back(name, std::move(step));
 }
 
-void ClickRouter::click(ClickContext &click)
+void ClickRouter::click(ClickContext& click)
 {
     // The tool's click takes its place among the standing steps; copies, because a step may
     // change the active tool or the registrations.
     std::vector<RankedStep> steps = m_clickSteps;
-    if (const ClickTool *tool = activeToolEntry(); tool && tool->click)
+    if (const ClickTool* tool = activeToolEntry(); tool && tool->click)
     {
         const auto at = std::upper_bound(steps.begin(), steps.end(), tool->clickRank,
-                                         [](int r, const RankedStep &known) { return r < known.rank; });
+                                         [](int r, const RankedStep& known) { return r < known.rank; });
         steps.insert(at, RankedStep{tool->name, tool->clickRank, tool->click});
     }
-    for (const RankedStep &step : steps)
+    for (const RankedStep& step : steps)
         if (step.step && step.step(click) == Flow::Done)
             return;
 }
@@ -187,13 +187,13 @@ bool ClickRouter::enginePick(long long wParam, long long lParam)
     if (lParam != 1)
         return true;
     const EnginePick pick = decodeEnginePick(wParam);
-    if (const ClickTool *tool = activeToolEntry(); tool && tool->pick)
+    if (const ClickTool* tool = activeToolEntry(); tool && tool->pick)
     {
         const PickHandler toolPick = tool->pick;
         if (toolPick(pick))
             return true;
     }
-    for (const auto &[kind, handler] : m_pickHandlers)
+    for (const auto& [kind, handler] : m_pickHandlers)
         if (kind == pick.kind && handler)
         {
             const PickHandler standing = handler;
@@ -209,7 +209,7 @@ bool ClickRouter::engineMessage(int message, long long wParam, long long lParam)
     if (message != OV3D_MSG_SHIFT_RIGHT_CLICK)
         return false;
     const int x = static_cast<int>(wParam), y = static_cast<int>(lParam);
-    if (const ClickTool *tool = activeToolEntry(); tool && tool->shiftRightClick)
+    if (const ClickTool* tool = activeToolEntry(); tool && tool->shiftRightClick)
     {
         const ShiftRightClickHandler toolClick = tool->shiftRightClick;
         if (toolClick(x, y))
@@ -221,14 +221,14 @@ bool ClickRouter::engineMessage(int message, long long wParam, long long lParam)
     return standing(x, y);
 }
 
-void ClickRouter::key(KeyContext &key)
+void ClickRouter::key(KeyContext& key)
 {
     std::vector<KeyStep> steps;
-    if (const ClickTool *tool = activeToolEntry(); tool && tool->key)
+    if (const ClickTool* tool = activeToolEntry(); tool && tool->key)
         steps.push_back(tool->key);
-    for (const auto &entry : m_keySteps)
+    for (const auto& entry : m_keySteps)
         steps.push_back(entry.second);
-    for (const KeyStep &step : steps)
+    for (const KeyStep& step : steps)
         if (step && step(key) == Flow::Done)
             return;
 }
@@ -245,7 +245,7 @@ void ClickRouter::clear()
     m_keySteps.clear();
 }
 
-ClickRouter &clickRouter()
+ClickRouter& clickRouter()
 {
     static ClickRouter router;
     return router;

@@ -141,9 +141,9 @@ struct ModeSettings
     std::vector<std::pair<Ov3dFlag, int>> engineFlags = {}; // (flag, value)
 };
 
-using ClickStep = std::function<Flow(ClickContext &)>;
-using KeyStep = std::function<Flow(KeyContext &)>;
-using PickHandler = std::function<bool(const EnginePick &)>; // true: the message is handled
+using ClickStep = std::function<Flow(ClickContext&)>;
+using KeyStep = std::function<Flow(KeyContext&)>;
+using PickHandler = std::function<bool(const EnginePick&)>; // true: the message is handled
 using ShiftRightClickHandler = std::function<bool(int screenX, int screenY)>;
 
 struct ClickTool
@@ -170,13 +170,13 @@ public:
     // Makes the named tool active: the active one leaves, the idle modes are set, then the
     // tool's enter modes. Activating the active tool starts it afresh. False, and nothing
     // changed, for a name that was never registered.
-    bool activate(const std::string &name);
+    bool activate(const std::string& name);
     // The active tool leaves (if any) and the idle modes are set, whatever was active.
     void deactivate();
     // The active tool's name; empty while none is.
-    const std::string &activeTool() const { return m_active; }
+    const std::string& activeTool() const { return m_active; }
     // A mode change while the active tool stays (e.g. MOVEBILLBOARD back to 0 after a move).
-    void applyModes(const ModeSettings &modes);
+    void applyModes(const ModeSettings& modes);
     // The modes set whenever no tool is active: DigiArmed false, BILLBOARDMODE false,
     // MOVEBILLBOARD 0 and engine flag 282 (mesh-location mode) 0, unless changed here.
     void setIdleModes(ModeSettings modes);
@@ -184,19 +184,19 @@ public:
     void setEngineFlagWriter(std::function<void(int flag, int value)> writer);
 
     // ---- Standing handlers ----------------------------------------------------------------------
-    void addClickStep(const std::string &name, int rank, ClickStep step);
+    void addClickStep(const std::string& name, int rank, ClickStep step);
     void setPickHandler(PickKind kind, PickHandler handler);
     void setShiftRightClickHandler(ShiftRightClickHandler handler);
-    void addKeyStep(const std::string &name, KeyStep step);
+    void addKeyStep(const std::string& name, KeyStep step);
 
     // ---- From the main window -----------------------------------------------------------------
     // Runs the click steps and the active tool's click by rank until one says Done.
-    void click(ClickContext &click);
+    void click(ClickContext& click);
     // An engine message: 1031 or 1033 with its parameters; true when it is handled (every 1031
     // is, unless its handler says otherwise). Other numbers are not handled.
     bool engineMessage(int message, long long wParam, long long lParam);
     // The active tool's key step, then the standing ones, until one says Done.
-    void key(KeyContext &key);
+    void key(KeyContext& key);
 
     // Forgets every tool, step and handler and the active tool, without writing any mode
     // (program start and tests).
@@ -204,7 +204,7 @@ public:
 
 private:
     bool enginePick(long long wParam, long long lParam);
-    const ClickTool *activeToolEntry() const;
+    const ClickTool* activeToolEntry() const;
 
     std::vector<ClickTool> m_tools;
     std::string m_active;
@@ -223,6 +223,6 @@ private:
 };
 
 // The one router of the process.
-ClickRouter &clickRouter();
+ClickRouter& clickRouter();
 
 } // namespace mx::shell

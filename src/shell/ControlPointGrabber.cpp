@@ -21,7 +21,7 @@ namespace
 
 // Lines of a text as a string list counts them: LF, CR LF and a lone CR end a line, and text
 // after the last line end is one more line.
-int countLines(const std::string &text)
+int countLines(const std::string& text)
 {
     int count = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -36,7 +36,7 @@ int countLines(const std::string &text)
     return count;
 }
 
-bool readAll(int fd, std::string &text)
+bool readAll(int fd, std::string& text)
 {
     text.clear();
     char buffer[65536];
@@ -54,7 +54,7 @@ bool readAll(int fd, std::string &text)
     }
 }
 
-bool writeAll(int fd, const std::string &bytes)
+bool writeAll(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size())
@@ -71,8 +71,8 @@ bool writeAll(int fd, const std::string &bytes)
 
 } // namespace
 
-std::vector<std::string> controlPointLines(const std::string &copiedText, double modelX, double modelY,
-                                           double modelZ, std::string *problem)
+std::vector<std::string> controlPointLines(const std::string& copiedText, double modelX, double modelY,
+                                           double modelZ, std::string* problem)
 {
     std::string text = copiedText;
     std::replace(text.begin(), text.end(), ',', ' ');
@@ -83,7 +83,7 @@ std::vector<std::string> controlPointLines(const std::string &copiedText, double
     double world[3] = {};
     if (scanThreeNumbers(text, world) != 3)
         return {};
-    const auto refuse = [problem](const std::string &why)
+    const auto refuse = [problem](const std::string& why)
     {
         if (problem)
             *problem = "Control point not saved: " + why;
@@ -101,8 +101,8 @@ std::vector<std::string> controlPointLines(const std::string &copiedText, double
     return {};
 }
 
-int appendControlPointLines(const std::string &oncFile, const std::vector<std::string> &lines,
-                            std::string &error)
+int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines,
+                            std::string& error)
 {
     if (oncFile.empty())
     {
@@ -126,7 +126,7 @@ int appendControlPointLines(const std::string &oncFile, const std::vector<std::s
     std::string added;
     if (!existing.empty() && existing.back() != '\n' && existing.back() != '\r')
         added = "\r\n";
-    for (const std::string &line : lines)
+    for (const std::string& line : lines)
         added += line + "\r\n";
 
     const bool written = writeAll(fd, added) && ::fsync(fd) == 0;
@@ -147,7 +147,7 @@ int appendControlPointLines(const std::string &oncFile, const std::vector<std::s
     return countLines(existing + added);
 }
 
-std::string controlPointsSavedText(int count, const std::string &oncFile)
+std::string controlPointsSavedText(int count, const std::string& oncFile)
 {
     return std::to_string(count) + " ONC points saved to " + oncFile;
 }

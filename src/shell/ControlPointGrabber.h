@@ -22,17 +22,17 @@ namespace mx::shell
 // either form that starts with more than three numbers (decimal commas: "700000,5 3550000,5 0 m")
 // or with an implausible coordinate gives none, with problem (when given) set to a text for the
 // user.
-std::vector<std::string> controlPointLines(const std::string &copiedText, double modelX, double modelY,
-                                           double modelZ, std::string *problem = nullptr);
+std::vector<std::string> controlPointLines(const std::string& copiedText, double modelX, double modelY,
+                                           double modelZ, std::string* problem = nullptr);
 
 // Appends lines, each ending with CR LF, to the control-point file oncFile, which is made when
 // missing; existing lines are kept as they are (a last line without a line end gets one first).
 // Returns the number of lines now in the file; -1 with error set when the file cannot be read or
 // written, and then the file is as it was.
-int appendControlPointLines(const std::string &oncFile, const std::vector<std::string> &lines,
-                            std::string &error);
+int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines,
+                            std::string& error);
 
 // The status text after an append: "<count> ONC points saved to <file>".
-std::string controlPointsSavedText(int count, const std::string &oncFile);
+std::string controlPointsSavedText(int count, const std::string& oncFile);
 
 } // namespace mx::shell

@@ -74,7 +74,7 @@ unsigned actionFor(std::uint32_t eventMask, std::uint32_t flags)
 
 // ---- TDirectoryThreadEx ------------------------------------------------------------------------
 
-TDirectoryThreadEx::TDirectoryThreadEx(TFolderWatchObjectEx *owner) : FFolderWatchObjectEx(owner)
+TDirectoryThreadEx::TDirectoryThreadEx(TFolderWatchObjectEx* owner) : FFolderWatchObjectEx(owner)
 {
     FhWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -92,7 +92,7 @@ std::string TDirectoryThreadEx::ErrorText() const
     return isFinished() ? FError : std::string();
 }
 
-void TDirectoryThreadEx::fail(const char *text)
+void TDirectoryThreadEx::fail(const char* text)
 {
     FError = text;
     ThreadOnTerminateEx();
@@ -119,7 +119,7 @@ bool TDirectoryThreadEx::WaitForFolder()
     }
 }
 
-void TDirectoryThreadEx::HandOver(const std::string &name, unsigned action)
+void TDirectoryThreadEx::HandOver(const std::string& name, unsigned action)
 {
     FwchFileName = name;
     FAction = action;
@@ -132,10 +132,10 @@ void TDirectoryThreadEx::HandOver(const std::string &name, unsigned action)
 void TDirectoryThreadEx::HandOverEntries()
 {
     // Entries made before the folder was watched again count as added.
-    DIR *folder = ::opendir(FPathToMonitor.c_str());
+    DIR* folder = ::opendir(FPathToMonitor.c_str());
     if (!folder)
         return;
-    while (const dirent *entry = ::readdir(folder))
+    while (const dirent* entry = ::readdir(folder))
     {
         const std::string name = entry->d_name;
         if (name != "." && name != ".." && !FTerminate)
@@ -177,7 +177,7 @@ void TDirectoryThreadEx::Execute()
         {
             inotify_event event;
             std::memcpy(&event, FlpBuffer.get() + offset, sizeof event);
-            const char *name = reinterpret_cast<const char *>(FlpBuffer.get() + offset + sizeof event);
+            const char* name = reinterpret_cast<const char*>(FlpBuffer.get() + offset + sizeof event);
             offset += static_cast<ssize_t>(sizeof event + event.len);
             if (offset > n) // a record never runs past the bytes read; stop rather than trust one
                 break;
@@ -240,7 +240,7 @@ void TDirectoryThreadEx::ThreadOnTerminateEx()
 
 // ---- TFolderWatchObjectEx ----------------------------------------------------------------------
 
-TFolderWatchObjectEx::TFolderWatchObjectEx(QObject *parent, std::uint32_t watchFlags)
+TFolderWatchObjectEx::TFolderWatchObjectEx(QObject* parent, std::uint32_t watchFlags)
     : QObject(parent), FThread(std::make_unique<TDirectoryThreadEx>(this)), FWatchFlags(watchFlags)
 {
 }
@@ -259,7 +259,7 @@ TFolderWatchObjectEx::~TFolderWatchObjectEx()
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 }
 
-void TFolderWatchObjectEx::SetPathToMonitor(const std::string &path)
+void TFolderWatchObjectEx::SetPathToMonitor(const std::string& path)
 {
     FPathToMonitor = path;
     if (FPathSet)

@@ -20,7 +20,7 @@ class TFolderWatchObjectEx;
 class TDirectoryThreadEx : public QThread
 {
 public:
-    explicit TDirectoryThreadEx(TFolderWatchObjectEx *owner);
+    explicit TDirectoryThreadEx(TFolderWatchObjectEx* owner);
     ~TDirectoryThreadEx() override;
 
     // The error that ended the thread before it could watch; empty otherwise.
@@ -39,7 +39,7 @@ private:
     // thread was asked to end meanwhile.
     bool WaitForFolder();
     // Hands one changed entry to the user-interface thread and waits until it was handled.
-    void HandOver(const std::string &name, unsigned action);
+    void HandOver(const std::string& name, unsigned action);
     // Hands every entry of the folder over as added.
     void HandOverEntries();
     // Runs on the user-interface thread while the worker waits: passes the entry to the owner.
@@ -48,9 +48,9 @@ private:
     void CancelWait();
     // Releases the inotify handle and the buffer when they are still held.
     void ThreadOnTerminateEx();
-    void fail(const char *text);
+    void fail(const char* text);
 
-    TFolderWatchObjectEx *FFolderWatchObjectEx;
+    TFolderWatchObjectEx* FFolderWatchObjectEx;
     std::uint32_t FWatchFlags = 0;
     std::string FPathToMonitor;
     std::atomic<bool> FbDirectoryReadActive{false};
@@ -72,22 +72,22 @@ public:
     // attributes, size, last write, last access, creation time and security (0x17F).
     static constexpr std::uint32_t kDefaultWatchFlags = 0x17F;
 
-    explicit TFolderWatchObjectEx(QObject *parent = nullptr, std::uint32_t watchFlags = kDefaultWatchFlags);
+    explicit TFolderWatchObjectEx(QObject* parent = nullptr, std::uint32_t watchFlags = kDefaultWatchFlags);
     ~TFolderWatchObjectEx() override;
 
     // Stores the folder; the first call also starts the worker on it. Later calls change nothing
     // in the running thread.
-    void SetPathToMonitor(const std::string &path);
+    void SetPathToMonitor(const std::string& path);
     // Calls FOnChangeFile with this watcher as the sender, when it is set.
     void UpdateNotify();
 
     // The name of the last changed entry, relative to the folder, and its action code (1 added,
     // 2 removed, 3 modified, 4 old name and 5 new name of a renamed entry).
-    const std::string &ResultFileName() const { return FResultFileName; }
+    const std::string& ResultFileName() const { return FResultFileName; }
     std::uint32_t ResultAction() const { return FResultAction; }
-    const TDirectoryThreadEx &Thread() const { return *FThread; }
+    const TDirectoryThreadEx& Thread() const { return *FThread; }
 
-    std::function<void(QObject *Sender)> FOnChangeFile;
+    std::function<void(QObject* Sender)> FOnChangeFile;
 
 private:
     friend class TDirectoryThreadEx;
@@ -101,4 +101,4 @@ private:
 };
 
 // The main window's inbox watcher; null while there is none.
-extern TFolderWatchObjectEx *FolderWatchObjectEx;
+extern TFolderWatchObjectEx* FolderWatchObjectEx;

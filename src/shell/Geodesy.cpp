@@ -12,7 +12,7 @@ namespace
 constexpr double kSearchHalfHeight = 9999.0;
 
 // The first surface point met on the vertical segment at (x, y) from z0 to z1 (local frame).
-bool firstHitOnVertical(double x, double y, double z0, double z1, double &hitZ)
+bool firstHitOnVertical(double x, double y, double z0, double z1, double& hitZ)
 {
     double from[3] = {x, y, z0}, to[3] = {x, y, z1}, hit[3];
     if (Ov3d_Get_Line_Mesh_Intersection_Point(from, to, 0.0, hit, 0) <= 0)
@@ -34,12 +34,12 @@ double OC(int axis)
     return OriginalobjectCenter[axis] + Offset[axis];
 }
 
-void GPSEastNorth2LatLon(double East, double North, double &Lat, double &Lon)
+void GPSEastNorth2LatLon(double East, double North, double& Lat, double& Lon)
 {
     mx::core::projectToLatLon(GlobalCS, East, North, Lat, Lon);
 }
 
-void GPSLatLon2EastNorth(double Lat, double Lon, double &East, double &North)
+void GPSLatLon2EastNorth(double Lat, double Lon, double& East, double& North)
 {
     mx::core::latLonToProject(GlobalCS, Lat, Lon, East, North);
 }

@@ -12,9 +12,9 @@ double OC(int axis);
 
 // Latitude and longitude [deg] of a project position in the geographic system of GlobalCS;
 // both 0 when the model has no coordinate system or the position cannot be converted.
-void GPSEastNorth2LatLon(double East, double North, double &Lat, double &Lon);
+void GPSEastNorth2LatLon(double East, double North, double& Lat, double& Lon);
 // The reverse: project position of a latitude and longitude [deg]; both 0 without a system.
-void GPSLatLon2EastNorth(double Lat, double Lon, double &East, double &North);
+void GPSLatLon2EastNorth(double Lat, double Lon, double& East, double& North);
 // The position's latitude and longitude as one text, latitude first, separated by one blank
 // ("32°04'06.85"N 35°07'07.57"E"); latitude and longitude 0 without a coordinate system.
 std::string EastNorth2String(double East, double North);

@@ -47,7 +47,7 @@ std::int64_t inboxClock_ms()
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + kInboxQuietGap_ms + 1;
 }
 
-bool passesInboxGap(std::int64_t &lastTick_ms, std::int64_t now_ms)
+bool passesInboxGap(std::int64_t& lastTick_ms, std::int64_t now_ms)
 {
     const std::int64_t delta = now_ms - lastTick_ms;
     lastTick_ms = now_ms;
@@ -70,7 +70,7 @@ int countLeadingNumbers(std::string_view text)
     // Three at a time, each scan starting where the previous one stopped.
     for (;;)
     {
-        const char *p = text.data();
+        const char* p = text.data();
         const int read = scanThreeNumbers(text, value, &p);
         count += read;
         if (read < 3)
@@ -84,7 +84,7 @@ int scanThreeNumbers(std::string_view text, double values[3])
     return scanThreeNumbers(text, values, nullptr);
 }
 
-int scanThreeNumbers(std::string_view text, double values[3], const char **stop)
+int scanThreeNumbers(std::string_view text, double values[3], const char** stop)
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -102,7 +102,7 @@ int scanThreeNumbers(std::string_view text, double values[3], const char **stop)
     return 3;
 }
 
-std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE *file)
+std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE* file)
 {
     if (!file)
         return std::nullopt;
@@ -115,7 +115,7 @@ std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE *file)
     return point;
 }
 
-std::optional<std::array<double, 3>> readCenterViewFile(const std::string &path, std::string &problem)
+std::optional<std::array<double, 3>> readCenterViewFile(const std::string& path, std::string& problem)
 {
     problem.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -134,7 +134,7 @@ std::optional<std::array<double, 3>> readCenterViewFile(const std::string &path,
         problem = "The inbox file " + path + " is not a regular file; it is not read";
         return std::nullopt;
     }
-    std::FILE *file = ::fdopen(fd, "r");
+    std::FILE* file = ::fdopen(fd, "r");
     if (!file)
     {
         ::close(fd);
@@ -151,7 +151,7 @@ std::optional<std::array<double, 3>> readCenterViewFile(const std::string &path,
     return point;
 }
 
-void centreViewOnInboxFile(const std::string &fileName)
+void centreViewOnInboxFile(const std::string& fileName)
 {
     if (FOLDERMONITORINGBUSY)
         return;
@@ -168,7 +168,7 @@ void centreViewOnInboxFile(const std::string &fileName)
     FOLDERMONITORINGBUSY = false;
 }
 
-InboxSettler::InboxSettler(QObject *parent, std::function<void(const std::string &)> act, int quietGap_ms)
+InboxSettler::InboxSettler(QObject* parent, std::function<void(const std::string&)> act, int quietGap_ms)
     : QObject(parent), m_act(std::move(act))
 {
     m_timer.setSingleShot(true);
@@ -181,7 +181,7 @@ InboxSettler::InboxSettler(QObject *parent, std::function<void(const std::string
                      });
 }
 
-void InboxSettler::change(const std::string &fileName, unsigned action)
+void InboxSettler::change(const std::string& fileName, unsigned action)
 {
     if (!isCenterViewChange(fileName, action))
         return;

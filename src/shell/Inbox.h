@@ -22,7 +22,7 @@ extern bool FOLDERMONITORINGBUSY;
 namespace mx::shell
 {
 
-constexpr const char *kCenterViewFileName = "Center3DView.tmp";
+constexpr const char* kCenterViewFileName = "Center3DView.tmp";
 // The inbox reacts once it has been quiet this long after a change, so a writer's burst of
 // changes (create, write, pause, write, close) leads to one reaction, on its last content [ms].
 constexpr std::int64_t kInboxQuietGap_ms = 100;
@@ -43,7 +43,7 @@ std::int64_t inboxClock_ms();
 
 // Records now_ms as the previous change and returns true when the change lies at least
 // kInboxQuietGap_ms after the one before it.
-bool passesInboxGap(std::int64_t &lastTick_ms, std::int64_t now_ms);
+bool passesInboxGap(std::int64_t& lastTick_ms, std::int64_t now_ms);
 
 // True when a change of fileName (relative to the inbox) asks to centre the view: the name is
 // "Center3DView.tmp" in any letter case and the change is no rename away (a file renamed into
@@ -55,24 +55,24 @@ bool isCenterViewChange(std::string_view fileName, unsigned action);
 // numbers read, 0 to 3; values that are not finite stop the reading.
 int scanThreeNumbers(std::string_view text, double values[3]);
 // The same, with stop set to just after the third number when three were read.
-int scanThreeNumbers(std::string_view text, double values[3], const char **stop);
+int scanThreeNumbers(std::string_view text, double values[3], const char** stop);
 // How many numbers text starts with, read as scanThreeNumbers reads them.
 int countLeadingNumbers(std::string_view text);
 
 // The project point on the first line (at most 199 characters) of an open centre file;
 // nullopt when the line does not start with three numbers.
-std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE *file);
+std::optional<std::array<double, 3>> readCenterViewPoint(std::FILE* file);
 
 // The point of the centre file at path. Only a regular file is read, and it is opened without
 // waiting, so a pipe or device of that name never blocks the program. nullopt, with problem set
 // (empty for a missing file), when there is no point to take; a point with an implausible
 // coordinate (see isPlausibleCoordinate) is refused.
-std::optional<std::array<double, 3>> readCenterViewFile(const std::string &path, std::string &problem);
+std::optional<std::array<double, 3>> readCenterViewFile(const std::string& path, std::string& problem);
 
 // The reaction to a settled change of the centre file fileName in MONITOREDFOLDER: the view is
 // centred on its point (project coordinates less the model's shift). Problems go to the trace
 // file; while a file is handled (FOLDERMONITORINGBUSY) nothing else is.
-void centreViewOnInboxFile(const std::string &fileName);
+void centreViewOnInboxFile(const std::string& fileName);
 
 // Waits for the inbox to settle: every centre-view change (re)starts a quiet gap, and act runs
 // with the file's name once no change came for the whole gap. A writer's slow or repeated
@@ -80,18 +80,18 @@ void centreViewOnInboxFile(const std::string &fileName);
 class InboxSettler : public QObject
 {
 public:
-    InboxSettler(QObject *parent, std::function<void(const std::string &fileName)> act,
+    InboxSettler(QObject* parent, std::function<void(const std::string& fileName)> act,
                  int quietGap_ms = static_cast<int>(kInboxQuietGap_ms));
 
     // One change reported by the folder watcher (name relative to the inbox, action code).
-    void change(const std::string &fileName, unsigned action);
+    void change(const std::string& fileName, unsigned action);
     // True while a change waits for the inbox to settle.
     bool pending() const { return m_timer.isActive(); }
 
 private:
     QTimer m_timer;
     std::string m_fileName;
-    std::function<void(const std::string &)> m_act;
+    std::function<void(const std::string&)> m_act;
 };
 
 } // namespace mx::shell

@@ -38,34 +38,34 @@ struct OpenDialogMemory
 {
     std::string lastFolder;
 };
-OpenDialogMemory &openDialogMemory()
+OpenDialogMemory& openDialogMemory()
 {
     static OpenDialogMemory memory;
     return memory;
 }
 
 // Reports a write target that cannot be opened; the caller gets NULL and writes nothing.
-std::FILE *reportUnwritable(const std::string &message, const std::string &fn, int code)
+std::FILE* reportUnwritable(const std::string& message, const std::string& fn, int code)
 {
     mx::shell::trace("KORVELfopen: could not open [" + fn + "] for output: " + std::strerror(code));
     ShowMessage(message);
     return nullptr;
 }
 
-QStringList toQStringList(const std::vector<std::string> &items)
+QStringList toQStringList(const std::vector<std::string>& items)
 {
     QStringList list;
-    for (const auto &item : items)
+    for (const auto& item : items)
         list << QString::fromStdString(item);
     return list;
 }
 
-QWidget *dialogParent()
+QWidget* dialogParent()
 {
     return QApplication::activeWindow();
 }
 
-std::string decodeText(const QByteArray &bytes)
+std::string decodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return bytes.mid(3).toStdString();
@@ -85,7 +85,7 @@ std::string decodeText(const QByteArray &bytes)
 
 } // namespace
 
-std::FILE *KORVELfopen(const std::string &fn, const std::string &W)
+std::FILE* KORVELfopen(const std::string& fn, const std::string& W)
 {
     if (W.find('r') != std::string::npos)
     {
@@ -97,7 +97,7 @@ std::FILE *KORVELfopen(const std::string &fn, const std::string &W)
             if (name.empty())
                 return nullptr;
         }
-        std::FILE *f = fs::is_directory(name, ec) ? nullptr : std::fopen(name.c_str(), W.c_str());
+        std::FILE* f = fs::is_directory(name, ec) ? nullptr : std::fopen(name.c_str(), W.c_str());
         if (!f)
             ShowMessage("Could not open for input\n[" + fn + "]");
         return f;
@@ -114,15 +114,15 @@ std::FILE *KORVELfopen(const std::string &fn, const std::string &W)
         if (::chmod(fn.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
             return reportUnwritable("Could not open for output\n" + fn, fn, errno);
     }
-    if (std::FILE *f = std::fopen(fn.c_str(), W.c_str()))
+    if (std::FILE* f = std::fopen(fn.c_str(), W.c_str()))
         return f;
     return reportUnwritable("Could not open for output\n[" + fn + "]", fn, errno);
 }
 
-int KorvelOpenFile(std::string &thefile, const std::string & /*ext*/, const std::string &szFilter,
-                   const std::string &szTitle, const std::string &DefDir)
+int KorvelOpenFile(std::string& thefile, const std::string& /*ext*/, const std::string& szFilter,
+                   const std::string& szTitle, const std::string& DefDir)
 {
-    OpenDialogMemory &memory = openDialogMemory();
+    OpenDialogMemory& memory = openDialogMemory();
     memory.lastFolder = mx::shell::openDialogStartFolder(DefDir, memory.lastFolder);
 
     DialogAnswer answer;
@@ -149,8 +149,8 @@ int KorvelOpenFile(std::string &thefile, const std::string & /*ext*/, const std:
     return mx::platform::isExistingFile(thefile) ? 1 : 0;
 }
 
-int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std::string &Filter,
-                   const std::string &Title, int filterindex)
+int KorvelSaveFile(std::string& thefile, const std::string& /*ext*/, const std::string& Filter,
+                   const std::string& Title, int filterindex)
 {
     const auto expected = mx::shell::expectedExtension(Filter, filterindex);
     if (!expected)
@@ -177,7 +177,7 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters(filters);
-        const auto suffixOf = [](const std::string &extension)
+        const auto suffixOf = [](const std::string& extension)
         {
             // ".obj" gives "obj"; a list such as ".jpg;*.png" gives its first extension.
             if (extension.size() < 2 || extension[0] != '.')
@@ -188,7 +188,7 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
         // A name typed without extension gets the chosen filter's extension.
         dialog.setDefaultSuffix(suffixOf(*expected));
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&](const QString &selected)
+                         [&](const QString& selected)
                          {
                              const auto extension =
                                  mx::shell::expectedExtension(Filter, int(filters.indexOf(selected)) + 1);
@@ -224,7 +224,7 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
     if (!fs::exists(thefile, ec))
     {
         // Try the place once: a folder that cannot be written is told now, not after the work.
-        std::FILE *probe = std::fopen(thefile.c_str(), "w");
+        std::FILE* probe = std::fopen(thefile.c_str(), "w");
         if (!probe)
         {
             ShowMessage("Could not open for output\n[" + thefile + "]");
@@ -236,7 +236,7 @@ int KorvelSaveFile(std::string &thefile, const std::string & /*ext*/, const std:
     return finalIndex;
 }
 
-std::string StringFromFile(const std::string &File)
+std::string StringFromFile(const std::string& File)
 {
     std::ifstream in(File, std::ios::binary);
     if (!in)
@@ -258,13 +258,13 @@ std::string StringFromFile(const std::string &File)
     return joined;
 }
 
-bool StringToFile(const std::string &text, const std::string &FileName)
+bool StringToFile(const std::string& text, const std::string& FileName)
 {
     std::string error;
     return mx::platform::writeAtomically(FileName, "\xEF\xBB\xBF" + text + "\r\n", error);
 }
 
-std::int64_t KorvelFileSize(const std::string &infile, int &MB)
+std::int64_t KorvelFileSize(const std::string& infile, int& MB)
 {
     MB = -1;
     std::string match;
@@ -290,12 +290,12 @@ std::int64_t KorvelFileSize(const std::string &infile, int &MB)
     return static_cast<std::int64_t>(size);
 }
 
-void ShowKorvelTextFile(const std::string &FP)
+void ShowKorvelTextFile(const std::string& FP)
 {
     mx::platform::openDocument(FP);
 }
 
-QDateTime GetTimeStamp(const std::string &FN)
+QDateTime GetTimeStamp(const std::string& FN)
 {
     const std::string file = FN.empty() ? mx::platform::executablePath() : FN;
     const QFileInfo info(QString::fromStdString(file));
@@ -303,15 +303,15 @@ QDateTime GetTimeStamp(const std::string &FN)
 
     std::ifstream in(file, std::ios::binary);
     unsigned char dos[64];
-    if (!in.read(reinterpret_cast<char *>(dos), sizeof dos) || dos[0] != 0x4D || dos[1] != 0x5A)
+    if (!in.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 0x4D || dos[1] != 0x5A)
         return result;
     const unsigned int peOffset = chr_to_ui(dos + 60, 0);
     unsigned char signature[4];
-    if (!in.seekg(peOffset) || !in.read(reinterpret_cast<char *>(signature), 4) ||
+    if (!in.seekg(peOffset) || !in.read(reinterpret_cast<char*>(signature), 4) ||
         std::memcmp(signature, "PE\0\0", 4) != 0)
         return result;
     unsigned char header[20];
-    if (!in.read(reinterpret_cast<char *>(header), sizeof header))
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
         return result;
     // The COFF header's link time is little-endian whatever the host; read it byte by byte.
     const std::int64_t linkTime = std::int64_t(header[4]) | std::int64_t(header[5]) << 8 |
@@ -327,7 +327,7 @@ int byteorder_mm()
     return first == 1 ? 0 : 1;
 }
 
-unsigned int chr_to_ui(const unsigned char *buf, int mm)
+unsigned int chr_to_ui(const unsigned char* buf, int mm)
 {
     if (mm)
         return unsigned(buf[0]) << 24 | unsigned(buf[1]) << 16 | unsigned(buf[2]) << 8 | unsigned(buf[3]);
@@ -336,7 +336,7 @@ unsigned int chr_to_ui(const unsigned char *buf, int mm)
     return value;
 }
 
-unsigned short chr_to_us(const unsigned char *buf, int mm)
+unsigned short chr_to_us(const unsigned char* buf, int mm)
 {
     return mm ? static_cast<unsigned short>(buf[0] << 8 | buf[1])
               : static_cast<unsigned short>(buf[1] << 8 | buf[0]);
@@ -345,7 +345,7 @@ unsigned short chr_to_us(const unsigned char *buf, int mm)
 namespace
 {
 // Copies at most size - 1 characters of source to the end of target (always terminated).
-void appendBounded(char *target, size_t size, const char *source)
+void appendBounded(char* target, size_t size, const char* source)
 {
     size_t used = std::strlen(target);
     while (*source && used + 1 < size)
@@ -354,8 +354,8 @@ void appendBounded(char *target, size_t size, const char *source)
 }
 } // namespace
 
-int my_makepath(char *path, size_t size, const char *drive, const char *dir, const char *fname,
-                const char *ext)
+int my_makepath(char* path, size_t size, const char* drive, const char* dir, const char* fname,
+                const char* ext)
 {
     if (!path || size == 0)
         return 0;
@@ -383,8 +383,8 @@ int my_makepath(char *path, size_t size, const char *drive, const char *dir, con
     return 1;
 }
 
-int my_splitpath(const char *path, char *drive, size_t driveSize, char *dir, size_t dirSize, char *fname,
-                 size_t fnameSize, char *ext, size_t extSize)
+int my_splitpath(const char* path, char* drive, size_t driveSize, char* dir, size_t dirSize, char* fname,
+                 size_t fnameSize, char* ext, size_t extSize)
 {
     if (!path || !drive || !dir || !fname || !ext)
         return 0;
@@ -417,19 +417,19 @@ int my_splitpath(const char *path, char *drive, size_t driveSize, char *dir, siz
     return 1;
 }
 
-void *my_memset(void *pointer, int value, size_t count)
+void* my_memset(void* pointer, int value, size_t count)
 {
     if (!pointer || count == 0)
         return nullptr;
     return std::memset(pointer, value, count);
 }
 
-size_t my_strlen(const char *text)
+size_t my_strlen(const char* text)
 {
     return text ? std::strlen(text) : 0;
 }
 
-int my_sprintf(char *buffer, size_t size, const char *format, ...)
+int my_sprintf(char* buffer, size_t size, const char* format, ...)
 {
     if (!buffer || size == 0 || !format)
         return 0;
@@ -440,7 +440,7 @@ int my_sprintf(char *buffer, size_t size, const char *format, ...)
     return 1;
 }
 
-int my_strcat(char *buffer, size_t size, const char *source)
+int my_strcat(char* buffer, size_t size, const char* source)
 {
     if (!buffer || !source || std::strlen(buffer) + std::strlen(source) + 1 > size)
         return 0;
@@ -448,7 +448,7 @@ int my_strcat(char *buffer, size_t size, const char *source)
     return 1;
 }
 
-int my_strcpy(char *buffer, size_t size, const char *source)
+int my_strcpy(char* buffer, size_t size, const char* source)
 {
     if (!buffer || !source || std::strlen(source) + 1 > size)
         return 0;
@@ -456,7 +456,7 @@ int my_strcpy(char *buffer, size_t size, const char *source)
     return 1;
 }
 
-int my_wcscpy(char16_t *buffer, size_t size, const char16_t *source)
+int my_wcscpy(char16_t* buffer, size_t size, const char16_t* source)
 {
     if (!buffer || !source)
         return 0;
@@ -469,7 +469,7 @@ int my_wcscpy(char16_t *buffer, size_t size, const char16_t *source)
     return 1;
 }
 
-int my_strncpy(char *buffer, size_t size, const char *source, size_t count)
+int my_strncpy(char* buffer, size_t size, const char* source, size_t count)
 {
     if (!buffer || !source || count == 0 || count > size)
         return 0;
@@ -477,21 +477,21 @@ int my_strncpy(char *buffer, size_t size, const char *source, size_t count)
     return 1;
 }
 
-int my_stricmp(const char *a, const char *b)
+int my_stricmp(const char* a, const char* b)
 {
     if (!a || !b)
         return -1;
     return ::strcasecmp(a, b);
 }
 
-std::FILE *my_fopen(const char *name, const char *openMode)
+std::FILE* my_fopen(const char* name, const char* openMode)
 {
     if (!name || !openMode)
         return nullptr;
     return std::fopen(name, openMode);
 }
 
-void my_copystring_to_ansi_from_vcl(std::string *target, const QString &text)
+void my_copystring_to_ansi_from_vcl(std::string* target, const QString& text)
 {
     if (target)
         *target = text.toStdString();
@@ -525,7 +525,7 @@ int my_change_float_to_256_int(float value)
 namespace mx::shell
 {
 
-std::vector<std::string> toQtNameFilters(const std::string &filter)
+std::vector<std::string> toQtNameFilters(const std::string& filter)
 {
     const std::vector<std::string> items = splitDelimited(mx::platform::trim(filter), '|', '\0');
     std::vector<std::string> result;
@@ -540,18 +540,18 @@ std::vector<std::string> toQtNameFilters(const std::string &filter)
     return result;
 }
 
-std::optional<std::string> expectedExtension(const std::string &filter, int filterindex)
+std::optional<std::string> expectedExtension(const std::string& filter, int filterindex)
 {
     const std::vector<std::string> items = splitDelimited(mx::platform::trim(filter), '|', '\0');
     const long index = 2L * filterindex - 1;
     if (filterindex < 1 || index >= static_cast<long>(items.size()))
         return std::nullopt;
-    const std::string &pattern = items[static_cast<size_t>(index)];
+    const std::string& pattern = items[static_cast<size_t>(index)];
     const auto dot = pattern.find('.');
     return dot == std::string::npos ? pattern : pattern.substr(dot);
 }
 
-int filterIndexForFile(const std::string &filter, const std::string &file, int filterindex)
+int filterIndexForFile(const std::string& filter, const std::string& file, int filterindex)
 {
     const std::vector<std::string> items = splitDelimited(mx::platform::trim(filter), '|', '\0');
     const std::string name = mx::platform::fileNameOf(file);
@@ -559,7 +559,7 @@ int filterIndexForFile(const std::string &filter, const std::string &file, int f
     {
         const auto patterns = splitDelimited(items[2 * index - 1], ';', '\0');
         return std::any_of(patterns.begin(), patterns.end(),
-                           [&](const std::string &p) {
+                           [&](const std::string& p) {
                                return p != "*" && p != "*.*" &&
                                       mx::platform::matchesMask(name, mx::platform::trim(p));
                            });
@@ -574,7 +574,7 @@ int filterIndexForFile(const std::string &filter, const std::string &file, int f
     return filterindex;
 }
 
-std::string cutAfterExtension(const std::string &name, const std::string &extension)
+std::string cutAfterExtension(const std::string& name, const std::string& extension)
 {
     if (extension.empty())
         return name;
@@ -593,7 +593,7 @@ std::string cutAfterExtension(const std::string &name, const std::string &extens
     return name.substr(0, at + extension.size());
 }
 
-std::string openDialogStartFolder(const std::string &DefDir, const std::string &lastFolder)
+std::string openDialogStartFolder(const std::string& DefDir, const std::string& lastFolder)
 {
     if (mx::platform::trim(DefDir).empty())
         return lastFolder;

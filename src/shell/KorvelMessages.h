@@ -45,26 +45,26 @@ constexpr int IDCONTINUE = 11;
 
 // Shows Text under Caption with the buttons, icon and default button of Flags; returns the
 // pressed button (IDOK, IDYES, ...); closing the box gives its Cancel (or only) button.
-int MyMessageBox(const std::string &Text, const std::string &Caption, int Flags);
+int MyMessageBox(const std::string& Text, const std::string& Caption, int Flags);
 // A plain notice with one OK button.
-void ShowMessage(const std::string &Text);
+void ShowMessage(const std::string& Text);
 // Shows As, a line break and the system's text for the current errno under the caption
 // "LastError (displayed by KORVEL)" with an error icon. Call it right after the failed call.
-void DisplayLastError(const std::string &As);
+void DisplayLastError(const std::string& As);
 
 // The program's own box: mess (lines separated by "\n") under Title with up to three buttons
 // captioned by the comma-separated S123 (an empty item hides its button). DefButon 0/1, 2, 3
 // chooses the default button, larger values none. Returns the pressed button 1..3, 0 when the
 // box was closed. The result is also left in KorvelMsgModalResult.
-int KorvelMessageBox(const std::string &mess, const std::string &Title, const std::string &S123,
+int KorvelMessageBox(const std::string& mess, const std::string& Title, const std::string& S123,
                      int DefButon);
 // The same with four buttons; S1234 holds four items. Returns 0..4.
-int KorvelMessageBox4(const std::string &mess, const std::string &Title, const std::string &S1234,
+int KorvelMessageBox4(const std::string& mess, const std::string& Title, const std::string& S1234,
                       int DefButon);
 
 // Asks for one line of text, starting from Value. True on OK with Value set to the text; false
 // on Cancel or close with Value unchanged. Key handling of the main window pauses meanwhile.
-bool MyInputQuery(const std::string &Caption, const std::string &Prompt, std::string &Value);
+bool MyInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
 
 // Lets pending window messages through once.
 void APM();
@@ -76,16 +76,16 @@ namespace mx::shell
 // only the delimiter separates, blanks belong to the items, an item that begins with the quote
 // character is read up to its closing quote (a doubled quote stands for one). A trailing
 // delimiter adds an empty item; an empty text gives no items.
-std::vector<std::string> splitDelimited(const std::string &text, char delimiter, char quote = '"');
+std::vector<std::string> splitDelimited(const std::string& text, char delimiter, char quote = '"');
 
 // The captions of an own box: the first count items of the comma-separated list, missing
 // ones empty.
-std::vector<std::string> ownBoxCaptions(const std::string &list, int count);
+std::vector<std::string> ownBoxCaptions(const std::string& list, int count);
 
 // Left edges of the buttons of an own box after placing them for the number of visible
 // captions: one caption puts the first button in the second place, two put the second button
 // in the third place; other counts keep the designed places.
-std::vector<int> ownBoxButtonLefts(const std::vector<int> &designedLefts, int visibleCount);
+std::vector<int> ownBoxButtonLefts(const std::vector<int>& designedLefts, int visibleCount);
 
 // The index (from 0) of the default button for DefButon: below 2 the first, then 2, 3, 4 the
 // second, third and fourth; -1 (none) beyond buttonCount.

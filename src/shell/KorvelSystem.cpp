@@ -32,7 +32,7 @@ namespace
 {
 
 // The folder dialog shared by both browsers. True with folder set when one was chosen.
-bool runFolderDialog(std::string &folder, const std::string &caption, bool readOnly)
+bool runFolderDialog(std::string& folder, const std::string& caption, bool readOnly)
 {
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(caption));
     dialog.setFileMode(QFileDialog::Directory);
@@ -55,15 +55,15 @@ std::tm localDay(std::time_t t)
     return day;
 }
 
-bool sameDay(const std::tm &a, const std::tm &b)
+bool sameDay(const std::tm& a, const std::tm& b)
 {
     return a.tm_year == b.tm_year && a.tm_yday == b.tm_yday;
 }
 
 } // namespace
 
-bool BrowseForFolder(std::string &folder, const std::string &title, bool createnewfolder,
-                     const std::string &Caption)
+bool BrowseForFolder(std::string& folder, const std::string& title, bool createnewfolder,
+                     const std::string& Caption)
 {
     BFW_Caption = Caption;
     bool chosen = false;
@@ -81,7 +81,7 @@ bool BrowseForFolder(std::string &folder, const std::string &title, bool createn
     return chosen;
 }
 
-bool BrowseForFolder(char *buf, const std::string &title, bool createnewfolder, const std::string &Caption)
+bool BrowseForFolder(char* buf, const std::string& title, bool createnewfolder, const std::string& Caption)
 {
     constexpr size_t kBufferSize = 260;
     if (!buf)
@@ -99,7 +99,7 @@ bool BrowseForFolder(char *buf, const std::string &title, bool createnewfolder, 
     return chosen;
 }
 
-bool BrowseForFolders(std::string &Buf, const std::string &Title, bool /*allowmultiselect*/)
+bool BrowseForFolders(std::string& Buf, const std::string& Title, bool /*allowmultiselect*/)
 {
     DialogAnswer answer;
     if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::Folder, Title, Buf}, answer))
@@ -115,7 +115,7 @@ bool BrowseForFolders(std::string &Buf, const std::string &Title, bool /*allowmu
     return true;
 }
 
-bool HasSubdirs(const std::string &Buf)
+bool HasSubdirs(const std::string& Buf)
 {
     std::error_code ec;
     for (fs::directory_iterator it(Buf, ec), end; !ec && it != end; it.increment(ec))
@@ -127,7 +127,7 @@ bool HasSubdirs(const std::string &Buf)
     return false;
 }
 
-bool UseSubdirectories(const std::string &Buf)
+bool UseSubdirectories(const std::string& Buf)
 {
     if (!HasSubdirs(Buf))
         return false;
@@ -135,7 +135,7 @@ bool UseSubdirectories(const std::string &Buf)
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-std::vector<std::string> Find_Files(const std::string &Path_WildCard, bool usesubdirectories)
+std::vector<std::string> Find_Files(const std::string& Path_WildCard, bool usesubdirectories)
 {
     const std::string folder = mx::platform::folderOf(Path_WildCard);
     const std::string mask = mx::platform::fileNameOf(Path_WildCard);
@@ -149,8 +149,8 @@ std::vector<std::string> Find_Files(const std::string &Path_WildCard, bool usesu
     return mx::platform::findFiles(resolved, mask, usesubdirectories);
 }
 
-std::vector<std::string> Find_Directories(const std::string &Path, bool Include_SubDir,
-                                          const std::string &WildCard)
+std::vector<std::string> Find_Directories(const std::string& Path, bool Include_SubDir,
+                                          const std::string& WildCard)
 {
     std::vector<std::string> result;
     const std::string upperWild = mx::platform::toUpperAscii(WildCard);
@@ -161,7 +161,7 @@ std::vector<std::string> Find_Directories(const std::string &Path, bool Include_
     return result;
 }
 
-bool KorvelCreateDir(const std::string &DIR_IN)
+bool KorvelCreateDir(const std::string& DIR_IN)
 {
     if (DIR_IN.empty() || DIR_IN[0] != '/')
         return false;
@@ -169,7 +169,7 @@ bool KorvelCreateDir(const std::string &DIR_IN)
     return mx::platform::createFolders(DIR_IN, error);
 }
 
-bool KorvelCopyFile(const std::string &from, const std::string &to)
+bool KorvelCopyFile(const std::string& from, const std::string& to)
 {
     std::error_code ec;
     const fs::path target = fs::absolute(to, ec).lexically_normal();
@@ -191,7 +191,7 @@ bool KorvelCopyFile(const std::string &from, const std::string &to)
     return true;
 }
 
-bool KorvelCopyDirectory(const std::string &From, const std::string &To)
+bool KorvelCopyDirectory(const std::string& From, const std::string& To)
 {
     std::error_code ec;
     if (!fs::is_directory(From, ec) || !KorvelCreateDir(To))
@@ -203,7 +203,7 @@ bool KorvelCopyDirectory(const std::string &From, const std::string &To)
     return !ec;
 }
 
-bool KorvelDeleteDirectory(const std::string &Path)
+bool KorvelDeleteDirectory(const std::string& Path)
 {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(Path, ec)))
@@ -215,7 +215,7 @@ bool KorvelDeleteDirectory(const std::string &Path)
     return !fs::exists(fs::symlink_status(Path, ec));
 }
 
-bool UnzipFile(const std::string &ZipFilename, const std::string &DestFolder, std::string &error)
+bool UnzipFile(const std::string& ZipFilename, const std::string& DestFolder, std::string& error)
 {
     const std::string dest = DestFolder.empty() ? mx::platform::folderOf(ZipFilename) : DestFolder;
     return mx::platform::unpackZip(ZipFilename, dest.empty() ? "./" : dest, error);
@@ -225,7 +225,7 @@ int Clean_KORVEL_T()
 {
     const std::tm today = localDay(std::time(nullptr));
     int count = 0;
-    for (const auto &file : Find_Files(KORVEL_T + "*.*", false))
+    for (const auto& file : Find_Files(KORVEL_T + "*.*", false))
     {
         // A time that cannot be read counts as the epoch, so the file is old.
         struct stat info
@@ -241,12 +241,12 @@ int Clean_KORVEL_T()
     return count;
 }
 
-bool KorvelRunCommand(const std::string &commandLine, bool hide)
+bool KorvelRunCommand(const std::string& commandLine, bool hide)
 {
     return KorvelRunCommand(commandLine, hide, "");
 }
 
-bool KorvelRunCommand(const std::string &commandLine, bool /*hide*/, const std::string & /*Title*/)
+bool KorvelRunCommand(const std::string& commandLine, bool /*hide*/, const std::string& /*Title*/)
 {
     const std::string report = "In KorvelRunCommand: [" + commandLine + "]";
     std::vector<std::string> words = mx::platform::splitCommandLine(commandLine);
@@ -278,7 +278,7 @@ bool IsAppRunningAsAdminMode()
     return mx::platform::runningAsAdministrator();
 }
 
-bool IsUsbStorageDevice(const std::string &path)
+bool IsUsbStorageDevice(const std::string& path)
 {
     return mx::platform::isOnUsbStorage(path);
 }
@@ -292,7 +292,7 @@ std::int64_t FindLargestSizeOfMemory()
     return static_cast<std::int64_t>(mx::platform::largestFreeAddressRun());
 }
 
-std::string KorvelStringReplace(const std::string &S, const std::string &From, const std::string &To)
+std::string KorvelStringReplace(const std::string& S, const std::string& From, const std::string& To)
 {
     if (From.empty())
         return S;
@@ -306,7 +306,7 @@ std::string KorvelStringReplace(const std::string &S, const std::string &From, c
     return result.append(S, start, std::string::npos);
 }
 
-int GetFirstNumber(const std::string &input)
+int GetFirstNumber(const std::string& input)
 {
     if (input.empty() || input[0] != 'P')
         return 0;

@@ -35,7 +35,7 @@ std::string DIR_OPK;
 int DezeOPK = 0;
 int DezeOblique = 0;
 
-bool TSOPKLess::operator()(const std::string &a, const std::string &b) const
+bool TSOPKLess::operator()(const std::string& a, const std::string& b) const
 {
     return mx::platform::toLowerAscii(a) < mx::platform::toLowerAscii(b);
 }
@@ -48,7 +48,7 @@ int LayerFirstVertex[kMaxLayers];
 int LayerLastVertex[kMaxLayers];
 
 std::string MEASUREMENTSFOLDER, SCREENSHOTSFOLDER, PANELSFOLDER, SHADINGFOLDER, Solarpath;
-std::FILE *SunGlobalLogfile = nullptr;
+std::FILE* SunGlobalLogfile = nullptr;
 std::string SunGlobalLogfileName;
 
 namespace mx::shell
@@ -87,7 +87,7 @@ void forgetModel()
 }
 } // namespace
 
-ModelFolders modelFoldersOf(const std::string &modelPath)
+ModelFolders modelFoldersOf(const std::string& modelPath)
 {
     ModelFolders folders;
     folders.model = mx::platform::folderOf(modelPath);
@@ -119,7 +119,7 @@ void resetModelState()
     TSOPK.clear();
 }
 
-void beginModel(const std::vector<std::string> &chosenFiles)
+void beginModel(const std::vector<std::string>& chosenFiles)
 {
     forgetModel();
     INPUTFILES = chosenFiles;
@@ -128,7 +128,7 @@ void beginModel(const std::vector<std::string> &chosenFiles)
         GlobalModelFileName = chosenFiles.front();
 }
 
-bool setModelFolders(const std::string &modelPath, std::string &error)
+bool setModelFolders(const std::string& modelPath, std::string& error)
 {
     const ModelFolders folders = modelFoldersOf(modelPath);
     SCREENSHOTSFOLDER = folders.screenshots;
@@ -136,7 +136,7 @@ bool setModelFolders(const std::string &modelPath, std::string &error)
     SHADINGFOLDER = folders.shading;
     MEASUREMENTSFOLDER = folders.measurements;
     bool made = true;
-    for (const std::string *folder : {&SCREENSHOTSFOLDER, &PANELSFOLDER, &SHADINGFOLDER, &MEASUREMENTSFOLDER})
+    for (const std::string* folder : {&SCREENSHOTSFOLDER, &PANELSFOLDER, &SHADINGFOLDER, &MEASUREMENTSFOLDER})
     {
         std::string why;
         if (!mx::platform::createFolders(*folder, why) && made)
@@ -148,14 +148,14 @@ bool setModelFolders(const std::string &modelPath, std::string &error)
     return made;
 }
 
-std::string comprehensiveLogName(const std::string &reportsFolder, int pid, const std::string &modelPath)
+std::string comprehensiveLogName(const std::string& reportsFolder, int pid, const std::string& modelPath)
 {
     const std::string name =
         mx::platform::changeExtension(mx::platform::fileNameOf(modelPath), "_ComprehensiveLog.LOG");
     return reportsFolder + std::to_string(pid) + "_" + name;
 }
 
-bool openComprehensiveLog(const std::string &modelPath, int pid, std::string &error)
+bool openComprehensiveLog(const std::string& modelPath, int pid, std::string& error)
 {
     Solarpath = modelFoldersOf(modelPath).reports;
     if (!mx::platform::createFolders(Solarpath, error))
@@ -163,7 +163,7 @@ bool openComprehensiveLog(const std::string &modelPath, int pid, std::string &er
     SunGlobalLogfileName = comprehensiveLogName(Solarpath, pid, modelPath);
     if (!SunGlobalLogfile)
     {
-        std::FILE *log = std::fopen(SunGlobalLogfileName.c_str(), "w");
+        std::FILE* log = std::fopen(SunGlobalLogfileName.c_str(), "w");
         if (!log)
         {
             error = "Can not open for writing " + SunGlobalLogfileName + ": " + std::strerror(errno);

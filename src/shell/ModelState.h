@@ -45,10 +45,10 @@ extern int DezeOblique;               // oblique photos of the open model
 // Drone photo list: sorted without regard to case, duplicates ignored.
 struct TSOPKLess
 {
-    bool operator()(const std::string &a, const std::string &b) const;
+    bool operator()(const std::string& a, const std::string& b) const;
 };
 extern std::set<std::string, TSOPKLess> TSOPK;
-extern std::string ShowObliques;      // the photo hint of the help line
+extern std::string ShowObliques; // the photo hint of the help line
 
 // ---- Engine layer table ----------------------------------------------------------------------
 constexpr int kMaxLayers = 1000;
@@ -64,11 +64,11 @@ extern std::string SCREENSHOTSFOLDER;  // model folder + "Screenshots/"
 extern std::string PANELSFOLDER;       // model folder + "PANELS/"
 extern std::string SHADINGFOLDER;      // PANELSFOLDER + "SHADING/"
 extern std::string Solarpath;          // model folder + "Reports/" while a module type is chosen
-extern std::FILE *SunGlobalLogfile;    // unbuffered, open for the rest of the run once opened
+extern std::FILE* SunGlobalLogfile;    // unbuffered, open for the rest of the run once opened
 extern std::string SunGlobalLogfileName;
 
 // The text that starts and marks each open in the comprehensive log.
-constexpr const char *kInitializedLogLine = " ++++++ Initialized log file ++++++++++++\n";
+constexpr const char* kInitializedLogLine = " ++++++ Initialized log file ++++++++++++\n";
 
 namespace mx::shell
 {
@@ -83,7 +83,7 @@ struct ModelFolders
     std::string shading;      // + "PANELS/SHADING/"
     std::string reports;      // + "Reports/"
 };
-ModelFolders modelFoldersOf(const std::string &modelPath);
+ModelFolders modelFoldersOf(const std::string& modelPath);
 
 // The state at program start: every value empty, zero or false, SCALE 1.0, no coordinate
 // system, no photo lists. The comprehensive log is left alone.
@@ -93,22 +93,22 @@ void resetModelState();
 // (names, companion data, placement, offset, coordinate system and site) and sets the model's
 // names, INPUTFILES and TSImportedFiles from the chosen files (the first is the model). The
 // comprehensive log and the layer table (rebuilt by the next scan) are left alone.
-void beginModel(const std::vector<std::string> &chosenFiles);
+void beginModel(const std::vector<std::string>& chosenFiles);
 
 // Sets MEASUREMENTSFOLDER, SCREENSHOTSFOLDER, PANELSFOLDER and SHADINGFOLDER for the model and
 // creates them in that order ("Screenshots/", "PANELS/", "PANELS/SHADING/", "Measurements/").
 // False, with error set, when a folder cannot be made (the names are set all the same).
-bool setModelFolders(const std::string &modelPath, std::string &error);
+bool setModelFolders(const std::string& modelPath, std::string& error);
 
 // The comprehensive log's name: reportsFolder + pid + "_" + the model's file name with its
 // extension replaced by "_ComprehensiveLog.LOG".
-std::string comprehensiveLogName(const std::string &reportsFolder, int pid, const std::string &modelPath);
+std::string comprehensiveLogName(const std::string& reportsFolder, int pid, const std::string& modelPath);
 
 // For an open while a module type is chosen: sets Solarpath (created) and SunGlobalLogfileName,
 // opens SunGlobalLogfile unbuffered for writing when it is not open yet, and writes the
 // initialization line into it. False, with error set, when the folder or the log cannot be
 // made; SunGlobalLogfile then stays as it was (null when never opened).
-bool openComprehensiveLog(const std::string &modelPath, int pid, std::string &error);
+bool openComprehensiveLog(const std::string& modelPath, int pid, std::string& error);
 
 // Closes the comprehensive log (program end and tests only: the model code never closes it).
 void closeComprehensiveLog();

@@ -25,7 +25,7 @@ using mx::platform::isExistingFile;
 
 } // namespace
 
-int SepiaDib(TDibImage *image)
+int SepiaDib(TDibImage* image)
 {
     if (!image)
         return 0;
@@ -35,7 +35,7 @@ int SepiaDib(TDibImage *image)
     const int width = image->GetWidth();
     for (int row = 0; row < height; ++row)
     {
-        auto *pixels = reinterpret_cast<TRGB *>(image->GetScanline(row));
+        auto* pixels = reinterpret_cast<TRGB*>(image->GetScanline(row));
         for (int x = 0; x < width; ++x)
             pixels[x] = mx::shell::sepiaPixel(pixels[x]);
     }
@@ -45,7 +45,7 @@ int SepiaDib(TDibImage *image)
 namespace mx::shell
 {
 
-TRGB sepiaPixel(const TRGB &pixel)
+TRGB sepiaPixel(const TRGB& pixel)
 {
     const double r = pixel.Red, g = pixel.Green, b = pixel.Blue;
     TRGB toned;
@@ -55,8 +55,8 @@ TRGB sepiaPixel(const TRGB &pixel)
     return toned;
 }
 
-bool makeTextureCopy(const std::string &source, const std::string &copy, TextureFilter filter,
-                     std::string &error)
+bool makeTextureCopy(const std::string& source, const std::string& copy, TextureFilter filter,
+                     std::string& error)
 {
     if (isExistingFile(copy))
         return true;
@@ -101,7 +101,7 @@ int renderModeFlagValue(int mode)
     return kFlagValues[((mode % 3) + 3) % 3];
 }
 
-int textureLimitFromCaption(const std::string &caption)
+int textureLimitFromCaption(const std::string& caption)
 {
     for (int limit : {16384, 8192, 4096})
         if (caption == std::to_string(limit))
@@ -109,11 +109,11 @@ int textureLimitFromCaption(const std::string &caption)
     return 0;
 }
 
-mx::platform::IniFile *openSettingsFile(const std::string &fileName)
+mx::platform::IniFile* openSettingsFile(const std::string& fileName)
 {
-    auto *ini = new mx::platform::IniFile(fileName);
+    auto* ini = new mx::platform::IniFile(fileName);
     ini->setProblemReporter(
-        [](const std::string &problem)
+        [](const std::string& problem)
         {
             trace(problem);
             MyMessageBox(problem, "Settings", MB_OK | MB_ICONWARNING);
@@ -121,28 +121,28 @@ mx::platform::IniFile *openSettingsFile(const std::string &fileName)
     return ini;
 }
 
-bool storeConfiguredForSolar(mx::platform::IniFile &ini, bool configured)
+bool storeConfiguredForSolar(mx::platform::IniFile& ini, bool configured)
 {
     return ini.WriteString("Modelux3D", "ConfiguredForSolar", configured ? "YES" : "NO");
 }
 
-bool storeImperialUnits(mx::platform::IniFile &ini, bool imperial)
+bool storeImperialUnits(mx::platform::IniFile& ini, bool imperial)
 {
     return ini.WriteString("Oskel", "Units", imperial ? "NonMetric3D" : "Metric");
 }
 
-bool storeTextureLimit(mx::platform::IniFile &ini, int limit_px)
+bool storeTextureLimit(mx::platform::IniFile& ini, int limit_px)
 {
     return ini.WriteInteger("Modelux3D", "Texture", limit_px);
 }
 
-FilesMenuState filesMenuState(const FilesMenuInputs &inputs)
+FilesMenuState filesMenuState(const FilesMenuInputs& inputs)
 {
     FilesMenuState state;
     state.withObliquesVisible = inputs.obliqueCount != 0;
     state.showRoofPlanesChecked = std::any_of(
         inputs.shownLayers.begin(), inputs.shownLayers.end(),
-        [](const std::string &name) { return name.find("_roof_polygon_geometry") != std::string::npos; });
+        [](const std::string& name) { return name.find("_roof_polygon_geometry") != std::string::npos; });
     state.showLabelsChecked = inputs.billboardCount != 0;
     state.exportGcpVisible = inputs.billboardCount >= 2;
     if (isExistingFile(inputs.modelFileName))

@@ -16,14 +16,14 @@ class IniFile;
 
 // Sepia-tones a 24-bit image in place, row by row from the top; images of another depth are
 // left unchanged. Returns the image height.
-int SepiaDib(TDibImage *image);
+int SepiaDib(TDibImage* image);
 
 namespace mx::shell
 {
 
 // One pixel toned sepia: each channel a weighted sum of the old red, green and blue, limited
 // to 255 and cut to an integer.
-TRGB sepiaPixel(const TRGB &pixel);
+TRGB sepiaPixel(const TRGB& pixel);
 
 enum class TextureFilter
 {
@@ -35,8 +35,8 @@ enum class TextureFilter
 // copy is used unchanged). The copy is written under a temporary name and renamed into place,
 // so a failed write leaves no half file. False, with error set, when the source cannot be
 // decoded, the copy has no name or cannot be written; nothing is written then.
-bool makeTextureCopy(const std::string &source, const std::string &copy, TextureFilter filter,
-                     std::string &error);
+bool makeTextureCopy(const std::string& source, const std::string& copy, TextureFilter filter,
+                     std::string& error);
 
 // Engine flag 79 for the render mode counter after it was advanced: 8, 3, 0 at position
 // mode modulo 3, so the presses from a counter of 0 give 3, 0, 8, 3, ...
@@ -44,16 +44,16 @@ int renderModeFlagValue(int mode);
 
 // The texture size limit an item of "Reduce texture size" stands for (16384, 8192 or 4096);
 // 0 for any other caption.
-int textureLimitFromCaption(const std::string &caption);
+int textureLimitFromCaption(const std::string& caption);
 
 // The settings file "Korvel.ini" as the program uses it: each problem of the file (unreadable,
 // read-only, a value it cannot hold) is told once, in the trace file and a message box.
-mx::platform::IniFile *openSettingsFile(const std::string &fileName);
+mx::platform::IniFile* openSettingsFile(const std::string& fileName);
 
 // Stores the preference values the commands change.
-bool storeConfiguredForSolar(mx::platform::IniFile &ini, bool configured);
-bool storeImperialUnits(mx::platform::IniFile &ini, bool imperial);
-bool storeTextureLimit(mx::platform::IniFile &ini, int limit_px);
+bool storeConfiguredForSolar(mx::platform::IniFile& ini, bool configured);
+bool storeImperialUnits(mx::platform::IniFile& ini, bool imperial);
+bool storeTextureLimit(mx::platform::IniFile& ini, int limit_px);
 
 // What the File menu reads when it opens.
 struct FilesMenuInputs
@@ -79,6 +79,6 @@ struct FilesMenuState
 
 // The File menu's state from its inputs. "Clean the model" shows only when the model file and
 // its "_Todelete.txt" both exist.
-FilesMenuState filesMenuState(const FilesMenuInputs &inputs);
+FilesMenuState filesMenuState(const FilesMenuInputs& inputs);
 
 } // namespace mx::shell

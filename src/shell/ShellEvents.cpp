@@ -3,7 +3,7 @@
 namespace mx::shell
 {
 
-ShellEvents &shellEvents()
+ShellEvents& shellEvents()
 {
     static ShellEvents events;
     return events;

@@ -13,9 +13,9 @@ struct ShellEvents
 {
     // The main form's set-up has cleared its status panels and is about to start the engine:
     // subsystems make what the form needs from the start (the measure list, the rubber band).
-    mx::core::ObserverList<TFormOv3 &> formSetUp;
+    mx::core::ObserverList<TFormOv3&> formSetUp;
 };
 
-ShellEvents &shellEvents();
+ShellEvents& shellEvents();
 
 } // namespace mx::shell

@@ -15,9 +15,9 @@ std::vector<std::string> GlobalArgs;
 
 int PROCESSPID = 0;
 std::string LogFile;
-std::FILE *fp_prt = nullptr;
+std::FILE* fp_prt = nullptr;
 std::string KORVELINIFILENAME;
-mx::platform::IniFile *KORVELINI = nullptr;
+mx::platform::IniFile* KORVELINI = nullptr;
 std::string LOGO, NORTHARROW, KORVELDECAL, BrandingFileName;
 std::vector<std::string> SatamsList;
 bool IntelGPU = false;
@@ -36,7 +36,7 @@ bool STOPKEYACTIVITY = false;
 
 namespace
 {
-const char *const kRegularHelp =
+const char* const kRegularHelp =
     "\tLMouse or arrows to rotate,  RMouse to pan, Wheel or +/- or both buttons to zoom";
 } // namespace
 
@@ -69,7 +69,7 @@ namespace mx::shell
 
 namespace
 {
-void set3(float *a, float x, float y, float z)
+void set3(float* a, float x, float y, float z)
 {
     a[0] = x;
     a[1] = y;
@@ -103,7 +103,7 @@ void resetEngineLook()
 
 void resetShellState()
 {
-    for (std::string *s :
+    for (std::string* s :
          {&KORVEL_, &KORVEL_T, &ImagesFolder, &MONITOREDFOLDER, &ROZ_Path, &GlobalARGVforDebug, &LogFile,
           &KORVELINIFILENAME, &LOGO, &NORTHARROW, &KORVELDECAL, &BrandingFileName, &JPG, &GRAY, &SEPIA,
           &LabelForHelpCaption, &ResolutionRemark, &ResolutionReason, &BFW_Caption})

@@ -25,9 +25,9 @@ extern std::vector<std::string> GlobalArgs;
 // ---- Trace file, settings, side files --------------------------------------------------------
 extern int PROCESSPID;
 extern std::string LogFile;
-extern std::FILE *fp_prt;
+extern std::FILE* fp_prt;
 extern std::string KORVELINIFILENAME;
-extern mx::platform::IniFile *KORVELINI;
+extern mx::platform::IniFile* KORVELINI;
 extern std::string LOGO, NORTHARROW, KORVELDECAL, BrandingFileName;
 extern std::vector<std::string> SatamsList;
 extern bool IntelGPU;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace mx::shell
 {
 
-std::string dataRoot(const char *home, bool executableOnUsb, const std::string &executableFolder)
+std::string dataRoot(const char* home, bool executableOnUsb, const std::string& executableFolder)
 {
     if (executableOnUsb && !executableFolder.empty())
         return executableFolder.back() == '/' ? executableFolder : executableFolder + "/";
@@ -31,7 +31,7 @@ std::string dataRoot(const char *home, bool executableOnUsb, const std::string &
     return root;
 }
 
-void setDataFolders(const std::string &root)
+void setDataFolders(const std::string& root)
 {
     KORVEL_ = root + "Korvel_/";
     KORVEL_T = KORVEL_ + "TMP/";
@@ -39,7 +39,7 @@ void setDataFolders(const std::string &root)
     MONITOREDFOLDER = KORVEL_ + "JFR/";
 }
 
-std::string startupModelFromArgs(const std::vector<std::string> &args)
+std::string startupModelFromArgs(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return {};
@@ -52,7 +52,7 @@ std::string startupModelFromArgs(const std::vector<std::string> &args)
     return args[1];
 }
 
-std::vector<std::string> globalArgsFrom(const std::vector<std::string> &args)
+std::vector<std::string> globalArgsFrom(const std::vector<std::string>& args)
 {
     std::vector<std::string> out;
     for (size_t i = 1; i < args.size() && out.size() < 20; ++i)
@@ -60,9 +60,9 @@ std::vector<std::string> globalArgsFrom(const std::vector<std::string> &args)
     return out;
 }
 
-bool makeDataFolders(std::string &failedFolder)
+bool makeDataFolders(std::string& failedFolder)
 {
-    for (const std::string *folder : {&KORVEL_, &KORVEL_T, &MONITOREDFOLDER})
+    for (const std::string* folder : {&KORVEL_, &KORVEL_T, &MONITOREDFOLDER})
     {
         std::error_code ec;
         if (fs::is_directory(*folder, ec))
@@ -77,14 +77,14 @@ bool makeDataFolders(std::string &failedFolder)
     return true;
 }
 
-std::string traceFileName(const std::string &korvelT, int pid)
+std::string traceFileName(const std::string& korvelT, int pid)
 {
     return korvelT + std::to_string(pid) + "_QLX.txt";
 }
 
-std::FILE *openTraceFile(const std::string &fileName)
+std::FILE* openTraceFile(const std::string& fileName)
 {
-    std::FILE *f = KORVELfopen(fileName, "w");
+    std::FILE* f = KORVELfopen(fileName, "w");
     if (f)
         std::fprintf(f, "Creating fp_prt %s\n", fileName.c_str());
     return f;
@@ -108,12 +108,12 @@ std::vector<std::string> droneCameraTable()
     };
 }
 
-bool isIntelRenderer(const std::string &rendererName)
+bool isIntelRenderer(const std::string& rendererName)
 {
     return mx::platform::toUpperAscii(rendererName).find("INTEL") != std::string::npos;
 }
 
-std::vector<std::string> customIconFiles(const std::string &folder, bool &folderExists)
+std::vector<std::string> customIconFiles(const std::string& folder, bool& folderExists)
 {
     std::error_code ec;
     folderExists = fs::is_directory(folder, ec);
@@ -127,7 +127,7 @@ std::vector<std::string> customIconFiles(const std::string &folder, bool &folder
 namespace mx::shell
 {
 
-StartupPreferences readStartupPreferences(const mx::platform::IniFile &ini)
+StartupPreferences readStartupPreferences(const mx::platform::IniFile& ini)
 {
     StartupPreferences prefs;
     prefs.imperial = ini.ReadString("Oskel", "Units", "") == "NonMetric3D";

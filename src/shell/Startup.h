@@ -13,45 +13,45 @@ namespace mx::shell
 // storage device (so a program run from a stick keeps its data there). Ends with "/". Without a
 // HOME the user database's home folder is taken; empty when that names none either (the program
 // then keeps no data anywhere rather than at the root of the file system).
-std::string dataRoot(const char *home, bool executableOnUsb, const std::string &executableFolder);
+std::string dataRoot(const char* home, bool executableOnUsb, const std::string& executableFolder);
 
 // The message shown when there is no data root.
-constexpr const char *kNoHomeFolderMessage =
+constexpr const char* kNoHomeFolderMessage =
     "No home folder is known for this user: HOME is not set and the user database names none.\n"
     "Set HOME to a folder the program may keep its data in.";
 
 // Sets KORVEL_, KORVEL_T, ImagesFolder and MONITOREDFOLDER from the data root.
-void setDataFolders(const std::string &root);
+void setDataFolders(const std::string& root);
 
 // The model named on the command line (args[0] is the program). An unquoted ".obj" path with
 // blanks arrives split into pieces; when all arguments joined by blanks end in ".obj" (any case)
 // the whole joined text is the model. Empty when no argument is given.
-std::string startupModelFromArgs(const std::vector<std::string> &args);
+std::string startupModelFromArgs(const std::vector<std::string>& args);
 
 // At most 20 arguments after the program's own path.
-std::vector<std::string> globalArgsFrom(const std::vector<std::string> &args);
+std::vector<std::string> globalArgsFrom(const std::vector<std::string>& args);
 
 // Creates KORVEL_, KORVEL_T and MONITOREDFOLDER in this order where missing, then removes what a
 // killed run left of its unfinished archive unpacks. False with failedFolder set to the first
 // folder that could not be made.
-bool makeDataFolders(std::string &failedFolder);
+bool makeDataFolders(std::string& failedFolder);
 
 // KORVEL_T + pid + "_QLX.txt".
-std::string traceFileName(const std::string &korvelT, int pid);
+std::string traceFileName(const std::string& korvelT, int pid);
 
 // Opens the trace file of the run (replacing an old one) and writes its first line; null when
 // it cannot be opened.
-std::FILE *openTraceFile(const std::string &fileName);
+std::FILE* openTraceFile(const std::string& fileName);
 
 // The drone camera table: a header line and one comma-separated line per camera.
 std::vector<std::string> droneCameraTable();
 
 // True when the OpenGL renderer's name contains "INTEL" in any case.
-bool isIntelRenderer(const std::string &rendererName);
+bool isIntelRenderer(const std::string& rendererName);
 
 // The user's custom icons: the "*.bmp" files of folder (no sub-folders), sorted by name.
 // Sets folderExists to whether the folder is there.
-std::vector<std::string> customIconFiles(const std::string &folder, bool &folderExists);
+std::vector<std::string> customIconFiles(const std::string& folder, bool& folderExists);
 
 } // namespace mx::shell
 
@@ -72,6 +72,6 @@ struct StartupPreferences
     int energyLossPercent = 10;      // [Modelux3D] "EnergyLoss"
 };
 
-StartupPreferences readStartupPreferences(const mx::platform::IniFile &ini);
+StartupPreferences readStartupPreferences(const mx::platform::IniFile& ini);
 
 } // namespace mx::shell

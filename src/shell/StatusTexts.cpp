@@ -10,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-void SSetTextOv3W(const std::string &text)
+void SSetTextOv3W(const std::string& text)
 {
     Ov3d_StatusBar_Set_Text(text.c_str());
 }
@@ -20,7 +20,7 @@ namespace mx::shell
 namespace
 {
 
-const char *skipBlanks(const char *p, const char *end)
+const char* skipBlanks(const char* p, const char* end)
 {
     while (p < end && std::isspace(static_cast<unsigned char>(*p)))
         ++p;
@@ -29,7 +29,7 @@ const char *skipBlanks(const char *p, const char *end)
 
 // Reads one number as scanf would after skipping blanks; false at the end of the text or when
 // no number starts here.
-template <typename T> bool readNumber(const char *&p, const char *end, T &value)
+template <typename T> bool readNumber(const char*& p, const char* end, T& value)
 {
     p = skipBlanks(p, end);
     std::string_view text(p, static_cast<std::size_t>(end - p));
@@ -53,7 +53,7 @@ std::string tabsToBlanks(std::string text)
     return text;
 }
 
-bool hintShowsOnStatusPanel(const std::string &hint)
+bool hintShowsOnStatusPanel(const std::string& hint)
 {
     return !hint.empty() && hint.front() != '-';
 }
@@ -63,11 +63,11 @@ std::string waitingForModelCaption(int elapsedSeconds)
     return mx::platform::format("Waiting for the model to be loaded: %5d seconds", elapsedSeconds);
 }
 
-PlanoraExtent parseLastExtent(const std::string &text)
+PlanoraExtent parseLastExtent(const std::string& text)
 {
     PlanoraExtent extent;
-    const char *p = text.data();
-    const char *end = p + text.size();
+    const char* p = text.data();
+    const char* end = p + text.size();
     while (extent.numbersRead < 6 && readNumber(p, end, extent.minMax[extent.numbersRead]))
         ++extent.numbersRead;
     if (extent.numbersRead == 6 && !readNumber(p, end, extent.flag))
@@ -82,7 +82,7 @@ bool extentOverlapsModel(const double planoraMinMax[6], const double modelMinMax
     return !apart;
 }
 
-bool planoraExtentLeftModel(const std::string &lastExtent, double projectMinMax[6],
+bool planoraExtentLeftModel(const std::string& lastExtent, double projectMinMax[6],
                             const double modelMinMax[6])
 {
     const PlanoraExtent extent = parseLastExtent(lastExtent);
@@ -92,7 +92,7 @@ bool planoraExtentLeftModel(const std::string &lastExtent, double projectMinMax[
     return !extentOverlapsModel(projectMinMax, modelMinMax);
 }
 
-std::string clickTraceLine(bool senderIsToolButton, const std::string &componentName, std::time_t now)
+std::string clickTraceLine(bool senderIsToolButton, const std::string& componentName, std::time_t now)
 {
     std::tm local{};
     localtime_r(&now, &local);
@@ -103,7 +103,7 @@ std::string clickTraceLine(bool senderIsToolButton, const std::string &component
     return mx::platform::format("-----------------TToolButton CLICK: Unknown sender at %s\n", time);
 }
 
-void writeClickTrace(std::FILE *log, bool senderIsToolButton, const std::string &componentName)
+void writeClickTrace(std::FILE* log, bool senderIsToolButton, const std::string& componentName)
 {
     if (!log)
         return;

@@ -10,7 +10,7 @@
 namespace mx::shell
 {
 
-int reportUnhandledError(const std::string &what)
+int reportUnhandledError(const std::string& what)
 {
     const std::string text = "The program met an error it cannot recover from and closes:\n" + what;
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -26,14 +26,14 @@ int reportUnhandledError(const std::string &what)
     return kUnhandledErrorExitCode;
 }
 
-bool dispatchGuarded(const std::function<bool()> &dispatch)
+bool dispatchGuarded(const std::function<bool()>& dispatch)
 {
     std::string what;
     try
     {
         return dispatch();
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         what = e.what();
     }
@@ -45,7 +45,7 @@ bool dispatchGuarded(const std::function<bool()> &dispatch)
     return true;
 }
 
-bool GuardedApplication::notify(::QObject *receiver, ::QEvent *event)
+bool GuardedApplication::notify(::QObject* receiver, ::QEvent* event)
 {
     return dispatchGuarded([&] { return QApplication::notify(receiver, event); });
 }

@@ -17,18 +17,18 @@ constexpr int kUnhandledErrorExitCode = 3;
 
 // Writes what to standard error and the trace file of the run and tells the user in a message
 // box; returns kUnhandledErrorExitCode.
-int reportUnhandledError(const std::string &what);
+int reportUnhandledError(const std::string& what);
 
 // Runs dispatch; an exception it throws is reported and ends the process through the shell's
 // exit hook. Returns dispatch's result, true after an exception (the event counts as handled).
-bool dispatchGuarded(const std::function<bool()> &dispatch);
+bool dispatchGuarded(const std::function<bool()>& dispatch);
 
 // The program's application object: every event is dispatched through dispatchGuarded.
 class GuardedApplication : public QApplication
 {
 public:
-    GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-    bool notify(::QObject *receiver, ::QEvent *event) override;
+    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(::QObject* receiver, ::QEvent* event) override;
 };
 
 } // namespace mx::shell

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-void CreateHourlyIrradianceFromDownloadedCSV(const std::string &inputCsv, const std::string &outputCsv)
+void CreateHourlyIrradianceFromDownloadedCSV(const std::string& inputCsv, const std::string& outputCsv)
 {
     std::string error;
     if (!mx::solar::averageHourlyClimate(inputCsv, outputCsv, OCENTER[2], SunGlobalLogfile, error))
@@ -76,13 +76,13 @@ std::vector<std::string_view> splitLines(std::string_view text)
 }
 
 // The field at position as a number; fallback when absent or not a number.
-double fieldValue(const std::vector<std::string_view> &fields, int position, double fallback)
+double fieldValue(const std::vector<std::string_view>& fields, int position, double fallback)
 {
     if (position < 0 || position >= static_cast<int>(fields.size()))
         return fallback;
     const std::string_view f = trimmed(fields[position]);
     double value = 0;
-    const char *begin = f.data() + (!f.empty() && f.front() == '+' ? 1 : 0);
+    const char* begin = f.data() + (!f.empty() && f.front() == '+' ? 1 : 0);
     const auto r = std::from_chars(begin, f.data() + f.size(), value);
     if (f.empty() || r.ec != std::errc() || r.ptr != f.data() + f.size())
         return fallback;
@@ -109,7 +109,7 @@ struct Sums
     int count = 0;
 };
 
-void readHeader(std::string_view line, Columns &c, std::FILE *log)
+void readHeader(std::string_view line, Columns& c, std::FILE* log)
 {
     const std::vector<std::string_view> fields = splitCommas(line);
     for (int k = 0; k < static_cast<int>(fields.size()); ++k)
@@ -153,7 +153,7 @@ std::string_view part(std::string_view stamp, size_t first, size_t count)
 
 } // namespace
 
-bool isRawClimateHeader(const std::string &line)
+bool isRawClimateHeader(const std::string& line)
 {
     return line.find("time") != std::string::npos &&
            (line.find("Gb(i)") != std::string::npos || line.find("G(i)") != std::string::npos);
@@ -169,7 +169,7 @@ std::string sixDigitFixed(double value, int decimals)
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
     std::string digits;
     int power = 0;
-    for (const char *p = buf; p < r.ptr; ++p)
+    for (const char* p = buf; p < r.ptr; ++p)
         if (*p >= '0' && *p <= '9')
             digits.push_back(*p);
         else if (*p == 'e')
@@ -234,9 +234,9 @@ struct Series
 
 // Adds one data line of the raw series; lines without daylight or with fewer than 6 fields add
 // nothing.
-void addLine(std::string_view line, Series &series)
+void addLine(std::string_view line, Series& series)
 {
-    const Columns &c = series.columns;
+    const Columns& c = series.columns;
     const std::vector<std::string_view> fields = splitCommas(line);
     if (fields.size() < 6)
         return;
@@ -257,7 +257,7 @@ void addLine(std::string_view line, Series &series)
     key.append(part(stamp, 4, 2)).append("-").append(part(stamp, 6, 2)).append(",");
     key.append(part(stamp, 9, 2)).append(":00");
     auto [it, added] = series.sums.try_emplace(key);
-    Sums &s = it->second;
+    Sums& s = it->second;
     if (added)
         series.keys.push_back(key);
     s.beam = held(s.beam + beam);
@@ -268,7 +268,7 @@ void addLine(std::string_view line, Series &series)
     ++s.count;
 }
 
-Series readSeries(const std::string &text, std::FILE *log)
+Series readSeries(const std::string& text, std::FILE* log)
 {
     Series series;
     bool headerSeen = false;
@@ -287,7 +287,7 @@ Series readSeries(const std::string &text, std::FILE *log)
     return series;
 }
 
-std::string hourlyFileText(const Series &series, double projectAltitude_m)
+std::string hourlyFileText(const Series& series, double projectAltitude_m)
 {
     const bool haveTemperature = series.columns.temperature >= 0, haveWind = series.columns.wind >= 0;
     std::string out = kHourlyClimateHeader;
@@ -297,9 +297,9 @@ std::string hourlyFileText(const Series &series, double projectAltitude_m)
         out += ",AvgWindSpeed";
     out += "\r\n";
     const double altitude = detail::singlePrecision(projectAltitude_m);
-    for (const std::string &key : series.keys)
+    for (const std::string& key : series.keys)
     {
-        const Sums &s = series.sums.at(key);
+        const Sums& s = series.sums.at(key);
         double temperature = s.temperature / s.count, wind = s.wind / s.count;
         if (altitude > 0)
         {
@@ -319,8 +319,8 @@ std::string hourlyFileText(const Series &series, double projectAltitude_m)
 
 } // namespace
 
-bool averageHourlyClimate(const std::string &inputCsv, const std::string &outputCsv, double projectAltitude_m,
-                          std::FILE *log, std::string &error)
+bool averageHourlyClimate(const std::string& inputCsv, const std::string& outputCsv, double projectAltitude_m,
+                          std::FILE* log, std::string& error)
 {
     if (log)
         std::fprintf(log, "[PVGIS] Reading downloaded file: %s\n", inputCsv.c_str());

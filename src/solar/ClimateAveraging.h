@@ -9,18 +9,18 @@
 
 // Averages inputCsv into outputCsv with the project altitude of OCENTER; a missing input shows
 // "PVGIS CSV file not found: " and the path and writes nothing.
-void CreateHourlyIrradianceFromDownloadedCSV(const std::string &inputCsv, const std::string &outputCsv);
+void CreateHourlyIrradianceFromDownloadedCSV(const std::string& inputCsv, const std::string& outputCsv);
 
 namespace mx::solar
 {
 
 // The name of the averaged file beside the model, and its header's fixed part.
-constexpr const char *kHourlyClimateFile = "PVGIST_H.csv";
-constexpr const char *kHourlyClimateHeader =
+constexpr const char* kHourlyClimateFile = "PVGIST_H.csv";
+constexpr const char* kHourlyClimateHeader =
     "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,AvgReflectedIrradiance";
 
 // True when a line is the raw layout's header: it holds "time" and "Gb(i)" or "G(i)".
-bool isRawClimateHeader(const std::string &line);
+bool isRawClimateHeader(const std::string& line);
 
 // value rounded once at the given decimals or at 6 significant digits, whichever cuts first
 // (half away from zero), written in fixed point with exactly that many decimals.
@@ -30,7 +30,7 @@ std::string sixDigitFixed(double value, int decimals);
 // project altitude [m] corrects temperature (-6.5 K per km) and wind (+20 % per km) when above 0.
 // Diagnostic lines go to log (may be null). False, with error set (a text for the user), when
 // the input cannot be read or the output cannot be written; nothing is written then.
-bool averageHourlyClimate(const std::string &inputCsv, const std::string &outputCsv, double projectAltitude_m,
-                          std::FILE *log, std::string &error);
+bool averageHourlyClimate(const std::string& inputCsv, const std::string& outputCsv, double projectAltitude_m,
+                          std::FILE* log, std::string& error);
 
 } // namespace mx::solar

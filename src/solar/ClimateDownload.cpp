@@ -23,7 +23,7 @@ namespace mx::solar
 namespace
 {
 
-constexpr const char *kUserAgent = "ZIDIVOdiruvazur";
+constexpr const char* kUserAgent = "ZIDIVOdiruvazur";
 
 std::string withoutFinalSlash(std::string base)
 {
@@ -33,7 +33,7 @@ std::string withoutFinalSlash(std::string base)
 }
 
 // True when one of the file's first lines satisfies test (the table header of a service).
-bool fileHasLine(const std::string &path, const std::function<bool(const std::string &)> &test)
+bool fileHasLine(const std::string& path, const std::function<bool(const std::string&)>& test)
 {
     std::ifstream in(path, std::ios::binary);
     std::string line;
@@ -47,7 +47,7 @@ bool fileHasLine(const std::string &path, const std::function<bool(const std::st
     return false;
 }
 
-platform::HttpOptions httpOptions(const ClimateRequest &request)
+platform::HttpOptions httpOptions(const ClimateRequest& request)
 {
     platform::HttpOptions options;
     options.userAgent = kUserAgent;
@@ -60,7 +60,7 @@ platform::HttpOptions httpOptions(const ClimateRequest &request)
     return options;
 }
 
-void logText(std::FILE *log, const std::string &text)
+void logText(std::FILE* log, const std::string& text)
 {
     if (log)
         std::fputs(text.c_str(), log);
@@ -74,14 +74,14 @@ enum class Fetch
     Cancelled // the user stopped it
 };
 
-Fetch fetchPvgis(const ClimateRequest &request, const std::string &rawPath, std::string &message)
+Fetch fetchPvgis(const ClimateRequest& request, const std::string& rawPath, std::string& message)
 {
     const std::string url = pvgisRequestUrl(request.services.pvgisBase, request.latitude, request.longitude);
     logText(request.log, "=== PVGIS Download Request ===\nURL: " + url + "\nTarget CSV: " + rawPath + "\n");
     std::string errorBody;
     const platform::HttpResult result = platform::httpDownload(
         url, rawPath, httpOptions(request),
-        [](const std::string &temp, std::string &why)
+        [](const std::string& temp, std::string& why)
         {
             why = "The PVGIS answer holds no hourly table";
             return fileHasLine(temp, isRawClimateHeader);
@@ -104,7 +104,7 @@ Fetch fetchPvgis(const ClimateRequest &request, const std::string &rawPath, std:
     return Fetch::Failed;
 }
 
-Fetch fetchNasa(const ClimateRequest &request, const std::string &rawPath)
+Fetch fetchNasa(const ClimateRequest& request, const std::string& rawPath)
 {
     std::string folder = platform::folderOf(rawPath);
     if (folder.empty())
@@ -115,7 +115,7 @@ Fetch fetchNasa(const ClimateRequest &request, const std::string &rawPath)
                              "\nTarget CSV: " + rawPath + "\n");
     const platform::HttpResult result =
         platform::httpDownload(url, nasaPath, httpOptions(request),
-                               [](const std::string &temp, std::string &why)
+                               [](const std::string& temp, std::string& why)
                                {
                                    why = "The NASA POWER answer holds no hourly table";
                                    return fileHasLine(temp, isNasaHeader);
@@ -134,7 +134,7 @@ Fetch fetchNasa(const ClimateRequest &request, const std::string &rawPath)
 }
 
 // Reads a JSON string starting at the quote at pos.
-std::string jsonString(const std::string &text, size_t pos)
+std::string jsonString(const std::string& text, size_t pos)
 {
     std::string out;
     for (++pos; pos < text.size() && text[pos] != '"'; ++pos)
@@ -185,7 +185,7 @@ std::string jsonString(const std::string &text, size_t pos)
 
 } // namespace
 
-ClimateServices climateServicesFromSettings(const platform::IniFile *ini)
+ClimateServices climateServicesFromSettings(const platform::IniFile* ini)
 {
     ClimateServices s;
     if (!ini)
@@ -197,14 +197,14 @@ ClimateServices climateServicesFromSettings(const platform::IniFile *ini)
     return s;
 }
 
-std::string pvgisRequestUrl(const std::string &base, double latitude, double longitude)
+std::string pvgisRequestUrl(const std::string& base, double latitude, double longitude)
 {
     return withoutFinalSlash(base) + "/api/v5_3/seriescalc?" +
            platform::format("lat=%.6f&lon=%.6f", latitude, longitude) +
            "&outputformat=csv&browser=0&startyear=2018&endyear=2023&components=1&angle=0&aspect=0";
 }
 
-std::string nasaRequestUrl(const std::string &base, double latitude, double longitude)
+std::string nasaRequestUrl(const std::string& base, double latitude, double longitude)
 {
     return platform::format(
         "%s?parameters=ALLSKY_SFC_SW_DWN,ALLSKY_SFC_SW_DIFF,ALLSKY_SFC_SW_DNI,T2M,WS2M&latitude=%."
@@ -212,7 +212,7 @@ std::string nasaRequestUrl(const std::string &base, double latitude, double long
         (withoutFinalSlash(base) + "/api/temporal/hourly/point").c_str(), latitude, longitude);
 }
 
-std::string serviceErrorMessage(const std::string &answer)
+std::string serviceErrorMessage(const std::string& answer)
 {
     const size_t key = answer.find("\"message\"");
     if (key != std::string::npos)
@@ -229,7 +229,7 @@ std::string serviceErrorMessage(const std::string &answer)
     return platform::trim(answer.substr(0, end));
 }
 
-ClimateOutcome obtainClimateFile(const ClimateRequest &request)
+ClimateOutcome obtainClimateFile(const ClimateRequest& request)
 {
     ClimateOutcome outcome;
     const std::string hourlyPath = platform::folderOf(request.modelFile) + kHourlyClimateFile;
@@ -240,7 +240,7 @@ ClimateOutcome obtainClimateFile(const ClimateRequest &request)
         outcome.path = existing;
         return outcome;
     }
-    const auto status = [&](const std::string &text)
+    const auto status = [&](const std::string& text)
     {
         if (request.status)
             request.status(text);
@@ -284,7 +284,7 @@ ClimateOutcome obtainClimateFile(const ClimateRequest &request)
 
 } // namespace mx::solar
 
-std::string DownloadPVGISTdata(const std::function<bool(int percent)> &progress)
+std::string DownloadPVGISTdata(const std::function<bool(int percent)>& progress)
 {
     mx::solar::ClimateRequest request;
     request.modelFile = GlobalModelFileName;
@@ -294,7 +294,7 @@ std::string DownloadPVGISTdata(const std::function<bool(int percent)> &progress)
     request.altitude_m = OCENTER[2];
     request.services = mx::solar::climateServicesFromSettings(KORVELINI);
     request.log = SunGlobalLogfile;
-    request.status = [](const std::string &text) { SSetTextOv3W(text); };
+    request.status = [](const std::string& text) { SSetTextOv3W(text); };
     request.progress = progress;
     const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
     if (outcome.path.empty() && !outcome.message.empty())
@@ -302,7 +302,7 @@ std::string DownloadPVGISTdata(const std::function<bool(int percent)> &progress)
     return outcome.path;
 }
 
-void BuildNASAUrl_UTC(double lat, double lon, char *out, std::size_t outsz)
+void BuildNASAUrl_UTC(double lat, double lon, char* out, std::size_t outsz)
 {
     if (!out || outsz == 0)
         return;

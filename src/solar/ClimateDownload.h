@@ -20,19 +20,19 @@ class IniFile;
 // The hourly climate file for the current model (GlobalModelFileName, OCENTERLat, OCENTERLon,
 // OCENTER, KORVEL_T, KORVELINI): its path, or an empty string after showing why there is none.
 // progress (may be empty) gets the download's percentage; false cancels.
-std::string DownloadPVGISTdata(const std::function<bool(int percent)> &progress = {});
+std::string DownloadPVGISTdata(const std::function<bool(int percent)>& progress = {});
 
 // The NASA POWER request for a point into out (outsz bytes, cut at the buffer's end), with the
 // NASA POWER address of the settings.
-void BuildNASAUrl_UTC(double lat, double lon, char *out, std::size_t outsz);
+void BuildNASAUrl_UTC(double lat, double lon, char* out, std::size_t outsz);
 
 namespace mx::solar
 {
 
-constexpr const char *kRawClimateFile = "PVGIST_R.csv";
-constexpr const char *kNasaRawFile = "NASA_POWER_raw.csv";
-constexpr const char *kPvgisDefaultBase = "https://re.jrc.ec.europa.eu";
-constexpr const char *kNasaDefaultBase = "https://power.larc.nasa.gov";
+constexpr const char* kRawClimateFile = "PVGIST_R.csv";
+constexpr const char* kNasaRawFile = "NASA_POWER_raw.csv";
+constexpr const char* kPvgisDefaultBase = "https://re.jrc.ec.europa.eu";
+constexpr const char* kNasaDefaultBase = "https://power.larc.nasa.gov";
 
 struct ClimateServices
 {
@@ -44,14 +44,14 @@ struct ClimateServices
 };
 
 // The services as Korvel.ini names them; defaults for missing values (or a null settings file).
-ClimateServices climateServicesFromSettings(const platform::IniFile *ini);
+ClimateServices climateServicesFromSettings(const platform::IniFile* ini);
 
 // The two requests, coordinates with six decimals and a decimal point.
-std::string pvgisRequestUrl(const std::string &base, double latitude, double longitude);
-std::string nasaRequestUrl(const std::string &base, double latitude, double longitude);
+std::string pvgisRequestUrl(const std::string& base, double latitude, double longitude);
+std::string nasaRequestUrl(const std::string& base, double latitude, double longitude);
 
 // The "message" of a service's JSON error answer; the answer's first line when it has none.
-std::string serviceErrorMessage(const std::string &answer);
+std::string serviceErrorMessage(const std::string& answer);
 
 struct ClimateRequest
 {
@@ -60,9 +60,9 @@ struct ClimateRequest
     double latitude = 0, longitude = 0;
     double altitude_m = 0; // project altitude for the temperature and wind correction
     ClimateServices services;
-    std::FILE *log = nullptr;                        // the comprehensive log, may be null
-    std::function<void(const std::string &)> status; // status texts, may be empty
-    std::function<bool(int percent)> progress;       // false cancels, may be empty
+    std::FILE* log = nullptr;                       // the comprehensive log, may be null
+    std::function<void(const std::string&)> status; // status texts, may be empty
+    std::function<bool(int percent)> progress;      // false cancels, may be empty
 };
 
 struct ClimateOutcome
@@ -73,6 +73,6 @@ struct ClimateOutcome
     std::string source; // "PVGIS" or "NASA POWER" after a download
 };
 
-ClimateOutcome obtainClimateFile(const ClimateRequest &request);
+ClimateOutcome obtainClimateFile(const ClimateRequest& request);
 
 } // namespace mx::solar

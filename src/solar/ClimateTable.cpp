@@ -14,7 +14,7 @@ namespace
 constexpr int kSlots = 13 * 32 * 24;
 
 // "%d-%d,%d:%d,%lf,%lf,%lf": month, day, hour, minute and the three irradiance values.
-bool parseIrradianceLine(std::string_view line, int &month, int &day, int &hour, IrradianceComponents &c)
+bool parseIrradianceLine(std::string_view line, int& month, int& day, int& hour, IrradianceComponents& c)
 {
     size_t pos = 0;
     int minute = 0;
@@ -33,7 +33,7 @@ bool isDigit(char c)
 }
 
 // The key "MM-DD,HH:00" at the start of a line, as the month, day and hour it names.
-bool lineKey(std::string_view line, int &month, int &day, int &hour)
+bool lineKey(std::string_view line, int& month, int& day, int& hour)
 {
     if (line.size() < 11 || !isDigit(line[0]) || !isDigit(line[1]) || line[2] != '-' || !isDigit(line[3]) ||
         !isDigit(line[4]) || line[5] != ',' || !isDigit(line[6]) || !isDigit(line[7]) || line[8] != ':' ||
@@ -76,7 +76,7 @@ ClimateTable::ClimateTable(std::vector<std::string> lines)
     : m_lines(std::move(lines)), m_irradianceLine(kSlots, -1),
       m_temperature(kSlots, std::numeric_limits<double>::quiet_NaN())
 {
-    for (std::string &line : m_lines)
+    for (std::string& line : m_lines)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
     m_hasTemperature = !m_lines.empty() && m_lines[0].find("AvgTemperature") != std::string::npos;
@@ -107,7 +107,7 @@ ClimateTable::ClimateTable(std::vector<std::string> lines)
     }
 }
 
-std::optional<ClimateTable> ClimateTable::load(const std::string &path, std::string &error)
+std::optional<ClimateTable> ClimateTable::load(const std::string& path, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)

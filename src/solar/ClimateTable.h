@@ -25,13 +25,13 @@ public:
     explicit ClimateTable(std::vector<std::string> lines);
 
     // Reads the file. nullopt, with error set, when it cannot be read.
-    static std::optional<ClimateTable> load(const std::string &path, std::string &error);
+    static std::optional<ClimateTable> load(const std::string& path, std::string& error);
 
     // At least one line (the header).
     bool usable() const { return !m_lines.empty(); }
     // The header names an "AvgTemperature" column: the temperature model applies.
     bool hasTemperature() const { return m_hasTemperature; }
-    const std::vector<std::string> &lines() const { return m_lines; }
+    const std::vector<std::string>& lines() const { return m_lines; }
 
     // The first line whose month, day and hour match and whose first seven values read; minutes
     // are not compared. nullopt when there is none.

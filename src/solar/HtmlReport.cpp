@@ -29,7 +29,7 @@ namespace
 
 constexpr double kPi = 3.141592653589793;
 
-void writeLegend(std::string &out, const ReportFigures &f)
+void writeLegend(std::string& out, const ReportFigures& f)
 {
     if (f.useUniformColoring)
     {
@@ -60,7 +60,7 @@ void writeLegend(std::string &out, const ReportFigures &f)
 // The simpler sorter that answers the header clicks after the table's own script: a stable
 // sort by the cell's data-value when it has one, else its text (numbers stripped of everything
 // but digits, "." and "-").
-void writeSecondSorter(std::string &out)
+void writeSecondSorter(std::string& out)
 {
     out += R"JS(<script>
 document.addEventListener('DOMContentLoaded', function () {
@@ -105,7 +105,7 @@ document.addEventListener('DOMContentLoaded', function () {
 )JS";
 }
 
-void writeMonthlyChart(std::string &out, const ReportFigures &f)
+void writeMonthlyChart(std::string& out, const ReportFigures& f)
 {
     out += "<div class='explanation-page' style='margin-top:0;width:100%;'>\n"
            "<div class='explanation-content' style='width:100%;padding:0 20px;'>\n"
@@ -143,7 +143,7 @@ ctx.fillStyle = '#1f2937'; ctx.font = 'bold 18px Arial'; ctx.fillText('Total Mon
 )JS";
 }
 
-void writeDocumentationBox(std::string &out, const std::string &documentationLink)
+void writeDocumentationBox(std::string& out, const std::string& documentationLink)
 {
     out += "<div style='text-align:center;background:linear-gradient(135deg,#667eea,#764ba2);color:white;"
            "padding:30px;border-radius:15px;margin:40px 0;'>\n<h2> Technical Documentation</h2>\n"
@@ -163,14 +163,14 @@ void writeDocumentationBox(std::string &out, const std::string &documentationLin
 
 } // namespace
 
-std::string reportPath(const std::string &csvFilePath)
+std::string reportPath(const std::string& csvFilePath)
 {
     return std::filesystem::path(csvFilePath).replace_extension(".html").string();
 }
 
-std::string htmlReportText(const std::string &csvFilePath, const std::vector<std::string> &lines,
-                           const ReportContext &c, const std::string &pictureBase64,
-                           const std::string &documentationLink)
+std::string htmlReportText(const std::string& csvFilePath, const std::vector<std::string>& lines,
+                           const ReportContext& c, const std::string& pictureBase64,
+                           const std::string& documentationLink)
 {
     const std::vector<SummaryRow> rows = summaryRows(lines);
     const ReportFigures f = reportFigures(rows);
@@ -207,8 +207,8 @@ std::string htmlReportText(const std::string &csvFilePath, const std::vector<std
     return out;
 }
 
-std::string writeHtmlReport(const std::string &csvFilePath, const ReportContext &context, std::FILE *log,
-                            std::string &error)
+std::string writeHtmlReport(const std::string& csvFilePath, const ReportContext& context, std::FILE* log,
+                            std::string& error)
 {
     std::vector<std::string> lines;
     if (!ReadCSVData(csvFilePath, lines))
@@ -228,7 +228,7 @@ std::string writeHtmlReport(const std::string &csvFilePath, const ReportContext 
     return path;
 }
 
-void lookUpSite(ReportContext &c)
+void lookUpSite(ReportContext& c)
 {
     c.latitudeText = CleanHTMLText(gis::GisLatitudeToStr(c.latitude * kPi / 180.0));
     c.longitudeText = CleanHTMLText(gis::GisLongitudeToStr(c.longitude * kPi / 180.0));
@@ -260,7 +260,7 @@ ReportContext currentReportContext()
 
 } // namespace mx::solar
 
-std::string CreateQuickHTML(const std::string &csvFilePath)
+std::string CreateQuickHTML(const std::string& csvFilePath)
 {
     std::string error;
     const std::string path =
@@ -270,7 +270,7 @@ std::string CreateQuickHTML(const std::string &csvFilePath)
     return path;
 }
 
-std::string CreateTechnicalDocumentation(const std::string &csvFilePath)
+std::string CreateTechnicalDocumentation(const std::string& csvFilePath)
 {
     std::string csv = csvFilePath;
     std::error_code ec;

@@ -14,7 +14,7 @@ namespace mx::solar
 namespace
 {
 
-void replaceAll(std::string &text, std::string_view from, std::string_view to)
+void replaceAll(std::string& text, std::string_view from, std::string_view to)
 {
     for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
         text.replace(p, from.size(), to);
@@ -52,7 +52,7 @@ std::string escapeHtml(std::string_view text)
     return out;
 }
 
-std::string pictureToBase64(const std::string &imagePath, std::FILE *log)
+std::string pictureToBase64(const std::string& imagePath, std::FILE* log)
 {
     std::error_code ec;
     if (imagePath.empty() || !std::filesystem::is_regular_file(imagePath, ec))
@@ -92,7 +92,7 @@ std::string pictureToBase64(const std::string &imagePath, std::FILE *log)
                          static_cast<long long>(size));
         return {};
     }
-    return Base64Encode(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(size));
+    return Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(size));
 }
 
 std::vector<std::string> splitSummaryLine(std::string_view line)
@@ -137,7 +137,7 @@ long long leadingInteger(std::string_view text, long long fallback)
 
 } // namespace mx::solar
 
-std::string CleanHTMLText(const std::string &text)
+std::string CleanHTMLText(const std::string& text)
 {
     std::string out = mx::solar::escapeHtml(text);
     static constexpr std::string_view kDegreeLike[] = {"\xC2\xB0", "\xC2\xBF", "\xC2\xBA", "\xCB\x9A"};
@@ -151,7 +151,7 @@ std::string CleanHTMLText(const std::string &text)
     return out;
 }
 
-std::string Base64Encode(const unsigned char *data, int length)
+std::string Base64Encode(const unsigned char* data, int length)
 {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -180,7 +180,7 @@ std::string Base64Encode(const unsigned char *data, int length)
     return out;
 }
 
-bool ReadCSVData(const std::string &csvFilePath, std::vector<std::string> &csvData)
+bool ReadCSVData(const std::string& csvFilePath, std::vector<std::string>& csvData)
 {
     csvData = mx::platform::readTextLines(csvFilePath);
     if (!csvData.empty() && csvData.front().rfind("\xEF\xBB\xBF", 0) == 0)
@@ -188,7 +188,7 @@ bool ReadCSVData(const std::string &csvFilePath, std::vector<std::string> &csvDa
     return !csvData.empty();
 }
 
-std::string ConvertImageToBase64(const std::string &imagePath)
+std::string ConvertImageToBase64(const std::string& imagePath)
 {
     return mx::solar::pictureToBase64(imagePath, SunGlobalLogfile);
 }

@@ -17,7 +17,7 @@ double toRad(double deg)
 
 } // namespace
 
-double CalculateTotalTiltedIrradiance(const HourlySunData &hourlyData, double panelTiltDeg,
+double CalculateTotalTiltedIrradiance(const HourlySunData& hourlyData, double panelTiltDeg,
                                       double panelAzimuthDeg, double groundAlbedo)
 {
     const double theta =
@@ -25,7 +25,7 @@ double CalculateTotalTiltedIrradiance(const HourlySunData &hourlyData, double pa
     return mx::solar::tiltedIrradiance(hourlyData, panelTiltDeg, theta, groundAlbedo);
 }
 
-double mx::solar::tiltedIrradiance(const HourlySunData &hourlyData, double panelTiltDeg, double theta,
+double mx::solar::tiltedIrradiance(const HourlySunData& hourlyData, double panelTiltDeg, double theta,
                                    double groundAlbedo)
 {
     const double beam = hourlyData.beamHorizontalIrradiance, diffuse = hourlyData.diffuseHorizontalIrradiance;
@@ -46,8 +46,8 @@ double mx::solar::tiltedIrradiance(const HourlySunData &hourlyData, double panel
     return total < 0 ? 0 : total;
 }
 
-mx::solar::IrradianceComponents GetRealIrradianceForTime(const std::string &date, const std::string &time,
-                                                         const mx::solar::ClimateTable *TS)
+mx::solar::IrradianceComponents GetRealIrradianceForTime(const std::string& date, const std::string& time,
+                                                         const mx::solar::ClimateTable* TS)
 {
     const mx::solar::IrradianceComponents missing{-1, -1, -1};
     if (!TS || TS->lines().size() < 2)
@@ -68,7 +68,7 @@ mx::solar::IrradianceComponents GetRealIrradianceForTime(const std::string &date
     return TS->irradiance(month, day, hour).value_or(missing);
 }
 
-void DecodeHMS(double t, int &h, int &m, int &s, int &ms)
+void DecodeHMS(double t, int& h, int& m, int& s, int& ms)
 {
     h = static_cast<int>(t / 3600);
     m = static_cast<int>((t - h * 3600.0) / 60);
@@ -79,12 +79,12 @@ void DecodeHMS(double t, int &h, int &m, int &s, int &ms)
 namespace mx::solar
 {
 
-double panelPowerKw(const PANEL &panel)
+double panelPowerKw(const PANEL& panel)
 {
     return panel.PanelPowerratingKW > 100 ? panel.PanelPowerratingKW / 1000.0 : panel.PanelPowerratingKW;
 }
 
-PanelConstants panelConstants(const PANEL &panel)
+PanelConstants panelConstants(const PANEL& panel)
 {
     PanelConstants c;
     c.area_m2 = static_cast<double>(static_cast<long long>(panel.Length) * panel.Width) / 1000000.0;

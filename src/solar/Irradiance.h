@@ -13,16 +13,16 @@
 // horizon), diffuse x (1 + cos tilt) / 2, and the ground's reflection of the horizontal global
 // (beam + diffuse) x albedo x (1 - cos tilt) / 2. Never negative. The hour's reflected column is
 // not used: a request for the horizontal plane always delivers it as 0.
-double CalculateTotalTiltedIrradiance(const HourlySunData &hourlyData, double panelTiltDeg,
+double CalculateTotalTiltedIrradiance(const HourlySunData& hourlyData, double panelTiltDeg,
                                       double panelAzimuthDeg, double groundAlbedo);
 
 // The climate line of a sun-path date ("YYYY-MM-DD") and time ("HH:MM"); -1 in all three
 // components when the table has no line for the hour (or no table is given).
-mx::solar::IrradianceComponents GetRealIrradianceForTime(const std::string &date, const std::string &time,
-                                                         const mx::solar::ClimateTable *TS);
+mx::solar::IrradianceComponents GetRealIrradianceForTime(const std::string& date, const std::string& time,
+                                                         const mx::solar::ClimateTable* TS);
 
 // Splits seconds into whole hours, minutes, seconds and milliseconds.
-void DecodeHMS(double t, int &h, int &m, int &s, int &ms);
+void DecodeHMS(double t, int& h, int& m, int& s, int& ms);
 
 namespace mx::solar
 {
@@ -31,11 +31,11 @@ namespace mx::solar
 constexpr double kGroundAlbedo = 0.2;
 
 // CalculateTotalTiltedIrradiance with the incidence angle theta [deg] already known.
-double tiltedIrradiance(const HourlySunData &hourlyData, double panelTiltDeg, double theta,
+double tiltedIrradiance(const HourlySunData& hourlyData, double panelTiltDeg, double theta,
                         double groundAlbedo);
 
 // Panel power [kW]: the module table's value, taken as watts when above 100.
-double panelPowerKw(const PANEL &panel);
+double panelPowerKw(const PANEL& panel);
 
 // What the energy computation takes from a panel.
 struct PanelConstants
@@ -46,6 +46,6 @@ struct PanelConstants
     double tempCoefficient = 0; // per deg C (-0.35 %/deg C gives -0.0035)
     double noct_C = 0;
 };
-PanelConstants panelConstants(const PANEL &panel);
+PanelConstants panelConstants(const PANEL& panel);
 
 } // namespace mx::solar

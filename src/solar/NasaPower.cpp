@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-int split_csv_line(char *line, char **out, int max_out)
+int split_csv_line(char* line, char** out, int max_out)
 {
     if (!line || !out || max_out <= 0)
         return 0;
     int count = 0;
-    char *p = line;
+    char* p = line;
     while (*p && count < max_out)
     {
         out[count++] = p;
@@ -30,14 +30,14 @@ int split_csv_line(char *line, char **out, int max_out)
     return count;
 }
 
-void trim_inplace(char *s)
+void trim_inplace(char* s)
 {
     if (!s)
         return;
     const auto leading = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\''; };
     const auto trailing = [](char c)
     { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"' || c == '\''; };
-    char *start = s;
+    char* start = s;
     while (*start && leading(*start))
         ++start;
     size_t length = std::strlen(start);
@@ -47,7 +47,7 @@ void trim_inplace(char *s)
     s[length] = '\0';
 }
 
-int _stricmp_safe(const char *a, const char *b)
+int _stricmp_safe(const char* a, const char* b)
 {
     if (!a && !b)
         return 0;
@@ -66,7 +66,7 @@ int _stricmp_safe(const char *a, const char *b)
     }
 }
 
-int is_numeric_token(const char *s)
+int is_numeric_token(const char* s)
 {
     if (!s || !*s)
         return 0;
@@ -80,14 +80,14 @@ int is_numeric_token(const char *s)
     return 1;
 }
 
-double atod_safe(const char *s)
+double atod_safe(const char* s)
 {
     if (!s || !*s)
         return 0.0;
     return mx::solar::detail::leadingNumber(s, 0.0);
 }
 
-bool ConvertNASA_to_PVGIS_RAW(const std::string &nasaRaw, const std::string &outRaw)
+bool ConvertNASA_to_PVGIS_RAW(const std::string& nasaRaw, const std::string& outRaw)
 {
     return mx::solar::convertNasaToRaw(nasaRaw, outRaw, SunGlobalLogfile);
 }
@@ -119,11 +119,11 @@ enum Role
     kRoles
 };
 
-int roleOf(const char *name)
+int roleOf(const char* name)
 {
     static const struct
     {
-        const char *name;
+        const char* name;
         Role role;
     } kNames[] = {{"ALLSKY_SFC_SW_DWN", kGlobal},
                   {"ALLSKY_SFC_SW_DIFF", kDiffuse},
@@ -143,7 +143,7 @@ int roleOf(const char *name)
                   {"TIME", kHourTime},
                   {"T2M", kTemperature},
                   {"WS2M", kWind}};
-    for (const auto &n : kNames)
+    for (const auto& n : kNames)
         if (_stricmp_safe(name, n.name) == 0)
             return n.role;
     return -1;
@@ -152,11 +152,11 @@ int roleOf(const char *name)
 struct Line
 {
     char text[kLineBuffer];
-    char *fields[kMaxFields];
+    char* fields[kMaxFields];
     int count = 0;
 };
 
-bool readLine(std::FILE *f, Line &line)
+bool readLine(std::FILE* f, Line& line)
 {
     if (!std::fgets(line.text, sizeof line.text, f))
         return false;
@@ -164,22 +164,22 @@ bool readLine(std::FILE *f, Line &line)
     return true;
 }
 
-const char *field(const Line &line, const int (&column)[kRoles], Role role)
+const char* field(const Line& line, const int (&column)[kRoles], Role role)
 {
     const int c = column[role];
     return c >= 0 && c < line.count ? line.fields[c] : nullptr;
 }
 
 // Year, month and day of a data line; false when the line has none.
-bool lineDate(const Line &line, const int (&column)[kRoles], int &year, int &month, int &day)
+bool lineDate(const Line& line, const int (&column)[kRoles], int& year, int& month, int& day)
 {
     year = month = day = 0;
-    const char *date = field(line, column, kDate);
+    const char* date = field(line, column, kDate);
     if (date && *date)
     {
         char digits[16];
         int n = 0;
-        for (const char *p = date; *p && n < 15; ++p)
+        for (const char* p = date; *p && n < 15; ++p)
             if (*p >= '0' && *p <= '9')
                 digits[n++] = *p;
         if (n >= 8)
@@ -201,10 +201,10 @@ bool lineDate(const Line &line, const int (&column)[kRoles], int &year, int &mon
     return month > 0 && day > 0;
 }
 
-bool lineHour(const Line &line, const int (&column)[kRoles], int &hour)
+bool lineHour(const Line& line, const int (&column)[kRoles], int& hour)
 {
     for (Role role : {kHourUtc, kHourLst, kHourHr, kHourHour, kHourTime})
-        if (const char *text = field(line, column, role))
+        if (const char* text = field(line, column, role))
         {
             hour = std::atoi(text); // "13:30" reads as 13, the number before the colon
             return hour >= 0 && hour <= 23;
@@ -213,7 +213,7 @@ bool lineHour(const Line &line, const int (&column)[kRoles], int &hour)
 }
 
 // Reads up to the table header and records its columns; false at the end of the input.
-bool findHeader(std::FILE *in, Line &line, int (&column)[kRoles])
+bool findHeader(std::FILE* in, Line& line, int (&column)[kRoles])
 {
     std::fill(std::begin(column), std::end(column), -1);
     while (readLine(in, line))
@@ -235,11 +235,11 @@ bool findHeader(std::FILE *in, Line &line, int (&column)[kRoles])
 
 } // namespace
 
-bool isNasaHeader(const std::string &text)
+bool isNasaHeader(const std::string& text)
 {
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
-    char *fields[kMaxFields];
+    char* fields[kMaxFields];
     const int count = split_csv_line(copy.data(), fields, kMaxFields);
     bool global = false, diffuse = false;
     for (int k = 0; k < count; ++k)
@@ -250,9 +250,9 @@ bool isNasaHeader(const std::string &text)
     return global && diffuse;
 }
 
-bool convertNasaToRaw(const std::string &nasaRaw, const std::string &outRaw, std::FILE *log)
+bool convertNasaToRaw(const std::string& nasaRaw, const std::string& outRaw, std::FILE* log)
 {
-    std::FILE *in = std::fopen(nasaRaw.c_str(), "rb");
+    std::FILE* in = std::fopen(nasaRaw.c_str(), "rb");
     if (!in)
     {
         if (log)

@@ -11,28 +11,28 @@
 
 // Small routines over 8-bit zero-terminated texts that change the text in place.
 // Splits line at commas into at most max_out fields (trimmed); returns their number.
-int split_csv_line(char *line, char **out, int max_out);
+int split_csv_line(char* line, char** out, int max_out);
 // Removes leading blanks, tabs and quotes, and trailing blanks, tabs, CR, LF and quotes.
-void trim_inplace(char *s);
+void trim_inplace(char* s);
 // Compares with A-Z folded to lower case: 0 equal, else -1 or 1.
-int _stricmp_safe(const char *a, const char *b);
+int _stricmp_safe(const char* a, const char* b);
 // 1 when the text is an optional sign and digits and points, at least one of them.
-int is_numeric_token(const char *s);
+int is_numeric_token(const char* s);
 // The leading number of the text; 0 for a null or empty text.
-double atod_safe(const char *s);
+double atod_safe(const char* s);
 
 // Converts the NASA POWER file into the raw layout at outRaw (LF line ends, written whole).
 // True when at least one data line was written; otherwise nothing is left at outRaw.
-bool ConvertNASA_to_PVGIS_RAW(const std::string &nasaRaw, const std::string &outRaw);
+bool ConvertNASA_to_PVGIS_RAW(const std::string& nasaRaw, const std::string& outRaw);
 
 namespace mx::solar
 {
 
 // The same with the log given (may be null).
-bool convertNasaToRaw(const std::string &nasaRaw, const std::string &outRaw, std::FILE *log);
+bool convertNasaToRaw(const std::string& nasaRaw, const std::string& outRaw, std::FILE* log);
 
 // True when the line's comma-separated fields include both ALLSKY_SFC_SW_DWN and
 // ALLSKY_SFC_SW_DIFF (any case): the NASA POWER table header.
-bool isNasaHeader(const std::string &line);
+bool isNasaHeader(const std::string& line);
 
 } // namespace mx::solar

@@ -22,13 +22,13 @@ namespace mx::solar
 namespace
 {
 
-std::string panelName(const PANEL &panel)
+std::string panelName(const PANEL& panel)
 {
     return std::string(panel.Name, strnlen(panel.Name, sizeof panel.Name));
 }
 
-void logPanelHeader(const PANEL &panel, const PanelConstants &c, const AnalysisOptions &options,
-                    std::string &log)
+void logPanelHeader(const PANEL& panel, const PanelConstants& c, const AnalysisOptions& options,
+                    std::string& log)
 {
     log += "\n=== STARTING NEW CALCULATION ===\n";
     log += platform::format("Panel position: (%.3f,%.3f,%.3f)\n", panel.CenterPoint.X, panel.CenterPoint.Y,
@@ -45,8 +45,8 @@ void logPanelHeader(const PANEL &panel, const PanelConstants &c, const AnalysisO
                             options.optimizerType == 0 ? "String inverter" : "Modern optimizer");
 }
 
-void logSummary(const RayPassResult &rays, const EnergyTotals &t, const CombinedPanelResults &r,
-                const AnalysisOptions &options, std::string &log)
+void logSummary(const RayPassResult& rays, const EnergyTotals& t, const CombinedPanelResults& r,
+                const AnalysisOptions& options, std::string& log)
 {
     log += "\n=== FINAL POINT-FIRST ANALYSIS RESULTS ===\n";
     log += "Configuration:\n";
@@ -73,7 +73,7 @@ void logSummary(const RayPassResult &rays, const EnergyTotals &t, const Combined
     log += "================================================\n\n";
 }
 
-void writeFile(const std::string &path, const std::string &text, PanelOutcome &out)
+void writeFile(const std::string& path, const std::string& text, PanelOutcome& out)
 {
     std::string error;
     if (!platform::writeAtomically(path, text, error, platform::SyncToDisk::Later))
@@ -84,8 +84,8 @@ void writeFile(const std::string &path, const std::string &text, PanelOutcome &o
 }
 
 // One panel of a run: its sun path from the site table, its file, then the analysis.
-PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSetup &setup,
-                      const std::atomic<bool> *cancel, const std::function<void(int)> &pointDone)
+PanelOutcome runPanel(const PANEL& panel, const SiteSunTable& site, const RunSetup& setup,
+                      const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone)
 {
     PanelSunPath path = panelSunPath(site, panel.DTilt, panel.DAzimuth);
     const std::string sunFile = sunPathFileName(setup.sunPathFolder, panel);
@@ -107,16 +107,16 @@ PanelOutcome runPanel(const PANEL &panel, const SiteSunTable &site, const RunSet
 
 } // namespace
 
-void syncRunFiles(const RunSetup &setup)
+void syncRunFiles(const RunSetup& setup)
 {
-    for (const std::string &folder : {setup.shadingFolder, setup.sunPathFolder})
+    for (const std::string& folder : {setup.shadingFolder, setup.sunPathFolder})
         if (!folder.empty())
             platform::syncFileSystemOf(folder);
 }
 
-void tracePanelNotes(const PanelOutcome &outcome)
+void tracePanelNotes(const PanelOutcome& outcome)
 {
-    for (const std::string &problem : outcome.problems)
+    for (const std::string& problem : outcome.problems)
         shell::trace(problem);
     if (outcome.missingClimateLines > 0)
         shell::trace(platform::format("Panel %s: %d hours without a climate line, no energy counted for them",
@@ -137,7 +137,7 @@ RayCaster engineRayCaster()
 
 RayCaster engineSnapshotRayCaster()
 {
-    Ov3dQuerySnapshot *taken = Ov3d_Query_Snapshot_Create();
+    Ov3dQuerySnapshot* taken = Ov3d_Query_Snapshot_Create();
     if (!taken)
         return engineRayCaster();
     const std::shared_ptr<Ov3dQuerySnapshot> snapshot(taken, &Ov3d_Query_Snapshot_Release);
@@ -151,7 +151,7 @@ RayCaster engineSnapshotRayCaster()
 std::string sceneFingerprint()
 {
     std::uint64_t hash = 1469598103934665603ull; // FNV-1a
-    const auto mix = [&hash](const std::string &text)
+    const auto mix = [&hash](const std::string& text)
     {
         for (unsigned char c : text)
         {
@@ -161,7 +161,7 @@ std::string sceneFingerprint()
     };
     char name[256] = {};
     int layers = 0;
-    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
     {
         ++layers;
         const int vertices = Ov3d_VertexCount(name);
@@ -181,13 +181,13 @@ std::string sceneFingerprint()
     return platform::format("%d layers %016llx", layers, static_cast<unsigned long long>(hash));
 }
 
-PanelOutcome analyzePanel(const CombinedPanelResults &initial, std::vector<SunHours> &sun,
-                          const RunSetup &setup, const std::atomic<bool> *cancel,
-                          const std::function<void(int)> &pointDone)
+PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHours>& sun,
+                          const RunSetup& setup, const std::atomic<bool>* cancel,
+                          const std::function<void(int)>& pointDone)
 {
     PanelOutcome out;
     out.result = initial;
-    const PANEL &panel = initial.panel;
+    const PANEL& panel = initial.panel;
     out.shadingFile = shadingCsvPath(setup.shadingFolder, panel);
     out.rayFile = setup.options.writeRayFile ? shadingDaePath(setup.shadingFolder, panel) : std::string();
     if (sun.empty())
@@ -258,8 +258,8 @@ namespace
 class Run
 {
 public:
-    Run(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
-        const std::function<bool(int)> &progress, std::FILE *log)
+    Run(const std::vector<PANEL>& panels, const SiteSunTable& site, const RunSetup& setup,
+        const std::function<bool(int)>& progress, std::FILE* log)
         : m_panels(panels), m_site(site), m_setup(setup), m_progress(progress), m_log(log),
           m_done(panels.size(), 0)
     {
@@ -313,14 +313,14 @@ public:
             lock.lock();
         }
         lock.unlock();
-        for (std::thread &t : threads)
+        for (std::thread& t : threads)
             t.join();
     }
 
     RunOutcome outcome()
     {
         flushLogs();
-        for (const PanelOutcome &p : m_run.panels)
+        for (const PanelOutcome& p : m_run.panels)
             tracePanelNotes(p);
         m_run.cancelled = m_cancel.load();
         for (size_t i = 0; i < m_panels.size(); ++i)
@@ -341,7 +341,7 @@ private:
         if (m_progress && !m_cancel.load() && !m_progress(n > 0 ? finished * 100 / n : 100))
             m_cancel = true;
     }
-    void finish(size_t i, PanelOutcome &&outcome)
+    void finish(size_t i, PanelOutcome&& outcome)
     {
         if (!outcome.cancelled)
             ++m_run.finished;
@@ -355,11 +355,11 @@ private:
                 std::fputs(m_run.panels[m_nextLog].log.c_str(), m_log);
     }
 
-    const std::vector<PANEL> &m_panels;
-    const SiteSunTable &m_site;
-    const RunSetup &m_setup;
-    const std::function<bool(int)> &m_progress;
-    std::FILE *m_log;
+    const std::vector<PANEL>& m_panels;
+    const SiteSunTable& m_site;
+    const RunSetup& m_setup;
+    const std::function<bool(int)>& m_progress;
+    std::FILE* m_log;
     RunOutcome m_run;
     std::vector<char> m_done;
     std::atomic<bool> m_cancel{false};
@@ -368,8 +368,8 @@ private:
 
 } // namespace
 
-RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
-                         const std::function<bool(int percent)> &progress, std::FILE *log)
+RunOutcome analyzePanels(const std::vector<PANEL>& panels, const SiteSunTable& site, const RunSetup& setup,
+                         const std::function<bool(int percent)>& progress, std::FILE* log)
 {
     Run run(panels, site, setup, progress, log);
     if (setup.rays.threadSafe)

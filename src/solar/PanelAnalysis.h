@@ -50,7 +50,7 @@ struct RunSetup
     AnalysisOptions options;
     RunIdentity identity;                  // climate file and scene of the run
     double shift[3] = {0, 0, 0};           // OC: local + shift = project coordinates
-    const ClimateTable *climate = nullptr; // null: no climate data, every energy 0
+    const ClimateTable* climate = nullptr; // null: no climate data, every energy 0
     std::string sunPathFolder;             // KORVEL_T: "Panel_<name>_Sun.csv"
     std::string shadingFolder;             // SHADINGFOLDER: shading, ray and key files
     RayCaster rays;
@@ -80,26 +80,26 @@ struct RunOutcome
 // Brings the files of a run (shading, ray and sun-path files, written without a flush of their
 // own) to the disk at once. analyzePanels does it at its end; a caller of analyzePanel does it
 // after its last panel.
-void syncRunFiles(const RunSetup &setup);
+void syncRunFiles(const RunSetup& setup);
 
 // Writes the outcome's problems and its count of hours without a climate line to the trace file.
 // The calling thread only (analyzePanels does it for every panel of its run).
-void tracePanelNotes(const PanelOutcome &outcome);
+void tracePanelNotes(const PanelOutcome& outcome);
 
 // Analyses the panel initial.panel whose sun path is given (entries as a reader of its sun-path
 // file gets them); the outcome's result starts as initial and receives the analysis' fields.
 // sun receives each analysed hour's SHADED flag and Irradiance. cancel (may be null) abandons the
 // panel between test points; an abandoned panel writes no shading files. pointDone (may be
 // empty) is told of each finished test point.
-PanelOutcome analyzePanel(const CombinedPanelResults &initial, std::vector<SunHours> &sun,
-                          const RunSetup &setup, const std::atomic<bool> *cancel,
-                          const std::function<void(int)> &pointDone);
+PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHours>& sun,
+                          const RunSetup& setup, const std::atomic<bool>* cancel,
+                          const std::function<void(int)>& pointDone);
 
 // Analyses the panels. progress receives the percentage of finished panels at least once per
 // panel (and every few milliseconds with workers); false cancels: panels in progress are
 // abandoned, finished ones keep their files. Each panel's log lines go to log (may be null) in
 // panel order, from the calling thread.
-RunOutcome analyzePanels(const std::vector<PANEL> &panels, const SiteSunTable &site, const RunSetup &setup,
-                         const std::function<bool(int percent)> &progress, std::FILE *log);
+RunOutcome analyzePanels(const std::vector<PANEL>& panels, const SiteSunTable& site, const RunSetup& setup,
+                         const std::function<bool(int percent)>& progress, std::FILE* log);
 
 } // namespace mx::solar

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <cstring>
 
-double GetRoofAlbedo(const PANEL &panel)
+double GetRoofAlbedo(const PANEL& panel)
 {
     return panel.RoofType == 1 ? 0.85 : 0.25;
 }
 
-std::string GetRoofDescription(const PANEL &panel)
+std::string GetRoofDescription(const PANEL& panel)
 {
     return panel.RoofType == 1 ? "White flat roof with membrane" : "Red tile roof";
 }
@@ -39,10 +39,10 @@ std::string CalculateGrade(double score)
     static const struct
     {
         double from;
-        const char *grade;
+        const char* grade;
     } kGrades[] = {{90, "A+"}, {85, "A"},  {80, "A-"}, {75, "B+"}, {70, "B"},
                    {65, "B-"}, {60, "C+"}, {55, "C"},  {50, "C-"}, {40, "D"}};
-    for (const auto &g : kGrades)
+    for (const auto& g : kGrades)
         if (score >= g.from)
             return g.grade;
     return "F";
@@ -51,7 +51,7 @@ std::string CalculateGrade(double score)
 namespace mx::solar
 {
 
-const char *const kSummaryHeader = "PanelID,X,Y,Z,Tilt_Deg,Azimuth_Deg,PowerRating_W,ModuleType,Efficiency_"
+const char* const kSummaryHeader = "PanelID,X,Y,Z,Tilt_Deg,Azimuth_Deg,PowerRating_W,ModuleType,Efficiency_"
                                    "Percent,Jan_kWh,Feb_kWh,Mar_kWh,Apr_kWh,"
                                    "May_kWh,Jun_kWh,Jul_kWh,Aug_kWh,Sep_kWh,Oct_kWh,Nov_kWh,Dec_kWh,Annual_"
                                    "kWh,ShadingPercent,ShadingLoss_kWh,"
@@ -70,7 +70,7 @@ std::string gradeText(double score)
     return "D  NEEDS IMPROVEMENT";
 }
 
-void ratePanel(CombinedPanelResults &r, SystemRating &system)
+void ratePanel(CombinedPanelResults& r, SystemRating& system)
 {
     const double score = std::clamp(85 - 0.5 * r.shading.Shading_Percent, 0.0, 100.0);
     r.overallScore = score;
@@ -83,7 +83,7 @@ void ratePanel(CombinedPanelResults &r, SystemRating &system)
     ++system.analysedPanels;
 }
 
-void rateSystem(SystemRating &system)
+void rateSystem(SystemRating& system)
 {
     // Averages over the panels that were analysed: skipped panels have no score to average.
     if (system.analysedPanels > 0)
@@ -105,14 +105,14 @@ double floatProduct(double energy, float factor)
 
 } // namespace
 
-std::string summaryCsvText(const std::vector<CombinedPanelResults> &results, float realFactor)
+std::string summaryCsvText(const std::vector<CombinedPanelResults>& results, float realFactor)
 {
     std::string out = std::string(kSummaryHeader) + "\n";
-    for (const CombinedPanelResults &r : results)
+    for (const CombinedPanelResults& r : results)
     {
-        const PANEL &p = r.panel;
+        const PANEL& p = r.panel;
         const bool whiteRoof = p.RoofType == 1;
-        const double *monthly = whiteRoof ? r.monthlyEnergyBifacial : r.monthlyEnergyMonofacial;
+        const double* monthly = whiteRoof ? r.monthlyEnergyBifacial : r.monthlyEnergyMonofacial;
         const double annual = whiteRoof ? r.annualEnergyBifacial : r.annualEnergyMonofacial;
         std::string id(p.Name, strnlen(p.Name, sizeof p.Name));
         if (p.GroupingName)
@@ -130,8 +130,8 @@ std::string summaryCsvText(const std::vector<CombinedPanelResults> &results, flo
     return out;
 }
 
-bool writeSummaryCsv(const std::string &path, const std::vector<CombinedPanelResults> &results,
-                     float realFactor, std::string &error)
+bool writeSummaryCsv(const std::string& path, const std::vector<CombinedPanelResults>& results,
+                     float realFactor, std::string& error)
 {
     return platform::writeAtomically(path, summaryCsvText(results, realFactor), error);
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 // 0.85 for a white flat roof (RoofType 1), else 0.25.
-double GetRoofAlbedo(const PANEL &panel);
+double GetRoofAlbedo(const PANEL& panel);
 // "White flat roof with membrane" for RoofType 1, else "Red tile roof".
-std::string GetRoofDescription(const PANEL &panel);
+std::string GetRoofDescription(const PANEL& panel);
 
 // Score 0..100 from the energy ratio, the orientation (tilt and azimuth [whole deg]) and the
 // shading loss [%]; 0 when theoreticalEnergy is not positive.
@@ -39,20 +39,20 @@ struct SystemRating
 
 // Rates a panel from its shading (85 - half the shaded percentage, within 0..100) and adds it
 // to the system totals.
-void ratePanel(CombinedPanelResults &r, SystemRating &system);
+void ratePanel(CombinedPanelResults& r, SystemRating& system);
 
 // Turns the sums into the averages over the analysed panels and grades the system.
-void rateSystem(SystemRating &system);
+void rateSystem(SystemRating& system);
 
 // The summary CSV's header line (27 columns), without its line end.
-extern const char *const kSummaryHeader;
+extern const char* const kSummaryHeader;
 
 // The summary CSV's text: the header and one line per result (LF line ends). Energies are the
 // bifacial series for white flat roofs, else the monofacial one, times realFactor.
-std::string summaryCsvText(const std::vector<CombinedPanelResults> &results, float realFactor);
+std::string summaryCsvText(const std::vector<CombinedPanelResults>& results, float realFactor);
 
 // Writes the summary CSV at path. False, with error set, when it cannot be written.
-bool writeSummaryCsv(const std::string &path, const std::vector<CombinedPanelResults> &results,
-                     float realFactor, std::string &error);
+bool writeSummaryCsv(const std::string& path, const std::vector<CombinedPanelResults>& results,
+                     float realFactor, std::string& error);
 
 } // namespace mx::solar

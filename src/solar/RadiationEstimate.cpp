@@ -102,9 +102,9 @@ SolarRadiationResult CalculateRadiationAnalytical(double latitude, double /*long
 
 SolarRadiationResult CalculateRadiationLookup(double latitude, double longitude)
 {
-    const GridPoint *nearest = nullptr;
+    const GridPoint* nearest = nullptr;
     double best = 0;
-    for (const GridPoint &p : GLOBAL_RADIATION_GRID)
+    for (const GridPoint& p : GLOBAL_RADIATION_GRID)
     {
         const double d =
             std::sqrt((p.lat - latitude) * (p.lat - latitude) + (p.lon - longitude) * (p.lon - longitude));
@@ -132,7 +132,7 @@ SolarRadiationResult CalculateRadiationLookup(double latitude, double longitude)
     return r;
 }
 
-SolarRadiationResult GetSolarRadiation(double latitude, double longitude, const char *method)
+SolarRadiationResult GetSolarRadiation(double latitude, double longitude, const char* method)
 {
     if (method && std::strcmp(method, "analytical") == 0)
         return CalculateRadiationAnalytical(latitude, longitude);

@@ -37,4 +37,4 @@ SolarRadiationResult CalculateRadiationAnalytical(double latitude, double longit
 // The nearest table site within 5 degrees, else the analytical estimate.
 SolarRadiationResult CalculateRadiationLookup(double latitude, double longitude);
 // method "analytical" or "lookup"; any other text: the lookup, or the model when that fails.
-SolarRadiationResult GetSolarRadiation(double latitude, double longitude, const char *method);
+SolarRadiationResult GetSolarRadiation(double latitude, double longitude, const char* method);

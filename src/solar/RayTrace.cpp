@@ -17,7 +17,7 @@
 namespace
 {
 
-void logText(const std::string &text)
+void logText(const std::string& text)
 {
     if (SunGlobalLogfile)
         std::fputs(text.c_str(), SunGlobalLogfile);
@@ -49,7 +49,7 @@ RunSetup currentRunSetup(bool workers)
 
 } // namespace mx::solar
 
-bool InitializeShadowing(const std::string &sunCsvPath)
+bool InitializeShadowing(const std::string& sunCsvPath)
 {
     if (shadow_initialized)
         CleanupShadowing();
@@ -77,8 +77,8 @@ void CleanupShadowing()
     logText("Shadowing memory cleaned up\n");
 }
 
-std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults &r,
-                                    const std::string & /*panelSunFile*/, bool onlyCenter, int optimizerType)
+std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults& r, const std::string& /*panelSunFile*/,
+                                    bool onlyCenter, int optimizerType)
 {
     if (!shadow_initialized || sunCount <= 0)
         return {};
@@ -99,7 +99,7 @@ std::string AnalyzeShadowForPointEx(PANEL /*P*/, CombinedPanelResults &r,
 
 mx::solar::PointCache g_shadingCache;
 
-bool FindCachedResult(double x, double y, double z, int sunHour, bool &isShaded)
+bool FindCachedResult(double x, double y, double z, int sunHour, bool& isShaded)
 {
     return g_shadingCache.find(x, y, z, sunHour, isShaded);
 }
@@ -114,8 +114,8 @@ void ClearShadingCache()
     g_shadingCache.clear();
 }
 
-void SaveResultsToCache(const std::string &csvFile, double xx, double yy, double zz,
-                        const CombinedPanelResults & /*r*/)
+void SaveResultsToCache(const std::string& csvFile, double xx, double yy, double zz,
+                        const CombinedPanelResults& /*r*/)
 {
     logText(mx::platform::format("Results cached to: %s\n", csvFile.c_str()));
     logText(mx::platform::format("Position: (%.3f, %.3f, %.3f)\n", xx + OC(0), yy + OC(1), zz + OC(2)));

@@ -25,7 +25,7 @@ RunSetup currentRunSetup(bool workers);
 
 // Loads a sun-path file into sunData (every line of the year). False, with the table emptied,
 // when the file cannot be read or holds no usable line.
-bool InitializeShadowing(const std::string &sunCsvPath);
+bool InitializeShadowing(const std::string& sunCsvPath);
 
 // Empties the sun-path table.
 void CleanupShadowing();
@@ -35,16 +35,16 @@ void CleanupShadowing();
 // and writes its shading file (and its ray file when GlobalAnalyzingLevel is 2 or more) into
 // SHADINGFOLDER. Returns the shading file's path; empty, with r untouched, when no sun path is
 // loaded.
-std::string AnalyzeShadowForPointEx(PANEL P, CombinedPanelResults &r, const std::string &panelSunFile,
+std::string AnalyzeShadowForPointEx(PANEL P, CombinedPanelResults& r, const std::string& panelSunFile,
                                     bool OnlyCenter, int OptimizerType);
 
 // The in-memory point cache of single ray results (no command uses it) and its given interface.
 extern mx::solar::PointCache g_shadingCache;
-bool FindCachedResult(double x, double y, double z, int sunHour, bool &isShaded);
+bool FindCachedResult(double x, double y, double z, int sunHour, bool& isShaded);
 void StoreCacheResult(double x, double y, double z, int sunHour, bool isShaded);
 void ClearShadingCache();
 
 // Notes in the comprehensive log that a panel's results are in its shading file (xx, yy, zz: the
 // centre in the engine's frame); writes nothing else.
-void SaveResultsToCache(const std::string &csvFile, double xx, double yy, double zz,
-                        const CombinedPanelResults &r);
+void SaveResultsToCache(const std::string& csvFile, double xx, double yy, double zz,
+                        const CombinedPanelResults& r);

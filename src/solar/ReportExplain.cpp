@@ -57,13 +57,13 @@ const SummaryTexts kGreek = {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <typename... Args> std::string line(const char *fmt, Args... args)
+template <typename... Args> std::string line(const char* fmt, Args... args)
 {
     return numericReferences(platform::format(fmt, args...));
 }
 #pragma GCC diagnostic pop
 
-void writeSummary(std::string &out, const SummaryTexts &t, const ReportFigures &f, const ReportContext &c)
+void writeSummary(std::string& out, const SummaryTexts& t, const ReportFigures& f, const ReportContext& c)
 {
     const double shadedShare = f.avgDirectSunHours > 0 ? f.avgShadedHours / f.avgDirectSunHours * 100 : 0;
     out += platform::format(
@@ -88,7 +88,7 @@ void writeSummary(std::string &out, const SummaryTexts &t, const ReportFigures &
     out += "</div>\n</div>\n";
 }
 
-void featureBlock(std::string &out, const std::string &title, const std::string &text, const char *style = "")
+void featureBlock(std::string& out, const std::string& title, const std::string& text, const char* style = "")
 {
     out += std::string("<div class='feature-block' style='") + style + "'>\n<h3 class='feature-title'>" +
            title + "</h3>\n<p class='feature-text'>" + text + "</p>\n</div>\n";
@@ -96,7 +96,7 @@ void featureBlock(std::string &out, const std::string &title, const std::string 
 
 } // namespace
 
-std::string summaryLanguage(const std::string &country)
+std::string summaryLanguage(const std::string& country)
 {
     const std::string c = platform::trim(country);
     if (platform::equalsNoCase(c, "Israel"))
@@ -106,7 +106,7 @@ std::string summaryLanguage(const std::string &country)
     return {};
 }
 
-std::string numericReferences(const std::string &utf8)
+std::string numericReferences(const std::string& utf8)
 {
     std::string out;
     out.reserve(utf8.size() * 2);
@@ -130,11 +130,11 @@ std::string numericReferences(const std::string &utf8)
     return out;
 }
 
-SeasonalFigures seasonalFigures(const std::vector<SummaryRow> &rows)
+SeasonalFigures seasonalFigures(const std::vector<SummaryRow>& rows)
 {
     double spring = 0, summer = 0;
     int n = 0;
-    for (const SummaryRow &row : rows)
+    for (const SummaryRow& row : rows)
     {
         if (row.fields.size() < 25)
             continue;
@@ -161,18 +161,18 @@ EnvironmentalFigures environmentalFigures(double totalAnnual_kWh)
     return e;
 }
 
-void WriteHebrewExecutiveSummary(std::string &out, const ReportFigures &f, const ReportContext &c)
+void WriteHebrewExecutiveSummary(std::string& out, const ReportFigures& f, const ReportContext& c)
 {
     writeSummary(out, kHebrew, f, c);
 }
 
-void WriteGreekExecutiveSummary(std::string &out, const ReportFigures &f, const ReportContext &c)
+void WriteGreekExecutiveSummary(std::string& out, const ReportFigures& f, const ReportContext& c)
 {
     writeSummary(out, kGreek, f, c);
 }
 
-void WriteEnvironmentalAndEfficiencySection(std::string &out, double totalAnnual,
-                                            const std::vector<SummaryRow> &rows)
+void WriteEnvironmentalAndEfficiencySection(std::string& out, double totalAnnual,
+                                            const std::vector<SummaryRow>& rows)
 {
     const SeasonalFigures s = seasonalFigures(rows);
     if (s.show)
@@ -201,7 +201,7 @@ void WriteEnvironmentalAndEfficiencySection(std::string &out, double totalAnnual
         "<div class='explanation-page' style='background:linear-gradient(135deg,#e8f5e8,#f0fff0,#e0ffe0);'>\n"
         "<div class='explanation-content'>\n"
         "<h2 class='explanation-title' style='color:#2d5016;'>Environmental Impact</h2>\n";
-    const char *envStyle = "background:rgba(45,80,22,0.1);";
+    const char* envStyle = "background:rgba(45,80,22,0.1);";
     featureBlock(out, "Annual CO2 Reduction",
                  platform::format("<span style='font-size:1.4em;'>%.0f kg CO2</span> prevented every year",
                                   e.co2Saved_kg),
@@ -233,7 +233,7 @@ void WriteEnvironmentalAndEfficiencySection(std::string &out, double totalAnnual
     out += "</div>\n</div>\n";
 }
 
-void WriteScienceSection(std::string &out)
+void WriteScienceSection(std::string& out)
 {
     out +=
         "<div class='explanation-page'>\n<div class='floating-particles'>\n"
@@ -272,7 +272,7 @@ void WriteScienceSection(std::string &out)
 
 } // namespace mx::solar
 
-std::string DeterminePanelType(const PANEL &panel)
+std::string DeterminePanelType(const PANEL& panel)
 {
     if (panel.CenterPoint.Z < 1.0)
         return "GroundMount";

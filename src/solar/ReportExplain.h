@@ -14,10 +14,10 @@ namespace mx::solar
 
 // The summary language of a country, without regard to letter case: "he" for Israel, "el" for
 // Greece and Cyprus, "" for any other (and for an empty country).
-std::string summaryLanguage(const std::string &country);
+std::string summaryLanguage(const std::string& country);
 
 // UTF-8 text with every non-ASCII character as "&#N;".
-std::string numericReferences(const std::string &utf8);
+std::string numericReferences(const std::string& utf8);
 
 struct SeasonalFigures
 {
@@ -25,7 +25,7 @@ struct SeasonalFigures
     bool show = false;                   // spring beats summer by more than 2 kWh
 };
 // From the rows with at least 25 fields.
-SeasonalFigures seasonalFigures(const std::vector<SummaryRow> &rows);
+SeasonalFigures seasonalFigures(const std::vector<SummaryRow>& rows);
 
 struct EnvironmentalFigures
 {
@@ -35,13 +35,13 @@ struct EnvironmentalFigures
 };
 EnvironmentalFigures environmentalFigures(double totalAnnual_kWh);
 
-void WriteHebrewExecutiveSummary(std::string &out, const ReportFigures &f, const ReportContext &c);
-void WriteGreekExecutiveSummary(std::string &out, const ReportFigures &f, const ReportContext &c);
-void WriteEnvironmentalAndEfficiencySection(std::string &out, double totalAnnual,
-                                            const std::vector<SummaryRow> &rows);
-void WriteScienceSection(std::string &out);
+void WriteHebrewExecutiveSummary(std::string& out, const ReportFigures& f, const ReportContext& c);
+void WriteGreekExecutiveSummary(std::string& out, const ReportFigures& f, const ReportContext& c);
+void WriteEnvironmentalAndEfficiencySection(std::string& out, double totalAnnual,
+                                            const std::vector<SummaryRow>& rows);
+void WriteScienceSection(std::string& out);
 
 } // namespace mx::solar
 
 // "GroundMount" below 1.0 m centre height, else "TiledRoof" above 15° tilt, else "WhiteRoof".
-std::string DeterminePanelType(const PANEL &panel);
+std::string DeterminePanelType(const PANEL& panel);

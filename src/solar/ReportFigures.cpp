@@ -11,7 +11,7 @@
 namespace mx::solar
 {
 
-const std::string &SummaryRow::field(size_t i) const
+const std::string& SummaryRow::field(size_t i) const
 {
     static const std::string kEmpty;
     return i < fields.size() ? fields[i] : kEmpty;
@@ -27,7 +27,7 @@ long long SummaryRow::integer(size_t i) const
     return leadingInteger(field(i), 0);
 }
 
-std::vector<SummaryRow> summaryRows(const std::vector<std::string> &lines)
+std::vector<SummaryRow> summaryRows(const std::vector<std::string>& lines)
 {
     std::vector<SummaryRow> rows;
     rows.reserve(lines.empty() ? 0 : lines.size() - 1);
@@ -41,12 +41,12 @@ double powerCell_kW(double cell)
     return cell > 100 ? cell / 1000.0 : cell;
 }
 
-ReportFigures reportFigures(const std::vector<SummaryRow> &rows)
+ReportFigures reportFigures(const std::vector<SummaryRow>& rows)
 {
     ReportFigures f;
     f.minEnergy = 999999.0;
     bool any = false;
-    for (const SummaryRow &row : rows)
+    for (const SummaryRow& row : rows)
     {
         if (!row.complete())
             continue;
@@ -80,17 +80,17 @@ ReportFigures reportFigures(const std::vector<SummaryRow> &rows)
     return f;
 }
 
-const char *shadingMethodText(bool onlyCenter)
+const char* shadingMethodText(bool onlyCenter)
 {
     return onlyCenter ? "Single-point" : "Multi-point (4 corners + center)";
 }
 
-const char *inverterText(int optimizerType)
+const char* inverterText(int optimizerType)
 {
     return optimizerType != 0 ? "Power optimizer" : "String inverter";
 }
 
-std::string projectName(const ReportContext &context, const std::string &csvPath)
+std::string projectName(const ReportContext& context, const std::string& csvPath)
 {
     const std::string customer = platform::trim(context.customer);
     if (!customer.empty())

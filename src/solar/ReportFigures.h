@@ -13,14 +13,14 @@ struct SummaryRow
 {
     std::vector<std::string> fields;
     bool complete() const { return fields.size() >= 27; }
-    const std::string &field(size_t i) const;
+    const std::string& field(size_t i) const;
     double number(size_t i) const; // 0 when the cell does not read as a number
     long long integer(size_t i) const;
 };
 
 // The data rows of the summary CSV's lines (the header, line 0, left out); every line after the
 // header counts as a row, complete or not.
-std::vector<SummaryRow> summaryRows(const std::vector<std::string> &lines);
+std::vector<SummaryRow> summaryRows(const std::vector<std::string>& lines);
 
 // The rating of one panel in kW from the PowerRating_W cell: watts (above 100) or kilowatts.
 double powerCell_kW(double cell);
@@ -41,7 +41,7 @@ struct ReportFigures
     double monthly[12] = {}; // kWh, sums over the complete rows
 };
 
-ReportFigures reportFigures(const std::vector<SummaryRow> &rows);
+ReportFigures reportFigures(const std::vector<SummaryRow>& rows);
 
 // One module type of the analysed panels, as the analysis used it.
 struct ModuleFacts
@@ -80,13 +80,13 @@ struct ReportContext
 };
 
 // "Single-point" or "Multi-point (4 corners + center)".
-const char *shadingMethodText(bool onlyCenter);
+const char* shadingMethodText(bool onlyCenter);
 // "Power optimizer" or "String inverter".
-const char *inverterText(int optimizerType);
+const char* inverterText(int optimizerType);
 
 // The project name: the customer when given, else the model's file name without extension,
 // else the CSV's.
-std::string projectName(const ReportContext &context, const std::string &csvPath);
+std::string projectName(const ReportContext& context, const std::string& csvPath);
 
 // The local date and time now as "yyyy-mm-dd hh:nn".
 std::string localMinuteText();

@@ -39,7 +39,7 @@ float realFactorOf(int energyLossPercent)
     return static_cast<float>(100 - energyLossPercent) / 100.0f;
 }
 
-std::string sunPathFileName(const PANEL &panel)
+std::string sunPathFileName(const PANEL& panel)
 {
     std::string name(panel.Name, strnlen(panel.Name, sizeof panel.Name));
     std::replace(name.begin(), name.end(), '/', '_');
@@ -49,14 +49,14 @@ std::string sunPathFileName(const PANEL &panel)
 namespace
 {
 
-bool unknownType(const PANEL &p)
+bool unknownType(const PANEL& p)
 {
     return platform::equalsNoCase(std::string(p.ModuleType, strnlen(p.ModuleType, sizeof p.ModuleType)),
                                   "UnknownType");
 }
 
 // The outcome's result as the report keeps it: the shading fields copied into its panel.
-CombinedPanelResults reportResult(const PanelOutcome &o, bool modelLoaded)
+CombinedPanelResults reportResult(const PanelOutcome& o, bool modelLoaded)
 {
     CombinedPanelResults r = o.result;
     if (!modelLoaded)
@@ -81,7 +81,7 @@ CombinedPanelResults reportResult(const PanelOutcome &o, bool modelLoaded)
 
 } // namespace
 
-ReportRunOutcome runReport(const ReportRunRequest &q)
+ReportRunOutcome runReport(const ReportRunRequest& q)
 {
     ReportRunOutcome out;
     if (!q.hasCoordinateSystem)
@@ -109,7 +109,7 @@ ReportRunOutcome runReport(const ReportRunRequest &q)
     setup.options.optimizerType = q.optimizerType;
     setup.climate = q.modelLoaded ? &climate : nullptr;
     std::vector<PANEL> analysed;
-    for (const PANEL &p : q.panels)
+    for (const PANEL& p : q.panels)
         if (!unknownType(p))
             analysed.push_back(p);
     out.skippedPanels = static_cast<int>(q.panels.size() - analysed.size());
@@ -121,7 +121,7 @@ ReportRunOutcome runReport(const ReportRunRequest &q)
         return out;
     }
     SystemRating system;
-    for (const PanelOutcome &o : run.panels)
+    for (const PanelOutcome& o : run.panels)
     {
         CombinedPanelResults r = reportResult(o, q.modelLoaded);
         ratePanel(r, system);

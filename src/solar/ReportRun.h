@@ -25,7 +25,7 @@ std::optional<int> parseEnergyLoss(std::string_view text);
 float realFactorOf(int energyLossPercent);
 
 // The sun-path file of a panel in the work folder: "Panel_" + name with "/" as "_" + "_Sun.csv".
-std::string sunPathFileName(const PANEL &panel);
+std::string sunPathFileName(const PANEL& panel);
 
 struct ReportRunRequest
 {
@@ -40,11 +40,11 @@ struct ReportRunRequest
     bool modelLoaded = true; // without a model no shading or energy is computed
     RunSetup setup;          // shift, folders, rays, identity (options are set here)
     // Saves the view at the path (the summary CSV's with ".JPG"); may be empty (no picture).
-    std::function<bool(const std::string &path)> savePicture;
+    std::function<bool(const std::string& path)> savePicture;
     // Rewrites a panel's Collada file with its results; may be empty.
-    std::function<bool(const PANEL &panel)> savePanel;
+    std::function<bool(const PANEL& panel)> savePanel;
     ReportContext context; // site texts looked up; the analysis settings are set here
-    std::FILE *log = nullptr;
+    std::FILE* log = nullptr;
     std::function<bool(int percent)> progress;
 };
 
@@ -59,7 +59,7 @@ struct ReportRunOutcome
 
 // The run after the energy loss was asked. Refuses a site without a coordinate system, a
 // missing or empty climate file and an empty store with a message (nothing analysed).
-ReportRunOutcome runReport(const ReportRunRequest &request);
+ReportRunOutcome runReport(const ReportRunRequest& request);
 
 } // namespace mx::solar
 

@@ -3,7 +3,7 @@
 namespace mx::solar
 {
 
-void WriteHTMLStyles(std::string &out)
+void WriteHTMLStyles(std::string& out)
 {
     out += R"CSS(<style>
 body{font-family:'Segoe UI',Tahoma,Geneva,Verdana,sans-serif;margin:0;padding:20px;background:#f0f4f8;color:#2d3748;}

@@ -7,6 +7,6 @@
 namespace mx::solar
 {
 
-void WriteHTMLStyles(std::string &out);
+void WriteHTMLStyles(std::string& out);
 
 } // namespace mx::solar

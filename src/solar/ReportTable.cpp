@@ -16,7 +16,7 @@ constexpr double kBifacialGainPercent = 2;
 
 struct Column
 {
-    const char *label;
+    const char* label;
     bool number;
 };
 
@@ -39,7 +39,7 @@ int wholeDegrees(double value)
 
 // The module type cell: long names cut to 10 characters with the whole name as a title. The cut
 // never splits a UTF-8 character.
-void appendModuleCell(std::string &out, const std::string &moduleType)
+void appendModuleCell(std::string& out, const std::string& moduleType)
 {
     size_t chars = 0, cut = moduleType.size();
     for (size_t i = 0; i < moduleType.size(); ++i)
@@ -60,7 +60,7 @@ void appendModuleCell(std::string &out, const std::string &moduleType)
         out += "<td>" + escapeHtml(moduleType) + "</td>";
 }
 
-void appendRow(std::string &out, const SummaryRow &row, const TableGrading &grading)
+void appendRow(std::string& out, const SummaryRow& row, const TableGrading& grading)
 {
     const double annual = row.number(21);
     const RowGrade grade = grading.grade(annual);
@@ -91,11 +91,11 @@ void appendRow(std::string &out, const SummaryRow &row, const TableGrading &grad
 
 } // namespace
 
-TableGrading::TableGrading(const std::vector<SummaryRow> &rows)
+TableGrading::TableGrading(const std::vector<SummaryRow>& rows)
 {
     double minE = 1e300, maxE = -1e300, sumE = 0;
     int count = 0;
-    for (const SummaryRow &row : rows)
+    for (const SummaryRow& row : rows)
     {
         if (!row.complete())
             continue;
@@ -126,7 +126,7 @@ RowGrade TableGrading::grade(double annual_kWh) const
     return {"energy-high", "Excellent"};
 }
 
-int panelNumber(const std::string &panelId)
+int panelNumber(const std::string& panelId)
 {
     size_t p = 0;
     while (p < panelId.size() && !(panelId[p] >= '0' && panelId[p] <= '9'))
@@ -137,8 +137,8 @@ int panelNumber(const std::string &panelId)
     return static_cast<int>(n);
 }
 
-void WriteSystemSummary(std::string &out, const std::string &csvFilePath, const std::vector<SummaryRow> &rows,
-                        const ReportFigures &f, const ReportContext &c, const std::string &fullLocation)
+void WriteSystemSummary(std::string& out, const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
+                        const ReportFigures& f, const ReportContext& c, const std::string& fullLocation)
 {
     out += "<div class='summary'>\n<h2>System Summary</h2>\n";
     out += "<p><strong>" + escapeHtml("Project Name: " + projectName(c, csvFilePath)) +
@@ -165,7 +165,7 @@ void WriteSystemSummary(std::string &out, const std::string &csvFilePath, const 
     out += "<p>Generated: " + escapeHtml(c.generated) + "</p>\n</div>\n";
 }
 
-void WriteDataTable(std::string &out, const std::vector<SummaryRow> &rows)
+void WriteDataTable(std::string& out, const std::vector<SummaryRow>& rows)
 {
     out += "<style id='sort-css-injected'>thead th.sortable::after{content:'' !important;}"
            ".sort-arrow{color:#FFD700 !important;font-weight:700;margin-left:6px;}"
@@ -174,7 +174,7 @@ void WriteDataTable(std::string &out, const std::vector<SummaryRow> &rows)
            "<div style='font-size:16px;color:#666;'>Tip: Click a column header to sort.</div>\n";
     out += "<table id='panelTable'>\n<thead><tr>";
     int n = 0;
-    for (const Column &col : kColumns)
+    for (const Column& col : kColumns)
     {
         out += platform::format(
             "<th class='sortable' data-column='%d' data-type='%s'%sdata-label='%s'>%s</th>", n++,
@@ -182,14 +182,14 @@ void WriteDataTable(std::string &out, const std::vector<SummaryRow> &rows)
     }
     out += "</tr></thead>\n<tbody>\n";
     const TableGrading grading(rows);
-    for (const SummaryRow &row : rows)
+    for (const SummaryRow& row : rows)
         if (row.complete())
             appendRow(out, row, grading);
     out += "</tbody></table>\n";
     EmitTableSorterScript(out);
 }
 
-void EmitTableSorterScript(std::string &out)
+void EmitTableSorterScript(std::string& out)
 {
     out += R"JS(<script>
 document.addEventListener('DOMContentLoaded', function () {

@@ -14,8 +14,8 @@ namespace mx::solar
 // The grade of a row: its class and its "Performance" text.
 struct RowGrade
 {
-    const char *cssClass;
-    const char *text;
+    const char* cssClass;
+    const char* text;
 };
 
 // Grading by thirds of the range of the complete rows' annual energies; every row "Excellent"
@@ -23,7 +23,7 @@ struct RowGrade
 class TableGrading
 {
 public:
-    explicit TableGrading(const std::vector<SummaryRow> &rows);
+    explicit TableGrading(const std::vector<SummaryRow>& rows);
     RowGrade grade(double annual_kWh) const;
     double lowCut() const { return m_lowCut; }
     double highCut() const { return m_highCut; }
@@ -35,12 +35,12 @@ private:
 
 // The panel number of a PanelID: the digits after any leading non-digits, up to a "/" or the
 // next non-digit; 0 without a digit ("12/3" gives 12).
-int panelNumber(const std::string &panelId);
+int panelNumber(const std::string& panelId);
 
-void WriteSystemSummary(std::string &out, const std::string &csvFilePath, const std::vector<SummaryRow> &rows,
-                        const ReportFigures &figures, const ReportContext &context,
-                        const std::string &fullLocation);
-void WriteDataTable(std::string &out, const std::vector<SummaryRow> &rows);
-void EmitTableSorterScript(std::string &out);
+void WriteSystemSummary(std::string& out, const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
+                        const ReportFigures& figures, const ReportContext& context,
+                        const std::string& fullLocation);
+void WriteDataTable(std::string& out, const std::vector<SummaryRow>& rows);
+void EmitTableSorterScript(std::string& out);
 
 } // namespace mx::solar

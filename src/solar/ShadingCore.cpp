@@ -13,17 +13,17 @@ namespace mx::solar
 namespace
 {
 
-Vec3 sub(const Vec3 &a, const Vec3 &b)
+Vec3 sub(const Vec3& a, const Vec3& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-double dot(const Vec3 &a, const Vec3 &b)
+double dot(const Vec3& a, const Vec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-Vec3 cross(const Vec3 &a, const Vec3 &b)
+Vec3 cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -33,7 +33,7 @@ Vec3 cross(const Vec3 &a, const Vec3 &b)
 class OwnSlab
 {
 public:
-    OwnSlab(const PANEL &panel, const double shift[3])
+    OwnSlab(const PANEL& panel, const double shift[3])
     {
         for (int k = 0; k < 4; ++k)
             m_corner[k] = {panel.Corners[k].X - shift[0], panel.Corners[k].Y - shift[1],
@@ -72,7 +72,7 @@ private:
 };
 
 // The segment query with hits on the panel's own slab passed over.
-bool obstructed(const SegmentQuery &query, const OwnSlab &slab, const double from[3], const double to[3],
+bool obstructed(const SegmentQuery& query, const OwnSlab& slab, const double from[3], const double to[3],
                 double hit[3])
 {
     double skip = kRaySkip_m;
@@ -91,18 +91,18 @@ bool obstructed(const SegmentQuery &query, const OwnSlab &slab, const double fro
 }
 
 // The test points of the variant in project coordinates: the centre, then the corners.
-std::vector<Vec3> testPoints(const PANEL &panel, bool onlyCenter)
+std::vector<Vec3> testPoints(const PANEL& panel, bool onlyCenter)
 {
     std::vector<Vec3> points{{panel.CenterPoint.X, panel.CenterPoint.Y, panel.CenterPoint.Z}};
     if (!onlyCenter)
-        for (const TGIS_Point3D &c : panel.Corners)
+        for (const TGIS_Point3D& c : panel.Corners)
             points.push_back({c.X, c.Y, c.Z});
     return points;
 }
 
 // Sun-path entries the analysis looks at: sun higher than the minimum and not too far from the
 // panel normal.
-bool analysedHour(const SunHours &h, double tilt, double azimuth, double &theta)
+bool analysedHour(const SunHours& h, double tilt, double azimuth, double& theta)
 {
     if (h.altitude <= kMinimumAltitude_deg)
         return false;
@@ -110,7 +110,7 @@ bool analysedHour(const SunHours &h, double tilt, double azimuth, double &theta)
     return theta <= kMaximumIncidence_deg;
 }
 
-int twoDigits(const char *text)
+int twoDigits(const char* text)
 {
     int value = 0;
     for (int k = 0; k < 2 && text[k] >= '0' && text[k] <= '9'; ++k)
@@ -120,9 +120,9 @@ int twoDigits(const char *text)
 
 } // namespace
 
-RayPassResult castShadingRays(const PANEL &panel, const std::vector<SunHours> &sun, const double shift[3],
-                              const AnalysisOptions &options, const SegmentQuery &query,
-                              const std::atomic<bool> *cancel, const std::function<void(int)> &pointDone)
+RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun, const double shift[3],
+                              const AnalysisOptions& options, const SegmentQuery& query,
+                              const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone)
 {
     RayPassResult result;
     const std::vector<Vec3> points = testPoints(panel, options.onlyCenter);
@@ -159,7 +159,7 @@ RayPassResult castShadingRays(const PANEL &panel, const std::vector<SunHours> &s
         int shadedHours = 0;
         for (size_t h = 0; h < hours.size(); ++h)
         {
-            const Vec3 &d = directions[h];
+            const Vec3& d = directions[h];
             const double end[3] = {start[0] + kRayLength_m * d.x, start[1] + kRayLength_m * d.y,
                                    start[2] + kRayLength_m * d.z};
             double hit[3] = {0, 0, 0};
@@ -199,9 +199,9 @@ namespace
 
 // The climate's plane-of-array irradiance of an hour [W/m2] and its components; false when the
 // table has no line for the hour (the hour then brings no energy).
-bool climateIrradiance(const ClimateTable &climate, const SunHours &h, int month, int day, int hour,
-                       const PANEL &panel, double theta, double albedo, IrradianceComponents &components,
-                       double &g)
+bool climateIrradiance(const ClimateTable& climate, const SunHours& h, int month, int day, int hour,
+                       const PANEL& panel, double theta, double albedo, IrradianceComponents& components,
+                       double& g)
 {
     const auto line = climate.irradiance(month, day, hour);
     if (!line)
@@ -219,7 +219,7 @@ bool climateIrradiance(const ClimateTable &climate, const SunHours &h, int month
 
 // The shading loss of an hour [%] from its shaded test points, and whether it counts as shaded:
 // a string inverter loses 70 % with any shaded point, optimizers 70 % of the shaded share.
-double hourLoss(int shadedPoints, int processed, int optimizerType, bool &shaded)
+double hourLoss(int shadedPoints, int processed, int optimizerType, bool& shaded)
 {
     shaded = false;
     if (shadedPoints <= 0)
@@ -229,8 +229,8 @@ double hourLoss(int shadedPoints, int processed, int optimizerType, bool &shaded
     return loss;
 }
 
-void addHour(EnergyTotals &t, int month, double energy, double unshadedEnergy, double climateSum,
-             const PanelConstants &c, bool shaded)
+void addHour(EnergyTotals& t, int month, double energy, double unshadedEnergy, double climateSum,
+             const PanelConstants& c, bool shaded)
 {
     t.annual += energy;
     t.unshaded += unshadedEnergy;
@@ -245,9 +245,9 @@ void addHour(EnergyTotals &t, int month, double energy, double unshadedEnergy, d
 
 } // namespace
 
-EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun, const RayPassResult &rays,
-                                 const ClimateTable *climate, const AnalysisOptions &options,
-                                 std::vector<HourRow> &rows)
+EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun, const RayPassResult& rays,
+                                 const ClimateTable* climate, const AnalysisOptions& options,
+                                 std::vector<HourRow>& rows)
 {
     EnergyTotals t;
     rows.clear();
@@ -258,7 +258,7 @@ EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun,
     const size_t entries = sun.size();
     for (size_t i = 0; i < entries; ++i)
     {
-        SunHours &h = sun[i];
+        SunHours& h = sun[i];
         HourRow row;
         if (!analysedHour(h, panel.DTilt, panel.DAzimuth, row.incidence))
             continue;
@@ -300,8 +300,8 @@ EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun,
     return t;
 }
 
-void fillResults(const PANEL &panel, const EnergyTotals &t, const AnalysisOptions &options,
-                 CombinedPanelResults &r)
+void fillResults(const PANEL& panel, const EnergyTotals& t, const AnalysisOptions& options,
+                 CombinedPanelResults& r)
 {
     const double factor = options.bifacialGainFactor;
     const double powerKw = panelPowerKw(panel);

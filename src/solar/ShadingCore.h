@@ -64,9 +64,9 @@ struct RayPassResult
 // own slab never counts. With a string inverter a point shaded in more than 20 % of its hours
 // ends the pass. cancel (may be null) is checked between points; pointDone (may be empty) is
 // told of every finished point.
-RayPassResult castShadingRays(const PANEL &panel, const std::vector<SunHours> &sun, const double shift[3],
-                              const AnalysisOptions &options, const SegmentQuery &query,
-                              const std::atomic<bool> *cancel, const std::function<void(int)> &pointDone);
+RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun, const double shift[3],
+                              const AnalysisOptions& options, const SegmentQuery& query,
+                              const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone);
 
 // One line of the shading file: a direct-sun hour.
 struct HourRow
@@ -97,13 +97,13 @@ struct EnergyTotals
 
 // The energy of every direct-sun hour. sun receives each analysed hour's SHADED flag and
 // effective Irradiance. climate may be null (no climate data: every energy is 0).
-EnergyTotals computeHourlyEnergy(const PANEL &panel, std::vector<SunHours> &sun, const RayPassResult &rays,
-                                 const ClimateTable *climate, const AnalysisOptions &options,
-                                 std::vector<HourRow> &rows);
+EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun, const RayPassResult& rays,
+                                 const ClimateTable* climate, const AnalysisOptions& options,
+                                 std::vector<HourRow>& rows);
 
 // Fills r from the totals: energies, monthly series, shading counters, loss, normalised yield
 // and the bifacial figures. r.panel.Annual_kWh is set too.
-void fillResults(const PANEL &panel, const EnergyTotals &totals, const AnalysisOptions &options,
-                 CombinedPanelResults &r);
+void fillResults(const PANEL& panel, const EnergyTotals& totals, const AnalysisOptions& options,
+                 CombinedPanelResults& r);
 
 } // namespace mx::solar

@@ -15,7 +15,7 @@ namespace mx::solar
 
 RayColladaFile::RayColladaFile(std::string geometryName) : m_name(std::move(geometryName)) {}
 
-bool RayColladaFile::addRay(const Vec3 &start, const Vec3 &hit)
+bool RayColladaFile::addRay(const Vec3& start, const Vec3& hit)
 {
     const double v[6] = {start.x, start.y, start.z, hit.x, hit.y, hit.z};
     for (double x : v)
@@ -74,7 +74,7 @@ std::string RayColladaFile::text() const
     return out;
 }
 
-std::string rayGeometryName(const std::string &rayFilePath)
+std::string rayGeometryName(const std::string& rayFilePath)
 {
     std::string name = platform::fileNameOf(rayFilePath);
     const size_t dot = name.find_last_of('.');
@@ -85,11 +85,11 @@ std::string rayGeometryName(const std::string &rayFilePath)
     return name;
 }
 
-bool writeRayFile(const std::string &path, const std::vector<RayRecord> &rays, const double shift[3],
-                  std::string &error)
+bool writeRayFile(const std::string& path, const std::vector<RayRecord>& rays, const double shift[3],
+                  std::string& error)
 {
     RayColladaFile file(rayGeometryName(path));
-    for (const RayRecord &r : rays)
+    for (const RayRecord& r : rays)
         file.addRay({r.start.x + shift[0], r.start.y + shift[1], r.start.z + shift[2]},
                     {r.hit.x + shift[0], r.hit.y + shift[1], r.hit.z + shift[2]});
     return platform::writeAtomically(path, file.text(), error, platform::SyncToDisk::Later);
@@ -110,14 +110,14 @@ int g_lastRayCount = 0;
 
 } // namespace
 
-void BeginShadingDAE(const std::string &filename)
+void BeginShadingDAE(const std::string& filename)
 {
     g_rayFile = std::make_unique<OpenRayFile>(
         OpenRayFile{filename, mx::solar::RayColladaFile(mx::solar::rayGeometryName(filename))});
     g_lastRayCount = 0;
 }
 
-void LogShadowRay(const Vec3 &orig, const Vec3 &hit, double /*altitude*/, double /*azimuth*/)
+void LogShadowRay(const Vec3& orig, const Vec3& hit, double /*altitude*/, double /*azimuth*/)
 {
     if (!g_rayFile)
         return;

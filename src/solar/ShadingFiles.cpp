@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-std::vector<std::string> ParseCSVLine(const std::string &line)
+std::vector<std::string> ParseCSVLine(const std::string& line)
 {
     std::vector<std::string> fields;
     const auto blank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
@@ -45,7 +45,7 @@ std::vector<std::string> ParseCSVLine(const std::string &line)
         else
         {
             const size_t start = p;
-            while (p<n &&static_cast<unsigned char>(line[p])> ' ' && line[p] != ',')
+            while (p<n&& static_cast<unsigned char>(line[p])> ' ' && line[p] != ',')
                 ++p;
             field.assign(line, start, p - start);
         }
@@ -84,7 +84,7 @@ namespace
 // writes it with millimetres.
 constexpr double kReuseTolerance_m = 0.0015;
 
-std::string fileStem(const PANEL &panel)
+std::string fileStem(const PANEL& panel)
 {
     std::string name =
         platform::fileNameOf(std::string(panel.Filename, strnlen(panel.Filename, sizeof panel.Filename)));
@@ -94,7 +94,7 @@ std::string fileStem(const PANEL &panel)
     return name;
 }
 
-std::string numbers(const double *values, int count, const char *fmt)
+std::string numbers(const double* values, int count, const char* fmt)
 {
     std::string out;
     for (int k = 0; k < count; ++k)
@@ -107,8 +107,8 @@ std::string numbers(const double *values, int count, const char *fmt)
 }
 
 // The key lines: everything but the centre and the results.
-std::string keyLines(const PANEL &panel, const std::string &sunKey, const AnalysisOptions &options,
-                     const RunIdentity &identity)
+std::string keyLines(const PANEL& panel, const std::string& sunKey, const AnalysisOptions& options,
+                     const RunIdentity& identity)
 {
     const std::string moduleType(panel.ModuleType, strnlen(panel.ModuleType, sizeof panel.ModuleType));
     std::string key = "Shading results 1\n";
@@ -126,12 +126,12 @@ std::string keyLines(const PANEL &panel, const std::string &sunKey, const Analys
     return key;
 }
 
-bool startsWith(const std::string &text, const char *prefix)
+bool startsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
 
-std::vector<double> readNumbers(const std::string &text)
+std::vector<double> readNumbers(const std::string& text)
 {
     std::vector<double> values;
     size_t pos = 0;
@@ -147,8 +147,8 @@ std::vector<double> readNumbers(const std::string &text)
 
 // Totals of the shading file's lines; false when its first data line does not hold a centre
 // near the panel's.
-bool totalsFromShadingFile(const std::vector<std::string> &lines, const PANEL &panel, EnergyTotals &t,
-                           std::string &log)
+bool totalsFromShadingFile(const std::vector<std::string>& lines, const PANEL& panel, EnergyTotals& t,
+                           std::string& log)
 {
     if (lines.size() < 2)
         return false;
@@ -196,23 +196,23 @@ bool totalsFromShadingFile(const std::vector<std::string> &lines, const PANEL &p
 
 } // namespace
 
-std::string shadingCsvPath(const std::string &shadingFolder, const PANEL &panel)
+std::string shadingCsvPath(const std::string& shadingFolder, const PANEL& panel)
 {
     return platform::withTrailingSlash(shadingFolder) + fileStem(panel) + "_Shading.CSV";
 }
 
-std::string shadingDaePath(const std::string &shadingFolder, const PANEL &panel)
+std::string shadingDaePath(const std::string& shadingFolder, const PANEL& panel)
 {
     return platform::withTrailingSlash(shadingFolder) + fileStem(panel) + "_Shading.dae";
 }
 
-std::string shadingKeyPath(const std::string &shadingCsvPath)
+std::string shadingKeyPath(const std::string& shadingCsvPath)
 {
     return platform::changeExtension(shadingCsvPath, ".key");
 }
 
-std::string shadingFileText(const PANEL &panel, const std::vector<SunHours> &sun,
-                            const std::vector<HourRow> &rows)
+std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun,
+                            const std::vector<HourRow>& rows)
 {
     std::string out;
     out.reserve(rows.size() * 150 + 256);
@@ -224,9 +224,9 @@ std::string shadingFileText(const PANEL &panel, const std::vector<SunHours> &sun
         centre += ',';
         detail::appendFixed(centre, v, 3);
     }
-    for (const HourRow &row : rows)
+    for (const HourRow& row : rows)
     {
-        const SunHours &h = sun[row.entry];
+        const SunHours& h = sun[row.entry];
         out += h.date;
         out += ',';
         out += h.time;
@@ -258,18 +258,18 @@ std::string shadingFileText(const PANEL &panel, const std::vector<SunHours> &sun
     return out;
 }
 
-std::string sunPathFingerprint(const std::vector<SunHours> &sun)
+std::string sunPathFingerprint(const std::vector<SunHours>& sun)
 {
     std::uint64_t hash = 1469598103934665603ull; // FNV-1a
-    const auto mix = [&hash](const void *data, size_t size)
+    const auto mix = [&hash](const void* data, size_t size)
     {
         for (size_t k = 0; k < size; ++k)
         {
-            hash ^= static_cast<const unsigned char *>(data)[k];
+            hash ^= static_cast<const unsigned char*>(data)[k];
             hash *= 1099511628211ull;
         }
     };
-    for (const SunHours &h : sun)
+    for (const SunHours& h : sun)
     {
         mix(h.date, strnlen(h.date, sizeof h.date));
         mix(h.time, strnlen(h.time, sizeof h.time));
@@ -279,7 +279,7 @@ std::string sunPathFingerprint(const std::vector<SunHours> &sun)
     return platform::format("%zu;%016llx", sun.size(), static_cast<unsigned long long>(hash));
 }
 
-std::string climateFileIdentity(const std::string &path)
+std::string climateFileIdentity(const std::string& path)
 {
     if (path.empty())
         return "none";
@@ -293,8 +293,8 @@ std::string climateFileIdentity(const std::string &path)
     return path + "|" + std::to_string(size) + "|" + std::to_string(time.time_since_epoch().count());
 }
 
-std::string reuseKeyText(const PANEL &panel, const std::string &sunKey, const AnalysisOptions &options,
-                         const RunIdentity &identity, const EnergyTotals &totals)
+std::string reuseKeyText(const PANEL& panel, const std::string& sunKey, const AnalysisOptions& options,
+                         const RunIdentity& identity, const EnergyTotals& totals)
 {
     std::string text = keyLines(panel, sunKey, options, identity);
     text += platform::format("Centre=%.6f;%.6f;%.6f\n", panel.CenterPoint.X, panel.CenterPoint.Y,
@@ -305,9 +305,9 @@ std::string reuseKeyText(const PANEL &panel, const std::string &sunKey, const An
     return text;
 }
 
-bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const std::string &sunKey,
-                         const AnalysisOptions &options, const RunIdentity &identity, EnergyTotals &totals,
-                         std::string &log)
+bool reuseShadingResults(const std::string& csvPath, const PANEL& panel, const std::string& sunKey,
+                         const AnalysisOptions& options, const RunIdentity& identity, EnergyTotals& totals,
+                         std::string& log)
 {
     const std::vector<std::string> keyFile = platform::readTextLines(shadingKeyPath(csvPath));
     const std::string expected = keyLines(panel, sunKey, options, identity);
@@ -332,7 +332,7 @@ bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const s
     std::vector<double> raw, monthlyRaw, unshaded;
     for (size_t i = next + 1; i < keyFile.size(); ++i)
     {
-        const std::string &line = keyFile[i];
+        const std::string& line = keyFile[i];
         if (startsWith(line, "RawEnergy="))
             raw = readNumbers(line.substr(10));
         else if (startsWith(line, "MonthlyRaw="))
@@ -354,7 +354,7 @@ bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const s
     return true;
 }
 
-bool PointCache::find(double x, double y, double z, int sunHour, bool &isShaded) const
+bool PointCache::find(double x, double y, double z, int sunHour, bool& isShaded) const
 {
     if (!enabled)
         return false;
@@ -367,7 +367,7 @@ bool PointCache::find(double x, double y, double z, int sunHour, bool &isShaded)
     int looked = 0;
     for (auto it = m_entries.rbegin(); it != m_entries.rend() && looked < 100; ++it, ++looked)
     {
-        const ShadingPointCache &e = it->second;
+        const ShadingPointCache& e = it->second;
         if (e.sunHourIndex == sunHour && PointsAreClose(x, y, z, e.x, e.y, e.z, 0.2))
         {
             isShaded = e.isShaded;

@@ -17,7 +17,7 @@
 // a field ends at a comma, a blank or a control character; blanks around fields are skipped; a
 // field in double quotes may hold commas and blanks; an empty field between two commas, or
 // after a final comma, counts.
-std::vector<std::string> ParseCSVLine(const std::string &line);
+std::vector<std::string> ParseCSVLine(const std::string& line);
 
 // Text of an in-memory point cache key, "%.2f_%.2f_%.2f_%d".
 std::string MakeCacheKey(double x, double y, double z, int sunHour);
@@ -27,20 +27,20 @@ bool PointsAreClose(double x1, double y1, double z1, double x2, double y2, doubl
 namespace mx::solar
 {
 
-constexpr const char *kShadingHeader =
+constexpr const char* kShadingHeader =
     "Date,Local Time,Altitude,Azimuth,Incident_Angle,IAM_Factor,GetObstruction_Result,Obstruction_Distance,"
     "PVGIS_Irradiance,Energy,Total_energy,Panel_X,Panel_Y,Panel_Z,Direct_Sun_Hours,Shading_Points,"
     "Shading_Loss_Percent";
 
 // The panel's files in the shading folder: the name of its Collada file without folder and
 // extension + "_Shading.CSV", "_Shading.dae" and "_Shading.key".
-std::string shadingCsvPath(const std::string &shadingFolder, const PANEL &panel);
-std::string shadingDaePath(const std::string &shadingFolder, const PANEL &panel);
-std::string shadingKeyPath(const std::string &shadingCsvPath);
+std::string shadingCsvPath(const std::string& shadingFolder, const PANEL& panel);
+std::string shadingDaePath(const std::string& shadingFolder, const PANEL& panel);
+std::string shadingKeyPath(const std::string& shadingCsvPath);
 
 // The shading file's text: the header and one line per row (LF line ends).
-std::string shadingFileText(const PANEL &panel, const std::vector<SunHours> &sun,
-                            const std::vector<HourRow> &rows);
+std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun,
+                            const std::vector<HourRow>& rows);
 
 // What besides the panel and its sun path decides a panel's results.
 struct RunIdentity
@@ -50,21 +50,21 @@ struct RunIdentity
 };
 
 // "path|size|modification time" of a file; "none" when path is empty or the file is missing.
-std::string climateFileIdentity(const std::string &path);
+std::string climateFileIdentity(const std::string& path);
 
 // A short fingerprint of a sun path (its dates, hours and sun positions).
-std::string sunPathFingerprint(const std::vector<SunHours> &sun);
+std::string sunPathFingerprint(const std::vector<SunHours>& sun);
 
 // The companion file's text for a fresh result; sunKey is sunPathFingerprint of its sun path.
-std::string reuseKeyText(const PANEL &panel, const std::string &sunKey, const AnalysisOptions &options,
-                         const RunIdentity &identity, const EnergyTotals &totals);
+std::string reuseKeyText(const PANEL& panel, const std::string& sunKey, const AnalysisOptions& options,
+                         const RunIdentity& identity, const EnergyTotals& totals);
 
 // Rebuilds the totals of an earlier run from the panel's shading and companion files when
 // their key matches this panel and run; false (totals untouched) otherwise. log receives the
 // reason a file is not reused.
-bool reuseShadingResults(const std::string &csvPath, const PANEL &panel, const std::string &sunKey,
-                         const AnalysisOptions &options, const RunIdentity &identity, EnergyTotals &totals,
-                         std::string &log);
+bool reuseShadingResults(const std::string& csvPath, const PANEL& panel, const std::string& sunKey,
+                         const AnalysisOptions& options, const RunIdentity& identity, EnergyTotals& totals,
+                         std::string& log);
 
 // An in-memory cache of single ray results keyed by point and sun hour; lookups also accept a
 // point closer than 0.2 m at the same hour among the last 100 entries. Not thread-safe.
@@ -78,7 +78,7 @@ struct ShadingPointCache
 class PointCache
 {
 public:
-    bool find(double x, double y, double z, int sunHour, bool &isShaded) const;
+    bool find(double x, double y, double z, int sunHour, bool& isShaded) const;
     void store(double x, double y, double z, int sunHour, bool isShaded);
     void clear() { m_entries.clear(); }
     size_t size() const { return m_entries.size(); }

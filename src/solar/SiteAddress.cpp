@@ -15,7 +15,7 @@ namespace mx::solar
 namespace
 {
 
-void appendUtf8(std::string &out, std::uint32_t code)
+void appendUtf8(std::string& out, std::uint32_t code)
 {
     if (code < 0x80)
         out.push_back(static_cast<char>(code));
@@ -129,7 +129,7 @@ std::string withoutFinalSlash(std::string text)
 
 } // namespace
 
-AddressService addressServiceFromSettings(const platform::IniFile *ini)
+AddressService addressServiceFromSettings(const platform::IniFile* ini)
 {
     AddressService s;
     if (!ini)
@@ -149,7 +149,7 @@ std::string addressRequestUrl(std::string_view base, double latitude, double lon
     return url;
 }
 
-SiteAddress lookupSiteAddress(const AddressService &service, double latitude, double longitude)
+SiteAddress lookupSiteAddress(const AddressService& service, double latitude, double longitude)
 {
     SiteAddress site;
     platform::HttpOptions options;
@@ -173,7 +173,7 @@ SiteAddress lookupSiteAddress(const AddressService &service, double latitude, do
     site.country = ExtractJsonField(json, "countryName");
     if (city.empty())
         city = ExtractJsonField(json, "locality");
-    for (const std::string *part : std::initializer_list<const std::string *>{&city, &region, &site.country})
+    for (const std::string* part : std::initializer_list<const std::string*>{&city, &region, &site.country})
     {
         if (part->empty())
             continue;
@@ -186,7 +186,7 @@ SiteAddress lookupSiteAddress(const AddressService &service, double latitude, do
 
 } // namespace mx::solar
 
-std::string ExtractJsonField(const std::string &json, const std::string &key)
+std::string ExtractJsonField(const std::string& json, const std::string& key)
 {
     const std::string quoted = "\"" + key + "\"";
     for (size_t p = json.find(quoted); p != std::string::npos; p = json.find(quoted, p + 1))
@@ -206,7 +206,7 @@ std::string ExtractJsonField(const std::string &json, const std::string &key)
     return {};
 }
 
-std::string GetLocationAddress(double lat, double lon, std::string &Country)
+std::string GetLocationAddress(double lat, double lon, std::string& Country)
 {
     const mx::solar::SiteAddress site =
         mx::solar::lookupSiteAddress(mx::solar::addressServiceFromSettings(KORVELINI), lat, lon);

@@ -16,16 +16,16 @@ class IniFile;
 // The address of the point (WGS84 degrees) through the service of the settings, or "Unknown
 // location" when nothing usable came back. Country receives the answer's country name
 // (possibly empty); it is left as it was when the request failed before an answer arrived.
-std::string GetLocationAddress(double lat, double lon, std::string &Country);
+std::string GetLocationAddress(double lat, double lon, std::string& Country);
 
 // The string value of the first "key" member of the JSON text ("" when missing or not a
 // string). Blanks around the colon are allowed and escapes (\" \\ \/ \uXXXX ...) decoded.
-std::string ExtractJsonField(const std::string &json, const std::string &key);
+std::string ExtractJsonField(const std::string& json, const std::string& key);
 
 namespace mx::solar
 {
 
-constexpr const char *kAddressDefaultBase = "https://api.bigdatacloud.net";
+constexpr const char* kAddressDefaultBase = "https://api.bigdatacloud.net";
 
 struct AddressService
 {
@@ -36,7 +36,7 @@ struct AddressService
 };
 
 // The service as Korvel.ini names it; defaults for missing values (or a null settings file).
-AddressService addressServiceFromSettings(const platform::IniFile *ini);
+AddressService addressServiceFromSettings(const platform::IniFile* ini);
 
 // The request: base + "/data/reverse-geocode-client?latitude=..&longitude=..", six decimals
 // with "." whatever the locale.
@@ -51,6 +51,6 @@ struct SiteAddress
 };
 
 // Asks the service; never shows anything.
-SiteAddress lookupSiteAddress(const AddressService &service, double latitude, double longitude);
+SiteAddress lookupSiteAddress(const AddressService& service, double latitude, double longitude);
 
 } // namespace mx::solar

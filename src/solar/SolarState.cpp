@@ -24,7 +24,7 @@ void resetSolarState()
     REALFACTOR = 0.9f;
     GlobalAnalyzingLevel = 0;
     GlobalGroundAlbedo = 0.2;
-    for (SunHours &h : sunData)
+    for (SunHours& h : sunData)
         h = SunHours{};
     sunCount = 0;
     shadow_initialized = false;

@@ -21,14 +21,14 @@ double toRad(double deg)
     return deg * kPi / 180.0;
 }
 
-void logLine(const std::string &text)
+void logLine(const std::string& text)
 {
     if (SunGlobalLogfile)
         std::fputs(text.c_str(), SunGlobalLogfile);
 }
 
 // A number as the file writes it ("%.2f") and as a reader gets it back.
-double asWrittenTwoDecimals(double value, std::string &text)
+double asWrittenTwoDecimals(double value, std::string& text)
 {
     text.clear();
     mx::solar::detail::appendFixed(text, value, 2);
@@ -49,7 +49,7 @@ Vec3 SunDirection(double altitudeDeg, double azimuthDeg)
     return Normalize({std::cos(alt) * std::sin(az), std::cos(alt) * std::cos(az), std::sin(alt)});
 }
 
-Vec3 Normalize(const Vec3 &v)
+Vec3 Normalize(const Vec3& v)
 {
     const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (length < 1e-10)
@@ -58,7 +58,7 @@ Vec3 Normalize(const Vec3 &v)
 }
 
 void GenerateSunPositionData(double latitude, double longitude, int year, double panelTilt,
-                             double panelAzimuth, const std::string &fileName)
+                             double panelAzimuth, const std::string& fileName)
 {
     logLine("Generating sun position data: " + fileName + "\n");
     const mx::solar::SiteSunTable site(latitude, longitude, year);
@@ -109,13 +109,13 @@ SiteSunTable::SiteSunTable(double latitude, double longitude, int year)
     }
 }
 
-PanelSunPath panelSunPath(const SiteSunTable &site, double panelTilt, double panelAzimuth)
+PanelSunPath panelSunPath(const SiteSunTable& site, double panelTilt, double panelAzimuth)
 {
     PanelSunPath path;
     path.fileText.reserve(site.hours().size() * 48 + 64);
     path.fileText.append(kSunPathHeader).push_back('\n');
     path.entries.reserve(site.hours().size());
-    for (const SiteSunTable::Hour &h : site.hours())
+    for (const SiteSunTable::Hour& h : site.hours())
     {
         const double theta = IncidentAngle(panelTilt, panelAzimuth, h.altitude, h.azimuth);
         if (!(theta <= 90.0))
@@ -130,10 +130,10 @@ PanelSunPath panelSunPath(const SiteSunTable &site, double panelTilt, double pan
     return path;
 }
 
-std::string sunPathFileName(const std::string &workFolder, const PANEL &panel)
+std::string sunPathFileName(const std::string& workFolder, const PANEL& panel)
 {
     std::string name(panel.Name, strnlen(panel.Name, sizeof panel.Name));
-    for (char &c : name)
+    for (char& c : name)
         if (c == '/' || c == '\\')
             c = '_';
     return platform::withTrailingSlash(workFolder) + "Panel_" + name + "_Sun.csv";
@@ -143,7 +143,7 @@ namespace
 {
 
 // "%15[^,],%15[^,],%lf,%lf": date, time, altitude, azimuth of a sun-path line.
-bool parseSunPathLine(std::string_view line, SunHours &entry)
+bool parseSunPathLine(std::string_view line, SunHours& entry)
 {
     const size_t c1 = line.find(',');
     if (c1 == std::string_view::npos || c1 == 0)
@@ -169,7 +169,7 @@ bool parseSunPathLine(std::string_view line, SunHours &entry)
 
 } // namespace
 
-bool readSunPathFile(const std::string &fileName, std::vector<SunHours> &entries, std::string &error)
+bool readSunPathFile(const std::string& fileName, std::vector<SunHours>& entries, std::string& error)
 {
     entries.clear();
     std::ifstream in(fileName, std::ios::binary);

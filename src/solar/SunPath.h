@@ -13,13 +13,13 @@
 Vec3 SunDirection(double altitudeDeg, double azimuthDeg);
 
 // The vector scaled to length 1; (0, 0, 1) for a vector shorter than 1e-10.
-Vec3 Normalize(const Vec3 &v);
+Vec3 Normalize(const Vec3& v);
 
 // Writes the sun-path file of a panel at the site for the year (header
 // "Date,Local Time,Altitude,Azimuth,Incident_Angle,IAM_Factor", LF line ends). A file that
 // cannot be written leaves the previous one in place; the comprehensive log says why.
 void GenerateSunPositionData(double latitude, double longitude, int year, double panelTilt,
-                             double panelAzimuth, const std::string &fileName);
+                             double panelAzimuth, const std::string& fileName);
 
 namespace mx::solar
 {
@@ -39,7 +39,7 @@ public:
         char prefix[48];          // "YYYY-MM-DD,HH:00,alt,az," of the file line
         int prefixLength;
     };
-    const std::vector<Hour> &hours() const { return m_hours; }
+    const std::vector<Hour>& hours() const { return m_hours; }
     double latitude() const { return m_latitude; }
     double longitude() const { return m_longitude; }
     int year() const { return m_year; }
@@ -57,18 +57,18 @@ struct PanelSunPath
     std::string fileText;
     std::vector<SunHours> entries;
 };
-PanelSunPath panelSunPath(const SiteSunTable &site, double panelTilt, double panelAzimuth);
+PanelSunPath panelSunPath(const SiteSunTable& site, double panelTilt, double panelAzimuth);
 
 // Header line of the sun-path file, without its line end.
-constexpr const char *kSunPathHeader = "Date,Local Time,Altitude,Azimuth,Incident_Angle,IAM_Factor";
+constexpr const char* kSunPathHeader = "Date,Local Time,Altitude,Azimuth,Incident_Angle,IAM_Factor";
 
 // The sun-path file of a panel in the work folder: "Panel_" + name with "/" replaced by "_" +
 // "_Sun.csv" (no other folder separators survive in the name).
-std::string sunPathFileName(const std::string &workFolder, const PANEL &panel);
+std::string sunPathFileName(const std::string& workFolder, const PANEL& panel);
 
 // Reads a sun-path file: every data line whose date, time, altitude and azimuth parse (all of
 // the year, up to the table's size). False, with error set, when the file cannot be read or
 // holds no usable line.
-bool readSunPathFile(const std::string &fileName, std::vector<SunHours> &entries, std::string &error);
+bool readSunPathFile(const std::string& fileName, std::vector<SunHours>& entries, std::string& error);
 
 } // namespace mx::solar

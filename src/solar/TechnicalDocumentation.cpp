@@ -14,7 +14,7 @@ namespace mx::solar
 namespace
 {
 
-const char *kStyle = R"CSS(<style>
+const char* kStyle = R"CSS(<style>
 body{font-family:'Segoe UI',Tahoma,Geneva,Verdana,sans-serif;line-height:1.6;color:#2c3e50;background:linear-gradient(135deg,#f5f7fa,#c3cfe2);margin:0;}
 .container{max-width:1200px;margin:0 auto;padding:20px;}
 .header{background:linear-gradient(135deg,#667eea,#764ba2);color:white;padding:40px;border-radius:15px;text-align:center;margin-bottom:30px;}
@@ -52,11 +52,11 @@ struct DocFigures
     int panelCount = 0;
 };
 
-DocFigures docFigures(const std::vector<SummaryRow> &rows)
+DocFigures docFigures(const std::vector<SummaryRow>& rows)
 {
     DocFigures d;
     long long sunHours = 0;
-    for (const SummaryRow &row : rows)
+    for (const SummaryRow& row : rows)
     {
         if (row.fields.size() < 25)
             continue;
@@ -71,19 +71,19 @@ DocFigures docFigures(const std::vector<SummaryRow> &rows)
 }
 
 // The region the site lies in, for the closing sentence on expected ranges.
-std::string regionText(const ReportContext &c)
+std::string regionText(const ReportContext& c)
 {
     if (!platform::trim(c.country).empty())
         return c.country;
     return c.address != "Unknown location" && !c.address.empty() ? c.address : "the site's latitude";
 }
 
-void sectionOpen(std::string &out, const char *anchor, const char *heading)
+void sectionOpen(std::string& out, const char* anchor, const char* heading)
 {
     out += platform::format("<div class='section' id='%s'>\n<h2>%s</h2>\n", anchor, heading);
 }
 
-void writeHeader(std::string &out, const std::string &project, const ReportContext &c)
+void writeHeader(std::string& out, const std::string& project, const ReportContext& c)
 {
     out += "<!DOCTYPE html>\n<html>\n<head>\n<title>Solar Analysis Technical Documentation</title>\n"
            "<meta charset='UTF-8'>\n<meta name='viewport' content='width=device-width, initial-scale=1.0'>\n";
@@ -95,12 +95,12 @@ void writeHeader(std::string &out, const std::string &project, const ReportConte
         "<p>Location: " + escapeHtml(c.address) + " (" + c.latitudeText + ", " + c.longitudeText + ")</p>\n";
     out += "<p>Generated: " + escapeHtml(c.generated) + "</p>\n</div>\n";
     out += "<div class='toc'>\n<h2>Table of Contents</h2>\n<ul>\n";
-    for (const TocEntry &e : kToc)
+    for (const TocEntry& e : kToc)
         out += platform::format("<li><a href='#%s'>%s</a></li>\n", e.anchor, e.text);
     out += "</ul>\n</div>\n";
 }
 
-void writeOverview(std::string &out, const DocFigures &d, const ReportContext &c)
+void writeOverview(std::string& out, const DocFigures& d, const ReportContext& c)
 {
     sectionOpen(out, "overview", "1. System Overview");
     out += "<div class='parameter'>\n";
@@ -125,7 +125,7 @@ void writeOverview(std::string &out, const DocFigures &d, const ReportContext &c
         escapeHtml(c.climateSource).c_str());
 }
 
-void writeMethodology(std::string &out, const DocFigures &d, const ReportContext &c)
+void writeMethodology(std::string& out, const DocFigures& d, const ReportContext& c)
 {
     sectionOpen(out, "methodology", "2. Calculation Methodology");
     out += "<h3>Hourly Analysis Process</h3>\n<div class='step'>\n";
@@ -150,7 +150,7 @@ void writeMethodology(std::string &out, const DocFigures &d, const ReportContext
         static_cast<double>(c.realFactor));
 }
 
-void writeClimate(std::string &out, const ReportContext &c)
+void writeClimate(std::string& out, const ReportContext& c)
 {
     sectionOpen(out, "pvgis", "3. PVGIS Data Integration");
     const int years = c.climateLastYear - c.climateFirstYear + 1;
@@ -188,12 +188,12 @@ void writeClimate(std::string &out, const ReportContext &c)
         "</div>\n";
 }
 
-void writeModules(std::string &out, const std::vector<ModuleFacts> &modules)
+void writeModules(std::string& out, const std::vector<ModuleFacts>& modules)
 {
     sectionOpen(out, "panel-params", "4. Panel Parameters");
     out += "<table>\n<tr><th>Module</th><th>Panels</th><th>Rated power</th><th>Efficiency</th><th>Size</th>"
            "<th>Area</th><th>Temperature coefficient</th></tr>\n";
-    for (const ModuleFacts &m : modules)
+    for (const ModuleFacts& m : modules)
     {
         out += "<tr><td>" + escapeHtml(m.type) + "</td>";
         out += platform::format("<td>%d</td><td>%.0f W</td><td>%.1f %%</td>", m.panels, m.power_W,
@@ -208,7 +208,7 @@ void writeModules(std::string &out, const std::vector<ModuleFacts> &modules)
     out += "</table>\n</div>\n";
 }
 
-void writeShading(std::string &out)
+void writeShading(std::string& out)
 {
     sectionOpen(out, "shading", "6. Shading Analysis Process");
     out +=
@@ -227,11 +227,11 @@ void writeShading(std::string &out)
         "light.</div>\n</div>\n";
 }
 
-void writeTemperature(std::string &out, const std::vector<ModuleFacts> &modules)
+void writeTemperature(std::string& out, const std::vector<ModuleFacts>& modules)
 {
     sectionOpen(out, "temperature", "8. Temperature Effects");
     std::string coefficients;
-    for (const ModuleFacts &m : modules)
+    for (const ModuleFacts& m : modules)
     {
         if (!m.complete)
             continue;
@@ -245,7 +245,7 @@ void writeTemperature(std::string &out, const std::vector<ModuleFacts> &modules)
            ".</p>\n</div>\n";
 }
 
-void writeFooter(std::string &out, const std::string &csvFilePath, const ReportContext &c)
+void writeFooter(std::string& out, const std::string& csvFilePath, const ReportContext& c)
 {
     const std::filesystem::path report = std::filesystem::path(csvFilePath).replace_extension(".html");
     out +=
@@ -275,14 +275,14 @@ void writeFooter(std::string &out, const std::string &csvFilePath, const ReportC
 
 } // namespace
 
-std::vector<ModuleFacts> moduleFacts(const std::vector<PANEL> &panels)
+std::vector<ModuleFacts> moduleFacts(const std::vector<PANEL>& panels)
 {
     std::vector<ModuleFacts> facts;
-    for (const PANEL &p : panels)
+    for (const PANEL& p : panels)
     {
         const std::string type(p.ModuleType, strnlen(p.ModuleType, sizeof p.ModuleType));
         auto it =
-            std::find_if(facts.begin(), facts.end(), [&](const ModuleFacts &m) { return m.type == type; });
+            std::find_if(facts.begin(), facts.end(), [&](const ModuleFacts& m) { return m.type == type; });
         if (it != facts.end())
         {
             ++it->panels;
@@ -302,16 +302,16 @@ std::vector<ModuleFacts> moduleFacts(const std::vector<PANEL> &panels)
     return facts;
 }
 
-std::vector<ModuleFacts> moduleFactsFromRows(const std::vector<SummaryRow> &rows)
+std::vector<ModuleFacts> moduleFactsFromRows(const std::vector<SummaryRow>& rows)
 {
     std::vector<ModuleFacts> facts;
-    for (const SummaryRow &row : rows)
+    for (const SummaryRow& row : rows)
     {
         if (row.fields.size() < 25)
             continue;
-        const std::string &type = row.field(7);
+        const std::string& type = row.field(7);
         auto it =
-            std::find_if(facts.begin(), facts.end(), [&](const ModuleFacts &m) { return m.type == type; });
+            std::find_if(facts.begin(), facts.end(), [&](const ModuleFacts& m) { return m.type == type; });
         if (it != facts.end())
         {
             ++it->panels;
@@ -327,15 +327,15 @@ std::vector<ModuleFacts> moduleFactsFromRows(const std::vector<SummaryRow> &rows
     return facts;
 }
 
-std::string documentationPath(const std::string &csvFilePath)
+std::string documentationPath(const std::string& csvFilePath)
 {
     std::filesystem::path p(csvFilePath);
     p.replace_extension();
     return p.string() + "_TechnicalDocumentation.html";
 }
 
-std::string technicalDocumentationText(const std::string &csvFilePath, const std::vector<SummaryRow> &rows,
-                                       const ReportContext &c)
+std::string technicalDocumentationText(const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
+                                       const ReportContext& c)
 {
     const DocFigures d = docFigures(rows);
     const std::vector<ModuleFacts> modules = c.modules.empty() ? moduleFactsFromRows(rows) : c.modules;
@@ -370,8 +370,8 @@ std::string technicalDocumentationText(const std::string &csvFilePath, const std
     return out;
 }
 
-std::string writeTechnicalDocumentation(const std::string &csvFilePath, const ReportContext &context,
-                                        std::FILE *log, std::string &error)
+std::string writeTechnicalDocumentation(const std::string& csvFilePath, const ReportContext& context,
+                                        std::FILE* log, std::string& error)
 {
     std::vector<std::string> lines;
     if (!ReadCSVData(csvFilePath, lines))

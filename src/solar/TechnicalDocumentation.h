@@ -15,24 +15,24 @@ namespace mx::solar
 {
 
 // The module types of the panels with their data, in first-seen order.
-std::vector<ModuleFacts> moduleFacts(const std::vector<PANEL> &panels);
+std::vector<ModuleFacts> moduleFacts(const std::vector<PANEL>& panels);
 // What the summary CSV tells of the modules (type, power, efficiency; no dimensions).
-std::vector<ModuleFacts> moduleFactsFromRows(const std::vector<SummaryRow> &rows);
+std::vector<ModuleFacts> moduleFactsFromRows(const std::vector<SummaryRow>& rows);
 
 // The page's path: the CSV's path without extension + "_TechnicalDocumentation.html".
-std::string documentationPath(const std::string &csvFilePath);
+std::string documentationPath(const std::string& csvFilePath);
 
 // The page's text from the summary CSV's rows.
-std::string technicalDocumentationText(const std::string &csvFilePath, const std::vector<SummaryRow> &rows,
-                                       const ReportContext &context);
+std::string technicalDocumentationText(const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
+                                       const ReportContext& context);
 
 // Writes the page for the CSV (read here); its path, or "" with error set when the CSV cannot
 // be read or the page cannot be written. log (may be null) gets the page's line.
-std::string writeTechnicalDocumentation(const std::string &csvFilePath, const ReportContext &context,
-                                        std::FILE *log, std::string &error);
+std::string writeTechnicalDocumentation(const std::string& csvFilePath, const ReportContext& context,
+                                        std::FILE* log, std::string& error);
 
 } // namespace mx::solar
 
 // The page for the summary CSV with the current model's site and settings; asks for the CSV
 // when the path does not exist. Its path, or "" when cancelled or not written.
-std::string CreateTechnicalDocumentation(const std::string &csvFilePath);
+std::string CreateTechnicalDocumentation(const std::string& csvFilePath);

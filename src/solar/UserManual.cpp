@@ -15,9 +15,9 @@
 namespace
 {
 
-const char *const kKeys[mx::solar::kManualPictures] = {
+const char* const kKeys[mx::solar::kManualPictures] = {
     "ModelPath", "GraphPath", "PanelsPath", "PanelsToolsPath", "IconsPath", "MenuPath", "ReferenceplanePath"};
-const char *const kTitles[mx::solar::kManualPictures] = {
+const char* const kTitles[mx::solar::kManualPictures] = {
     "Open the 3D Model image file",       "Open the Graph image file",
     "Open the Panels image file",         "Open the Panels tools image file",
     "Open the Toolbar Icons image file",  "Open the Main Menu image file",
@@ -32,7 +32,7 @@ std::array<std::string, mx::solar::kManualPictures> loadPaths()
     return paths;
 }
 
-void savePaths(const std::array<std::string, mx::solar::kManualPictures> &paths)
+void savePaths(const std::array<std::string, mx::solar::kManualPictures>& paths)
 {
     if (!KORVELINI)
         return;
@@ -45,7 +45,7 @@ void savePaths(const std::array<std::string, mx::solar::kManualPictures> &paths)
 namespace mx::solar
 {
 
-ManualSettings manualSettingsFrom(const platform::IniFile *ini)
+ManualSettings manualSettingsFrom(const platform::IniFile* ini)
 {
     ManualSettings s;
     if (!ini)
@@ -59,22 +59,22 @@ ManualSettings manualSettingsFrom(const platform::IniFile *ini)
 
 } // namespace mx::solar
 
-bool LoadSelections(std::string &modelFile, std::string &graphFile, std::string &panelsFile,
-                    std::string &panelsToolsFile, std::string &iconsFile, std::string &menuFile,
-                    std::string &referenceFile)
+bool LoadSelections(std::string& modelFile, std::string& graphFile, std::string& panelsFile,
+                    std::string& panelsToolsFile, std::string& iconsFile, std::string& menuFile,
+                    std::string& referenceFile)
 {
     const auto p = loadPaths();
     modelFile = p[0], graphFile = p[1], panelsFile = p[2], panelsToolsFile = p[3], iconsFile = p[4],
     menuFile = p[5], referenceFile = p[6];
-    for (const std::string &s : p)
+    for (const std::string& s : p)
         if (s.empty())
             return false;
     return true;
 }
 
-void SaveSelections(const std::string &modelFile, const std::string &graphFile, const std::string &panelsFile,
-                    const std::string &panelsToolsFile, const std::string &iconsFile,
-                    const std::string &menuFile, const std::string &referenceFile)
+void SaveSelections(const std::string& modelFile, const std::string& graphFile, const std::string& panelsFile,
+                    const std::string& panelsToolsFile, const std::string& iconsFile,
+                    const std::string& menuFile, const std::string& referenceFile)
 {
     savePaths({modelFile, graphFile, panelsFile, panelsToolsFile, iconsFile, menuFile, referenceFile});
 }
@@ -82,12 +82,12 @@ void SaveSelections(const std::string &modelFile, const std::string &graphFile, 
 std::string CreatePanelyze_Manual()
 {
     std::array<std::string, mx::solar::kManualPictures> paths = loadPaths();
-    std::FILE *log = SunGlobalLogfile;
+    std::FILE* log = SunGlobalLogfile;
     if (log)
         std::fprintf(log, "\n=== STARTING CreatePanelyze_Manual DEBUG ===\n");
     for (int i = 0; i < mx::solar::kManualPictures; ++i)
     {
-        std::string &path = paths[static_cast<size_t>(i)];
+        std::string& path = paths[static_cast<size_t>(i)];
         if (!path.empty())
             continue;
         if (log)

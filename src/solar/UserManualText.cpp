@@ -27,7 +27,7 @@ const TabPicture kPanelsTools = {"Panel modification tools interface", "The pane
 const TabPicture kGraph = {"Monthly Energy Production Graph", "Monthly energy forecasts ready for proposals.",
                            "Monthly Energy Production Graph", "Graph"};
 
-void tabPicture(std::string &out, const TabPicture &p, const std::string &base64, bool has)
+void tabPicture(std::string& out, const TabPicture& p, const std::string& base64, bool has)
 {
     if (has)
         out += std::string("<div class=\"image-wrapper\"><img src=\"data:image/jpeg;base64,") + base64 +
@@ -41,15 +41,15 @@ void tabPicture(std::string &out, const TabPicture &p, const std::string &base64
                " JPG is available)</p></div>\n";
 }
 
-void featureCard(std::string &out, const char *title, const char *badge, const char *text,
-                 const char *benefit)
+void featureCard(std::string& out, const char* title, const char* badge, const char* text,
+                 const char* benefit)
 {
     out += std::string("<div class=\"feature-card\"><h3 class=\"feature-title\">") + title +
            " <span class=\"benefit-tag\">" + badge + "</span></h3><p class=\"feature-text\">" + text +
            " <strong>" + benefit + "</strong></p></div>\n";
 }
 
-void tabOpen(std::string &out, const char *id, const char *heading, bool active = false)
+void tabOpen(std::string& out, const char* id, const char* heading, bool active = false)
 {
     out += std::string("<div id=\"") + id + "\" class=\"tab-content" + (active ? " active" : "") +
            "\">\n<h3>" + heading + "</h3>\n";
@@ -57,14 +57,14 @@ void tabOpen(std::string &out, const char *id, const char *heading, bool active 
 
 } // namespace
 
-void WriteHtmlHeader(std::string &out, const std::string &title)
+void WriteHtmlHeader(std::string& out, const std::string& title)
 {
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>" + escapeHtml(title) +
            "</title>\n<meta charset=\"UTF-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n";
 }
 
-void WriteHtmlStyles(std::string &out)
+void WriteHtmlStyles(std::string& out)
 {
     out += R"CSS(<style>
 body{font-family:'Segoe UI',Tahoma,Geneva,Verdana,sans-serif;background:linear-gradient(315deg,#87CEEB,#98FB98,#FFA07A);color:#000;line-height:1.6;margin:0;overflow-x:hidden;}
@@ -105,14 +105,14 @@ document.addEventListener('DOMContentLoaded', function () { document.getElementB
 )CSS";
 }
 
-void WriteManualBodyStart(std::string &out, const std::string &companyName, const std::string &tagLine)
+void WriteManualBodyStart(std::string& out, const std::string& companyName, const std::string& tagLine)
 {
     out += "<div class=\"container\">\n<h1>Panelyze User Manual: Master Your Solar Panel Planning</h1>\n"
            "<p class=\"company\">by " +
            escapeHtml(companyName) + "</p>\n<p class=\"tagline\">" + escapeHtml(tagLine) + "</p>\n";
 }
 
-void WriteIntroSection(std::string &out, const std::string &productName)
+void WriteIntroSection(std::string& out, const std::string& productName)
 {
     out += "<div class=\"intro\"><p>Welcome to " + escapeHtml(productName) +
            ", the planning tool that takes solar planners and installers from the site survey to the energy "
@@ -120,7 +120,7 @@ void WriteIntroSection(std::string &out, const std::string &productName)
            "report.</p></div>\n";
 }
 
-void WriteFeaturesSection(std::string &out)
+void WriteFeaturesSection(std::string& out)
 {
     out += "<h2>Key Features Overview</h2>\n<div class=\"features-grid\">\n";
     featureCard(out, "100% Autonomous Drone Flight", "Automate Site Surveys",
@@ -144,7 +144,7 @@ void WriteFeaturesSection(std::string &out)
     out += "</div>\n";
 }
 
-void WriteImageSection(std::string &out, const std::string &base64_3DModel, bool has3DModel)
+void WriteImageSection(std::string& out, const std::string& base64_3DModel, bool has3DModel)
 {
     out += "<div class=\"image-section\">\n<h3>Panelyze Visualizations: Design &amp; Performance "
            "Insights</h3>\n";
@@ -160,7 +160,7 @@ void WriteImageSection(std::string &out, const std::string &base64_3DModel, bool
     out += "</div>\n";
 }
 
-void WriteBenefitsTable(std::string &out)
+void WriteBenefitsTable(std::string& out)
 {
     out +=
         "<h2 id=\"benefits\">Core Benefits of Panelyze</h2>\n<table class=\"benefits-table\">\n"
@@ -175,11 +175,11 @@ void WriteBenefitsTable(std::string &out)
         "site.</td></tr>\n</table>\n";
 }
 
-void WriteUserGuideContent(std::string &out, const std::string &base64_Panels, bool hasPanels,
-                           const std::string &base64_PanelsTools, bool hasPanelsTools,
-                           const std::string &base64_Icons, bool hasIcons, const std::string &base64_Menu,
-                           bool hasMenu, const std::string &base64_Graph, bool hasGraph,
-                           const std::string &base64_Referenceplane, bool hasReferenceplane)
+void WriteUserGuideContent(std::string& out, const std::string& base64_Panels, bool hasPanels,
+                           const std::string& base64_PanelsTools, bool hasPanelsTools,
+                           const std::string& base64_Icons, bool hasIcons, const std::string& base64_Menu,
+                           bool hasMenu, const std::string& base64_Graph, bool hasGraph,
+                           const std::string& base64_Referenceplane, bool hasReferenceplane)
 {
     out += "<div class=\"content-section\">\n<h2>User Manual</h2>\n<div class=\"tab-container\">\n"
            "<div class=\"tab-buttons\">\n"
@@ -257,7 +257,7 @@ void WriteUserGuideContent(std::string &out, const std::string &base64_Panels, b
     out += "</div>\n</div>\n</div>\n";
 }
 
-void WriteCallToActionSection(std::string &out, const std::string &supportEmail, const std::string &webSite)
+void WriteCallToActionSection(std::string& out, const std::string& supportEmail, const std::string& webSite)
 {
     const std::string mail = escapeHtml(supportEmail), site = escapeHtml(webSite);
     out += "<div class=\"cta-section\">\n<h2>Need Further Assistance or a Demo?</h2>\n<p>Contact us for help "
@@ -273,12 +273,12 @@ void WriteCallToActionSection(std::string &out, const std::string &supportEmail,
            site + "\">" + site + "</a></div>\n</div>\n</div>\n";
 }
 
-void WriteHtmlFooter(std::string &out)
+void WriteHtmlFooter(std::string& out)
 {
     out += "</div>\n</body>\n</html>\n";
 }
 
-void WriteReferencePlaneSection(std::string &out, const std::string &base64_Referenceplane,
+void WriteReferencePlaneSection(std::string& out, const std::string& base64_Referenceplane,
                                 bool hasReferenceplane)
 {
     out += "<div class=\"image-section\">\n<h3>Reference Plane Illustration</h3>\n";
@@ -286,11 +286,10 @@ void WriteReferencePlaneSection(std::string &out, const std::string &base64_Refe
     out += "</div>\n";
 }
 
-std::string manualText(const std::array<std::string, kManualPictures> &p, const ManualSettings &s)
+std::string manualText(const std::array<std::string, kManualPictures>& p, const ManualSettings& s)
 {
     const auto has = [&](ManualPicture which) { return !p[static_cast<size_t>(which)].empty(); };
-    const auto pic = [&](ManualPicture which) -> const std::string &
-    { return p[static_cast<size_t>(which)]; };
+    const auto pic = [&](ManualPicture which) -> const std::string& { return p[static_cast<size_t>(which)]; };
     std::string out;
     WriteHtmlHeader(out, "Panelyze Manual - Solar Panel Planner User Guide");
     WriteHtmlStyles(out);

@@ -52,7 +52,7 @@ long long processMilliseconds()
 
 std::string safeMarkerName(std::string name)
 {
-    for (char &c : name)
+    for (char& c : name)
         if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
             c = '_';
     return name;
@@ -60,7 +60,7 @@ std::string safeMarkerName(std::string name)
 
 } // namespace
 
-BillboardImage rasteriseBillboard(const std::string &text, const float rgb[3], const QImage *sign)
+BillboardImage rasteriseBillboard(const std::string& text, const float rgb[3], const QImage* sign)
 {
     const int signWidth = sign ? sign->width() : 0, signHeight = sign ? sign->height() : 0;
     // A label's text is 64 pixels high; a sign's caption 0.8 of the picture's height.
@@ -86,10 +86,10 @@ BillboardImage rasteriseBillboard(const std::string &text, const float rgb[3], c
     image.width = width;
     image.height = height;
     image.bgra.resize(static_cast<size_t>(4 * width * height));
-    unsigned char *out = image.bgra.data();
+    unsigned char* out = image.bgra.data();
     for (int y = 0; y < height; ++y)
     {
-        const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
         for (int x = 0; x < width; ++x)
         {
             const QRgb p = row[x];
@@ -102,7 +102,7 @@ BillboardImage rasteriseBillboard(const std::string &text, const float rgb[3], c
     return image;
 }
 
-std::string formatSphereMarkerLine(const SphereMarkerLine &m)
+std::string formatSphereMarkerLine(const SphereMarkerLine& m)
 {
     return mx::platform::format(
         "%s,%lf,%lf,%lf,%lf,%f,%f,%f,%d,%d,%d,%d", safeMarkerName(m.name).c_str(), m.diameter_m, m.centre[0],
@@ -110,7 +110,7 @@ std::string formatSphereMarkerLine(const SphereMarkerLine &m)
         static_cast<double>(m.rgb[2]), m.color2Flag, m.interval, m.strobeFlag, m.visibleFlag);
 }
 
-std::optional<SphereMarkerLine> parseSphereMarkerLine(const std::string &line)
+std::optional<SphereMarkerLine> parseSphereMarkerLine(const std::string& line)
 {
     std::vector<std::string> fields;
     std::stringstream in(line);
@@ -124,13 +124,13 @@ std::optional<SphereMarkerLine> parseSphereMarkerLine(const std::string &line)
     int flags[4];
     for (int i = 0; i < 7; ++i)
     {
-        const std::string &f = fields[static_cast<size_t>(i + 1)];
+        const std::string& f = fields[static_cast<size_t>(i + 1)];
         if (std::from_chars(f.data(), f.data() + f.size(), numbers[i]).ec != std::errc())
             return std::nullopt;
     }
     for (int i = 0; i < 4; ++i)
     {
-        const std::string &f = fields[static_cast<size_t>(i + 8)];
+        const std::string& f = fields[static_cast<size_t>(i + 8)];
         if (std::from_chars(f.data(), f.data() + f.size(), flags[i]).ec != std::errc())
             return std::nullopt;
     }
@@ -147,7 +147,7 @@ std::optional<SphereMarkerLine> parseSphereMarkerLine(const std::string &line)
     return m;
 }
 
-int appendSphereMarker(const std::string &file, const SphereMarkerLine &marker, std::string &error)
+int appendSphereMarker(const std::string& file, const SphereMarkerLine& marker, std::string& error)
 {
     std::string text = StringFromFile(file);
     std::string content;
@@ -168,7 +168,7 @@ int appendSphereMarker(const std::string &file, const SphereMarkerLine &marker, 
     return lines + 1;
 }
 
-SignPalette &signPalette()
+SignPalette& signPalette()
 {
     static SignPalette palette;
     return palette;
@@ -202,7 +202,7 @@ std::string settleName(std::string name)
 
 double billboardHeight(bool ismeasuring, bool IsIcon)
 {
-    const auto &palette = mx::view::signPalette();
+    const auto& palette = mx::view::signPalette();
     double height = INDOOR ? 0.2 : 1.0;
     switch (palette.sizeChoice ? palette.sizeChoice() : -1)
     {
@@ -228,9 +228,9 @@ double billboardHeight(bool ismeasuring, bool IsIcon)
     return height;
 }
 
-int makeSphereMarker(const std::string &id, const double *position, double diameter)
+int makeSphereMarker(const std::string& id, const double* position, double diameter)
 {
-    const auto &palette = mx::view::signPalette();
+    const auto& palette = mx::view::signPalette();
     unsigned colour = ICONNAME.find("CRANE") != std::string::npos ? 255u
                       : palette.sphereColour                      ? palette.sphereColour()
                                                                   : 255u;
@@ -267,14 +267,14 @@ int makeSphereMarker(const std::string &id, const double *position, double diame
 
 } // namespace
 
-int MakeBillboard(const double *position, const double *pivot, std::string Name, const float rgbcolor[3],
+int MakeBillboard(const double* position, const double* pivot, std::string Name, const float rgbcolor[3],
                   bool ismeasuring, bool IsIcon)
 {
     // Only a missing point is refused: a point whose coordinates sum to 0 is a real place.
     if (!position || !pivot || !rgbcolor)
         return 0;
-    const auto &palette = mx::view::signPalette();
-    const QImage *sign = IsIcon && palette.picture ? palette.picture() : nullptr;
+    const auto& palette = mx::view::signPalette();
+    const QImage* sign = IsIcon && palette.picture ? palette.picture() : nullptr;
     Name = settleName(Name);
     std::string text = Name;
     if (!IsIcon && Name.empty())
@@ -308,7 +308,7 @@ int MakeBillboard(const double *position, const double *pivot, std::string Name,
     return result;
 }
 
-int Get_Billboard_Data(int index, BILLBOARD_DATA &record)
+int Get_Billboard_Data(int index, BILLBOARD_DATA& record)
 {
     std::memset(&record, 0, sizeof record);
     int w = 0, h = 0, alpha = 0;
@@ -325,7 +325,7 @@ int Get_Billboard_Data(int index, BILLBOARD_DATA &record)
         record.position, record.pivot, record.rotationStatic);
 }
 
-int Replace_Billboard_Data(int index, BILLBOARD_DATA &record)
+int Replace_Billboard_Data(int index, BILLBOARD_DATA& record)
 {
     char scratch[80] = "";
     return Ov3d_Measure_Billboard_Replace_Item(

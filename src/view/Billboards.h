@@ -24,7 +24,7 @@ struct BILLBOARD_DATA
     float lineWidth;
     double height;
     double position[3], pivot[3], rotationStatic[3];
-    unsigned char *imagePtr;
+    unsigned char* imagePtr;
 };
 #pragma pack(pop)
 static_assert(sizeof(BILLBOARD_DATA) == 224);
@@ -46,7 +46,7 @@ struct BillboardImage
 
 // The text drawn bold in the colour (0..1) on white, over the sign picture when one is given;
 // pixels whose three colour bytes are all above 240 are transparent.
-BillboardImage rasteriseBillboard(const std::string &text, const float rgb[3], const QImage *sign);
+BillboardImage rasteriseBillboard(const std::string& text, const float rgb[3], const QImage* sign);
 
 // One line of "SpheresAndCranes.csv": name, diameter, centre in project coordinates, colour
 // and the flags, comma-separated. Commas and blanks in the name become "_" so the line stays
@@ -59,18 +59,18 @@ struct SphereMarkerLine
     float rgb[3] = {};
     int color2Flag = 0, interval = 0, strobeFlag = 0, visibleFlag = 1;
 };
-std::string formatSphereMarkerLine(const SphereMarkerLine &marker);
+std::string formatSphereMarkerLine(const SphereMarkerLine& marker);
 // The marker of a line; nullopt for a line without the twelve fields.
-std::optional<SphereMarkerLine> parseSphereMarkerLine(const std::string &line);
+std::optional<SphereMarkerLine> parseSphereMarkerLine(const std::string& line);
 // Appends a marker to the file (made when missing, lines ending in CR LF); returns the number of
 // lines now in it, -1 with error set when it cannot be written (the file then stays as it was).
-int appendSphereMarker(const std::string &file, const SphereMarkerLine &marker, std::string &error);
+int appendSphereMarker(const std::string& file, const SphereMarkerLine& marker, std::string& error);
 
 // What the sign palette provides for a sign: its picture, caption, height [m], static setting
 // and the sphere colour (TColor). Empty until the palette is built.
 struct SignPalette
 {
-    std::function<const QImage *()> picture;
+    std::function<const QImage*()> picture;
     std::function<std::string()> caption;
     std::function<double()> height_m;
     std::function<bool()> isStatic;
@@ -82,7 +82,7 @@ struct SignPalette
     // The number of recorded markers, for the main window's caption.
     std::function<void(int count)> showMarkerCount;
 };
-SignPalette &signPalette();
+SignPalette& signPalette();
 
 // Gives the billboard state its start values.
 void resetBillboardState();
@@ -92,9 +92,9 @@ void resetBillboardState();
 // Adds a label or sign billboard at position with its picture anchored at pivot (engine frame),
 // or the sphere marker its name asks for; returns the engine's result, 0 when nothing was added
 // (no position given). A name equal to the previous one asks for a new name.
-int MakeBillboard(const double *position, const double *pivot, std::string Name, const float rgbcolor[3],
+int MakeBillboard(const double* position, const double* pivot, std::string Name, const float rgbcolor[3],
                   bool ismeasuring, bool IsIcon);
 // Copies billboard index with its image into record (the caller frees imagePtr with delete[]).
-int Get_Billboard_Data(int index, BILLBOARD_DATA &record);
+int Get_Billboard_Data(int index, BILLBOARD_DATA& record);
 // Writes record over billboard index.
-int Replace_Billboard_Data(int index, BILLBOARD_DATA &record);
+int Replace_Billboard_Data(int index, BILLBOARD_DATA& record);

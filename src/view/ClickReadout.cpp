@@ -8,7 +8,7 @@
 namespace mx::view
 {
 
-std::string readoutText(const Readout &r)
+std::string readoutText(const Readout& r)
 {
     char head[512];
     std::snprintf(head, sizeof head, "  X %.2lf Y %.2lf Z %.2lf %.7lf %.7lf [%s] RGB:[%d,%d,%d]",
@@ -47,7 +47,7 @@ std::string fixed6(double value)
 
 } // namespace
 
-bool writeExchangePoint(const std::string &folder, double east, double north, std::string &error)
+bool writeExchangePoint(const std::string& folder, double east, double north, std::string& error)
 {
     return mx::platform::writeAtomically(folder + "Zelto.tmp", fixed6(east) + " " + fixed6(north) + " \n",
                                          error);

@@ -23,7 +23,7 @@ struct Readout
 
 // "  X %.2lf Y %.2lf Z %.2lf %.7lf %.7lf [%s] RGB:[%d,%d,%d]" + grid + " " + degree text +
 // " IX: %d IY: %d Az: %d".
-std::string readoutText(const Readout &r);
+std::string readoutText(const Readout& r);
 // "  %.2lf  %.2lf  %.2lf  %.7lf %.7lf ": what a right click puts on the clipboard.
 std::string rightClickClipboardText(const double project[3], double lat_deg, double lon_deg);
 // "  %lf  %lf  %lf  ": the line a right click adds to the digitized points.
@@ -31,6 +31,6 @@ std::string digitizedPointLine(const double project[3]);
 
 // Writes folder + "Zelto.tmp" anew with the single line "%lf %lf \n" (east, north, "."
 // decimals). False, with error set, when it cannot be written (an older file stays).
-bool writeExchangePoint(const std::string &folder, double east, double north, std::string &error);
+bool writeExchangePoint(const std::string& folder, double east, double north, std::string& error);
 
 } // namespace mx::view

@@ -14,7 +14,7 @@
 namespace mx::view
 {
 
-std::vector<ControlPair> readControlPairs(const std::string &text)
+std::vector<ControlPair> readControlPairs(const std::string& text)
 {
     std::vector<ControlPair> pairs;
     std::stringstream in(text);
@@ -42,18 +42,18 @@ std::vector<ControlPair> readControlPairs(const std::string &text)
     return pairs;
 }
 
-std::string controlPointTemplate(const std::vector<std::vector<double>> &points, const std::string &opkFile)
+std::string controlPointTemplate(const std::vector<std::vector<double>>& points, const std::string& opkFile)
 {
     std::string text;
-    for (const auto &p : points)
+    for (const auto& p : points)
         text += mx::platform::format("%19.5lf%19.5lf%19.5lf      \r\n", p[0], p[1], p[2]);
     if (!opkFile.empty())
         text += opkFile + "\r\n";
     return text;
 }
 
-bool exportControlPointTemplate(const std::string &file, const std::string &modelFolder, int viewWidth_px,
-                                int viewHeight_px, std::string &error)
+bool exportControlPointTemplate(const std::string& file, const std::string& modelFolder, int viewWidth_px,
+                                int viewHeight_px, std::string& error)
 {
     const int n = Ov3d_Measure_Billboard_Get_Count();
     if (n < 2)

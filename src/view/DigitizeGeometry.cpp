@@ -9,7 +9,7 @@
 namespace mx::view
 {
 
-int stationCount(const WAYPOINT &p0, const WAYPOINT &p1, bool measuringArea)
+int stationCount(const WAYPOINT& p0, const WAYPOINT& p1, bool measuringArea)
 {
     if (measuringArea)
         return 1;
@@ -21,13 +21,13 @@ namespace
 {
 
 // The step vector (p1 - p0) / n, each component in single precision.
-WAYPOINT stepOf(const WAYPOINT &p0, const WAYPOINT &p1, int n)
+WAYPOINT stepOf(const WAYPOINT& p0, const WAYPOINT& p1, int n)
 {
     return {static_cast<float>((p1.X - p0.X) / n), static_cast<float>((p1.Y - p0.Y) / n),
             static_cast<float>((p1.Z - p0.Z) / n)};
 }
 
-WAYPOINT stationAt(const WAYPOINT &p0, const WAYPOINT &step, int i)
+WAYPOINT stationAt(const WAYPOINT& p0, const WAYPOINT& step, int i)
 {
     return {p0.X + static_cast<float>(i * step.X), p0.Y + static_cast<float>(i * step.Y),
             p0.Z + static_cast<float>(i * step.Z)};
@@ -35,7 +35,7 @@ WAYPOINT stationAt(const WAYPOINT &p0, const WAYPOINT &step, int i)
 
 } // namespace
 
-std::vector<WAYPOINT> segmentStations(const WAYPOINT &p0, const WAYPOINT &p1, bool measuringArea,
+std::vector<WAYPOINT> segmentStations(const WAYPOINT& p0, const WAYPOINT& p1, bool measuringArea,
                                       float raise_m)
 {
     const int n = stationCount(p0, p1, measuringArea);
@@ -51,7 +51,7 @@ std::vector<WAYPOINT> segmentStations(const WAYPOINT &p0, const WAYPOINT &p1, bo
     return stations;
 }
 
-std::vector<WAYPOINT> drapedStations(const WAYPOINT &p0, const WAYPOINT &p1, const SurfaceHeight &surface)
+std::vector<WAYPOINT> drapedStations(const WAYPOINT& p0, const WAYPOINT& p1, const SurfaceHeight& surface)
 {
     const int n = stationCount(p0, p1, false);
     const WAYPOINT step = stepOf(p0, p1, n);
@@ -69,8 +69,8 @@ std::vector<WAYPOINT> drapedStations(const WAYPOINT &p0, const WAYPOINT &p1, con
     return stations;
 }
 
-std::vector<std::pair<WAYPOINT, WAYPOINT>> circleSegments(const WAYPOINT &centre, const WAYPOINT &through,
-                                                          const SurfaceHeight &surface)
+std::vector<std::pair<WAYPOINT, WAYPOINT>> circleSegments(const WAYPOINT& centre, const WAYPOINT& through,
+                                                          const SurfaceHeight& surface)
 {
     const auto r = static_cast<float>(distance(centre.X, centre.Y, through.X, through.Y));
     const auto onCircle = [&](int i)
@@ -95,7 +95,7 @@ int PolygonNumbers::next(int secondsOfDay)
     return m_last;
 }
 
-PolygonNumbers &polygonNumbers()
+PolygonNumbers& polygonNumbers()
 {
     static PolygonNumbers numbers;
     return numbers;

@@ -14,7 +14,7 @@ namespace mx::view
 namespace
 {
 
-float fieldOf(const mx::gis::VectorLayer &layer, const mx::gis::VectorShape &shape, const char *name)
+float fieldOf(const mx::gis::VectorLayer& layer, const mx::gis::VectorShape& shape, const char* name)
 {
     const int i = layer.fieldIndex(name);
     if (i < 0 || static_cast<size_t>(i) >= shape.values.size())
@@ -24,8 +24,8 @@ float fieldOf(const mx::gis::VectorLayer &layer, const mx::gis::VectorShape &sha
 
 } // namespace
 
-bool readFlyThroughPath(const std::string &path, std::vector<FLYTROUGHWAYPOINT> &waypoints,
-                        std::string &error)
+bool readFlyThroughPath(const std::string& path, std::vector<FLYTROUGHWAYPOINT>& waypoints,
+                        std::string& error)
 {
     mx::gis::VectorLayer layer;
     if (!mx::gis::readVectorLayer(path, layer, nullptr, error))
@@ -37,11 +37,11 @@ bool readFlyThroughPath(const std::string &path, std::vector<FLYTROUGHWAYPOINT> 
     }
     std::vector<FLYTROUGHWAYPOINT> read;
     read.reserve(layer.shapes.size());
-    for (const auto &shape : layer.shapes)
+    for (const auto& shape : layer.shapes)
     {
         if (shape.parts.empty() || shape.parts[0].empty())
             continue;
-        const auto &p = shape.parts[0][0];
+        const auto& p = shape.parts[0][0];
         FLYTROUGHWAYPOINT w;
         w.P = {p.x, p.y, p.z, p.m};
         w.Index = static_cast<int>(read.size());
@@ -58,7 +58,7 @@ bool readFlyThroughPath(const std::string &path, std::vector<FLYTROUGHWAYPOINT> 
     return true;
 }
 
-void assignHeadings(std::vector<FLYTROUGHWAYPOINT> &w)
+void assignHeadings(std::vector<FLYTROUGHWAYPOINT>& w)
 {
     for (size_t i = 0; i + 1 < w.size(); ++i)
     {
@@ -67,7 +67,7 @@ void assignHeadings(std::vector<FLYTROUGHWAYPOINT> &w)
     }
 }
 
-float flyThroughLength(const std::vector<FLYTROUGHWAYPOINT> &w)
+float flyThroughLength(const std::vector<FLYTROUGHWAYPOINT>& w)
 {
     double length = 0;
     for (size_t i = 1; i < w.size(); ++i)
@@ -82,7 +82,7 @@ std::optional<float> stationStep(float length_m, float duration_s)
     return length_m / (duration_s * 25.0f);
 }
 
-std::optional<float> parseDuration(const std::string &answer)
+std::optional<float> parseDuration(const std::string& answer)
 {
     const std::string text = mx::platform::trim(answer);
     float value = 0;
@@ -92,7 +92,7 @@ std::optional<float> parseDuration(const std::string &answer)
     return value;
 }
 
-std::optional<FLYTROUGHWAYPOINT> pointOnFlyThrough(const std::vector<FLYTROUGHWAYPOINT> &w, float length_m,
+std::optional<FLYTROUGHWAYPOINT> pointOnFlyThrough(const std::vector<FLYTROUGHWAYPOINT>& w, float length_m,
                                                    float staIn)
 {
     float sta = staIn + 0.05f;
@@ -132,10 +132,10 @@ std::optional<FLYTROUGHWAYPOINT> pointOnFlyThrough(const std::vector<FLYTROUGHWA
     return std::nullopt;
 }
 
-int completeWaypoints(std::vector<FLYTROUGHWAYPOINT> &w)
+int completeWaypoints(std::vector<FLYTROUGHWAYPOINT>& w)
 {
     bool flown = false;
-    for (const auto &p : w)
+    for (const auto& p : w)
         flown = flown || p.Traversed != 0;
     if (!flown)
         return 0;
@@ -154,7 +154,7 @@ int completeWaypoints(std::vector<FLYTROUGHWAYPOINT> &w)
     return completed;
 }
 
-bool writeFlyThroughPath(const std::string &path, const std::vector<FLYTROUGHWAYPOINT> &w, std::string &error)
+bool writeFlyThroughPath(const std::string& path, const std::vector<FLYTROUGHWAYPOINT>& w, std::string& error)
 {
     mx::gis::VectorLayer layer;
     layer.name = "FlyTrough";
@@ -163,7 +163,7 @@ bool writeFlyThroughPath(const std::string &path, const std::vector<FLYTROUGHWAY
     layer.fields = {{"SKEW", FieldType::Real, 12, 3},   {"Traversed", FieldType::Integer, 10, 0},
                     {"STA", FieldType::Real, 12, 3},    {"FOV", FieldType::Real, 12, 3},
                     {"DeltaH", FieldType::Real, 12, 3}, {"Pitch", FieldType::Real, 12, 3}};
-    for (const auto &p : w)
+    for (const auto& p : w)
     {
         mx::gis::VectorShape shape;
         shape.parts = {{{p.P.X, p.P.Y, p.P.Z, p.P.M}}};
@@ -176,10 +176,10 @@ bool writeFlyThroughPath(const std::string &path, const std::vector<FLYTROUGHWAY
     return mx::gis::writeVectorLayer(path, layer, mx::gis::CoordinateSystem{}, error);
 }
 
-std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT> &w)
+std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT>& w)
 {
     std::string text = "Sta,DH,Pitch,FOV,Azim,Skew,Traversed\r\n";
-    for (const auto &p : w)
+    for (const auto& p : w)
         text += mx::platform::format("%.2f,%.0f,%.0f,%.0f,%.1f,%.1f,%d\r\n", static_cast<double>(p.Sta),
                                      static_cast<double>(p.DeltaH), static_cast<double>(p.Pitch),
                                      static_cast<double>(p.FOV), static_cast<double>(p.Azim),
@@ -187,12 +187,12 @@ std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT> &w)
     return text;
 }
 
-std::optional<FLYTROUGHWAYPOINT> nextWaypoint(std::vector<FLYTROUGHWAYPOINT> &w, int k)
+std::optional<FLYTROUGHWAYPOINT> nextWaypoint(std::vector<FLYTROUGHWAYPOINT>& w, int k)
 {
     if (k < 0 || k + 1 >= static_cast<int>(w.size()))
         return std::nullopt;
-    auto &next = w[static_cast<size_t>(k + 1)];
-    const auto &here = w[static_cast<size_t>(k)];
+    auto& next = w[static_cast<size_t>(k + 1)];
+    const auto& here = w[static_cast<size_t>(k)];
     if (next.Traversed == 0)
     {
         next.SKEW = here.SKEW;
@@ -204,7 +204,7 @@ std::optional<FLYTROUGHWAYPOINT> nextWaypoint(std::vector<FLYTROUGHWAYPOINT> &w,
     return next;
 }
 
-std::optional<FLYTROUGHWAYPOINT> previousWaypoint(const std::vector<FLYTROUGHWAYPOINT> &w, int k)
+std::optional<FLYTROUGHWAYPOINT> previousWaypoint(const std::vector<FLYTROUGHWAYPOINT>& w, int k)
 {
     if (k < 1 || k >= static_cast<int>(w.size()))
         return std::nullopt;

@@ -30,38 +30,38 @@ namespace mx::view
 
 // The waypoints of a point shapefile with their headings; false, with error set, when the file
 // cannot be read or its first shape is no point ("The file has to be points").
-bool readFlyThroughPath(const std::string &path, std::vector<FLYTROUGHWAYPOINT> &waypoints,
-                        std::string &error);
+bool readFlyThroughPath(const std::string& path, std::vector<FLYTROUGHWAYPOINT>& waypoints,
+                        std::string& error);
 // Sets each waypoint's heading to that of the segment it starts (the last takes the last one's).
-void assignHeadings(std::vector<FLYTROUGHWAYPOINT> &waypoints);
+void assignHeadings(std::vector<FLYTROUGHWAYPOINT>& waypoints);
 // Length of the path in the plane [m].
-float flyThroughLength(const std::vector<FLYTROUGHWAYPOINT> &waypoints);
+float flyThroughLength(const std::vector<FLYTROUGHWAYPOINT>& waypoints);
 // The station step per video frame for a duration [s] at 25 frames a second; nullopt for a
 // duration that is not above 0 (the step would be infinite).
 std::optional<float> stationStep(float length_m, float duration_s);
 // The typed duration; nullopt when the answer is no number above 0.
-std::optional<float> parseDuration(const std::string &answer);
+std::optional<float> parseDuration(const std::string& answer);
 
 // The camera settings at station sta: the segment whose stations enclose it (either order), the
 // point along it, pitch, eye height and field of view interpolated, and the heading turned
 // between the ends' headings by the shorter way. The record's heading plus its SKEW is the
 // interpolated heading (each skew counted once). nullopt when no segment holds the station.
-std::optional<FLYTROUGHWAYPOINT> pointOnFlyThrough(const std::vector<FLYTROUGHWAYPOINT> &waypoints,
+std::optional<FLYTROUGHWAYPOINT> pointOnFlyThrough(const std::vector<FLYTROUGHWAYPOINT>& waypoints,
                                                    float length_m, float sta);
 
 // Every waypoint after the first that was not flown takes the settings of the one before it;
 // returns how many were completed (0, and nothing changed, when none was flown).
-int completeWaypoints(std::vector<FLYTROUGHWAYPOINT> &waypoints);
+int completeWaypoints(std::vector<FLYTROUGHWAYPOINT>& waypoints);
 // Writes the path with its settings as a point shapefile; false, with error set, on failure.
-bool writeFlyThroughPath(const std::string &path, const std::vector<FLYTROUGHWAYPOINT> &waypoints,
-                         std::string &error);
+bool writeFlyThroughPath(const std::string& path, const std::vector<FLYTROUGHWAYPOINT>& waypoints,
+                         std::string& error);
 
 // "FTWP.csv": "Sta,DH,Pitch,FOV,Azim,Skew,Traversed" and one line per waypoint, CR LF.
-std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT> &waypoints);
+std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT>& waypoints);
 
 // The next (W, F8) and previous (S, F4) waypoint from the one at index k: the next one, when
 // first reached, takes k's settings and is counted traversed. nullopt at the path's ends.
-std::optional<FLYTROUGHWAYPOINT> nextWaypoint(std::vector<FLYTROUGHWAYPOINT> &waypoints, int k);
-std::optional<FLYTROUGHWAYPOINT> previousWaypoint(const std::vector<FLYTROUGHWAYPOINT> &waypoints, int k);
+std::optional<FLYTROUGHWAYPOINT> nextWaypoint(std::vector<FLYTROUGHWAYPOINT>& waypoints, int k);
+std::optional<FLYTROUGHWAYPOINT> previousWaypoint(const std::vector<FLYTROUGHWAYPOINT>& waypoints, int k);
 
 } // namespace mx::view

@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <numbers>
 
-void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R)
+void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT& R)
 {
     pressLookAtForRoaming();
     double eye[3] = {R.P.X - OC(0), R.P.Y - OC(1), R.P.Z - OC(2) + R.DeltaH};
@@ -106,7 +106,7 @@ bool DoOneStepFlyTrough(int frame)
 namespace mx::view
 {
 
-bool startFlyThrough(const std::string &pathFile, float duration_s, std::string &error)
+bool startFlyThrough(const std::string& pathFile, float duration_s, std::string& error)
 {
     std::vector<FLYTROUGHWAYPOINT> path;
     if (!readFlyThroughPath(pathFile, path, error))
@@ -154,7 +154,7 @@ bool flyThroughKey(int virtualKey)
     if (r->P.Z < kNoSurfaceZ + 9.0)
         return true;
     const auto k = static_cast<size_t>(r->Index);
-    FLYTROUGHWAYPOINT &w = FTWP[k];
+    FLYTROUGHWAYPOINT& w = FTWP[k];
     switch (virtualKey)
     {
     case 33:

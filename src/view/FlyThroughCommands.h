@@ -8,7 +8,7 @@
 
 // Puts the roaming observer at the waypoint: the eye DeltaH above it, looking 10 m ahead along
 // its heading plus skew, tilted by its pitch; shows the waypoint in status panel 0.
-void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT &R);
+void KorvelSetObserverFlyTrough(const FLYTROUGHWAYPOINT& R);
 
 // The camera settings at station sta (pointOnFlyThrough on the loaded path), with a line in the
 // station log and in the trace file for each station found; P.Z is -9999 when none is.
@@ -25,7 +25,7 @@ namespace mx::view
 // Loads the path file and its station step for the duration [s], then places the observer at
 // its start. False, with error set and the loaded path unchanged, when the file is no point
 // path or the duration is not above 0.
-bool startFlyThrough(const std::string &pathFile, float duration_s, std::string &error);
+bool startFlyThrough(const std::string& pathFile, float duration_s, std::string& error);
 // Forgets the loaded path.
 void stopFlyThrough();
 

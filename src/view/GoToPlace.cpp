@@ -30,7 +30,7 @@ std::string dayOf(std::time_t t)
 
 } // namespace
 
-std::optional<ProjectPoint> readExchangeFile(const std::string &file, std::time_t now, std::string &error)
+std::optional<ProjectPoint> readExchangeFile(const std::string& file, std::time_t now, std::string& error)
 {
     struct stat info
     {
@@ -55,7 +55,7 @@ std::optional<ProjectPoint> readExchangeFile(const std::string &file, std::time_
     return ProjectPoint{v[0], v[1], v[2]};
 }
 
-PlaceAnswer parsePlaceAnswer(const std::string &answer)
+PlaceAnswer parsePlaceAnswer(const std::string& answer)
 {
     double v[2];
     const int n = mx::core::leadingNumbers(answer, v, 2);
@@ -74,8 +74,8 @@ PlaceAnswer parsePlaceAnswer(const std::string &answer)
     return place;
 }
 
-std::optional<std::pair<double, double>> parseLatLonTexts(const std::string &latitude,
-                                                          const std::string &longitude)
+std::optional<std::pair<double, double>> parseLatLonTexts(const std::string& latitude,
+                                                          const std::string& longitude)
 {
     const auto lat = mx::gis::GisStrToLatitude(mx::platform::trim(latitude));
     const auto lon = mx::gis::GisStrToLongitude(mx::platform::trim(longitude));

@@ -16,7 +16,7 @@ struct ProjectPoint
 {
     double x = 0, y = 0, z = 0;
 };
-std::optional<ProjectPoint> readExchangeFile(const std::string &file, std::time_t now, std::string &error);
+std::optional<ProjectPoint> readExchangeFile(const std::string& file, std::time_t now, std::string& error);
 
 // What a typed place answer holds.
 struct PlaceAnswer
@@ -30,12 +30,12 @@ struct PlaceAnswer
     } kind = Kind::None;
     double a = 0, b = 0;
 };
-PlaceAnswer parsePlaceAnswer(const std::string &answer);
+PlaceAnswer parsePlaceAnswer(const std::string& answer);
 
 // Latitude and longitude [deg] of two typed texts in decimal degrees or as degrees/minutes/
 // seconds ("32/15/48.92274"); nullopt when either is not an angle.
-std::optional<std::pair<double, double>> parseLatLonTexts(const std::string &latitude,
-                                                          const std::string &longitude);
+std::optional<std::pair<double, double>> parseLatLonTexts(const std::string& latitude,
+                                                          const std::string& longitude);
 
 } // namespace mx::view
 

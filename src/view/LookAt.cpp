@@ -5,12 +5,12 @@
 namespace mx::view
 {
 
-std::optional<LookAtPoints> lookAtPoints(const double *itemStart, const double *itemEnd, bool bandOnMesh,
+std::optional<LookAtPoints> lookAtPoints(const double* itemStart, const double* itemEnd, bool bandOnMesh,
                                          const double bandStart[3], const double bandEnd[3],
                                          double elevation_m)
 {
-    const double *from = itemStart && itemEnd ? itemStart : (bandOnMesh ? bandStart : nullptr);
-    const double *to = itemStart && itemEnd ? itemEnd : (bandOnMesh ? bandEnd : nullptr);
+    const double* from = itemStart && itemEnd ? itemStart : (bandOnMesh ? bandStart : nullptr);
+    const double* to = itemStart && itemEnd ? itemEnd : (bandOnMesh ? bandEnd : nullptr);
     if (!from || !to)
         return std::nullopt;
     LookAtPoints points;
@@ -24,7 +24,7 @@ std::optional<LookAtPoints> lookAtPoints(const double *itemStart, const double *
     return points;
 }
 
-void observerPosition(double &x, double &y, const double centre[2], const LatLonToProject &toProject)
+void observerPosition(double& x, double& y, const double centre[2], const LatLonToProject& toProject)
 {
     if (x >= 200 || !toProject)
         return;

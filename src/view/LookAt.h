@@ -19,7 +19,7 @@ struct LookAtPoints
 // band's two mesh points; the observer raised by elevation_m and the target moved 0.1 m along x
 // (so eye and target never share a vertical). The inputs are not changed, so starting again from
 // the same points gives the same view. nullopt without an item and without two mesh points.
-std::optional<LookAtPoints> lookAtPoints(const double *itemStart, const double *itemEnd, bool bandOnMesh,
+std::optional<LookAtPoints> lookAtPoints(const double* itemStart, const double* itemEnd, bool bandOnMesh,
                                          const double bandStart[3], const double bandEnd[3],
                                          double elevation_m);
 
@@ -27,7 +27,7 @@ std::optional<LookAtPoints> lookAtPoints(const double *itemStart, const double *
 // coordinate system (toProject given), (lat Y, lon X) or (lat X, lon Y), whichever lies within
 // 10 km of the model's centre (the second when both do). Without a coordinate system, or when
 // neither lies near, X and Y stand as typed.
-using LatLonToProject = std::function<bool(double lat, double lon, double &east, double &north)>;
-void observerPosition(double &x, double &y, const double centre[2], const LatLonToProject &toProject);
+using LatLonToProject = std::function<bool(double lat, double lon, double& east, double& north)>;
+void observerPosition(double& x, double& y, const double centre[2], const LatLonToProject& toProject);
 
 } // namespace mx::view

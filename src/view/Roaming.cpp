@@ -18,7 +18,7 @@
 namespace mx::view
 {
 
-std::string observerText(const double projectEye[3], const double *altitude_m, double fov_deg)
+std::string observerText(const double projectEye[3], const double* altitude_m, double fov_deg)
 {
     if (!altitude_m)
         return mx::platform::format(" Observer at [%.1lf %.1lf %.1lf] Alt -  FOV %.0f", projectEye[0],

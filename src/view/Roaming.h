@@ -10,7 +10,7 @@ namespace mx::view
 // " Observer at [%.1lf %.1lf %.1lf] Alt %.1f  FOV %.0f": the eye in project coordinates, its
 // height above the surface (nullopt-free: pass the height only when there is a surface, the
 // text then leaves Alt out as "Alt -"), the field of view.
-std::string observerText(const double projectEye[3], const double *altitude_m, double fov_deg);
+std::string observerText(const double projectEye[3], const double* altitude_m, double fov_deg);
 // "Target: %.1lf %.1lf %.1lf".
 std::string targetText(const double projectTarget[3]);
 // "Inclination %.1f°": positive when the target is above the eye.

@@ -35,7 +35,7 @@ void AddSphere(double East, double North, double Z, float Diameter, unsigned TC)
 namespace mx::view
 {
 
-int importSphereMarkers(const std::string &file, std::string &error)
+int importSphereMarkers(const std::string& file, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))

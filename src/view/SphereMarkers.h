@@ -20,7 +20,7 @@ namespace mx::view
 
 // Adds the markers of the file (project coordinates); returns the number of lines read, -1 with
 // error set when the file cannot be read. Lines that do not hold a marker are skipped.
-int importSphereMarkers(const std::string &file, std::string &error);
+int importSphereMarkers(const std::string& file, std::string& error);
 // "Name,X,Y,Z" and one line "%s,%.2lf,%.2lf,%.2lf" per engine marker in project coordinates,
 // lines ending in CR LF.
 std::string sphereMarkerListing();

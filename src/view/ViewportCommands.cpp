@@ -10,7 +10,7 @@
 #include "view/ViewState.h"
 #include "view/OrbitCamera.h"
 
-bool SaveViewport(const std::string &name)
+bool SaveViewport(const std::string& name)
 {
     Ov3d_GetCameraDistance(&cameraDistance);
     Ov3d_GetCameraFieldOfView(&cameraFieldOfView);
@@ -54,7 +54,7 @@ bool SaveViewport(const std::string &name)
     return true;
 }
 
-bool RestoreViewport(const std::string &name)
+bool RestoreViewport(const std::string& name)
 {
     std::string error;
     const std::optional<mx::view::Viewport> viewport = mx::view::readViewportFile(name, error);

@@ -17,7 +17,7 @@ namespace mx::view
 namespace
 {
 
-constexpr const char *kLineEnd = "\r\n";
+constexpr const char* kLineEnd = "\r\n";
 
 // Lines of a text, LF or CR LF ended; a last line without its end counts too.
 std::vector<std::string_view> splitLines(std::string_view text)
@@ -44,10 +44,10 @@ bool isBlank(char c)
 
 // Reads count numbers from the start of line the way "%lf" does (blanks skipped, a leading "+"
 // allowed, text after the last number ignored). False when one is missing or not finite.
-bool readNumbers(std::string_view line, double *out, int count)
+bool readNumbers(std::string_view line, double* out, int count)
 {
-    const char *p = line.data();
-    const char *const end = line.data() + line.size();
+    const char* p = line.data();
+    const char* const end = line.data() + line.size();
     for (int i = 0; i < count; ++i)
     {
         while (p < end && isBlank(*p))
@@ -62,12 +62,12 @@ bool readNumbers(std::string_view line, double *out, int count)
     return true;
 }
 
-void appendFixed(std::string &text, double value, int decimals)
+void appendFixed(std::string& text, double value, int decimals)
 {
     text += mx::core::formatFixed(value, decimals);
 }
 
-std::string numbersLine(const double *values, int count, int decimals)
+std::string numbersLine(const double* values, int count, int decimals)
 {
     std::string line;
     for (int i = 0; i < count; ++i)
@@ -79,7 +79,7 @@ std::string numbersLine(const double *values, int count, int decimals)
     return line + kLineEnd;
 }
 
-std::optional<Viewport> parseLines(const std::vector<std::string_view> &lines, std::string &error)
+std::optional<Viewport> parseLines(const std::vector<std::string_view>& lines, std::string& error)
 {
     if (lines.size() < 3)
     {
@@ -108,7 +108,7 @@ std::optional<Viewport> parseLines(const std::vector<std::string_view> &lines, s
     return viewport;
 }
 
-std::optional<std::string> readWholeFile(const std::string &path)
+std::optional<std::string> readWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -122,19 +122,19 @@ std::optional<std::string> readWholeFile(const std::string &path)
 
 } // namespace
 
-std::string formatViewport(const Viewport &viewport)
+std::string formatViewport(const Viewport& viewport)
 {
     const double first[2] = {viewport.distance_m, viewport.fieldOfView_deg};
     return numbersLine(first, 2, 6) + numbersLine(viewport.viewPoint, 3, 6) +
            numbersLine(viewport.angles_deg, 3, 6);
 }
 
-std::optional<Viewport> parseViewport(std::string_view text, std::string &error)
+std::optional<Viewport> parseViewport(std::string_view text, std::string& error)
 {
     return parseLines(splitLines(text), error);
 }
 
-std::optional<Viewport> readViewportFile(const std::string &path, std::string &error)
+std::optional<Viewport> readViewportFile(const std::string& path, std::string& error)
 {
     const std::optional<std::string> text = readWholeFile(path);
     if (!text)
@@ -148,13 +148,13 @@ std::optional<Viewport> readViewportFile(const std::string &path, std::string &e
     return viewport;
 }
 
-bool writeViewportFile(const std::string &path, const Viewport &viewport, std::string &error)
+bool writeViewportFile(const std::string& path, const Viewport& viewport, std::string& error)
 {
     return mx::platform::writeAtomically(path, formatViewport(viewport), error);
 }
 
 std::optional<std::string> shiftedViewportText(std::string_view text, double dx_m, double dy_m,
-                                               std::string &error)
+                                               std::string& error)
 {
     const std::vector<std::string_view> lines = splitLines(text);
     const std::optional<Viewport> viewport = parseLines(lines, error);
@@ -173,8 +173,8 @@ std::optional<std::string> shiftedViewportText(std::string_view text, double dx_
     return result;
 }
 
-bool writeShiftedViewport(const std::string &source, const std::string &target, double dx_m, double dy_m,
-                          std::string &error)
+bool writeShiftedViewport(const std::string& source, const std::string& target, double dx_m, double dy_m,
+                          std::string& error)
 {
     const std::optional<std::string> text = readWholeFile(source);
     if (!text)
@@ -199,7 +199,7 @@ std::optional<std::pair<double, double>> parseShift(std::string_view answer)
     return std::make_pair(shift[0], shift[1]);
 }
 
-std::string roamingViewportName(const std::string &name)
+std::string roamingViewportName(const std::string& name)
 {
     return mx::platform::changeExtension(name, "_Roaming.VPT");
 }

@@ -22,34 +22,34 @@ struct Viewport
 };
 
 // The file's three lines.
-std::string formatViewport(const Viewport &viewport);
+std::string formatViewport(const Viewport& viewport);
 // The view a file's text holds; nullopt, with error set, when it has fewer than three lines or a
 // line does not start with its numbers (non-finite numbers count as missing).
-std::optional<Viewport> parseViewport(std::string_view text, std::string &error);
+std::optional<Viewport> parseViewport(std::string_view text, std::string& error);
 
 // Reads a viewport file; nullopt, with error set (text for the user), when it cannot be read or
 // is not a viewport file.
-std::optional<Viewport> readViewportFile(const std::string &path, std::string &error);
+std::optional<Viewport> readViewportFile(const std::string& path, std::string& error);
 // Writes a viewport file through a temporary file; false, with error set, when it cannot be
 // written (an older file of that name is then unchanged).
-bool writeViewportFile(const std::string &path, const Viewport &viewport, std::string &error);
+bool writeViewportFile(const std::string& path, const Viewport& viewport, std::string& error);
 
 // The text of a viewport file with its view point moved by dx, dy [m], line 2 rewritten as
 // "%.2lf %.2lf %.2lf" and every other line kept; nullopt, with error set, when the text is not
 // a viewport file.
 std::optional<std::string> shiftedViewportText(std::string_view text, double dx_m, double dy_m,
-                                               std::string &error);
+                                               std::string& error);
 // Writes the viewport file source with its view point moved by dx, dy [m] as target (see
 // shiftedViewportText); source itself is not changed. False, with error set, when source cannot
 // be read or is no viewport file, or target cannot be written.
-bool writeShiftedViewport(const std::string &source, const std::string &target, double dx_m, double dy_m,
-                          std::string &error);
+bool writeShiftedViewport(const std::string& source, const std::string& target, double dx_m, double dy_m,
+                          std::string& error);
 // The two numbers of a typed shift "dx dy"; nullopt when the answer does not start with two.
 std::optional<std::pair<double, double>> parseShift(std::string_view answer);
 
 // The name a view of the roaming camera is saved under: the extension replaced by
 // "_Roaming.VPT" ("Snap.VPT" gives "Snap_Roaming.VPT").
-std::string roamingViewportName(const std::string &name);
+std::string roamingViewportName(const std::string& name);
 
 // A roaming view (eye E, target C, local frame) in orbit terms, each value in single precision:
 // the horizontal distance, the azimuth from E to C, and the tilt -atan((C.z - E.z) / (d + 0.1))
@@ -68,8 +68,8 @@ OrbitTerms orbitFromRoaming(const double eye[3], const double centre[3]);
 // file (view point + OC). While the roaming camera is active the roaming view is stored, in
 // orbit terms, under the "_Roaming.VPT" variant of the name. An empty name writes no file.
 // False, after telling the user, when the file cannot be written.
-bool SaveViewport(const std::string &name);
+bool SaveViewport(const std::string& name);
 // Sets the orbit camera from the named file (view point - OC) under the no-draw flag, redraws
 // and refreshes the camera texts. A file that cannot be read or is no viewport file is reported
 // to the user and changes nothing (false).
-bool RestoreViewport(const std::string &name);
+bool RestoreViewport(const std::string& name);

@@ -13,10 +13,10 @@
 namespace
 {
 
-QStringList captions(const QList<QAction *> &actions)
+QStringList captions(const QList<QAction*>& actions)
 {
     QStringList texts;
-    for (const QAction *action : actions)
+    for (const QAction* action : actions)
         if (!action->isSeparator())
             texts << action->text();
     return texts;
@@ -27,7 +27,7 @@ QStringList captions(const QList<QAction *> &actions)
 TEST(MainWindow, MenusAndToolsStandInTheirOrder)
 {
     test::MainFormSession session;
-    TFormOv3 &form = session.form();
+    TFormOv3& form = session.form();
     EXPECT_EQ(captions(form.MainMenu1->actions()),
               (QStringList{"&File", "&Preferences", "&Viewport", "&Layers", "&Measurements"}));
 
@@ -38,8 +38,8 @@ TEST(MainWindow, MenusAndToolsStandInTheirOrder)
     EXPECT_EQ(file.mid(file.size() - 2), (QStringList{"About", "Exit"}));
     EXPECT_FALSE(form.Addmodels->isVisible()); // until a model has been read
 
-    const QList<QAction *> tools = form.ToolBar1->actions();
+    const QList<QAction*> tools = form.ToolBar1->actions();
     ASSERT_GE(tools.size(), 3);
-    EXPECT_EQ(form.ToolBar1->widgetForAction(tools[0]), static_cast<QWidget *>(form.FullViewBtn));
-    EXPECT_EQ(form.ToolBar1->widgetForAction(tools.last()), static_cast<QWidget *>(form.ReadModelBtn));
+    EXPECT_EQ(form.ToolBar1->widgetForAction(tools[0]), static_cast<QWidget*>(form.FullViewBtn));
+    EXPECT_EQ(form.ToolBar1->widgetForAction(tools.last()), static_cast<QWidget*>(form.ReadModelBtn));
 }

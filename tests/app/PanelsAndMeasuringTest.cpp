@@ -67,7 +67,7 @@ TGIS_Point3D roofPoint(double x, double y)
 
 // The pixel of the engine's window whose model point lies nearest to p in plan; (-1, -1) when no
 // pixel within 0.3 m shows the model there.
-QPoint pixelNearest(QWidget *gl, const TGIS_Point3D &p)
+QPoint pixelNearest(QWidget* gl, const TGIS_Point3D& p)
 {
     QPoint best(-1, -1);
     double bestDistance = 0.3;
@@ -90,7 +90,7 @@ QPoint pixelNearest(QWidget *gl, const TGIS_Point3D &p)
     return best;
 }
 
-void postEngineMessage(TFormOv3 &form, long long wParam)
+void postEngineMessage(TFormOv3& form, long long wParam)
 {
     QCoreApplication::postEvent(&form, new Ov3dMessageEvent(OV3D_MSG_MESH_LOCATION, wParam, 1));
     QCoreApplication::sendPostedEvents(&form);
@@ -118,11 +118,11 @@ std::vector<std::string> layerNames()
     return names;
 }
 
-std::vector<std::string> filesIn(const std::string &folder, const std::string &extension)
+std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
 {
     std::vector<std::string> found;
     std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == extension)
             found.push_back(entry.path().string());
     return found;
@@ -162,7 +162,7 @@ protected:
     static test::MainFormOptions options()
     {
         test::MainFormOptions o;
-        o.beforeStart = [](const std::string &home)
+        o.beforeStart = [](const std::string& home)
         {
             std::filesystem::create_directories(home + "Korvel_");
             std::ofstream(home + "Korvel_/Panels.csv")
@@ -170,10 +170,10 @@ protected:
                    "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
             GlobalARGVforDebug = test::copySampleHouse(home + "site/");
         };
-        o.startupOpen = [](TFormOv3 &form) { form.ReadModelBtnClick(nullptr); };
+        o.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
         return o;
     }
-    TFormOv3 &form() { return session.form(); }
+    TFormOv3& form() { return session.form(); }
 
     test::DialogScriptGuard dialogs; // made before the window, so it outlives it
     test::MainFormSession session;
@@ -191,9 +191,9 @@ TEST_F(HouseWindow, RoofDigitizedThroughTheRoofsItemBecomesRowsOfPanels)
     EXPECT_EQ(form().LabelForHelp->text().toStdString(), mx::measure::roofsHelp());
 
     test::expectFormActions("FormPanels",
-                            [](QWidget &w)
+                            [](QWidget& w)
                             {
-                                auto &dialog = static_cast<TFormPanels &>(w);
+                                auto& dialog = static_cast<TFormPanels&>(w);
                                 dialog.RowsPairingRG->setItemIndex(1);
                                 dialog.OK->click();
                             });
@@ -201,7 +201,7 @@ TEST_F(HouseWindow, RoofDigitizedThroughTheRoofsItemBecomesRowsOfPanels)
     // nearest to it, with real mouse events on the engine's window.
     Ov3d_RotateCamera(0, 90, 0, 0);
     Ov3d_RenderOpenGLScene();
-    auto *gl = form().ViewPanel->findChild<QOpenGLWidget *>();
+    auto* gl = form().ViewPanel->findChild<QOpenGLWidget*>();
     ASSERT_NE(gl, nullptr);
     const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
     const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton};
@@ -249,11 +249,11 @@ TEST_F(HouseWindow, BandFinishedByTheEngineBecomesAMeasurementThatCanBePicked)
 
     // Two picks on the ridge line as the engine leaves them, then its message.
     const TGIS_Point3D p1 = roofPoint(-4, -0.2), p2 = roofPoint(4, -0.2);
-    auto &band = mx::engine::instance().overlay().rubberBand;
+    auto& band = mx::engine::instance().overlay().rubberBand;
     band.clear();
     band.point1.hit = band.point2.hit = 2;
-    const TGIS_Point3D *ends[2] = {&p1, &p2};
-    double *xyz[2] = {band.point1.xyz, band.point2.xyz};
+    const TGIS_Point3D* ends[2] = {&p1, &p2};
+    double* xyz[2] = {band.point1.xyz, band.point2.xyz};
     for (int k = 0; k < 2; ++k)
     {
         xyz[k][0] = ends[k]->X - OC(0);
@@ -264,10 +264,10 @@ TEST_F(HouseWindow, BandFinishedByTheEngineBecomesAMeasurementThatCanBePicked)
     // The "Measure/Billboard" dialog answered by script: keep the band as "Ridge".
     int asked = 0;
     test::expectFormActions("Form_M",
-                            [&asked](QWidget &w)
+                            [&asked](QWidget& w)
                             {
                                 ++asked;
-                                auto &dialog = static_cast<TForm_M &>(w);
+                                auto& dialog = static_cast<TForm_M&>(w);
                                 dialog.ID->setText("Ridge");
                                 dialog.OkBtn->click();
                             });
@@ -292,7 +292,7 @@ TEST_F(HouseWindow, BandFinishedByTheEngineBecomesAMeasurementThatCanBePicked)
 
 TEST_F(HouseWindow, CombinePlanesWritesTheSolidBesideTheFirstShapefile)
 {
-    auto polygonFile = [this](const std::string &name, std::vector<mx::gis::GisPoint3> ring)
+    auto polygonFile = [this](const std::string& name, std::vector<mx::gis::GisPoint3> ring)
     {
         mx::gis::VectorLayer layer;
         layer.type = mx::gis::ShapeType::Polygon;
@@ -320,7 +320,7 @@ TEST_F(HouseWindow, TexturedRoofTakesTheCountryFromTheAddressService)
     server.serve("/data/", test::HttpResponse{200, {}, R"({"city": "Haifa", "countryName": "Israel"})"});
     ASSERT_NE(KORVELINI, nullptr);
     KORVELINI->WriteString("Services", "Address lookup", server.baseUrl());
-    const auto &country = mx::measure::measureHooks().locationCountry;
+    const auto& country = mx::measure::measureHooks().locationCountry;
     ASSERT_TRUE(country);
     EXPECT_EQ(country(32.8191, 34.99835), "Israel");
     EXPECT_EQ(server.requestCount(), 1u);
@@ -338,7 +338,8 @@ TEST_F(HouseWindow, FlyThroughItemFliesThePathAndListsItsWaypoints)
         w.FOV = 80;
         return w;
     };
-    const std::vector<FLYTROUGHWAYPOINT> path = {waypoint(-10, -10, 0), waypoint(10, -10, 20), waypoint(10, 10, 40)};
+    const std::vector<FLYTROUGHWAYPOINT> path = {waypoint(-10, -10, 0), waypoint(10, -10, 20),
+                                                 waypoint(10, 10, 40)};
     const std::string file = session.home() + "path.shp";
     std::string error;
     ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;

@@ -22,7 +22,7 @@ namespace
 
 // Runs xdotool with args and returns its standard output without the last line end; empty when
 // it fails or finds nothing.
-std::string xdotool(const QStringList &args)
+std::string xdotool(const QStringList& args)
 {
     QProcess run;
     run.start("xdotool", args);
@@ -32,7 +32,7 @@ std::string xdotool(const QStringList &args)
 }
 
 // The first visible window whose name contains text; empty while there is none.
-std::string windowNamed(const QString &text)
+std::string windowNamed(const QString& text)
 {
     const std::string ids = xdotool({"search", "--onlyvisible", "--name", text});
     return ids.substr(0, ids.find('\n'));
@@ -40,7 +40,7 @@ std::string windowNamed(const QString &text)
 
 // Whether the middle of the picture differs from its lower-left corner, which shows the
 // background of the view (the house stands in the middle of the full view).
-bool middleDiffersFromCorner(const QImage &picture)
+bool middleDiffersFromCorner(const QImage& picture)
 {
     if (picture.isNull() || picture.width() < 100 || picture.height() < 100)
         return false;

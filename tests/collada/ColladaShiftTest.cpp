@@ -12,13 +12,13 @@
 namespace
 {
 
-std::string readAll(const std::string &path)
+std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string panelFile(const test::TempHome &home)
+std::string panelFile(const test::TempHome& home)
 {
     std::string text = readAll(std::string(MX_TEST_DATA_DIR) + "/collada/box_panel.dae");
     const std::string folder = home.makeFolder("PANELS");
@@ -48,7 +48,7 @@ TEST(ColladaShift, PanelFileMovesEveryPointAndReadsBackMoved)
     EXPECT_NE(text.find("<corner_ll x=\"700011.250000000000000\""), std::string::npos);
 
     const PANEL after = ReadPanelDAE(path);
-    const auto moved = [](const TGIS_Point3D &a, const TGIS_Point3D &b)
+    const auto moved = [](const TGIS_Point3D& a, const TGIS_Point3D& b)
     {
         EXPECT_NEAR(b.X - a.X, 10, 1e-6); // six decimals in the file
         EXPECT_NEAR(b.Y - a.Y, 20, 1e-6);
@@ -87,7 +87,7 @@ TEST(ColladaShift, NothingToShiftOrABadValueLeavesTheFileUntouched)
         {"bad.dae", "<center_point x=\"1\" y=\"2\" z=\"3\"/>\n<corner_ll x=\"abc\" y=\"2\" z=\"3\"/>\n"},
         {"empty_value.dae", "<pp_0 x=\"\" y=\"2\" z=\"3\"/>\n"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = home.writeFile(c.name, c.content);

@@ -38,7 +38,7 @@ std::string tag(int code)
            "    </extra>\n";
 }
 
-std::string withCrLf(const std::string &text)
+std::string withCrLf(const std::string& text)
 {
     std::string out;
     for (const char c : text)
@@ -46,7 +46,7 @@ std::string withCrLf(const std::string &text)
     return out;
 }
 
-size_t count(const std::string &text, const std::string &part)
+size_t count(const std::string& text, const std::string& part)
 {
     size_t n = 0;
     for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
@@ -61,7 +61,7 @@ TEST(EpsgTag, WrittenBeforeAssetEndKeepingBomAndLineEnds)
     test::TempHome home;
     struct Case
     {
-        const char *name;
+        const char* name;
         std::string before;
         std::string after;
     };
@@ -73,7 +73,7 @@ TEST(EpsgTag, WrittenBeforeAssetEndKeepingBomAndLineEnds)
         {"bom.dae", "\xEF\xBB\xBF" + kHead + kAsset + kBody, "\xEF\xBB\xBF" + kHead + assetWithTag + kBody},
         {"crlf.dae", withCrLf(kHead + kAsset + kBody), withCrLf(kHead + assetWithTag + kBody)},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = home.writeFile(c.name, c.before);
@@ -111,7 +111,7 @@ TEST(EpsgTag, NewAssetGoesBeforeLibraryOrSceneOrAfterTheRoot)
     const std::string sceneFirst = "  <scene>\n  </scene>\n  <library_nodes/>\n</COLLADA>\n";
     struct Case
     {
-        const char *name;
+        const char* name;
         std::string before;
         std::string after;
     };
@@ -123,7 +123,7 @@ TEST(EpsgTag, NewAssetGoesBeforeLibraryOrSceneOrAfterTheRoot)
         {"tworoot.dae", "<COLLADA\n  version=\"1.4.1\">\n</COLLADA>\n",
          "<COLLADA\n  version=\"1.4.1\">\n" + asset + "</COLLADA>\n"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = home.writeFile(c.name, c.before);
@@ -169,7 +169,7 @@ TEST(EpsgTag, ReadsOnlyAnIntegerCodeInsideTheGisTechnique)
     test::TempHome home;
     struct Case
     {
-        const char *name;
+        const char* name;
         std::string extra;
         int expected;
     };
@@ -197,7 +197,7 @@ TEST(EpsgTag, ReadsOnlyAnIntegerCodeInsideTheGisTechnique)
         {"zero", tag(0), 0},
         {"negative", tag(-5), -5},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path =

@@ -13,17 +13,17 @@
 namespace
 {
 
-bool hasLine(const std::vector<std::string> &lines, const std::string &text)
+bool hasLine(const std::vector<std::string>& lines, const std::string& text)
 {
     return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string &l) { return l.find(text) != std::string::npos; });
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 TEST(PanelDataBlock, LineCountFollowsTheConditionalLines)
 {
     struct Case
     {
-        const char *what;
+        const char* what;
         double efficiency, raw, adjusted;
         int shaded, length;
         size_t lines;
@@ -35,7 +35,7 @@ TEST(PanelDataBlock, LineCountFollowsTheConditionalLines)
         {"negative results are left out like 0", 21, -5, 0, -1, 2465, 67},
         {"no length: area 0.000 and no density", 21, 0, 0, 0, 0, 66},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         PANEL p = paneltest::goldenPanel("/m/PANELS/", 35, false);
@@ -102,7 +102,7 @@ TEST(PanelSummary, SummaryAndFieldTable)
     EXPECT_NE(summary.find("• Degradation: 0.40%/year\n"), std::string::npos); // as stored
     EXPECT_EQ(summary.find("ENERGY ANALYSIS"), std::string::npos);
     EXPECT_EQ(csv.rfind("Field,Data\nPanel,7\nGroup,120\nName,7/120\n", 0), 0u);
-    for (const char *line :
+    for (const char* line :
          {"GroupingName,-\n", "ShadedHours, 0\n", "Tilt,25.4 degrees\n", "Azimuth,180.0 degrees\n",
           "PowerRating_STC,590 W\n", "AnnualDegradation,0.40 %/year\n", "RoofType,Tiles\n"})
         EXPECT_NE(csv.find(line), std::string::npos) << line;

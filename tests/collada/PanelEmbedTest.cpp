@@ -18,7 +18,7 @@
 namespace
 {
 
-size_t countOf(const std::string &text, const std::string &what)
+size_t countOf(const std::string& text, const std::string& what)
 {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -35,7 +35,7 @@ protected:
         PANELSFOLDER = folder;
         mx::core::resetPanelStore();
         Ov3d_Clear();
-        for (const char *name : {"7/120", "8/120"})
+        for (const char* name : {"7/120", "8/120"})
         {
             PANEL p = paneltest::goldenPanel(folder, 0, false);
             mx::core::copyToField(p.Name, name, mx::core::FieldFit::Refuse);
@@ -52,7 +52,7 @@ protected:
     std::string exportedModel()
     {
         double origin[3] = {0, 0, 0};
-        const char *prefixes[] = {"P17", "P23"};
+        const char* prefixes[] = {"P17", "P23"};
         for (int i = 0; i < 2; ++i)
         {
             std::string error;
@@ -65,7 +65,7 @@ protected:
         EXPECT_NE(Ov3d_Write(OV3D_WRITE_DAE, out.c_str(), 1.0), 0);
         return out;
     }
-    std::string text(const char *nodes)
+    std::string text(const char* nodes)
     {
         return home.writeFile(
             "site/model.dae",

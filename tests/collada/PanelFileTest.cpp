@@ -22,14 +22,14 @@
 namespace
 {
 
-std::string replaceAll(std::string text, const std::string &from, const std::string &to)
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-bool xmlWellFormed(const std::string &path)
+bool xmlWellFormed(const std::string& path)
 {
     return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
 }
@@ -52,7 +52,7 @@ protected:
         Ov3d_Clear();
     }
     // Stores panel at index 0 and writes its placement file; returns the path.
-    std::string place(const PANEL &panel, bool box, const std::string &texture)
+    std::string place(const PANEL& panel, bool box, const std::string& texture)
     {
         panels[0] = panel;
         NumPanelsCreated = 1;
@@ -69,7 +69,7 @@ protected:
         EXPECT_TRUE(WritePanelColladaFile(request, error)) << error;
         return request.DAE;
     }
-    std::string golden(const std::string &name) const
+    std::string golden(const std::string& name) const
     {
         std::string text = test::readFile(std::string(MX_TEST_DATA_DIR) + "/collada/" + name);
         text = replaceAll(text, "@PANELS@", folder);
@@ -94,7 +94,7 @@ TEST_F(PanelFile, PlacedAndResavedFilesMatchTheGoldenFilesByteForByte)
         {"box_panel.dae", "box_panel_resaved.dae", 35, true, false, false},
         {"textured_box_panel.dae", "textured_box_panel_resaved.dae", 35, true, true, true},
     };
-    for (const GoldenCase &c : cases)
+    for (const GoldenCase& c : cases)
     {
         SCOPED_TRACE(c.placed);
         const PANEL panel = paneltest::goldenPanel(folder, c.thickness_mm, c.analysed);
@@ -124,10 +124,10 @@ TEST_F(PanelFile, EngineReadsTheCornersBackInDoublePrecision)
         const std::string path = place(panel, box, box ? folder + "PDEF.JPG" : "");
         double origin[3] = {0, 0, 0};
         ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(OV3D_READ_DAE, path.c_str(), 1.0, 0, origin, "P17"), 0);
-        const char *layer = "P17_7_120_geometry";
+        const char* layer = "P17_7_120_geometry";
         const int count = Ov3d_VertexCount(layer);
         ASSERT_GE(count, 4);
-        for (const TGIS_Point3D &corner : panel.Corners)
+        for (const TGIS_Point3D& corner : panel.Corners)
         {
             double best = 1e9;
             for (int i = 0; i < count; ++i)
@@ -175,7 +175,7 @@ TEST_F(PanelFile, WritesOnlyThePanelsOwnFileInsideThePanelFolder)
     request.panelsFolder = folder;
     request.panelIndex = 0;
     std::string error;
-    for (const std::string &target : {outside, folder + "../Panel-7_120.dae", folder + "Panel-8_120.dae"})
+    for (const std::string& target : {outside, folder + "../Panel-7_120.dae", folder + "Panel-8_120.dae"})
     {
         request.DAE = target;
         EXPECT_FALSE(WritePanelColladaFile(request, error)) << target;
@@ -208,7 +208,7 @@ TEST_F(PanelFile, FailedResaveReturnsFalseAndKeepsTheOldFile)
     EXPECT_FALSE(mx::collada::savePanelFile(panel, folder, 0, error));
     std::filesystem::remove_all(folder + "Panel-7_120.dae");
     std::vector<std::string> left;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty());
     EXPECT_FALSE(before.empty());

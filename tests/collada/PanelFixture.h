@@ -12,7 +12,7 @@ namespace paneltest
 
 constexpr TColor kBlueish = 0x00804020; // r 32, g 64, b 128
 
-inline PANEL goldenPanel(const std::string &panelsFolder, int thickness_mm, bool analysed)
+inline PANEL goldenPanel(const std::string& panelsFolder, int thickness_mm, bool analysed)
 {
     PANEL p{};
     mx::core::copyToField(p.Name, "7/120", mx::core::FieldFit::Refuse);

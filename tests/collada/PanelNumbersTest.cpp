@@ -16,7 +16,7 @@ struct NumberCase
 {
     double value;
     int precision, decimals;
-    const char *text;
+    const char* text;
 };
 
 // The file forms Fp.d, with the examples the panel files rely on.
@@ -42,7 +42,7 @@ const NumberCase kCases[] = {
 
 TEST(FixedNumber, WritesEveryPanelFileFormAsTheTableSays)
 {
-    for (const NumberCase &c : kCases)
+    for (const NumberCase& c : kCases)
     {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(fixedNumber(c.value, c.precision, c.decimals), c.text);
@@ -54,7 +54,7 @@ TEST(FixedNumber, DecimalCommaLocaleChangesNothing)
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const bool haveComma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    for (const NumberCase &c : kCases)
+    for (const NumberCase& c : kCases)
         EXPECT_EQ(fixedNumber(c.value, c.precision, c.decimals), c.text);
     if (haveComma)
     {

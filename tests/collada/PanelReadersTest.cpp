@@ -20,7 +20,7 @@ namespace
 
 using mx::core::fieldText;
 
-std::string block(const std::string &inside)
+std::string block(const std::string& inside)
 {
     return "<COLLADA>\n<library_visual_scenes>\n      <node id=\"12/34\" name=\"12/34\">\n      <extra>\n"
            "        <technique profile=\"solar_panel_data\">\n          <panel_info>\n" +
@@ -50,7 +50,7 @@ protected:
         mx::core::resetPanelStore();
     }
     void TearDown() override { mx::core::resetPanelStore(); }
-    std::string file(const std::string &name, const std::string &text)
+    std::string file(const std::string& name, const std::string& text)
     {
         return home.writeFile("site/" + name, text);
     }
@@ -106,7 +106,7 @@ TEST_F(PanelReaders, OnePanelFileValueEdges)
     {
         const char *what, *inside;
         int shaded;
-        const char *texture;
+        const char* texture;
     };
     const Case cases[] = {
         {"4361 hours are out of range", "<shaded_hours>4361</shaded_hours>\n<picture></picture>\n", 0, ""},
@@ -114,7 +114,7 @@ TEST_F(PanelReaders, OnePanelFileValueEdges)
         {"no picture: the image's bare name", "", 0, "roof.png"},
         {"a picture path is kept bare", "<picture>C:\\tex\\PNEG.JPG</picture>\n", 0, "PNEG.JPG"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const std::string text =
@@ -149,7 +149,7 @@ TEST_F(PanelReaders, PanelFileGivesOneRecordNamedIntoThePanelFolder)
     const std::string path = file("copy.dae", mx::collada::resavedPanelFileText(panel, 0));
     const int added = GetPanelsFromDae(path);
     ASSERT_EQ(added, 1);
-    PANEL &p = panelsT[0];
+    PANEL& p = panelsT[0];
     EXPECT_EQ(fieldText(p.Name), "7/120");
     EXPECT_EQ(fieldText(p.ModuleType), "A&B");
     EXPECT_EQ(fieldText(p.TextureName), "PDEF.JPG");

@@ -59,7 +59,7 @@ const AzimuthCase kAzimuthCases[] = {
 
 TEST(GeometryAzimuth, AzimDQuadrantsAndWrap)
 {
-    for (const auto &c : kAzimuthCases)
+    for (const auto& c : kAzimuthCases)
     {
         SCOPED_TRACE(where(c.x2, c.y2));
         const double azimuth = azimD(c.x1, c.y1, c.x2, c.y2);
@@ -87,7 +87,7 @@ const XyzAzimuthCase kXyzAzimuthCases[] = {
 
 TEST(GeometryAzimuth, AzimuthFromXYZQuadrantsAndInclination)
 {
-    for (const auto &c : kXyzAzimuthCases)
+    for (const auto& c : kXyzAzimuthCases)
     {
         SCOPED_TRACE(where(c.X, c.Y));
         double incl = -1000;
@@ -126,7 +126,7 @@ const OpkCase kOpkCases[] = {
 
 TEST(GeometryOpk, XYZFromOPKAxisPointAtOneUnitOfHeight)
 {
-    for (const auto &c : kOpkCases)
+    for (const auto& c : kOpkCases)
     {
         SCOPED_TRACE(where(c.omega_deg, c.phi_deg));
         double X = 0, Y = 0, Z = 0;
@@ -142,7 +142,7 @@ TEST(GeometryOpk, AzimuthFromOPKLooksAlongTheAxis)
 {
     // With both horizontal offsets non-zero the azimuth is that of the axis point.
     const double angles[][2] = {{20, 30}, {-20, 30}, {-20, -30}, {20, -30}, {10, 60}};
-    for (const auto &a : angles)
+    for (const auto& a : angles)
     {
         SCOPED_TRACE(where(a[0], a[1]));
         double X, Y, Z, inclXyz, inclOpk;
@@ -167,7 +167,7 @@ TEST(GeometryAzimuth, DAzimWalksAlongTheAzimuth)
         {0, 10, 25},   {90, 15, 20}, {180, 10, 15}, {270, 5, 20}, {30, 12.5, 20 + 2.5 * std::sqrt(3.0)},
         {360, 10, 25},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.azimuth_deg);
         double xx = 0, yy = 0;
@@ -195,7 +195,7 @@ TEST(GeometryLine, Interpolate2DGoesBeyondTheEnd)
         {1, 1, 0, 4, 5, 0, 10, true, 7, 9, 0},
         {2, 3, 0, 2, 3, 0, 1, false, -7, -7, 0}, // degenerate: outputs untouched
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.dd);
         double x0 = -7, y0 = -7;
@@ -212,7 +212,7 @@ TEST(GeometryLine, Interpolate3DStopsAtTheEnd)
         {0, 0, 0, 0, 3, 4, -5, true, 0, -3, -4},                                          // before P1
         {0, 0, 0, 10, 0, 0, 15, false, -7, -7, -7}, {1, 1, 1, 1, 1, 1, 0, false, -7, -7, -7},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.dd);
         double x0 = -7, y0 = -7, z0 = -7;
@@ -231,7 +231,7 @@ TEST(GeometryLine, ExtrapolatePastTheSecondPoint)
         {0, 0, 0, 0, 3, 4, 5, true, 0, 6, 8},
         {4, 4, 4, 4, 4, 4, 1, false, -7, -7, -7},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.y2, c.dd));
         double x0 = -7, y0 = -7, z0 = -7;
@@ -266,7 +266,7 @@ TEST(GeometryLine, X3y3ddFootOfThePerpendicular)
         {1, 1, 1, 1, 5, 5, 1, 1, -99999.0},       // degenerate line: P1
         {1, 1, 1.0001, 1, 5, 5, 1, 1, -99999.0},  // shorter than the 1e-7 guard
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.x2, c.y2) + " / " + where(c.x3, c.y3));
         double x0 = 0, y0 = 0;
@@ -288,7 +288,7 @@ TEST(GeometryLine, X3y3dDoubleRightHandSide)
         {1, 1, 4, 5, 5, 8, 2},     // 3-4-5 direction
         {3, 4, 3, 4, 2, 3, 4},     // degenerate: P1
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.x2, c.y2) + " d " + std::to_string(c.d));
         double x3 = 0, y3 = 0;
@@ -308,7 +308,7 @@ TEST(GeometryLine, LimitBoundsInEitherOrder)
         {5, 3, 1, 0},    {1, 0.5, 5, -1}, {1, 5, 5, 0}, {1, 1, 5, 0},     {1, 6, 5, 1},
         {5, 0.5, 1, -1}, {5, 6, 1, 1},    {2, 2, 2, 0}, {-3, -4, -1, -1},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.r1) + " " + std::to_string(c.rr) + " " + std::to_string(c.r2));
         EXPECT_EQ(limit(c.r1, c.rr, c.r2), c.result);
@@ -325,7 +325,7 @@ TEST(GeometryAngle, AngleBetweenAzimuthsIsOrderFree)
     } const cases[] = {
         {10, 350, 20}, {0, 180, 180}, {90, 90, 0}, {0, 359.5f, 0.5f}, {45, 200, 155}, {270, 80, 170},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.a, c.b));
         EXPECT_FLOAT_EQ(GetAngleBetweenAzimuths(c.a, c.b), c.angle);
@@ -351,7 +351,7 @@ TEST(GeometryAngle, PolarAngleCounterClockwiseFromEast)
         {1, -1, 360 - 45 * kFactor},
         {0, 0, -1}, // no direction
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.x, c.y));
         EXPECT_NEAR(polaranglej(c.x, c.y), c.angle, kExact);
@@ -370,7 +370,7 @@ TEST(GeometryAngle, SignedAngleFromOrgToDest)
         {-1, 0, 1, 0, 180}, {0, 0, 1, 0, 180},                     // org on A
         {1, 0, 0, 0, 180},                                         // dest on A
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.orgx, c.orgy) + " -> " + where(c.destx, c.desty));
         EXPECT_NEAR(signedanglej(0, 0, c.orgx, c.orgy, c.destx, c.desty), c.angle, 1e-5);
@@ -393,7 +393,7 @@ TEST(GeometryAngle, Anglev1v2AngleAndCrossProduct)
         {{1, 1, 1}, {3, 3, 3}, 0, {0, 0, 0}}, // parallel: no NaN from a cosine past 1
         {{0, 0, 3}, {0, 4, 0}, 90, {-1, 0, 0}},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.v2[0], c.v2[1]));
         double cross[3] = {7, 7, 7};
@@ -435,7 +435,7 @@ TEST(GeometryAngle, Angle3DAtA)
         {{1, 1, 2}, {1, 1, 5}, 0},    // same direction
         {{1.05, 1, 1}, {1, 3, 1}, 0}, // a leg shorter than 0.1
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.org[0], c.dest[1]));
         EXPECT_NEAR(Angle3D(1, 1, 1, c.org[0], c.org[1], c.org[2], c.dest[0], c.dest[1], c.dest[2]), c.angle,
@@ -462,10 +462,10 @@ struct InPolygonCase
 
 namespace
 {
-void expectInPolygon(const std::vector<double> &xs, const std::vector<double> &ys,
+void expectInPolygon(const std::vector<double>& xs, const std::vector<double>& ys,
                      std::initializer_list<InPolygonCase> cases)
 {
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.x, c.y));
         EXPECT_EQ(inpolygon(xs.data(), ys.data(), int(xs.size()), c.x, c.y), c.result);
@@ -517,7 +517,7 @@ TEST(GeometryPolygon, IsLeftAndTriangles)
         {{1, -3, 0}, -6}, // right
         {{5, 0, 0}, 0},   // on it, beyond P1
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.p2.x, c.p2.y));
         EXPECT_NEAR(isLeft(p0, p1, c.p2), c.isLeft, kExact);
@@ -528,7 +528,7 @@ TEST(GeometryPolygon, IsLeftAndTriangles)
 
 struct PolygonCase
 {
-    const char *name;
+    const char* name;
     std::vector<MyPoint> vertices; // without the closing copy
     double area;
     int orientation; // sign: 1 counter-clockwise, -1 clockwise
@@ -546,7 +546,7 @@ const PolygonCase kPolygonCases[] = {
 
 TEST(GeometryPolygon, Area2DAndOrientation)
 {
-    for (const auto &c : kPolygonCases)
+    for (const auto& c : kPolygonCases)
     {
         SCOPED_TRACE(c.name);
         std::vector<MyPoint> v = c.vertices;
@@ -577,7 +577,7 @@ TEST(GeometryPolygon, Area3DInAnyPlane)
         {"triangle across the axes", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, std::sqrt(3.0) / 2, 0},
         {"L shape in x = 2", {{2, 0, 0}, {2, 2, 0}, {2, 2, 1}, {2, 1, 1}, {2, 1, 2}, {2, 0, 2}}, 3, 0},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         std::vector<MyPoint> v = c.vertices;
@@ -619,7 +619,7 @@ TEST(GeometryVector, NormalizeAndCrossProduct)
         {{0, 5, 0}, {0, 0, 2}, {1, 0, 0}},
         {{1, 1, 0}, {2, 2, 0}, {0, 0, 1}}, // parallel: the zero vector's (0, 0, 1)
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(where(c.a[0], c.b[0]));
         double out[3];

@@ -13,9 +13,9 @@ namespace
 
 struct ScanCase
 {
-    const char *text;
+    const char* text;
     std::optional<double> number;
-    const char *rest; // what is left after a successful scan
+    const char* rest; // what is left after a successful scan
 };
 
 const ScanCase kScans[] = {
@@ -39,7 +39,7 @@ const ScanCase kScans[] = {
 
 TEST(Numbers, ScanReadsOneNumberAtTheFrontLikePercentLf)
 {
-    for (const ScanCase &c : kScans)
+    for (const ScanCase& c : kScans)
     {
         SCOPED_TRACE(c.text);
         std::string_view text = c.text;

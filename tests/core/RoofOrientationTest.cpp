@@ -10,7 +10,7 @@ namespace
 
 struct OrientationCase
 {
-    const char *what;
+    const char* what;
     TGIS_Point3D p[3];
     double tilt_deg, azimuth_deg;
 };
@@ -37,7 +37,7 @@ const OrientationCase kCases[] = {
 
 TEST(RoofOrientation, TiltAndFacingAzimuth)
 {
-    for (const auto &c : kCases)
+    for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.what);
         double tilt = -1, azimuth = -1;

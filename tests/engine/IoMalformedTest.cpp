@@ -14,9 +14,9 @@ namespace
 
 struct BadFile
 {
-    const char *why;
+    const char* why;
     int code;
-    const char *name;
+    const char* name;
     std::string content;
 };
 
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(IoMalformed, BadFilesFailWithReasonAndAddNothing)
 {
-    for (const auto &c : kBadFiles)
+    for (const auto& c : kBadFiles)
     {
         SCOPED_TRACE(c.why);
         const std::string path = home.writeFile(c.name, c.content);
@@ -102,7 +102,7 @@ TEST_F(IoMalformed, MissingMaterialLibraryStillLoadsTheGeometry)
 
 TEST_F(IoMalformed, FailedWriteReportsAndLeavesWhatWasThere)
 {
-    mx::engine::Layer &l = mx::engine::instance().scene().addLayer("a");
+    mx::engine::Layer& l = mx::engine::instance().scene().addLayer("a");
     l.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     l.triangles = {0, 1, 2};
     const std::string folder = home.makeFolder("taken.dae");

@@ -12,7 +12,7 @@ namespace
 
 struct PolygonCase
 {
-    const char *why;
+    const char* why;
     std::vector<double> xyz; // corners in order
     double area;
     std::size_t triangles;
@@ -20,8 +20,8 @@ struct PolygonCase
 
 // Area of the triangles and the sum of their normals' components along the polygon's own normal
 // (every triangle must keep the polygon's winding).
-void measure(const std::vector<double> &xyz, const std::vector<std::uint32_t> &tri, double &area,
-             double &signedArea)
+void measure(const std::vector<double>& xyz, const std::vector<std::uint32_t>& tri, double& area,
+             double& signedArea)
 {
     double normal[3] = {0, 0, 0};
     const std::size_t n = xyz.size() / 3;
@@ -62,7 +62,7 @@ const PolygonCase kPolygons[] = {
 
 TEST(IoPolygon, TrianglesCoverTheFaceInItsWinding)
 {
-    for (const auto &c : kPolygons)
+    for (const auto& c : kPolygons)
     {
         SCOPED_TRACE(c.why);
         const std::size_t n = c.xyz.size() / 3;

@@ -19,7 +19,7 @@ namespace
 using mx::engine::Layer;
 using mx::engine::LayerList;
 
-std::string fixture(const std::string &relative)
+std::string fixture(const std::string& relative)
 {
     return std::string(MX_TEST_DATA_DIR) + "/engine/fuzz/" + relative;
 }
@@ -34,34 +34,34 @@ struct Read
     std::size_t faces() const
     {
         std::size_t n = 0;
-        for (const auto &l : layers)
+        for (const auto& l : layers)
             n += l->faceCount();
         return n;
     }
-    const Layer *layer(const std::string &name) const
+    const Layer* layer(const std::string& name) const
     {
-        for (const auto &l : layers)
+        for (const auto& l : layers)
             if (l->name == name)
                 return l.get();
         return nullptr;
     }
-    bool noted(const std::string &text) const
+    bool noted(const std::string& text) const
     {
-        for (const auto &w : warnings)
+        for (const auto& w : warnings)
             if (w.find(text) != std::string::npos)
                 return true;
         return false;
     }
 };
 
-Read readFixture(int code, const std::string &relative)
+Read readFixture(int code, const std::string& relative)
 {
     Read r;
     r.ok = mx::engine::readModelFile(code, fixture(relative), r.layers, r.warnings, r.error);
     return r;
 }
 
-double area(const Layer &l)
+double area(const Layer& l)
 {
     double sum = 0;
     for (std::size_t f = 0; f < l.faceCount(); ++f)
@@ -80,11 +80,11 @@ constexpr int kObj = 8, kDae = 42, kCob = 7, kStl = 9;
 
 struct FileCase
 {
-    const char *file;
+    const char* file;
     int code;
     bool loads;
     std::size_t faces;  // when it loads
-    const char *reason; // in a note when it loads, in the error when it is refused; "" for none
+    const char* reason; // in a note when it loads, in the error when it is refused; "" for none
 };
 
 const FileCase kFiles[] = {
@@ -109,7 +109,7 @@ const FileCase kFiles[] = {
 
 TEST(IoRealWorld, FilesLoadWithTheirNotesOrAreRefusedWithTheReason)
 {
-    for (const auto &c : kFiles)
+    for (const auto& c : kFiles)
     {
         SCOPED_TRACE(c.file);
         const Read r = readFixture(c.code, c.file);
@@ -167,7 +167,7 @@ TEST(IoRealWorld, DamagedCobFilesAreRefusedAtEveryCut)
 // A C-shaped face of area 7 and a convex quad of area 1, as OBJ and as a Collada polylist.
 TEST(IoRealWorld, ConcaveFacesCoverTheirTrueArea)
 {
-    for (const auto &[file, code, c, quad] :
+    for (const auto& [file, code, c, quad] :
          {std::tuple{"obj/c_shape.obj", kObj, "c", "quad"}, std::tuple{"dae/c_shape.dae", kDae, "c", "c"}})
     {
         SCOPED_TRACE(file);
@@ -192,8 +192,8 @@ TEST(IoRealWorld, OpaqueMaterialsStayOpaque)
     ASSERT_TRUE(obj.ok) << obj.error;
     const struct
     {
-        const Read &read;
-        const char *layer;
+        const Read& read;
+        const char* layer;
         float opacity;
     } cases[] = {
         {dae, "zero_with_opaque_colour", 1.0f}, // transparency 0 with an opaque colour: opaque
@@ -209,10 +209,10 @@ TEST(IoRealWorld, OpaqueMaterialsStayOpaque)
         {obj, "d_wins", 0.5f},
         {obj, "d_only", 0.3f},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.layer);
-        const Layer *l = c.read.layer(c.layer);
+        const Layer* l = c.read.layer(c.layer);
         ASSERT_NE(l, nullptr);
         EXPECT_NEAR(l->material.opacity, c.opacity, 1e-6);
     }
@@ -223,7 +223,7 @@ TEST(IoRealWorld, MaterialLibrariesAreReadWholeAndFoundInAnyCase)
 {
     const Read longLine = readFixture(kObj, "obj/long_line.obj");
     ASSERT_TRUE(longLine.ok) << longLine.error;
-    const float *kd = longLine.layers[0]->material.diffuse;
+    const float* kd = longLine.layers[0]->material.diffuse;
     EXPECT_EQ(std::vector<float>(kd, kd + 3), (std::vector<float>{0, 0, 1})); // no tail read as "Kd 1 0 0"
 
     const Read anyCase = readFixture(kObj, "obj/case.obj"); // "CASE.MTL", "Textures\CASE.PNG"

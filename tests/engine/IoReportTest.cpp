@@ -15,7 +15,7 @@
 namespace
 {
 
-std::string fixture(const std::string &relative)
+std::string fixture(const std::string& relative)
 {
     return std::string(MX_TEST_DATA_DIR) + "/engine/fuzz/" + relative;
 }
@@ -38,7 +38,7 @@ std::vector<std::string> layerNames()
 {
     std::vector<std::string> names;
     char name[256];
-    for (void *h = Ov3d_GetNextLayer(nullptr, name); h; h = Ov3d_GetNextLayer(h, name))
+    for (void* h = Ov3d_GetNextLayer(nullptr, name); h; h = Ov3d_GetNextLayer(h, name))
         names.emplace_back(name);
     return names;
 }
@@ -84,7 +84,7 @@ TEST_F(IoReport, LongLayerNamesAreCutAndKeptApartWithinTheNameLimit)
     const std::vector<std::string> names = layerNames();
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 4u);
-    for (const auto &name : names)
+    for (const auto& name : names)
     {
         SCOPED_TRACE(name);
         EXPECT_LE(name.size(), mx::engine::kMaxLayerName);
@@ -113,7 +113,7 @@ TEST_F(IoReport, TextureThatCannotBeReadIsNotedAtRead)
 }
 
 // A picture of width x height in four coloured quadrants, written as PNG.
-void writeQuadrants(const std::string &file, int width, int height)
+void writeQuadrants(const std::string& file, int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     QPainter painter(&picture);

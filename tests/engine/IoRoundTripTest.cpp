@@ -27,11 +27,11 @@ protected:
         Ov3d_Clear();
         mx::engine::instance().takeError();
     }
-    Scene &scene() { return mx::engine::instance().scene(); }
+    Scene& scene() { return mx::engine::instance().scene(); }
     // A textured quad and a line at UTM-sized coordinates.
-    Layer &addPanelLayer(const std::string &name)
+    Layer& addPanelLayer(const std::string& name)
     {
-        Layer &l = scene().addLayer(name);
+        Layer& l = scene().addLayer(name);
         l.positions = {512345.6789, 5812345.4321, 45.125, 512347.3456, 5812345.4321, 45.125,
                        512347.3456, 5812346.4444, 46.001, 512345.6789, 5812346.4444, 46.001};
         l.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -41,7 +41,7 @@ protected:
         l.touch();
         return l;
     }
-    static void expectSamePositions(const Layer &a, const Layer &b, double tolerance)
+    static void expectSamePositions(const Layer& a, const Layer& b, double tolerance)
     {
         ASSERT_EQ(a.positions.size(), b.positions.size());
         for (std::size_t i = 0; i < a.positions.size(); ++i)
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(IoRoundTrip, ColladaKeepsUtmCoordinatesToTheMillimetreAndNamesNodesAfterLayers)
 {
-    Layer &original = addPanelLayer("P17_12_345_geometry");
+    Layer& original = addPanelLayer("P17_12_345_geometry");
     original.lineVertices = {512345.0, 5812345.0, 40.0, 512350.5, 5812350.25, 41.0};
     const Layer copy = original;
     const std::string out = home.file("House_exported_(1).DAE");
@@ -74,7 +74,7 @@ TEST_F(IoRoundTrip, ColladaKeepsUtmCoordinatesToTheMillimetreAndNamesNodesAfterL
     Ov3d_Clear();
     double zero[3] = {0, 0, 0};
     ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(42, out.c_str(), 1.0, 0, zero, "P40"), 0);
-    const Layer *read = scene().find("P40_P17_12_345_geometry");
+    const Layer* read = scene().find("P40_P17_12_345_geometry");
     ASSERT_NE(read, nullptr);
     expectSamePositions(*read, copy, 1e-3);
     ASSERT_EQ(read->lineVertices.size(), copy.lineVertices.size());
@@ -87,7 +87,7 @@ TEST_F(IoRoundTrip, ColladaKeepsUtmCoordinatesToTheMillimetreAndNamesNodesAfterL
 
 // A panel file as the layout subsystem writes it: BOM, "/" in ids and URLs, quads in a
 // polylist with TEXCOORD at offset 1, a zero-area face, opacity 1.00, a bare texture name.
-std::string panelDae(const std::string &texture)
+std::string panelDae(const std::string& texture)
 {
     return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
@@ -130,7 +130,7 @@ TEST_F(IoRoundTrip, PanelColladaFileLoadsAsPrefixedLayerWithTexture)
     const std::string texture = home.writeFile("panels/PDEF.JPG", "not really a picture");
     const std::string path = home.writeFile("panels/P_12.dae", panelDae("C:\\Users\\someone\\PDEF.JPG"));
     ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(42, path.c_str(), 1.0, 0, nullptr, "P17"), 0);
-    const Layer *layer = scene().find("P17_12_345_geometry");
+    const Layer* layer = scene().find("P17_12_345_geometry");
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->faceCount(), 4u); // two quads, the second one degenerate
     EXPECT_EQ(layer->positions[1], 5812345.2);
@@ -179,7 +179,7 @@ TEST_F(IoRoundTrip, ShadingRayFileWithLinesAndNoSceneLoads)
 
 TEST_F(IoRoundTrip, QmfKeepsEverythingAndTurnsLikeObj)
 {
-    Layer &l = addPanelLayer("roof");
+    Layer& l = addPanelLayer("roof");
     l.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
     l.lineVertices = {1, 2, 3, 4, 5, 6};
     const std::string tex = home.writeFile("m/roof.jpg", "x");
@@ -191,7 +191,7 @@ TEST_F(IoRoundTrip, QmfKeepsEverythingAndTurnsLikeObj)
     ASSERT_NE(Ov3d_Write(47, out.c_str(), 1.0), 0);
     Ov3d_Clear();
     ASSERT_NE(Ov3d_Read(52, out.c_str(), 1.0), 0);
-    const Layer *read = scene().find("roof");
+    const Layer* read = scene().find("roof");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->positions, copy.positions);
     EXPECT_EQ(read->normals, copy.normals);
@@ -206,17 +206,17 @@ struct AssimpCase
 {
     int writeCode;
     int readCode;
-    const char *file;
+    const char* file;
 };
 
 TEST_F(IoRoundTrip, DxfStlAnd3dsWrittenAndReadBackAsStored)
 {
     const AssimpCase cases[] = {{0, 0, "m.dxf"}, {13, 9, "m.stl"}, {8, 6, "m.3ds"}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
         Ov3d_Clear();
-        Layer &l = scene().addLayer("walls");
+        Layer& l = scene().addLayer("walls");
         l.positions = {0, 0, 0, 10, 0, 0, 10, 0, 3, 0, 8, 3};
         l.triangles = {0, 1, 2, 0, 2, 3};
         l.touch();
@@ -231,7 +231,7 @@ TEST_F(IoRoundTrip, DxfStlAnd3dsWrittenAndReadBackAsStored)
             EXPECT_NEAR(mm[k], expected[k], 1e-5) << "extent " << k;
         int faces = 0;
         char name[256];
-        for (void *h = Ov3d_GetNextLayer(nullptr, name); h; h = Ov3d_GetNextLayer(h, name))
+        for (void* h = Ov3d_GetNextLayer(nullptr, name); h; h = Ov3d_GetNextLayer(h, name))
             faces += Ov3d_FaceCount(name);
         EXPECT_EQ(faces, 2);
     }
@@ -252,7 +252,7 @@ TEST_F(IoRoundTrip, ObjGroupsMaterialsAndTexturesBecomeLayers)
                                   "newmtl walls\nKd 1 1 1\n");
     const std::string obj = home.writeFile("h/house.obj", test::houseObjText("house.mtl"));
     ASSERT_NE(Ov3d_Read(8, obj.c_str(), 1.0), 0);
-    const Layer *roof = scene().find("roof");
+    const Layer* roof = scene().find("roof");
     ASSERT_NE(roof, nullptr);
     EXPECT_EQ(roof->material.textureFile, home.file("h/tex/roof.jpg"));
     EXPECT_EQ(roof->material.diffuse[1], 0.0f);

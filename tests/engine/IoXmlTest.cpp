@@ -16,10 +16,10 @@ namespace
 using mx::engine::XmlNode;
 
 // Describes a tree in one text, numbers included, so two trees compare as strings.
-void describe(const XmlNode &n, std::string &out)
+void describe(const XmlNode& n, std::string& out)
 {
     out += "<" + n.name;
-    for (const auto &[k, v] : n.attributes)
+    for (const auto& [k, v] : n.attributes)
         out += " " + k + "=" + v;
     out += ">[" + n.text + "]";
     for (double d : n.numbers)
@@ -28,12 +28,12 @@ void describe(const XmlNode &n, std::string &out)
         out += " #" + std::to_string(i);
     out += " c" + std::to_string(n.commaNumbers) + " b" + std::to_string(n.badNumbers) +
            (n.badIndex ? " !" : "");
-    for (const auto &c : n.children)
+    for (const auto& c : n.children)
         describe(*c, out);
     out += "</" + n.name + ">";
 }
 
-std::string describe(const XmlNode *n)
+std::string describe(const XmlNode* n)
 {
     std::string out;
     if (n)
@@ -45,7 +45,7 @@ TEST(IoXml, FileReadInAnyBlockSizeGivesTheTreeOfTheWholeText)
 {
     const std::string folder = std::string(MX_TEST_DATA_DIR) + "/engine/fuzz/dae/";
     int files = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
         const std::string path = entry.path().string();
         SCOPED_TRACE(path);
@@ -75,9 +75,9 @@ TEST(IoXml, MarkupOfRealFiles)
     std::string error;
     const auto root = mx::engine::readXmlText(text, error);
     ASSERT_NE(root, nullptr) << error;
-    const XmlNode *collada = root->child("COLLADA"); // the prefix dropped
+    const XmlNode* collada = root->child("COLLADA"); // the prefix dropped
     ASSERT_NE(collada, nullptr);
-    const XmlNode *numbers = collada->child("float_array");
+    const XmlNode* numbers = collada->child("float_array");
     EXPECT_EQ(numbers->attribute("id"), "a&b");
     EXPECT_EQ(numbers->attribute("note"), "1 > 0");
     ASSERT_EQ(numbers->numbers.size(), 6u); // "2" and ".5" join across the comment
@@ -103,8 +103,8 @@ TEST(IoXml, BrokenDocumentsAreRefusedWithTheirLine)
 {
     const struct
     {
-        const char *text;
-        const char *error;
+        const char* text;
+        const char* error;
     } cases[] = {
         {"<a>\n<b></a>", "line 2: </a> where </b> belongs"},
         {"<a>\n<b>", "line 2: the file ends inside <b>"},
@@ -112,7 +112,7 @@ TEST(IoXml, BrokenDocumentsAreRefusedWithTheirLine)
         {"<a x=1></a>", "bad attribute in <a>"},
         {"</a>", "</a> closes nothing"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         std::string error;

@@ -26,7 +26,7 @@ std::vector<unsigned char> picture(int w, int h, unsigned char alpha = 255)
     return bytes;
 }
 
-int addBillboard(const char *id, const std::vector<unsigned char> &image, int w, int h, double x, double y,
+int addBillboard(const char* id, const std::vector<unsigned char>& image, int w, int h, double x, double y,
                  double height = 2.0, int isStatic = 0)
 {
     float rgb[3] = {1, 1, 0};
@@ -113,7 +113,7 @@ TEST_F(OverlayItems, SphereMarkersByNameAndMeasureItemsByIndex)
 {
     double c[3] = {1, 2, 3};
     float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
-    for (const char *name : {"S1", "S2", "S3"})
+    for (const char* name : {"S1", "S2", "S3"})
         Ov3d_Sphere_Marker_Add(name, 0.5, c, red, red, 0, 0, 0, 1);
     c[2] = 7;
     EXPECT_EQ(Ov3d_Sphere_Marker_Add("S2", 1.5, c, blue, red, 1, 2, 3, 0), 3); // same name: replaced in place
@@ -211,7 +211,7 @@ TEST_F(OverlayItems, RightClickOnEachKindPostsItsCode)
     EXPECT_TRUE(session.recorder.messages.empty());
 
     Ov3d_WriteFlag(290, 1);
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.code);
         session.recorder.messages.clear();

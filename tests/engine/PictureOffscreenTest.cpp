@@ -14,7 +14,7 @@ namespace
 {
 
 // Mean absolute channel difference of two pictures of one size [0..255].
-double meanDifference(const QImage &a, const QImage &b)
+double meanDifference(const QImage& a, const QImage& b)
 {
     double sum = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -27,7 +27,7 @@ double meanDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * a.width() * a.height());
 }
 
-std::string head(const std::string &file, int bytes)
+std::string head(const std::string& file, int bytes)
 {
     QFile f(QString::fromStdString(file));
     return f.open(QIODevice::ReadOnly) ? f.read(bytes).toStdString() : std::string();
@@ -43,21 +43,21 @@ TEST(PictureOffscreen, ExactSizeAtThreeAndSixTimesTheWindow)
     mx::engine::instance().setMaxTileSize_px(128);
     struct Case
     {
-        const char *name;
+        const char* name;
         int w, h;
-        const char *magic;
+        const char* magic;
     };
     const Case cases[] = {{"three.jpg", 480, 360, "\xFF\xD8\xFF"},
                           {"six.BMP", 960, 720, "BM"},
                           {"odd.png", 161, 97, "\x89PNG"}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string file = session.home.file(c.name);
         ASSERT_NE(Ov3d_Save_Thumbnail_Image(file.c_str(), c.w, c.h), 0) << mx::engine::instance().takeError();
         EXPECT_EQ(head(file, int(std::strlen(c.magic))), c.magic);
         const QImage picture(QString::fromStdString(file));
-        if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+        if (const char* keep = std::getenv("MX_KEEP_PICTURES"))
             picture.save(QString(keep) + "/ev_" + c.name + ".png");
         EXPECT_EQ(picture.size(), QSize(c.w, c.h));
         // The middle shows the square's south-east quadrant just right and below the centre.

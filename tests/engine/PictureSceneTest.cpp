@@ -13,7 +13,7 @@
 namespace
 {
 
-int pixelsNear(const QImage &picture, const QColor &colour, int tolerance)
+int pixelsNear(const QImage& picture, const QColor& colour, int tolerance)
 {
     int count = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -40,7 +40,7 @@ TEST(PictureScene, SampleHouseWithBillboardSphereAndMeasureLine)
         for (int x = 0; x < 16; ++x)
         {
             const bool frame = x == 0 || y == 0 || x == 15 || y == 15;
-            unsigned char *p = &image[4 * (y * 16 + x)];
+            unsigned char* p = &image[4 * (y * 16 + x)];
             p[0] = frame ? 255 : 200, p[1] = frame ? 255 : 0, p[2] = frame ? 255 : 200, p[3] = 255;
         }
     float yellow[3] = {1, 1, 0}, cyan[3] = {0, 1, 1}, orange[3] = {1, 0.5f, 0};
@@ -64,7 +64,7 @@ TEST(PictureScene, SampleHouseWithBillboardSphereAndMeasureLine)
     ASSERT_NE(Ov3d_Save_Thumbnail_Image(file.c_str(), 900, 600), 0) << mx::engine::instance().takeError();
     const QImage picture(QString::fromStdString(file));
     ASSERT_EQ(picture.size(), QSize(900, 600));
-    if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+    if (const char* keep = std::getenv("MX_KEEP_PICTURES"))
     {
         QFile::remove(QString(keep) + "/house.png");
         QFile::copy(QString::fromStdString(file), QString(keep) + "/house.png");

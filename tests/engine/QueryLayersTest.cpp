@@ -36,14 +36,14 @@ protected:
         mx::engine::instance().takeError();
     }
 
-    static RayQueries &rays() { return mx::engine::instance().rays(); }
+    static RayQueries& rays() { return mx::engine::instance().rays(); }
 
     // Every segment through the scene hits where a structure built from scratch hits.
     static void expectSameAsFresh()
     {
         RayQueries fresh(mx::engine::instance().scene());
         int hits = 0;
-        for (const auto &s : test::segmentsThroughScene(400))
+        for (const auto& s : test::segmentsThroughScene(400))
         {
             const auto a = rays().nearestHit(s.from, s.to, 0.0);
             const auto b = fresh.nearestHit(s.from, s.to, 0.0);
@@ -60,7 +60,7 @@ protected:
     }
 };
 
-void setFirstVertexHigher(const char *layer)
+void setFirstVertexHigher(const char* layer)
 {
     double xyz[3];
     ASSERT_NE(Ov3d_GetVertex(0, layer, xyz), 0);
@@ -69,7 +69,7 @@ void setFirstVertexHigher(const char *layer)
 }
 
 // A panel where the model is now, whatever frame it is in.
-void addPanelInTheMiddle(const std::string &prefix)
+void addPanelInTheMiddle(const std::string& prefix)
 {
     double c[3];
     Ov3d_GetObjectCenter(c);
@@ -78,7 +78,7 @@ void addPanelInTheMiddle(const std::string &prefix)
 
 struct EditCase
 {
-    const char *what;
+    const char* what;
     std::function<void()> edit;
     std::uint64_t layersBuilt;    // by the next query
     std::uint64_t trianglesBuilt; // in those layers
@@ -106,13 +106,13 @@ TEST_F(QueryLayers, EachEditRebuildsOnlyWhatItReshapedAndAnswersStayRight)
         {"panel deleted", [] { Ov3d_DeleteLayer("P2_panel"); }, 0, 0, true},
     };
     expectSameAsFresh();
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         const auto before = rays().buildCounts();
-        const auto *snapshotBefore = rays().snapshot().get();
+        const auto* snapshotBefore = rays().snapshot().get();
         c.edit();
-        const auto *snapshotAfter = rays().snapshot().get();
+        const auto* snapshotAfter = rays().snapshot().get();
         EXPECT_EQ(rays().buildCounts().layers - before.layers, c.layersBuilt);
         EXPECT_EQ(rays().buildCounts().triangles - before.triangles, c.trianglesBuilt);
         EXPECT_EQ(snapshotAfter != snapshotBefore, c.newTopLevel);
@@ -127,8 +127,8 @@ TEST_F(QueryLayers, MovedLayerKeepsMillimetresAtProjectCoordinates)
     const double out[3] = {-512000.0, -5812000.0, -100.0}, back[3] = {512000.5, 5812000.25, 100.0};
     rays().commit();
     const auto built = rays().buildCounts().layers;
-    Ov3d_Mesh_Static_Translate("P1", 1, const_cast<double *>(out));
-    Ov3d_Mesh_Static_Translate("P1", 1, const_cast<double *>(back));
+    Ov3d_Mesh_Static_Translate("P1", 1, const_cast<double*>(out));
+    Ov3d_Mesh_Static_Translate("P1", 1, const_cast<double*>(back));
     const double x = test::kTerrainEast_m + 10.5 + 0.85, y = test::kTerrainNorth_m + 10.25 + 0.5;
     const double z = test::terrainHeight(test::kTerrainEast_m + 10, test::kTerrainNorth_m + 10) + 2.0;
     double from[3] = {x, y, z + 30.0}, to[3] = {x, y, z - 30.0}, hit[3];
@@ -142,7 +142,7 @@ TEST_F(QueryLayers, MovedLayerKeepsMillimetresAtProjectCoordinates)
 TEST_F(QueryLayers, FacesLeftOutKeepTheLayersFaceNumbers)
 {
     // Faces 0 and 2 have no area; a pick on face 3 must report face 3, not primitive 1.
-    auto &layer = mx::engine::instance().scene().addLayer("M_mixed");
+    auto& layer = mx::engine::instance().scene().addLayer("M_mixed");
     layer.positions = {0, 0, 300, 4, 0, 300, 0, 4, 300, 8, 0, 300, 4, 4, 300, 8, 8, 300};
     layer.triangles = {0, 0, 1, 0, 1, 2, 1, 3, 3, 1, 3, 4};
     layer.touch();

@@ -24,9 +24,9 @@ inline double terrainHeight(double x, double y)
 }
 
 // The terrain as layer "terrain" of the engine's scene.
-inline mx::engine::Layer &addTerrain()
+inline mx::engine::Layer& addTerrain()
 {
-    auto &layer = mx::engine::instance().scene().addLayer("terrain");
+    auto& layer = mx::engine::instance().scene().addLayer("terrain");
     for (int j = 0; j <= kTerrainCells; ++j)
         for (int i = 0; i <= kTerrainCells; ++i)
         {
@@ -46,15 +46,15 @@ inline mx::engine::Layer &addTerrain()
 
 // A level panel of 1.7 x 1.0 m (two triangles) as layer prefix + "_panel", its corner at cell
 // (i, j) of the terrain and lift_m above the ground there.
-inline mx::engine::Layer &addPanelAt(const std::string &prefix, double x, double y, double z)
+inline mx::engine::Layer& addPanelAt(const std::string& prefix, double x, double y, double z)
 {
-    auto &layer = mx::engine::instance().scene().addLayer(prefix + "_panel");
+    auto& layer = mx::engine::instance().scene().addLayer(prefix + "_panel");
     layer.positions = {x, y, z, x + 1.7, y, z, x + 1.7, y + 1.0, z, x, y + 1.0, z};
     layer.triangles = {0, 1, 2, 0, 2, 3};
     layer.touch();
     return layer;
 }
-inline mx::engine::Layer &addPanel(const std::string &prefix, int i, int j, double lift_m = 2.0)
+inline mx::engine::Layer& addPanel(const std::string& prefix, int i, int j, double lift_m = 2.0)
 {
     const double x = kTerrainEast_m + i, y = kTerrainNorth_m + j;
     return addPanelAt(prefix, x, y, terrainHeight(x, y) + lift_m);
@@ -74,7 +74,7 @@ inline std::vector<Segment> segmentsThroughScene(int count)
     std::mt19937_64 rng(4711);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::vector<Segment> segments(static_cast<std::size_t>(count));
-    for (auto &s : segments)
+    for (auto& s : segments)
     {
         s.from[0] = mm[0] + (mm[1] - mm[0]) * u(rng);
         s.from[1] = mm[2] + (mm[3] - mm[2]) * u(rng);

@@ -35,7 +35,7 @@ protected:
         Ov3d_Clear();
         mx::engine::instance().takeError();
     }
-    void addWall(const char *prefix, const test::WallSpec &spec)
+    void addWall(const char* prefix, const test::WallSpec& spec)
     {
         const std::string path = test::writeWallObj(home.path(), spec, prefix);
         ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(8, path.c_str(), 1.0, 1, nullptr, prefix), 0);
@@ -123,7 +123,7 @@ TEST_F(QuerySegment, ZeroAreaTrianglesNeverHit)
 {
     // A panel box's flattened sides: collinear corners and a repeated corner, both lying across
     // the segment at x = -2 (where it passes z = 2).
-    auto &layer = mx::engine::instance().scene().addLayer("P9_1_1_geometry");
+    auto& layer = mx::engine::instance().scene().addLayer("P9_1_1_geometry");
     layer.positions = {-2, -5, 2, -2, 5, 2, -2, 0, 2,  // collinear along y through the crossing
                        -2, -1, 1, -2, 1, 3, -2, 1, 3}; // a repeated corner
     layer.triangles = {0, 1, 2, 3, 4, 5};
@@ -175,7 +175,7 @@ TEST_F(QuerySegment, ProjectSizedCoordinatesKeepMillimetres)
 
 TEST_F(QuerySegment, ObstructionIgnoresBothEnds)
 {
-    auto &rays = mx::engine::instance().rays();
+    auto& rays = mx::engine::instance().rays();
     // Both ends lie on the walls; nothing in between.
     const double a[3] = {-4, 0, 6}, b[3] = {-8, 0, 6};
     EXPECT_FALSE(rays.obstruction(a, b, 0.01).has_value());
@@ -188,7 +188,7 @@ TEST_F(QuerySegment, ObstructionIgnoresBothEnds)
 
 TEST_F(QuerySegment, PickRayReportsLayerOfNearestHit)
 {
-    auto &rays = mx::engine::instance().rays();
+    auto& rays = mx::engine::instance().rays();
     const double origin[3] = {0, 1, 4}, direction[3] = {-1, 0, 0};
     const auto found = rays.nearestHitAlongRay(origin, direction);
     ASSERT_TRUE(found.has_value());

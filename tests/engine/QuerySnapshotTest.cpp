@@ -21,7 +21,7 @@ struct Answer
 {
     int found = -1;
     double hit[3] = {0, 0, 0};
-    bool operator==(const Answer &o) const
+    bool operator==(const Answer& o) const
     {
         return found == o.found && hit[0] == o.hit[0] && hit[1] == o.hit[1] && hit[2] == o.hit[2];
     }
@@ -55,7 +55,7 @@ protected:
                                                                      kSkip_m, answers[s].hit, 0);
         return answers;
     }
-    std::vector<Answer> onSnapshot(const Ov3dQuerySnapshot *snapshot) const
+    std::vector<Answer> onSnapshot(const Ov3dQuerySnapshot* snapshot) const
     {
         std::vector<Answer> answers(segments.size());
         for (std::size_t s = 0; s < segments.size(); ++s)
@@ -71,11 +71,11 @@ TEST_F(QuerySnapshot, ThreadsGiveExactlyTheUserInterfaceThreadsAnswers)
 {
     const std::vector<Answer> expected = onUiThread();
     int hits = 0;
-    for (const auto &a : expected)
+    for (const auto& a : expected)
         hits += a.found;
     ASSERT_GT(hits, 1000);
 
-    Ov3dQuerySnapshot *snapshot = Ov3d_Query_Snapshot_Create();
+    Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
     ASSERT_NE(snapshot, nullptr);
     EXPECT_EQ(onSnapshot(snapshot), expected); // the same thread first
     constexpr int kThreads = 4;
@@ -83,7 +83,7 @@ TEST_F(QuerySnapshot, ThreadsGiveExactlyTheUserInterfaceThreadsAnswers)
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t)
         workers.emplace_back([&, t] { answers[t] = onSnapshot(snapshot); });
-    for (auto &w : workers)
+    for (auto& w : workers)
         w.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(answers[t], expected) << "thread " << t;
@@ -94,7 +94,7 @@ TEST_F(QuerySnapshot, ThreadsGiveExactlyTheUserInterfaceThreadsAnswers)
 TEST_F(QuerySnapshot, EditsAfterTheSnapshotDoNotReachIt)
 {
     const std::vector<Answer> before = onUiThread();
-    Ov3dQuerySnapshot *snapshot = Ov3d_Query_Snapshot_Create();
+    Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
     ASSERT_NE(snapshot, nullptr);
 
     // A worker queries all along while the scene changes under the user-interface thread.
@@ -115,7 +115,7 @@ TEST_F(QuerySnapshot, EditsAfterTheSnapshotDoNotReachIt)
 
     const std::vector<Answer> after = onUiThread();
     EXPECT_NE(after, before); // the edits do show on the user-interface thread
-    Ov3dQuerySnapshot *later = Ov3d_Query_Snapshot_Create();
+    Ov3dQuerySnapshot* later = Ov3d_Query_Snapshot_Create();
     EXPECT_EQ(onSnapshot(later), after);
 
     Ov3d_Clear(); // the scene goes; both snapshots keep what they hold
@@ -130,7 +130,7 @@ TEST_F(QuerySnapshot, MissingArgumentsGiveAMissAndNoCrash)
     double from[3] = {0, 0, 0}, to[3] = {1, 2, 3}, hit[3] = {9, 9, 9};
     EXPECT_EQ(Ov3d_Query_Snapshot_Segment(nullptr, from, to, 0.0, hit, 0), 0);
     EXPECT_EQ(hit[2], 3.0); // a miss leaves hit at the segment's end
-    Ov3dQuerySnapshot *snapshot = Ov3d_Query_Snapshot_Create();
+    Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
     EXPECT_EQ(Ov3d_Query_Snapshot_Segment(snapshot, nullptr, to, 0.0, hit, 0), 0);
     EXPECT_EQ(Ov3d_Query_Snapshot_Segment(snapshot, from, to, 0.0, nullptr, 0), 0);
     Ov3d_Query_Snapshot_Release(snapshot);
@@ -143,7 +143,7 @@ TEST(EntryGuard, CallsFromAnotherThreadAreRefusedAndRecorded)
     Ov3d_Clear();
     test::addTerrain();
     mx::engine::instance().takeError();
-    Ov3dQuerySnapshot *snapshot = Ov3d_Query_Snapshot_Create();
+    Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
     int layers = -1, segment = -1, snapshotSegment = -1;
     double from[3] = {test::kTerrainEast_m + 5, test::kTerrainNorth_m + 5, 200},
            to[3] = {from[0], from[1], 0};
@@ -173,8 +173,8 @@ TEST(EntryGuard, ExceptionsBecomeTheFailureValueAndTheReason)
         mx::engine::uiEntry("Ov3d_Something", -1, []() -> int { throw std::runtime_error("broken"); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(mx::engine::instance().takeError(), "Ov3d_Something: broken");
-    int *pointer =
-        mx::engine::uiEntry("Ov3d_Pointer", static_cast<int *>(nullptr), []() -> int * { throw 42; });
+    int* pointer =
+        mx::engine::uiEntry("Ov3d_Pointer", static_cast<int*>(nullptr), []() -> int* { throw 42; });
     EXPECT_EQ(pointer, nullptr);
     EXPECT_EQ(mx::engine::instance().takeError(), "Ov3d_Pointer: unexpected failure");
 }

@@ -18,8 +18,8 @@ namespace
 
 struct PrefixCase
 {
-    const char *layer;
-    const char *prefix;
+    const char* layer;
+    const char* prefix;
     bool matches;
 };
 const PrefixCase kPrefixCases[] = {
@@ -34,7 +34,7 @@ const PrefixCase kPrefixCases[] = {
 
 TEST(LayerPrefix, MatchesNameOrNameAndUnderscore)
 {
-    for (const auto &c : kPrefixCases)
+    for (const auto& c : kPrefixCases)
     {
         SCOPED_TRACE(std::string(c.layer) + " / " + c.prefix);
         EXPECT_EQ(mx::engine::layerHasPrefix(c.layer, c.prefix), c.matches);
@@ -56,12 +56,12 @@ protected:
 
 // The numbers as the file spells them; values far from the origin with many digits, so
 // any pass through single precision or a rounding turn shows.
-const char *const kObj = "v 512345.123456789 5812345.987654321 123.456\n"
+const char* const kObj = "v 512345.123456789 5812345.987654321 123.456\n"
                          "v 512355.5 5812345.25 124.75\n"
                          "v 512345.125 5812353.0625 -7.000001\n"
                          "f 1 2 3\n";
 
-std::vector<std::vector<double>> objVertices(const std::string &text)
+std::vector<std::vector<double>> objVertices(const std::string& text)
 {
     std::vector<std::vector<double>> out;
     std::istringstream in(text);
@@ -71,8 +71,8 @@ std::vector<std::vector<double>> objVertices(const std::string &text)
         if (line.rfind("v ", 0) != 0)
             continue;
         std::vector<double> v;
-        const char *p = line.data() + 2;
-        const char *e = line.data() + line.size();
+        const char* p = line.data() + 2;
+        const char* e = line.data() + line.size();
         for (int a = 0; a < 3; ++a)
         {
             while (p < e && *p == ' ')
@@ -93,7 +93,7 @@ TEST_F(SceneFrames, ObjReadAndTurnKeepFileCoordinatesAndWriteGivesThemBack)
     ASSERT_EQ(Ov3d_RotateObjectX_90Minus(), 1);
 
     char name[256];
-    void *handle = Ov3d_GetNextLayer(nullptr, name);
+    void* handle = Ov3d_GetNextLayer(nullptr, name);
     ASSERT_NE(handle, nullptr);
     const auto file = objVertices(kObj);
     for (int i = 0; i < 3; ++i)
@@ -185,7 +185,7 @@ TEST_F(SceneFrames, LayersOfAddedFileCarryPrefixAndTranslateByPrefixSparesLonger
 
     std::vector<std::string> names;
     char name[256];
-    for (void *h = Ov3d_GetNextLayer(nullptr, name); h; h = Ov3d_GetNextLayer(h, name))
+    for (void* h = Ov3d_GetNextLayer(nullptr, name); h; h = Ov3d_GetNextLayer(h, name))
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"P1_roof", "P1_walls", "P17_roof", "P17_walls"}));
     EXPECT_EQ(Ov3d_LayerCount(), 4);
@@ -248,8 +248,8 @@ TEST_F(SceneFrames, HiddenLayersAreLeftOutOfWrittenFiles)
 
 TEST_F(SceneFrames, QuarterTurnsAreExactInverses)
 {
-    mx::engine::Scene &scene = mx::engine::instance().scene();
-    auto &l = scene.addLayer("t");
+    mx::engine::Scene& scene = mx::engine::instance().scene();
+    auto& l = scene.addLayer("t");
     l.positions = {0.1, -0.7, 5812345.987654321, 3, 4, 5};
     const auto original = l.positions;
     Ov3d_RotateObjectX_90Minus();

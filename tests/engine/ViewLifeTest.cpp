@@ -18,7 +18,7 @@ TEST(EngineLife, StopIsHarmlessAndObserverLookIsRememberedBeforeStart)
     EXPECT_NE(Ov3d_Set_Mesh_Location_Observer_Parameters(line, point, 1.5f, 3.5f, 1, 0), 0);
     Ov3d_Stop(); // never started: nothing happens, the parameters stay
     ASSERT_NE(Ov3d_Start(), 0);
-    const auto &look = mx::engine::instance().observerLook;
+    const auto& look = mx::engine::instance().observerLook;
     EXPECT_FLOAT_EQ(look.lineRgb[2], 0.3f);
     EXPECT_FLOAT_EQ(look.pointRgb[0], 0.4f);
     EXPECT_FLOAT_EQ(look.size_px, 3.5f);
@@ -97,7 +97,7 @@ TEST(EngineView, StatusStripShowsTheTextAsGiven)
     ASSERT_NE(Ov3d_RenderOpenGLScene(), 0);
     const QImage picture = session.grab();
     ASSERT_EQ(picture.height(), 200);
-    if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+    if (const char* keep = std::getenv("MX_KEEP_PICTURES"))
         picture.save(QString(keep) + "/strip.png");
     // The strip is the top 30 rows: its background, with red text in it; below it the scene.
     int redPixels = 0;
@@ -175,7 +175,7 @@ TEST(EngineView, RenderModesColourMapsAndTextureSwitch)
                           {3, 1, QColor(0, 255, 0)}};
     Ov3d_SetColorMap(271, 0, 1, 0);
     Ov3d_SetColorMap(268, 1, 0, 0);
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.textures));
         Ov3d_WriteFlag(79, c.mode);

@@ -33,7 +33,7 @@ TEST(ViewPick, PixelGivesTheMeshPointLayerAndTexel)
                           {134, 94, test::kNorthWest},
                           {134, 146, test::kSouthWest},
                           {186, 146, test::kSouthEast}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         int hit = 0;
@@ -62,7 +62,7 @@ TEST(ViewPick, MissLeavesTheOutputsAlone)
     char layer[256] = "before", item[256] = "before";
     float rgb[3] = {0.5f, 0.5f, 0.5f};
     const int outside[][2] = {{2, 2}, {318, 238}, {-1, 100}, {100, 240}, {320, 10}};
-    for (const auto &p : outside)
+    for (const auto& p : outside)
     {
         SCOPED_TRACE(std::to_string(p[0]) + "," + std::to_string(p[1]));
         EXPECT_EQ(Ov3d_Get_Mesh_Location_At_Point(p[0], p[1], &hit, xyz, layer, item, rgb), 0);
@@ -82,7 +82,7 @@ TEST(ViewPick, TwoClicksFinishTheRubberBandAndPost1031)
     test::ViewTestSession session;
     session.addTexturedSquare();
     Ov3d_RenderOpenGLScene();
-    auto *view = session.view();
+    auto* view = session.view();
 
     test::mouseClick(view, QPoint(100, 150)); // mode off: nothing happens
     test::processEvents();
@@ -120,7 +120,7 @@ TEST(ViewPick, TwoClicksFinishTheRubberBandAndPost1031)
     // across it at x = 0 obstructs it there, also seen from an observer 0.5 m up.
     double xyz[3];
     EXPECT_EQ(Ov3d_Get_Mesh_Obstruction_Point(xyz, &sx, &sy, rgb), 0);
-    auto &wall = mx::engine::instance().scene().addLayer("Wall_geometry");
+    auto& wall = mx::engine::instance().scene().addLayer("Wall_geometry");
     wall.positions = {0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1};
     wall.triangles = {0, 1, 2, 0, 2, 3};
     wall.touch();

@@ -38,11 +38,11 @@ public:
     std::vector<Message> messages;
 
 protected:
-    bool event(QEvent *e) override
+    bool event(QEvent* e) override
     {
         if (e->type() >= QEvent::User && e->type() < QEvent::MaxUser)
         {
-            const auto *m = static_cast<Ov3dMessageEvent *>(e);
+            const auto* m = static_cast<Ov3dMessageEvent*>(e);
             messages.push_back({m->message(), m->wParam(), m->lParam()});
             return true;
         }
@@ -80,7 +80,7 @@ public:
         processEvents();
     }
 
-    mx::engine::ViewWidget *view() const { return mx::engine::instance().view(); }
+    mx::engine::ViewWidget* view() const { return mx::engine::instance().view(); }
 
     // The square x, y in -5..5 at z = 0 as layer "Square_geometry", its texture split in four
     // coloured quadrants, and the orbit camera straight above the origin showing all of it.
@@ -96,7 +96,7 @@ public:
             }
         const std::string file = home.file("square.png");
         ASSERT_TRUE(texture.save(QString::fromStdString(file)));
-        auto &layer = mx::engine::instance().scene().addLayer("Square_geometry");
+        auto& layer = mx::engine::instance().scene().addLayer("Square_geometry");
         layer.positions = {-5, -5, 0, 5, -5, 0, 5, 5, 0, -5, 5, 0};
         layer.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
         layer.triangles = {0, 1, 2, 0, 2, 3};
@@ -123,7 +123,7 @@ public:
 };
 
 // True when the colours differ by at most tolerance in every channel.
-inline bool near(const QColor &a, const QColor &b, int tolerance)
+inline bool near(const QColor& a, const QColor& b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;

@@ -14,13 +14,13 @@ namespace
 using mx::gis::CoordinateSystem;
 using mx::gis::GisPoint;
 
-const char *kUtm36nOgcWkt =
+const char* kUtm36nOgcWkt =
     R"(PROJCS["WGS 84 / UTM zone 36N",GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563,AUTHORITY["EPSG","7030"]],AUTHORITY["EPSG","6326"]],PRIMEM["Greenwich",0,AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]],AUTHORITY["EPSG","4326"]],PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",33],PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],PARAMETER["false_northing",0],UNIT["metre",1,AUTHORITY["EPSG","9001"]],AXIS["Easting",EAST],AXIS["Northing",NORTH],AUTHORITY["EPSG","32636"]])";
 
-const char *kUtm36nEsriWkt =
+const char* kUtm36nEsriWkt =
     R"(PROJCS["WGS_1984_UTM_Zone_36N",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],PARAMETER["Central_Meridian",33.0],PARAMETER["Scale_Factor",0.9996],PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]])";
 
-const char *kIsraelTmEsriWkt =
+const char* kIsraelTmEsriWkt =
     R"(PROJCS["Israel_TM_Grid",GEOGCS["GCS_Israel",DATUM["D_Israel",SPHEROID["GRS_1980",6378137.0,298.257222101]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",219529.584],PARAMETER["False_Northing",626907.39],PARAMETER["Central_Meridian",35.2045169444444],PARAMETER["Scale_Factor",1.0000067],PARAMETER["Latitude_Of_Origin",31.7343936111111],UNIT["Meter",1.0]])";
 
 } // namespace
@@ -41,7 +41,7 @@ TEST(CoordinateSystem, UtmPrjFileConvertsLikeCs2cs)
     // cs2cs printed nine decimals; 1e-8 deg is about 1 mm on the ground.
     const double tolerance_deg = 1e-8;
     const GisPoint project{700000.0, 3550000.0};
-    for (const auto &geographic : {cs.ToGeocs(project), cs.toWgs84(project)})
+    for (const auto& geographic : {cs.ToGeocs(project), cs.toWgs84(project)})
     {
         ASSERT_TRUE(geographic);
         EXPECT_NEAR(geographic->x, 35.118768869, tolerance_deg); // x is the longitude
@@ -65,7 +65,7 @@ TEST(CoordinateSystem, EpsgCodeOfWktWithAndWithoutAuthority)
 {
     struct Case
     {
-        const char *wkt;
+        const char* wkt;
         int epsg;
         bool projected;
     };
@@ -79,7 +79,7 @@ TEST(CoordinateSystem, EpsgCodeOfWktWithAndWithoutAuthority)
         {R"(PROJCS["Site_Grid",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",1234.5],PARAMETER["False_Northing",77.0],PARAMETER["Central_Meridian",34.123],PARAMETER["Scale_Factor",1.0],PARAMETER["Latitude_Of_Origin",31.5],UNIT["Meter",1.0]])",
          0, true},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.wkt).substr(0, 40));
         std::string error;
@@ -128,7 +128,7 @@ TEST(CoordinateSystem, BadInputFailsCleanly)
     test::TempHome folder;
     const std::string texts[] = {
         "", "   ", "not a coordinate system", "PROJCS[\"broken\",GEOGCS[", "EPSG:32636", "\xEF\xBB\xBF"};
-    for (const auto &text : texts)
+    for (const auto& text : texts)
     {
         SCOPED_TRACE(text);
         std::string error;
@@ -173,7 +173,7 @@ TEST(DegreeText, ParsesTypedLatitudesAndLongitudes)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         bool latitude;
         std::optional<double> expected_rad;
     };
@@ -206,7 +206,7 @@ TEST(DegreeText, ParsesTypedLatitudesAndLongitudes)
         {"32 N 15", true, std::nullopt}, // nothing after a trailing letter
         {"32,5", true, std::nullopt},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         const auto value =

@@ -43,7 +43,7 @@ VectorLayer squareLayer()
     return layer;
 }
 
-double ringArea(const std::vector<GisPoint3> &ring)
+double ringArea(const std::vector<GisPoint3>& ring)
 {
     double twice = 0;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
@@ -68,11 +68,11 @@ TEST(VectorLayer, ShapefileWithZMAndFieldsReadsBackAndOpensInOgrinfo)
     EXPECT_EQ(cs.epsg(), 32636);
     ASSERT_EQ(back.shapes.size(), 1u);
     ASSERT_EQ(back.shapes[0].parts.size(), 1u);
-    const auto &ring = back.shapes[0].parts[0];
+    const auto& ring = back.shapes[0].parts[0];
     ASSERT_EQ(ring.size(), 5u); // closed on writing
     EXPECT_DOUBLE_EQ(ring[0].x, ring[4].x);
     double highest = 0;
-    for (const auto &p : ring)
+    for (const auto& p : ring)
         highest = std::max(highest, p.z);
     EXPECT_DOUBLE_EQ(highest, 13.5);
     // A shapefile's field names hold 10 characters.
@@ -105,7 +105,7 @@ TEST(VectorLayer, FailedWriteLeavesTheOldFileSet)
     EXPECT_FALSE(mx::gis::writeVectorLayer(home.file("shape.xyz"), squareLayer(), {}, error));
     EXPECT_FALSE(mx::gis::writeVectorLayer(home.file("missing/folder/shape.shp"), squareLayer(), {}, error));
     EXPECT_EQ(std::filesystem::file_size(path), before);
-    for (const auto &entry : std::filesystem::directory_iterator(home.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".~", 0), std::string::npos)
             << "staging folder left";
 }

@@ -12,7 +12,7 @@ namespace
 
 // A one-row or small 8-bit image whose pixel (x, y) is the index x + 16 y, with a grey ramp,
 // so every stretched pixel names its source.
-void makeIndexed(TDibImage &image, uint32_t width, int32_t height)
+void makeIndexed(TDibImage& image, uint32_t width, int32_t height)
 {
     ASSERT_TRUE(image.NewDIB(width, height, 8, BI_RGB, 256, 0, false, nullptr));
     for (uint32_t i = 0; i < 256; ++i)
@@ -22,7 +22,7 @@ void makeIndexed(TDibImage &image, uint32_t width, int32_t height)
             image.GetScanline(y)[x] = uint8_t(x + 16 * y);
 }
 
-std::vector<int> rowOf(const TDibImage &image, int y, int bytesPerPixel = 1)
+std::vector<int> rowOf(const TDibImage& image, int y, int bytesPerPixel = 1)
 {
     std::vector<int> out;
     for (int x = 0; x < image.GetWidth(); ++x)
@@ -43,7 +43,7 @@ TEST(DibStretch, NearestNeighbourIndexMaps)
         {10, 7, {0, 1, 2, 4, 5, 7, 8}},
         {7, 10, {0, 0, 1, 2, 2, 3, 4, 4, 5, 6}},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
         TDibImage source, target;
@@ -61,21 +61,21 @@ TEST(DibStretch, HalvingTakesEverySecondPixelAcrossFormats)
     ASSERT_TRUE(source.NewDIB(8, 8, 24, BI_RGB, 0, 0, false, nullptr));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            reinterpret_cast<TRGB *>(source.GetScanline(y))[x] = TRGB{uint8_t(x), uint8_t(y), 200};
+            reinterpret_cast<TRGB*>(source.GetScanline(y))[x] = TRGB{uint8_t(x), uint8_t(y), 200};
     for (uint32_t bits : {24u, 32u})
     {
         SCOPED_TRACE(bits);
         TDibImage target;
         ASSERT_TRUE(target.NewDIB(4, -4, bits, BI_RGB, 0, 0, false, nullptr));
         int changes = 0;
-        target.SetOnChange([&](TDibImage *) { ++changes; });
+        target.SetOnChange([&](TDibImage*) { ++changes; });
         target.StretchBltDibToDib(&source, 0, 0, 8, 8, 0, 0, 4, 4);
         EXPECT_EQ(changes, 1);
         const uint32_t n = bits / 8;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
             {
-                const uint8_t *p = target.GetScanline(y) + x * n;
+                const uint8_t* p = target.GetScanline(y) + x * n;
                 EXPECT_EQ(p[0], 2 * x);
                 EXPECT_EQ(p[1], 2 * y);
                 EXPECT_EQ(p[2], 200);
@@ -96,7 +96,7 @@ TEST(DibStretch, RowsAboveTheSourceStayAndBadSizesDoNothing)
     EXPECT_EQ(target.GetScanline(6)[1], 17);            // source row 1
 
     int changes = 0;
-    target.SetOnChange([&](TDibImage *) { ++changes; });
+    target.SetOnChange([&](TDibImage*) { ++changes; });
     target.StretchBltDibToDib(&source, 0, 0, 4, 4, 0, 0, 0, 4);
     target.StretchBltDibToDib(&source, 0, 0, -4, 4, 0, 0, 4, 4);
     EXPECT_EQ(changes, 0);
@@ -111,7 +111,7 @@ TEST(DibBlit, ClippingAndProgress)
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 2, 3, 4}), rowOf(target, 0));
 
     int changes = 0;
-    target.SetOnChange([&](TDibImage *) { ++changes; });
+    target.SetOnChange([&](TDibImage*) { ++changes; });
     target.BltDibToDib(&source, 9, 0, 0, 0, 2, 2); // beyond the source
     target.BltDibToDib(&source, 8, 0, 0, 0, 2, 2); // clipped to nothing
     target.BltDibToDib(&source, 0, 0, 0, 0, 0, 2);
@@ -119,8 +119,8 @@ TEST(DibBlit, ClippingAndProgress)
 
     TDibImage stopped;
     ASSERT_TRUE(stopped.NewDIB(8, 10, 8, BI_RGB, 0, 0, false, &source));
-    stopped.SetOnProgress([](TDibImage *, int32_t done, int32_t) { return done < 1; });
-    stopped.SetOnChange([&](TDibImage *) { ++changes; });
+    stopped.SetOnProgress([](TDibImage*, int32_t done, int32_t) { return done < 1; });
+    stopped.SetOnChange([&](TDibImage*) { ++changes; });
     stopped.BltDibToDib(&source, 0, 1, 0, 1, 8, 9);
     EXPECT_EQ(stopped.GetScanline(1)[2], 18);
     EXPECT_EQ(stopped.GetScanline(2)[2], 0);
@@ -184,14 +184,14 @@ TEST(DibBlit, ThirtyTwoBitTargetsKeepOrClearTheFourthByte)
 TEST(DibRotate, QuarterAndHalfTurns)
 {
     // Top row A B C, bottom row D E F.
-    const auto make = [](TDibImage &image, int32_t height)
+    const auto make = [](TDibImage& image, int32_t height)
     {
         ASSERT_TRUE(image.NewDIB(3, height, 24, BI_RGB, 0, 0, false, nullptr));
-        const char *names = "ABCDEF";
+        const char* names = "ABCDEF";
         for (int i = 0; i < 6; ++i)
             image.GetScanline(i / 3)[3 * (i % 3)] = uint8_t(names[i]);
     };
-    const auto picture = [](const TDibImage &image)
+    const auto picture = [](const TDibImage& image)
     {
         std::string s;
         for (int y = 0; y < image.GetHeight(); ++y)
@@ -211,7 +211,7 @@ TEST(DibRotate, QuarterAndHalfTurns)
         make(c, height);
         std::vector<int32_t> progress;
         a.SetOnProgress(
-            [&](TDibImage *, int32_t done, int32_t total)
+            [&](TDibImage*, int32_t done, int32_t total)
             {
                 progress.push_back(done * 10 + total);
                 return true;

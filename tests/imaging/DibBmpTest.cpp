@@ -17,11 +17,11 @@
 namespace
 {
 
-void putU16(std::string &s, size_t at, uint16_t v)
+void putU16(std::string& s, size_t at, uint16_t v)
 {
     std::memcpy(s.data() + at, &v, 2);
 }
-void putU32(std::string &s, size_t at, uint32_t v)
+void putU32(std::string& s, size_t at, uint32_t v)
 {
     std::memcpy(s.data() + at, &v, 4);
 }
@@ -29,7 +29,7 @@ void putU32(std::string &s, size_t at, uint32_t v)
 // A BMP file as other programs write it: rows directly behind the header (bfOffBits 54 with
 // no colour table).
 std::string bmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t clrUsed,
-                    const std::string &table, const std::string &rows, uint32_t sizeImage = 0)
+                    const std::string& table, const std::string& rows, uint32_t sizeImage = 0)
 {
     std::string s(54, '\0');
     s[0] = 'B';
@@ -91,37 +91,37 @@ TEST(DibBmp, MalformedHeadersAreRefused)
     const std::string good = bmpFile(3, 2, 24, BI_RGB, 0, "", rows24x3x2());
     struct Bad
     {
-        const char *what;
+        const char* what;
         std::string bytes;
     };
     std::vector<Bad> cases;
-    auto with = [&](const char *what, auto change)
+    auto with = [&](const char* what, auto change)
     {
         std::string s = good;
         change(s);
         cases.push_back({what, s});
     };
-    with("header size 108", [](std::string &s) { putU32(s, 14, 108); });
-    with("reserved word set", [](std::string &s) { putU16(s, 6, 1); });
-    with("not BM", [](std::string &s) { s[0] = 'X'; });
-    with("negative width", [](std::string &s) { putU32(s, 18, uint32_t(-3)); });
-    with("most negative height", [](std::string &s) { putU32(s, 22, 0x80000000u); });
-    with("huge width", [](std::string &s) { putU32(s, 18, 0x7FFFFFFF); });
-    with("huge height", [](std::string &s) { putU32(s, 22, 0x7FFFFFFF); });
+    with("header size 108", [](std::string& s) { putU32(s, 14, 108); });
+    with("reserved word set", [](std::string& s) { putU16(s, 6, 1); });
+    with("not BM", [](std::string& s) { s[0] = 'X'; });
+    with("negative width", [](std::string& s) { putU32(s, 18, uint32_t(-3)); });
+    with("most negative height", [](std::string& s) { putU32(s, 22, 0x80000000u); });
+    with("huge width", [](std::string& s) { putU32(s, 18, 0x7FFFFFFF); });
+    with("huge height", [](std::string& s) { putU32(s, 22, 0x7FFFFFFF); });
     with("colour count beyond the table",
-         [](std::string &s)
+         [](std::string& s)
          {
              putU16(s, 28, 8);
              putU32(s, 46, 257);
          });
-    with("24 bits with masks", [](std::string &s) { putU32(s, 30, BI_BITFIELDS); });
-    with("RLE8 at 24 bits", [](std::string &s) { putU32(s, 30, BI_RLE8); });
-    with("pixel offset past the end", [](std::string &s) { putU32(s, 10, 1000); });
-    with("truncated rows", [](std::string &s) { s.resize(s.size() - 1); });
-    with("truncated header", [](std::string &s) { s.resize(30); });
+    with("24 bits with masks", [](std::string& s) { putU32(s, 30, BI_BITFIELDS); });
+    with("RLE8 at 24 bits", [](std::string& s) { putU32(s, 30, BI_RLE8); });
+    with("pixel offset past the end", [](std::string& s) { putU32(s, 10, 1000); });
+    with("truncated rows", [](std::string& s) { s.resize(s.size() - 1); });
+    with("truncated header", [](std::string& s) { s.resize(30); });
     cases.push_back({"RLE size beyond the data",
                      bmpFile(4, 2, 8, BI_RLE8, 0, std::string(1024, '\0'), "\x00\x01", 100000)});
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         TDibImage image;
@@ -219,7 +219,7 @@ TEST(DibBmp, SizeProbes)
 
 struct RleCase
 {
-    const char *what;
+    const char* what;
     uint32_t width, height;
     bool fourBit;
     std::string stream;
@@ -262,7 +262,7 @@ TEST(DibRle, ExpansionFollowsTheRunRules)
          std::string("\x00\x04\x01\x02", 4),
          {std::string("\x01\x02\x00\x00", 4)}},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         const std::string table(c.fourBit ? 64 : 1024, '\0');
@@ -272,13 +272,13 @@ TEST(DibRle, ExpansionFollowsTheRunRules)
         ASSERT_TRUE(image.CopyFromMemory(file.data(), file.size()));
         EXPECT_TRUE(image.IsCompressed());
         int changes = 0;
-        image.SetOnChange([&](TDibImage *) { ++changes; });
+        image.SetOnChange([&](TDibImage*) { ++changes; });
         ASSERT_TRUE(image.UnCompress());
         EXPECT_EQ(changes, 1);
         EXPECT_FALSE(image.IsCompressed());
         EXPECT_EQ(image.GetVariant(), c.fourBit ? TDibImage::Variant::V4 : TDibImage::Variant::V8);
         for (size_t y = 0; y < c.rowsBottomUp.size(); ++y)
-            EXPECT_EQ(std::string(reinterpret_cast<const char *>(image.Bits() + 4 * y), 4), c.rowsBottomUp[y])
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.Bits() + 4 * y), 4), c.rowsBottomUp[y])
                 << y;
     }
 }
@@ -289,7 +289,7 @@ TEST(DibRestore, TopDownConversionAndMirrors)
     ASSERT_TRUE(image.NewDIB(3, 2, 24, BI_RGB, 0, 0, false, nullptr));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            reinterpret_cast<TRGB *>(image.GetScanline(y))[x] = TRGB{uint8_t(10 * y + x), 0, 0};
+            reinterpret_cast<TRGB*>(image.GetScanline(y))[x] = TRGB{uint8_t(10 * y + x), 0, 0};
     TDibImage original;
     original.AssignDIBImage(&image);
 
@@ -311,7 +311,7 @@ TEST(DibRestore, TopDownConversionAndMirrors)
 
     // A stop at the first row keeps that row only.
     image.AssignDIBImage(&original);
-    image.SetOnProgress([](TDibImage *, int32_t, int32_t) { return false; });
+    image.SetOnProgress([](TDibImage*, int32_t, int32_t) { return false; });
     ASSERT_TRUE(image.FlipVerticalDib());
     EXPECT_EQ(image.GetScanline(1)[3], 1); // the first source row, moved to the bottom
     EXPECT_EQ(image.GetScanline(0)[3], 0); // never written
@@ -335,7 +335,7 @@ TEST(DibResource, MissingResourceLeavesTheImage)
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(3, 2, 24, BI_RGB, 0, 0, false, nullptr));
     int changes = 0;
-    image.SetOnChange([&](TDibImage *) { ++changes; });
+    image.SetOnChange([&](TDibImage*) { ++changes; });
     EXPECT_FALSE(image.LoadFromResource("no-such-bitmap.bmp"));
     EXPECT_TRUE(image.GetIsImageAssigned());
     EXPECT_EQ(changes, 0);

@@ -20,7 +20,7 @@ TEST(DibCanvas, PainterDrawsWithRowZeroAtTheTop)
         SCOPED_TRACE(height);
         TDibImage image;
         ASSERT_TRUE(image.NewDIB(4, height, 24, BI_RGB, 0, 0, false, nullptr));
-        QPainter *painter = image.GetDIBCanvas();
+        QPainter* painter = image.GetDIBCanvas();
         ASSERT_NE(painter, nullptr);
         EXPECT_EQ(image.GetDIBCanvas(), painter);
         painter->fillRect(0, 0, 2, 1, QColor(10, 20, 30));
@@ -36,7 +36,7 @@ TEST(DibCanvas, PaletteImagesTakeTheNearestColours)
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(4, 4, 4, BI_RGB, 16, 0, false, nullptr));
     image.GetDefaultColorTableAndBitfields();
-    QPainter *painter = image.GetDIBCanvas();
+    QPainter* painter = image.GetDIBCanvas();
     ASSERT_NE(painter, nullptr);
     painter->fillRect(0, 3, 4, 1, QColor(250, 0, 0)); // nearest: entry 9, FF0000
     image.EndDrawing();

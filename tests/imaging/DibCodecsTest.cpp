@@ -9,12 +9,12 @@
 namespace
 {
 
-std::vector<TRGB> rowBuffer(const TDibImage &image)
+std::vector<TRGB> rowBuffer(const TDibImage& image)
 {
     return std::vector<TRGB>(image.GetDecodeScanSize() / 3 + 2, TRGB{1, 2, 3});
 }
 
-bool same(const TRGB &a, const TRGB &b)
+bool same(const TRGB& a, const TRGB& b)
 {
     return a.Blue == b.Blue && a.Green == b.Green && a.Red == b.Red;
 }
@@ -24,7 +24,7 @@ TEST(DibCodecs, OneBitRowOfWidth10)
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(10, 1, 1, BI_RGB, 2, 0, false, nullptr));
     image.GetDefaultColorTableAndBitfields();
-    uint8_t *row = image.GetScanline(0);
+    uint8_t* row = image.GetScanline(0);
     row[0] = 0b10100000;
     row[1] = 0b01111111; // bits 5..0 lie beyond the width
     auto buf = rowBuffer(image);
@@ -32,7 +32,7 @@ TEST(DibCodecs, OneBitRowOfWidth10)
     const int expected[10] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(buf[size_t(i)].Red, expected[i] ? 255 : 0) << i;
-    for (auto &p : buf)
+    for (auto& p : buf)
         p = TRGB{255, 255, 255};
     image.EncodeScanline(0, buf.data());
     EXPECT_EQ(row[0], 0xFF);
@@ -55,7 +55,7 @@ TEST(DibCodecs, FourBitOddWidthKeepsTheLastLowNibble)
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(3, 1, 4, BI_RGB, 16, 0, false, nullptr));
     image.GetDefaultColorTableAndBitfields();
-    uint8_t *row = image.GetScanline(0);
+    uint8_t* row = image.GetScanline(0);
     row[0] = 0x00;
     row[1] = 0x0A;
     std::vector<TRGB> buf = rowBuffer(image);
@@ -73,7 +73,7 @@ TEST(DibCodecs, EightBitPaletteRule)
 {
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(2, 1, 8, BI_RGB, 8, 0, false, nullptr));
-    RGBQUAD *t = image.ColorTable();
+    RGBQUAD* t = image.ColorTable();
     t[0] = RGBQUAD{0, 0, 0, 0};
     t[1] = RGBQUAD{0, 0, 2, 0};
     t[3] = RGBQUAD{10, 20, 30, 0};
@@ -108,7 +108,7 @@ const WordCase kWords[] = {
 
 TEST(DibCodecs, SixteenBitWords)
 {
-    for (const auto &c : kWords)
+    for (const auto& c : kWords)
     {
         SCOPED_TRACE(c.stored);
         TDibImage image;
@@ -116,7 +116,7 @@ TEST(DibCodecs, SixteenBitWords)
         ASSERT_TRUE(image.NewDIB(1, 1, 16, masks ? BI_BITFIELDS : BI_RGB, 0, 0, false, nullptr));
         if (masks)
             *image.Bitfield() = TBITFIELD{c.red, c.green, c.blue};
-        uint8_t *row = image.GetScanline(0);
+        uint8_t* row = image.GetScanline(0);
         row[0] = uint8_t(c.stored);
         row[1] = uint8_t(c.stored >> 8);
         auto buf = rowBuffer(image);
@@ -128,7 +128,7 @@ TEST(DibCodecs, SixteenBitWords)
     ASSERT_TRUE(image.NewDIB(2, 1, 16, BI_RGB, 0, 0, false, nullptr));
     std::vector<TRGB> buf{{255, 255, 255}, {7, 7, 7}, {}, {}};
     image.EncodeScanline(0, buf.data());
-    const uint8_t *row = image.GetScanline(0);
+    const uint8_t* row = image.GetScanline(0);
     EXPECT_EQ(row[0] | row[1] << 8, 0x7FFF);
     EXPECT_EQ(row[2] | row[3] << 8, 0);
 
@@ -184,7 +184,7 @@ TEST(DibCodecs, NilVariantTouchesNothing)
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(4, 4, 8, BI_RLE8, 256, 16, false, nullptr));
     int changes = 0;
-    image.SetOnChange([&](TDibImage *) { ++changes; });
+    image.SetOnChange([&](TDibImage*) { ++changes; });
     std::vector<TRGB> buf(4, TRGB{9, 9, 9});
     image.DecodeScanline(0, buf.data());
     image.EncodeScanline(0, buf.data());
@@ -197,7 +197,7 @@ TEST(DibCodecs, EncodersFireOncePerRow)
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(3, 3, 24, BI_RGB, 0, 0, false, nullptr));
     int changes = 0;
-    image.SetOnChange([&](TDibImage *) { ++changes; });
+    image.SetOnChange([&](TDibImage*) { ++changes; });
     auto buf = rowBuffer(image);
     for (uint32_t y = 0; y < 3; ++y)
         image.EncodeScanline(y, buf.data());

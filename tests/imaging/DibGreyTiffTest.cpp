@@ -26,7 +26,7 @@ const GreyCase kGreys[] = {
 
 TEST(DibGrey, GreyValuesRoundHalfUp)
 {
-    for (const auto &c : kGreys)
+    for (const auto& c : kGreys)
         EXPECT_EQ(DibGreyValue(c.red, c.green, c.blue), c.grey)
             << int(c.red) << " " << int(c.green) << " " << int(c.blue);
 }
@@ -38,7 +38,7 @@ TEST(DibGrey, GreyScaleKeepsTheFormat)
     palette.ColorTable()[1] = RGBQUAD{0, 0, 255, 9};
     palette.GetScanline(0)[0] = 1;
     int changes = 0;
-    palette.SetOnChange([&](TDibImage *) { ++changes; });
+    palette.SetOnChange([&](TDibImage*) { ++changes; });
     ASSERT_TRUE(palette.GrayScaleDIB());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(palette.ColorTable()[1].rgbGreen, 77);
@@ -47,7 +47,7 @@ TEST(DibGrey, GreyScaleKeepsTheFormat)
 
     TDibImage noTable;
     ASSERT_TRUE(noTable.NewDIB(2, 1, 8, BI_RGB, 0, 0, false, nullptr));
-    noTable.SetOnChange([&](TDibImage *) { ++changes; });
+    noTable.SetOnChange([&](TDibImage*) { ++changes; });
     EXPECT_FALSE(noTable.GrayScaleDIB());
     EXPECT_EQ(changes, 1);
 
@@ -56,7 +56,7 @@ TEST(DibGrey, GreyScaleKeepsTheFormat)
     ASSERT_TRUE(words.NewDIB(1, 1, 16, BI_RGB, 0, 0, false, nullptr));
     words.GetScanline(0)[0] = 0x00;
     words.GetScanline(0)[1] = 0x7C;
-    words.SetOnChange([&](TDibImage *) { ++changes; });
+    words.SetOnChange([&](TDibImage*) { ++changes; });
     ASSERT_TRUE(words.GrayScaleDIB());
     EXPECT_EQ(changes, 2); // once, not per row
     EXPECT_EQ(words.GetScanline(0)[0] | words.GetScanline(0)[1] << 8, 0x2529);
@@ -72,15 +72,15 @@ TEST(DibMono, TopDownColourBecomesBottomUpOneBit)
 {
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(4, -2, 24, BI_RGB, 0, 0, false, nullptr));
-    auto *top = reinterpret_cast<TRGB *>(image.GetScanline(0));
-    auto *bottom = reinterpret_cast<TRGB *>(image.GetScanline(1));
+    auto* top = reinterpret_cast<TRGB*>(image.GetScanline(0));
+    auto* bottom = reinterpret_cast<TRGB*>(image.GetScanline(1));
     top[0] = TRGB{128, 128, 128}; // white
     top[1] = TRGB{127, 127, 127}; // black
     top[2] = TRGB{0, 255, 255};   // yellow, grey 227: white
     top[3] = TRGB{0, 0, 255};     // red, grey 77: black
     bottom[0] = TRGB{255, 255, 255};
     int changes = 0;
-    image.SetOnChange([&](TDibImage *) { ++changes; });
+    image.SetOnChange([&](TDibImage*) { ++changes; });
     ASSERT_TRUE(image.MonoDIB());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(image.GetBitsPerPixel(), 1u);
@@ -99,12 +99,12 @@ TEST(DibMono, TopDownColourBecomesBottomUpOneBit)
     EXPECT_EQ(blue.GetScanline(0)[0], 0x0F); // blue (grey 28) is black now
 
     TDibImage empty;
-    empty.SetOnChange([&](TDibImage *) { ++changes; });
+    empty.SetOnChange([&](TDibImage*) { ++changes; });
     EXPECT_FALSE(empty.MonoDIB());
     EXPECT_EQ(changes, 1);
 }
 
-std::string tiffOf(TDibImage &image, int32_t dpiX, int32_t dpiY)
+std::string tiffOf(TDibImage& image, int32_t dpiX, int32_t dpiY)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -143,8 +143,8 @@ TEST(DibTiff, AnyDepthAndStorageGivesTheSameFile)
         {
             const bool on = (x + y) % 2 == 1;
             const TRGB c = on ? TRGB{10, 20, 30} : TRGB{0, 0, 0};
-            reinterpret_cast<TRGB *>(bottomUp.GetScanline(y))[x] = c;
-            reinterpret_cast<TRGB *>(topDown.GetScanline(y))[x] = c;
+            reinterpret_cast<TRGB*>(bottomUp.GetScanline(y))[x] = c;
+            reinterpret_cast<TRGB*>(topDown.GetScanline(y))[x] = c;
             palette.GetScanline(y)[x] = on ? 1 : 0;
         }
     const std::string a = tiffOf(bottomUp, 72, 72);

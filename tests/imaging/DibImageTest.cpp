@@ -33,7 +33,7 @@ const LayoutCase kLayouts[] = {
 
 TEST(DibLayout, NewImagesFollowTheClassLayout)
 {
-    for (const auto &c : kLayouts)
+    for (const auto& c : kLayouts)
     {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
         TDibImage image;
@@ -103,14 +103,14 @@ TEST(DibCreate, RefusedFormatsLeaveEmptyImageAndFireOnce)
                          {4, 4, 8, BI_RLE8, 0},
                          {0x7FFFFFFF, 1, 32, BI_RGB, 0}, // row beyond 2 GiB
                          {65536, 65536, 32, BI_RGB, 0}}; // 16 GiB: beyond the 32-bit mapping
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.bits) + " " +
                      std::to_string(c.compression));
         TDibImage image;
         ASSERT_TRUE(image.NewDIB(2, 2, 24, BI_RGB, 0, 0, false, nullptr));
         int changes = 0;
-        image.SetOnChange([&](TDibImage *) { ++changes; });
+        image.SetOnChange([&](TDibImage*) { ++changes; });
         EXPECT_FALSE(image.NewDIB(c.width, c.height, c.bits, c.compression, 0, c.rle, false, nullptr));
         EXPECT_FALSE(image.GetIsImageAssigned());
         EXPECT_EQ(changes, 1);
@@ -151,7 +151,7 @@ TEST(DibCreate, WashPaletteHas256DistinctFixedEntries)
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(4, 4, 8, BI_RGB, 256, 0, false, nullptr));
     image.GetColorTableWashPalette();
-    const RGBQUAD *t = image.ColorTable();
+    const RGBQUAD* t = image.ColorTable();
     const auto rrggbb = [&](int i)
     { return uint32_t(t[i].rgbRed) << 16 | uint32_t(t[i].rgbGreen) << 8 | t[i].rgbBlue; };
     EXPECT_EQ(rrggbb(0), 0x000000u);
@@ -215,7 +215,7 @@ TEST(DibCreate, FreeDibOnEmptyImageIsFalseButNotifies)
 {
     TDibImage image;
     int changes = 0;
-    image.SetOnChange([&](TDibImage *) { ++changes; });
+    image.SetOnChange([&](TDibImage*) { ++changes; });
     EXPECT_FALSE(image.FreeDib());
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(image.NewDIB(2, 2, 24, BI_RGB, 0, 0, false, nullptr));

@@ -22,7 +22,7 @@ namespace
 const std::string kData = std::string(MX_TEST_DATA_DIR) + "/imaging/";
 
 // Runs a program with arguments (no shell); returns its standard output, or "" on failure.
-std::string run(const QString &program, const QStringList &arguments)
+std::string run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -32,21 +32,21 @@ std::string run(const QString &program, const QStringList &arguments)
 }
 
 // A 40 x 30 colour picture with smooth gradients and one sharp edge, saved as BMP.
-std::string makeBmp(const test::TempHome &home)
+std::string makeBmp(const test::TempHome& home)
 {
     TDibImage image;
     EXPECT_TRUE(image.NewDIB(40, 30, 24, BI_RGB, 0, 0, false, nullptr));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-            reinterpret_cast<TRGB *>(image.GetScanline(y))[x] =
+            reinterpret_cast<TRGB*>(image.GetScanline(y))[x] =
                 TRGB{uint8_t(6 * x), uint8_t(8 * y), uint8_t(x > 20 ? 230 : 30)};
     const std::string path = home.file("picture.bmp");
     EXPECT_TRUE(image.SaveToFile(path));
     return path;
 }
 
-std::string cjpeg(const test::TempHome &home, const std::string &bmp, const QStringList &options,
-                  const char *name)
+std::string cjpeg(const test::TempHome& home, const std::string& bmp, const QStringList& options,
+                  const char* name)
 {
     const std::string out = home.file(name);
     QStringList arguments = options;
@@ -56,7 +56,7 @@ std::string cjpeg(const test::TempHome &home, const std::string &bmp, const QStr
 }
 
 // djpeg's own decoding with the same DCT: PNM header stripped, rows top first.
-std::string djpegPixels(const std::string &jpeg)
+std::string djpegPixels(const std::string& jpeg)
 {
     const std::string pnm = run("djpeg", {"-dct", "float", "-pnm", QString::fromStdString(jpeg)});
     size_t at = 0;
@@ -80,7 +80,7 @@ TEST(DibJpeg, ColourFileDecodesExactlyAsDjpeg)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
         {
-            const TRGB p = reinterpret_cast<const TRGB *>(image.GetScanline(y))[x];
+            const TRGB p = reinterpret_cast<const TRGB*>(image.GetScanline(y))[x];
             ours += {char(p.Red), char(p.Green), char(p.Blue)};
         }
     EXPECT_EQ(ours, expected);
@@ -99,7 +99,7 @@ TEST(DibJpeg, GreyFileGivesEightBitsWithGreyRamp)
     const std::string expected = djpegPixels(jpeg);
     ASSERT_EQ(expected.size(), 40u * 30);
     for (int y = 0; y < 30; ++y)
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(image.GetScanline(y)), 40),
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.GetScanline(y)), 40),
                   expected.substr(size_t(y) * 40, 40));
 }
 
@@ -120,7 +120,7 @@ TEST(DibJpeg, CmykBecomesThirtyTwoBitRgb)
     TDibImage image;
     ASSERT_TRUE(image.DecodeJpegFromFile(kData + "cmyk8x8.jpg", false));
     ASSERT_EQ(image.GetBitsPerPixel(), 32u);
-    const uint8_t *p = image.GetScanline(3) + 4 * 3;
+    const uint8_t* p = image.GetScanline(3) + 4 * 3;
     // (C, M, Y, K) = (255, 128, 0, 128); quality 100 leaves a step of rounding at most.
     EXPECT_NEAR(p[0], 0, 1);
     EXPECT_NEAR(p[1], 64, 1);
@@ -136,7 +136,7 @@ TEST(DibJpeg, UndecodableInputIsAFailureWithoutImage)
     ASSERT_GT(bytes.size(), 400u);
     struct Bad
     {
-        const char *what;
+        const char* what;
         std::string data;
     };
     const Bad cases[] = {
@@ -147,13 +147,13 @@ TEST(DibJpeg, UndecodableInputIsAFailureWithoutImage)
         {"scan cut and closed", bytes.substr(0, bytes.size() - 40) + "\xFF\xD9"},
         {"unknown colour space", test::readFile(kData + "unknown8x8.jpg")},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         TDibImage image;
         ASSERT_TRUE(image.NewDIB(2, 2, 24, BI_RGB, 0, 0, false, nullptr));
         int changes = 0;
-        image.SetOnChange([&](TDibImage *) { ++changes; });
+        image.SetOnChange([&](TDibImage*) { ++changes; });
         QByteArray data(c.data.data(), qsizetype(c.data.size()));
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
@@ -210,7 +210,7 @@ TEST(DibJpeg, ProbeAndRegionDecode)
     TDibImage untouched;
     ASSERT_TRUE(untouched.NewDIB(2, 2, 24, BI_RGB, 0, 0, false, nullptr));
     int changes = 0;
-    untouched.SetOnChange([&](TDibImage *) { ++changes; });
+    untouched.SetOnChange([&](TDibImage*) { ++changes; });
     EXPECT_FALSE(untouched.DecodePartialJpegFromFile(jpeg, false, 0, 0, 0, 10, 10, 10));
     EXPECT_TRUE(untouched.GetIsImageAssigned());
     EXPECT_EQ(changes, 0);
@@ -243,8 +243,8 @@ TEST(DibJpeg, EncodeClampsQualityAndDjpegReadsTheResult)
 
     TDibImage back;
     ASSERT_TRUE(back.DecodeJpegFromFile(colour, false));
-    const TRGB a = reinterpret_cast<const TRGB *>(image.GetScanline(10))[5];
-    const TRGB b = reinterpret_cast<const TRGB *>(back.GetScanline(10))[5];
+    const TRGB a = reinterpret_cast<const TRGB*>(image.GetScanline(10))[5];
+    const TRGB b = reinterpret_cast<const TRGB*>(back.GetScanline(10))[5];
     EXPECT_NEAR(a.Red, b.Red, 12); // quality 70 on a smooth area
     EXPECT_NEAR(a.Green, b.Green, 12);
 }
@@ -260,7 +260,7 @@ TEST(DibJpeg, RleImagesAndStoppedEncodesWriteNothing)
 
     TDibImage image;
     ASSERT_TRUE(image.NewDIB(16, 16, 24, BI_RGB, 0, 0, false, nullptr));
-    image.SetOnProgress([](TDibImage *, int32_t, int32_t) { return false; });
+    image.SetOnProgress([](TDibImage*, int32_t, int32_t) { return false; });
     EXPECT_FALSE(image.EncodeJpegToFile(path, 70, false));
     EXPECT_FALSE(test::fileExists(path));
 }
@@ -271,10 +271,10 @@ TEST(DibJpeg, DecodeStoppedByProgressKeepsTheFirstRow)
     const std::string jpeg = cjpeg(home, makeBmp(home), {}, "rgb.jpg");
     TDibImage whole, image;
     ASSERT_TRUE(whole.DecodeJpegFromFile(jpeg, false));
-    image.SetOnProgress([](TDibImage *, int32_t, int32_t) { return false; });
+    image.SetOnProgress([](TDibImage*, int32_t, int32_t) { return false; });
     ASSERT_TRUE(image.DecodeJpegFromFile(jpeg, false));
     EXPECT_EQ(std::memcmp(image.GetScanline(0), whole.GetScanline(0), 120), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(image.GetScanline(1)), 120), std::string(120, '\0'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.GetScanline(1)), 120), std::string(120, '\0'));
 }
 
 TEST(DibJpeg, TextureReductionAsThePackerDoesIt)
@@ -288,7 +288,7 @@ TEST(DibJpeg, TextureReductionAsThePackerDoesIt)
     // A sepia-like walk over the rows as TRGB pixels.
     for (int y = 0; y < square.GetHeight(); ++y)
     {
-        auto *row = reinterpret_cast<TRGB *>(square.GetScanline(y));
+        auto* row = reinterpret_cast<TRGB*>(square.GetScanline(y));
         for (int x = 0; x < square.GetWidth(); ++x)
             row[x].Blue = 0;
     }

@@ -77,7 +77,7 @@ TEST(DibBlur, BoxMeansWithRepeatedEdges)
     ASSERT_EQ(image.BoxBlur4Fast(1), 1);
     for (int y = 0; y < 5; ++y)
     {
-        const uint8_t *row = image.GetScanline(y);
+        const uint8_t* row = image.GetScanline(y);
         const int expected[5] = {0, 30, 30, 30, 0};
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(row[3 * x + 1], expected[x]) << x << "," << y;

@@ -17,7 +17,7 @@ namespace
 
 struct ModeCase
 {
-    const char *item;
+    const char* item;
     std::function<void()> arm;
     int lineOrPolygon;
     bool line;
@@ -53,7 +53,7 @@ TEST(DigitizeModes, EachItemArmsItsMode)
 {
     StateReset reset;
     test::DialogScriptGuard dialogs;
-    for (const auto &m : kModes)
+    for (const auto& m : kModes)
     {
         SCOPED_TRACE(m.item);
         const std::string item = m.item;
@@ -91,7 +91,7 @@ TEST(DigitizeModes, RoofsHelpColourAndWhatTheResetKeeps)
     test::DialogScriptGuard dialogs;
     std::string help;
     const auto saved = mx::measure::measureHooks();
-    mx::measure::measureHooks().showHelp = [&help](const std::string &text) { help = text; };
+    mx::measure::measureHooks().showHelp = [&help](const std::string& text) { help = text; };
     GlobalPanel.DTilt = 25;
     mx::measure::armArea();
     mx::measure::armRoofs();
@@ -117,7 +117,7 @@ TEST(DigitizeModes, RoofsHelpColourAndWhatTheResetKeeps)
     mx::measure::armArea();
     mx::measure::resetDigitizeMode();
     EXPECT_TRUE(DigitizeForMeasuring);
-    mx::measure::measureHooks().chooseBlockColour = [](TColor &c)
+    mx::measure::measureHooks().chooseBlockColour = [](TColor& c)
     {
         c = 0x00FF00;
         return true;

@@ -35,13 +35,13 @@ struct DialogAndLabels
 {
     DialogAndLabels()
     {
-        auto &hooks = mx::measure::measureHooks();
+        auto& hooks = mx::measure::measureHooks();
         hooks.showMeasureDialog = [this]
         {
             ++shown;
             return answer;
         };
-        hooks.makeBillboard = [this](const double position[3], const double *, const std::string &text,
+        hooks.makeBillboard = [this](const double position[3], const double*, const std::string& text,
                                      const float rgb[3], bool measuring, bool)
         {
             labels.push_back(
@@ -129,7 +129,7 @@ TEST(MeasureCommands, ScalingByAKnownLengthAndItsRefusals)
     test::expectMessageBox("measured horizontal length is 0", test::kIdOk);
     mx::measure::displayRubberbandData(3);
     measuretest::setBand(project(-2, -10, 0), project(2, -10, 0)); // 4.0 m on the ground
-    for (const char *answer : {"0", "-3", "abc"})
+    for (const char* answer : {"0", "-3", "abc"})
     {
         test::expectInput("Scaling", answer);
         test::expectMessageBox("number above 0", test::kIdOk);

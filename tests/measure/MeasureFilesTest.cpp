@@ -23,18 +23,18 @@ namespace
 {
 
 // A segment of shape pol (project coordinates), as digitizing draws it.
-void segment(int pol, int index, const TGIS_Point3D &a, const TGIS_Point3D &b)
+void segment(int pol, int index, const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
     AddLineToScene("POL_" + std::to_string(pol) + "-" + std::to_string(index), a, b, 0xFF, 4);
 }
 
-std::string bytesOf(const std::string &path)
+std::string bytesOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-MEASURE_DATA record(const char *id, double x)
+MEASURE_DATA record(const char* id, double x)
 {
     MEASURE_DATA d;
     std::memset(&d, 0, sizeof d);
@@ -46,11 +46,11 @@ MEASURE_DATA record(const char *id, double x)
     return d;
 }
 
-void writeRecords(const std::string &path, const std::vector<MEASURE_DATA> &records, size_t extraBytes = 0)
+void writeRecords(const std::string& path, const std::vector<MEASURE_DATA>& records, size_t extraBytes = 0)
 {
     std::ofstream out(path, std::ios::binary);
-    for (const auto &r : records)
-        out.write(reinterpret_cast<const char *>(&r), sizeof r);
+    for (const auto& r : records)
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
     out << std::string(extraBytes, 'x');
 }
 
@@ -206,7 +206,7 @@ TEST(MeasureFiles, FacadeGivesTheStandoffLineItsShapefileAndPicture)
     measuretest::Session s;
     const std::string folder = s.modelFolder() + "Measurements/";
     std::vector<std::string> pictures;
-    mx::measure::measureHooks().saveViewPicture = [&pictures](const std::string &jpg)
+    mx::measure::measureHooks().saveViewPicture = [&pictures](const std::string& jpg)
     {
         pictures.push_back(jpg);
         return true;
@@ -232,7 +232,7 @@ TEST(MeasureFiles, FacadeGivesTheStandoffLineItsShapefileAndPicture)
     ASSERT_TRUE(mx::gis::readVectorLayer(shp, layer, nullptr, error)) << error;
     ASSERT_EQ(layer.shapes.size(), 1u);
     // Shapefile field names keep 10 characters.
-    for (const char *field : {"Color", "DistToFaca", "AzimToFaca", "LowerZ"})
+    for (const char* field : {"Color", "DistToFaca", "AzimToFaca", "LowerZ"})
         ASSERT_GE(layer.fieldIndex(field), 0) << field;
     EXPECT_EQ(layer.shapes[0].values[layer.fieldIndex("Color")].number, 0xFFFF);
     EXPECT_EQ(layer.shapes[0].values[layer.fieldIndex("DistToFaca")].number, 10);

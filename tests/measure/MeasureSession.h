@@ -41,7 +41,7 @@ inline TGIS_Point3D project(double x, double y, double z)
     return {x + kEast, y + kNorth, z, 0};
 }
 
-inline void toLocal(const TGIS_Point3D &p, double local[3])
+inline void toLocal(const TGIS_Point3D& p, double local[3])
 {
     local[0] = p.X - OC(0);
     local[1] = p.Y - OC(1);
@@ -51,7 +51,7 @@ inline void toLocal(const TGIS_Point3D &p, double local[3])
 struct Session
 {
     // Opens a copy of the sample house, or the model given (a file set up by the caller).
-    explicit Session(const std::string &model = {})
+    explicit Session(const std::string& model = {})
         : saved(mx::measure::measureHooks()), session(options(model.empty() ? houseCopy() : model))
     {
     }
@@ -64,16 +64,16 @@ struct Session
         mx::shell::resetModelState();
         GlobalARGVforDebug.clear();
     }
-    static test::MainFormOptions options(const std::string &model)
+    static test::MainFormOptions options(const std::string& model)
     {
         test::MainFormOptions o;
         // The session resets the process state first; the model is named after that.
-        o.beforeStart = [model](const std::string &) { GlobalARGVforDebug = model; };
-        o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
+        o.beforeStart = [model](const std::string&) { GlobalARGVforDebug = model; };
+        o.startupOpen = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         return o;
     }
     std::string houseCopy() { return test::copySampleHouse(files.path() + "house/"); }
-    TFormOv3 &form() { return session.form(); }
+    TFormOv3& form() { return session.form(); }
     std::string modelFolder() const { return files.path() + "house/"; }
     std::string panel(int i) { return form().StatusPanels[i]->text().toStdString(); }
 
@@ -84,9 +84,9 @@ struct Session
 };
 
 // Sets the rubber band to two mesh points (project coordinates), as two clicks leave it.
-inline void setBand(const TGIS_Point3D &p1, const TGIS_Point3D &p2)
+inline void setBand(const TGIS_Point3D& p1, const TGIS_Point3D& p2)
 {
-    auto &band = mx::engine::instance().overlay().rubberBand;
+    auto& band = mx::engine::instance().overlay().rubberBand;
     band.clear();
     band.point1.hit = band.point2.hit = 2;
     toLocal(p1, band.point1.xyz);
@@ -105,7 +105,7 @@ inline std::vector<std::string> layerNames()
 {
     std::vector<std::string> names;
     char name[256] = "";
-    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
         names.emplace_back(name);
     return names;
 }

@@ -117,7 +117,7 @@ TEST(PolygonGeometry, PictureTypeFromFirstBytesAndSize)
     struct Case
     {
         std::string bytes;
-        const char *extension;
+        const char* extension;
     };
     const Case cases[] = {
         {std::string("\xFF\xD8\xFF\xE0", 4) + std::string(8, 'x'), ".jpg"},
@@ -132,7 +132,7 @@ TEST(PolygonGeometry, PictureTypeFromFirstBytesAndSize)
         {"hello world", ".error"}, // 11 bytes
     };
     int n = 0;
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.extension);
         const std::string file = home.writeFile("f" + std::to_string(n++), c.bytes);

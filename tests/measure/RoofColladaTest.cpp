@@ -14,13 +14,13 @@
 namespace
 {
 
-double signedArea(const std::vector<TGIS_Point3D> &p, int a, int b, int c)
+double signedArea(const std::vector<TGIS_Point3D>& p, int a, int b, int c)
 {
     return ((p[b].X - p[a].X) * (p[c].Y - p[a].Y) - (p[c].X - p[a].X) * (p[b].Y - p[a].Y)) / 2;
 }
 
 // Writes the outline as a roof model without adding it to a scene; the file's text.
-std::string writeModel(const test::TempHome &home, const std::vector<TGIS_Point3D> &p, int opacity,
+std::string writeModel(const test::TempHome& home, const std::vector<TGIS_Point3D>& p, int opacity,
                        TColor colour)
 {
     const auto saved = mx::measure::measureHooks();
@@ -34,7 +34,7 @@ std::string writeModel(const test::TempHome &home, const std::vector<TGIS_Point3
     return test::readFile(path);
 }
 
-int occurrences(const std::string &text, const std::string &what)
+int occurrences(const std::string& text, const std::string& what)
 {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -52,7 +52,7 @@ TEST(RoofCollada, ConvexQuadrilateralInEitherWinding)
     EXPECT_EQ(tris, (std::vector<int>{3, 0, 1, 1, 2, 3}));
 
     const std::vector<TGIS_Point3D> cw = {ccw[0], ccw[3], ccw[2], ccw[1]};
-    std::FILE *trace = std::tmpfile();
+    std::FILE* trace = std::tmpfile();
     tris.clear();
     ASSERT_EQ(TriangulatePolygon2D(cw.data(), 4, tris, 2, trace), 2);
     std::rewind(trace);

@@ -14,7 +14,7 @@
 namespace
 {
 
-PLANE planeOf(const std::vector<TGIS_Point3D> &points)
+PLANE planeOf(const std::vector<TGIS_Point3D>& points)
 {
     PLANE p;
     std::string error;
@@ -165,7 +165,7 @@ TEST(RoofPlanes, CombinePlanesWritesObjBesideTheFirstShapefile)
     test::TempHome home;
     test::DialogScriptGuard dialogs;
     RoofMode noRoof(0);
-    auto polygonFile = [&home](const std::string &name, std::vector<mx::gis::GisPoint3> ring,
+    auto polygonFile = [&home](const std::string& name, std::vector<mx::gis::GisPoint3> ring,
                                mx::gis::ShapeType type = mx::gis::ShapeType::Polygon)
     {
         mx::gis::VectorLayer layer;

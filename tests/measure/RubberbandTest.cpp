@@ -31,7 +31,7 @@ TEST(Rubberband, TwoHousePointsGiveDistancesAzimuthSlopeAndTheShedWallAsObstruct
 {
     measuretest::Session s;
     std::vector<std::string> memo;
-    mx::measure::measureHooks().showMemo = [&memo](const std::vector<std::string> &lines) { memo = lines; };
+    mx::measure::measureHooks().showMemo = [&memo](const std::vector<std::string>& lines) { memo = lines; };
     measuretest::setBand(kP1, kP2);
 
     mx::measure::displayRubberbandData(4); // both points changed
@@ -80,7 +80,7 @@ TEST(Rubberband, TwoHousePointsGiveDistancesAzimuthSlopeAndTheShedWallAsObstruct
 TEST(Rubberband, ObstructionSearchRunsWithDepthTestAndRestoresTheUsersSetting)
 {
     measuretest::Session s;
-    auto &look = mx::engine::instance().meshLocationLook;
+    auto& look = mx::engine::instance().meshLocationLook;
     for (int setting : {0, 1})
     {
         SCOPED_TRACE(setting);
@@ -125,7 +125,7 @@ struct ImperialCase
 {
     double value;
     bool area;
-    const char *text;
+    const char* text;
 };
 const ImperialCase kImperial[] = {
     {1.0, false, "3' 3\""},     // 39.37 inches
@@ -139,7 +139,7 @@ const ImperialCase kImperial[] = {
 
 TEST(MeasureTexts, ImperialRoundsToWholeInchesBeforeSplitting)
 {
-    for (const auto &c : kImperial)
+    for (const auto& c : kImperial)
     {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(Imperial(c.value, c.area), c.text);

@@ -23,7 +23,7 @@ using measuretest::project;
 namespace
 {
 
-mx::gis::VectorLayer readBack(const std::string &path)
+mx::gis::VectorLayer readBack(const std::string& path)
 {
     mx::gis::VectorLayer layer;
     std::string error;
@@ -75,7 +75,7 @@ TEST(ShapeExport, ThickPolygonIsBufferedToTheCropHeightAndItsCancelAborts)
     ASSERT_EQ(layer.shapes.size(), 1u);
     EXPECT_DOUBLE_EQ(layer.shapes[0].values[layer.fieldIndex("MaxAllowed")].number, 12.0);
     double minX = 1e300, maxX = -1e300;
-    for (const auto &p : layer.shapes[0].parts[0])
+    for (const auto& p : layer.shapes[0].parts[0])
     {
         EXPECT_DOUBLE_EQ(p.z, 12.0);
         minX = std::min(minX, p.x);
@@ -102,7 +102,7 @@ TEST(ShapeExport, FlytroughPathBecomesSmoothedCameraPoints)
     const auto layer = readBack(path);
     EXPECT_EQ(layer.type, mx::gis::ShapeType::Point);
     ASSERT_EQ(layer.shapes.size(), 16u); // three rounds of corner cutting: 2, 4, 8, 16 points
-    const auto value = [&layer](size_t shape, const char *field)
+    const auto value = [&layer](size_t shape, const char* field)
     { return layer.shapes[shape].values[layer.fieldIndex(field)].number; };
     EXPECT_EQ(value(0, "Sta"), 0.0);
     EXPECT_EQ(value(0, "POIZ"), -9999.0);
@@ -169,8 +169,8 @@ TEST(ShapeExport, ThreePointRoofProposesAndHandsTheRoofToThePanelLayout)
     std::vector<mx::measure::SolarPanelsProposal> proposals;
     std::vector<mx::measure::PanelRoofRequest> requests;
     bool confirm = true;
-    auto &hooks = mx::measure::measureHooks();
-    hooks.showSolarPanelsDialog = [&](const mx::measure::SolarPanelsProposal &p)
+    auto& hooks = mx::measure::measureHooks();
+    hooks.showSolarPanelsDialog = [&](const mx::measure::SolarPanelsProposal& p)
     {
         proposals.push_back(p);
         if (confirm)
@@ -183,7 +183,7 @@ TEST(ShapeExport, ThreePointRoofProposesAndHandsTheRoofToThePanelLayout)
         }
         return confirm;
     };
-    hooks.createPanelDAE = [&](const mx::measure::PanelRoofRequest &r) { requests.push_back(r); };
+    hooks.createPanelDAE = [&](const mx::measure::PanelRoofRequest& r) { requests.push_back(r); };
 
     // A roof 7.5 degrees tilted, facing south, its first edge 5 m long.
     const double rise = 4 * std::tan(7.5 * M_PI / 180);
@@ -197,7 +197,7 @@ TEST(ShapeExport, ThreePointRoofProposesAndHandsTheRoofToThePanelLayout)
     EXPECT_EQ(proposals[0].roofTypeIndex, 1); // "WHITE_FLAT "
     EXPECT_NEAR(GlobalPanel.DAzimuth, 180.0, 1e-9);
     ASSERT_EQ(requests.size(), 1u);
-    const auto &r = requests[0];
+    const auto& r = requests[0];
     EXPECT_EQ(r.count, 3);
     EXPECT_EQ(r.roof[1].X, roof[1].X); // the points as clicked, not the fitted ones
     EXPECT_EQ(r.repeat, 4);            // floor((5.00 + 0.02) / (1.134 + 0.02))
@@ -248,7 +248,7 @@ TEST(ShapeExport, RoofLimitsAndBlocks)
     block[2].Z = 2.0;
     ASSERT_TRUE(CreateSHPfileFromPoints(block, 0xFF, s.modelFolder() + "b.POL.SHP", true));
     EXPECT_FALSE(test::fileExists(s.modelFolder() + "b.POL.SHP"));
-    for (const auto &p : block)
+    for (const auto& p : block)
         EXPECT_DOUBLE_EQ(p.Z, 5.0);
     EXPECT_EQ(BlockDepth, 0.0);
 }

@@ -20,20 +20,20 @@ namespace
 
 struct Cell
 {
-    const char *name;
+    const char* name;
     double x1, y1, x2, y2, terrain;
 };
 
 // Each cell is a horizontal line from P1 to P2 of length L: its extent is x from P1 to P2 and y
 // L / 2 either side.
-void writeGrid(const std::string &path, const std::vector<Cell> &cells,
+void writeGrid(const std::string& path, const std::vector<Cell>& cells,
                mx::gis::ShapeType type = mx::gis::ShapeType::Line)
 {
     mx::gis::VectorLayer layer;
     layer.type = type;
     layer.fields = {{"name", mx::gis::FieldType::String, 20, 0},
                     {"Terrain", mx::gis::FieldType::Real, 20, 2}};
-    for (const auto &c : cells)
+    for (const auto& c : cells)
     {
         std::vector<mx::gis::GisPoint3> part = {{c.x1, c.y1, 0, 0}};
         if (type != mx::gis::ShapeType::Point)
@@ -47,7 +47,7 @@ void writeGrid(const std::string &path, const std::vector<Cell> &cells,
 
 struct GridState
 {
-    GridState(const std::string &model)
+    GridState(const std::string& model)
     {
         mx::measure::resetMeasureState();
         GlobalModelFileName = model;
@@ -79,11 +79,11 @@ TEST(TacticalGrid, CellNamesByExtentInLayerOrder)
     struct Case
     {
         double x, y;
-        const char *name;
+        const char* name;
     };
     const Case cases[] = {{50, 0, "A1"},   {100, 0, "A1"}, // the border belongs to the first cell
                           {150, 40, "B1"}, {150, 50, "B1"}, {150, 50.01, ""}, {150, 100, ""}, {250, 0, ""}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
         EXPECT_EQ(GetGridName(c.x, c.y), c.name);
@@ -127,7 +127,7 @@ TEST(TacticalGrid, CentreOnACellOfTheHouse)
     measuretest::Session s;
     std::vector<std::string> labels;
     mx::measure::measureHooks().makeBillboard =
-        [&labels](const double *, const double *, const std::string &text, const float rgb[3], bool, bool)
+        [&labels](const double*, const double*, const std::string& text, const float rgb[3], bool, bool)
     {
         labels.push_back(text);
         EXPECT_EQ(rgb[0], 1.0f);

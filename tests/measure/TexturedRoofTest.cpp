@@ -25,7 +25,7 @@
 namespace
 {
 
-std::string writePicture(const test::TempHome &home, const std::string &name, int w, int h)
+std::string writePicture(const test::TempHome& home, const std::string& name, int w, int h)
 {
     QImage picture(w, h, QImage::Format_RGB32);
     picture.fill(QColor(180, 60, 40));
@@ -34,17 +34,17 @@ std::string writePicture(const test::TempHome &home, const std::string &name, in
     return path;
 }
 
-QSize sizeOf(const std::string &path)
+QSize sizeOf(const std::string& path)
 {
     return QImageReader(QString::fromStdString(path)).size();
 }
 
 // A corner file with the four given corner rows, the area line and the anchor line.
-std::string cornerFile(const test::TempHome &home, const std::vector<std::string> &rows,
-                       const std::string &area, const std::string &anchor)
+std::string cornerFile(const test::TempHome& home, const std::vector<std::string>& rows,
+                       const std::string& area, const std::string& anchor)
 {
     std::string text = "Corner,X,Y,Z,U,V,L\n";
-    for (const auto &r : rows)
+    for (const auto& r : rows)
         text += r + "\n";
     return home.writeFile("c.csv", text + area + "\n" + anchor + "\n");
 }
@@ -66,7 +66,7 @@ TEST(TexturedRoof, SmallPicturesAreUpscaledToA2000PixelLongSide)
         int outW, outH;
     };
     const Case cases[] = {{400, 300, true, 2000, 1500}, {500, 20, false, 500, 20}, {1, 499, true, 4, 2000}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const std::string name = "p" + std::to_string(c.w) + ".jpg";
@@ -145,7 +145,7 @@ TEST(TexturedRoof, AdjustRefusesMalformedCornerFiles)
         {kSquare, "400", "1,north", "Invalid anchor coordinates"},
         {line, "400", "1,2", "Degenerate quadrilateral - area is too small"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.message);
         std::string error;
@@ -173,8 +173,8 @@ TEST(TexturedRoof, FourClicksOnTheHelperBecomeTheRoofModel)
     ASSERT_EQ(GlobalModelFileName, helper);
     std::vector<std::string> opened;
     std::string country = "Israel";
-    auto &hooks = mx::measure::measureHooks();
-    hooks.openModel = [&opened](const std::string &path) { opened.push_back(path); };
+    auto& hooks = mx::measure::measureHooks();
+    hooks.openModel = [&opened](const std::string& path) { opened.push_back(path); };
     hooks.locationCountry = [&country](double, double) { return country; };
     hooks.terrainElevation = [](double, double) { return 55.0; };
 

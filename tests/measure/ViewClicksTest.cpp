@@ -46,7 +46,7 @@ protected:
         Ov3d_MeasureList_Clear();
         Ov3d_RotateCamera(0, 90, 0, 0); // straight down on the roof
         Ov3d_RenderOpenGLScene();
-        gl = s.form().ViewPanel->findChild<QOpenGLWidget *>();
+        gl = s.form().ViewPanel->findChild<QOpenGLWidget*>();
         ASSERT_NE(gl, nullptr);
         QApplication::clipboard()->setText("before");
     }
@@ -70,10 +70,10 @@ protected:
             project[i] = local[i] + OC(i);
         return true;
     }
-    int itemsStartingWith(const std::string &prefix)
+    int itemsStartingWith(const std::string& prefix)
     {
         int n = 0;
-        for (const std::string &id : measureIds())
+        for (const std::string& id : measureIds())
             n += id.rfind(prefix, 0) == 0;
         return n;
     }
@@ -91,7 +91,7 @@ protected:
     }
 
     measuretest::Session s;
-    QOpenGLWidget *gl = nullptr;
+    QOpenGLWidget* gl = nullptr;
 };
 
 } // namespace
@@ -406,7 +406,7 @@ TEST_F(ViewClicks, VertexMarkingDrawsTheRegionAndKeepsEachLineOnce)
     EXPECT_EQ(mx::measure::AddLineTemporary(2, -1.0f, 8.0f), 2); // the same region once
     const std::string text = StringFromFile(TodeleteVerticesFile);
     EXPECT_EQ(text.rfind("1 " + mx::platform::format("%.2lf", GlobalX1 + OC(0)), 0), 0u) << text;
-    for (const char *answer : {"1.5 3", "-2 4.5"})
+    for (const char* answer : {"1.5 3", "-2 4.5"})
         EXPECT_TRUE(mx::measure::parseBiasAndRange(answer));
     EXPECT_FALSE(mx::measure::parseBiasAndRange("1.5"));
 }

@@ -43,7 +43,7 @@ inline std::string number(double value)
 }
 
 // Writes text to path (parents made); returns path.
-inline std::string writeText(const std::string &path, const std::string &text)
+inline std::string writeText(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -52,7 +52,7 @@ inline std::string writeText(const std::string &path, const std::string &text)
 
 // The test house moved by kBase, with its material file, the sample's ".prj" (UTM zone 36N) and
 // an "offset.txt" of kOffset, in folder. Returns the OBJ path.
-inline std::string writeSiteModel(const std::string &folder, const std::string &name = "site")
+inline std::string writeSiteModel(const std::string& folder, const std::string& name = "site")
 {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
@@ -80,7 +80,7 @@ using test::copySampleHouse;
 // The window opened on model by the start-up open, as the program runs it.
 struct Session
 {
-    explicit Session(const std::string &model) : session(options(model)) {}
+    explicit Session(const std::string& model) : session(options(model)) {}
     ~Session()
     {
         Ov3d_Clear();
@@ -89,16 +89,16 @@ struct Session
         GlobalARGVforDebug.clear();
         NumPanelsCreated = 0;
     }
-    static test::MainFormOptions options(const std::string &model)
+    static test::MainFormOptions options(const std::string& model)
     {
         test::MainFormOptions o;
-        o.beforeStart = [model](const std::string &) { GlobalARGVforDebug = model; };
-        o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
+        o.beforeStart = [model](const std::string&) { GlobalARGVforDebug = model; };
+        o.startupOpen = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         return o;
     }
-    TFormOv3 &form() { return session.form(); }
+    TFormOv3& form() { return session.form(); }
     // Runs the add command as the open command does: the hand-over list, then no sender.
-    void add(const std::vector<std::string> &files)
+    void add(const std::vector<std::string>& files)
     {
         form().ReadModelDlg.Files = files;
         form().AddmodelsClick(nullptr);
@@ -114,12 +114,12 @@ inline std::vector<std::string> layerNames()
 {
     std::vector<std::string> names;
     char name[256] = "";
-    for (void *layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
         names.emplace_back(name);
     return names;
 }
 
-inline std::vector<Point> vertices(const std::string &layer)
+inline std::vector<Point> vertices(const std::string& layer)
 {
     std::vector<Point> points(static_cast<size_t>(std::max(0, Ov3d_VertexCount(layer.c_str()))));
     for (size_t i = 0; i < points.size(); ++i)
@@ -127,7 +127,7 @@ inline std::vector<Point> vertices(const std::string &layer)
     return points;
 }
 
-inline std::vector<Point> lineVertices(const std::string &layer)
+inline std::vector<Point> lineVertices(const std::string& layer)
 {
     std::vector<Point> points(static_cast<size_t>(std::max(0, Ov3d_2DVertexCount(layer.c_str()))));
     for (size_t i = 0; i < points.size(); ++i)
@@ -139,8 +139,8 @@ inline std::vector<Point> lineVertices(const std::string &layer)
 inline std::vector<Point> sceneVertices()
 {
     std::vector<Point> all;
-    for (const std::string &layer : layerNames())
-        for (const Point &p : vertices(layer))
+    for (const std::string& layer : layerNames())
+        for (const Point& p : vertices(layer))
             all.push_back(p);
     return all;
 }

@@ -23,10 +23,10 @@ constexpr double kTolerance_m = 1e-6;
 
 // A Collada file as the panel and roof writers lay it out: one geometry whose triangle (and,
 // with lines, its first edge as a line) stands at the given points.
-std::string colladaText(const std::string &geometryId, const std::vector<Point> &triangle, bool withLines)
+std::string colladaText(const std::string& geometryId, const std::vector<Point>& triangle, bool withLines)
 {
     std::string positions;
-    for (const Point &p : triangle)
+    for (const Point& p : triangle)
         positions += number(p[0]) + " " + number(p[1]) + " " + number(p[2]) + " ";
     const std::string id = geometryId;
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -56,23 +56,23 @@ std::string colladaText(const std::string &geometryId, const std::vector<Point> 
 }
 
 // The layers that came after those in before.
-std::vector<std::string> newLayers(const std::vector<std::string> &before)
+std::vector<std::string> newLayers(const std::vector<std::string>& before)
 {
     std::vector<std::string> added;
-    for (const std::string &name : addexport::layerNames())
+    for (const std::string& name : addexport::layerNames())
         if (std::find(before.begin(), before.end(), name) == before.end())
             added.push_back(name);
     return added;
 }
 
 // Each point lies within tolerance of one of the expected points.
-void expectEachNear(const std::vector<Point> &points, const std::vector<Point> &expected)
+void expectEachNear(const std::vector<Point>& points, const std::vector<Point>& expected)
 {
     ASSERT_FALSE(points.empty());
-    for (const Point &p : points)
+    for (const Point& p : points)
     {
         double best = INFINITY;
-        for (const Point &e : expected)
+        for (const Point& e : expected)
             best = std::min(best, std::hypot(p[0] - e[0], p[1] - e[1], p[2] - e[2]));
         EXPECT_LT(best, kTolerance_m) << p[0] << " " << p[1] << " " << p[2];
     }
@@ -80,12 +80,12 @@ void expectEachNear(const std::vector<Point> &points, const std::vector<Point> &
 
 // A wall OBJ (see test::wallObjText) with a comment that lifts it over the add command's
 // 200-byte floor for real models.
-std::string writeWall(const std::string &folder, const test::WallSpec &wall, const std::string &name = "wall")
+std::string writeWall(const std::string& folder, const test::WallSpec& wall, const std::string& name = "wall")
 {
     return writeText(folder + name + ".obj", "# " + std::string(200, '-') + "\n" + test::wallObjText(wall));
 }
 
-Point plus(const double a[3], const Point &b)
+Point plus(const double a[3], const Point& b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
@@ -111,7 +111,7 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
         projectOrigin[k] = kBase[k] + kOffset[k];
     const std::vector<Point> panelLocal = {{-3, -3, 3}, {-1, -3, 3}, {-1, -2, 4}};
     std::vector<Point> panelProject;
-    for (const Point &p : panelLocal)
+    for (const Point& p : panelLocal)
         panelProject.push_back(plus(
             projectOrigin.data(), {p[0] + kHouseCentre[0], p[1] + kHouseCentre[1], p[2] + kHouseCentre[2]}));
     const std::string panel =
@@ -121,10 +121,10 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
 
     const std::vector<std::string> added = newLayers(before);
     ASSERT_EQ(added.size(), 2u);
-    for (const std::string &name : added)
+    for (const std::string& name : added)
         EXPECT_EQ(name.rfind("P", 0), 0u) << name;
     const auto panelLayer = std::find_if(
-        added.begin(), added.end(), [](const std::string &n) { return n.ends_with("_12_345_geometry"); });
+        added.begin(), added.end(), [](const std::string& n) { return n.ends_with("_12_345_geometry"); });
     ASSERT_NE(panelLayer, added.end());
     const std::string wallLayer = added[0] == *panelLayer ? added[1] : added[0];
     {
@@ -137,8 +137,8 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
     }
     // The open model itself does not move.
     std::vector<Point> modelAfter;
-    for (const std::string &name : before)
-        for (const Point &p : addexport::vertices(name))
+    for (const std::string& name : before)
+        for (const Point& p : addexport::vertices(name))
             modelAfter.push_back(p);
     EXPECT_EQ(modelAfter, modelBefore);
     EXPECT_EQ(TSImportedFiles, (std::vector<std::string>{GlobalModelFileName, wall, panel}));
@@ -176,7 +176,7 @@ TEST(AddModels, ExportedLayerKeepsItsVerticesWhileItsLinesMove)
     addexport::Session open(addexport::writeSiteModel(folder));
     const std::vector<Point> local = {{1, 1, 1}, {2, 1, 1}, {2, 2, 1}};
     std::vector<Point> project;
-    for (const Point &p : local)
+    for (const Point& p : local)
         project.push_back(plus(OriginalobjectCenter, plus(Offset, p)));
     const std::string exported = writeText(folder + "ridge.dae", colladaText("EXPORTED_ridge", local, true));
     const std::string drawn = writeText(folder + "edge.dae", colladaText("edge", project, true));
@@ -186,7 +186,7 @@ TEST(AddModels, ExportedLayerKeepsItsVerticesWhileItsLinesMove)
 
     const std::vector<std::string> added = newLayers(before);
     ASSERT_EQ(added.size(), 2u);
-    for (const std::string &name : added)
+    for (const std::string& name : added)
     {
         SCOPED_TRACE(name);
         const bool isExported = name.find("EXPORTED") != std::string::npos;
@@ -195,7 +195,7 @@ TEST(AddModels, ExportedLayerKeepsItsVerticesWhileItsLinesMove)
         // Line vertices always move by the whole shift.
         const std::vector<Point> lines = addexport::lineVertices(name);
         ASSERT_EQ(lines.size(), 2u);
-        const std::vector<Point> &source = isExported ? local : project;
+        const std::vector<Point>& source = isExported ? local : project;
         for (size_t i = 0; i < 2; ++i)
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(lines[i][k], source[i][k] - OriginalobjectCenter[k] - Offset[k], kTolerance_m);
@@ -241,8 +241,8 @@ TEST(AddModels, ShapefileBringsItsDxfCopyIntoTheLocalFrame)
     open.add({shp});
 
     std::vector<Point> lines;
-    for (const std::string &name : newLayers(before))
-        for (const Point &p : addexport::lineVertices(name))
+    for (const std::string& name : newLayers(before))
+        for (const Point& p : addexport::lineVertices(name))
             lines.push_back(p);
     ASSERT_EQ(lines.size(), 2u);
     const Point ends[2] = {{-5, -10, 0}, {15, -10, 0}};
@@ -256,10 +256,10 @@ TEST(AddModels, FormatTableAndPrefix)
 {
     struct Row
     {
-        const char *file;
+        const char* file;
         int code;
         int xRot;
-        const char *reads;
+        const char* reads;
         bool project;
     };
     const Row rows[] = {
@@ -268,7 +268,7 @@ TEST(AddModels, FormatTableAndPrefix)
         {"a/k.KML", 0, 0, "a/k.DXF", false},     {"a/t.3DS", 6, 0, "a/t.3DS", false},
         {"a/P_1.Dae", 42, 0, "a/P_1.Dae", true},
     };
-    for (const Row &row : rows)
+    for (const Row& row : rows)
     {
         SCOPED_TRACE(row.file);
         const mx::models::AddFormat f = mx::models::addFormatFor(row.file);

@@ -49,11 +49,11 @@ protected:
     test::TempHome m_home;
     std::string m_work;
     std::string m_traceFile;
-    std::FILE *m_oldTrace = nullptr;
+    std::FILE* m_oldTrace = nullptr;
 };
 
 // A small JPEG, tagged with an EXIF orientation by exiftool when orientation > 0.
-void makePhoto(const std::string &path, int orientation)
+void makePhoto(const std::string& path, int orientation)
 {
     QImage image(16, 8, QImage::Format_RGB32);
     image.fill(Qt::gray);
@@ -66,7 +66,7 @@ void makePhoto(const std::string &path, int orientation)
     }
 }
 
-int exifOrientation(const std::string &photo)
+int exifOrientation(const std::string& photo)
 {
     return AnalyzeExif(photo, false).Orientation;
 }
@@ -95,7 +95,7 @@ TEST_F(CompanionFixture, NamesCustomerTextAndFlippedFlag)
 
 struct OffsetCase
 {
-    const char *firstLine;
+    const char* firstLine;
     bool clean;
     double x, y, z;
 };
@@ -124,7 +124,7 @@ const OffsetCase kOffsetCases[] = {
 TEST_F(CompanionFixture, OffsetFileTableGoodAndBad)
 {
     const std::string model = m_home.makeFolder("m") + "model.obj";
-    for (const auto &c : kOffsetCases)
+    for (const auto& c : kOffsetCases)
     {
         SCOPED_TRACE(c.firstLine);
         const std::string file = m_home.writeFile("m/offset.txt", c.firstLine);
@@ -145,14 +145,14 @@ TEST_F(CompanionFixture, OffsetFileTableGoodAndBad)
     // Lines refused whole are handed to the caller to tell the user; other problems are traced only.
     struct Told
     {
-        const char *firstLine;
-        const char *refusal; // part of the text for the user; "" when none
+        const char* firstLine;
+        const char* refusal; // part of the text for the user; "" when none
     };
     const Told told[] = {{"700000,5 3550000,5 0\n", "more numbers than x y z"},
                          {"1e308 0 0\n", "implausible coordinate"},
                          {"x=100 y=200 z=5\n", ""},
                          {"1 2 3\n", ""}};
-    for (const Told &t : told)
+    for (const Told& t : told)
     {
         SCOPED_TRACE(t.firstLine);
         m_home.writeFile("m/offset.txt", t.firstLine);
@@ -220,7 +220,7 @@ protected:
         m_opkTxt = m_home.writeFile("Flight/slantors/opk.txt", kOpkText);
     }
 
-    static constexpr const char *kOpkText = "# Omega Phi Kappa list\r\n"
+    static constexpr const char* kOpkText = "# Omega Phi Kappa list\r\n"
                                             "imageName X Y Z Omega Phi Kappa\r\n"
                                             "IMG_0001 500000.0 6000000.0 120.0 0 30 0\r\n"
                                             "IMG_0002 500010.0 6000000.0 120.0 20 0 5\r\n"
@@ -236,7 +236,7 @@ TEST_F(DroneListFixture, ConvertsEveryReadableLineWithTheFirstKnownRotation)
 {
     std::vector<std::string> opened;
     mx::platform::setDocumentOpener(
-        [&](const std::string &what)
+        [&](const std::string& what)
         {
             opened.push_back(what);
             return true;
@@ -257,7 +257,7 @@ TEST_F(DroneListFixture, ConvertsEveryReadableLineWithTheFirstKnownRotation)
     // looking straight down are left out.
     ASSERT_EQ(DezeOPK, 4);
     const std::vector<std::string> lines(TSOPK.begin(), TSOPK.end());
-    const char *expectedNames[] = {"IMG_0001", "IMG_0002", "IMG_0003", "IMG_0004"};
+    const char* expectedNames[] = {"IMG_0001", "IMG_0002", "IMG_0003", "IMG_0004"};
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(lines[i]);
@@ -307,7 +307,7 @@ TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
     fs::remove(m_photos + "img_0002.JPG"); // the orientation is not looked for again
 
     mx::models::forgetPhotoLists();
-    const auto again = readPhotoCompanions(m_model, m_work, [](const std::string &) { return 3; });
+    const auto again = readPhotoCompanions(m_model, m_work, [](const std::string&) { return 3; });
     EXPECT_FALSE(again.converted);
     EXPECT_EQ(DezeOPK, 4);
     EXPECT_EQ(test::readFile(OPKfile), opk);
@@ -317,7 +317,7 @@ TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
     fs::remove(OPKfile);
     int asked = 0;
     const auto converted = readPhotoCompanions(m_model, m_work,
-                                               [&](const std::string &photo)
+                                               [&](const std::string& photo)
                                                {
                                                    ++asked;
                                                    EXPECT_EQ(photo, m_photos + "IMG_0004.jpg");
@@ -398,12 +398,12 @@ TEST(DronePhotoFile, NameWithOrWithoutExtensionAnyCaseNeverOutsideTheFolder)
     home.writeFile("p/twin.jpg", "x");
     home.writeFile("p/TWIN.jpg", "x");
     const mx::platform::FolderIndex photos(folder);
-    const std::pair<const char *, std::string> rows[] = {
+    const std::pair<const char*, std::string> rows[] = {
         {"DJI_0007", photo}, {"dji_0007.jpg", photo}, {"DJI_0007.tif", photo},
         {"DJI_0008", ""},    {"../secret", ""},       {"twin", folder + "twin.jpg"},
         {"Twin", ""}, // two spellings differ from it only in case: none is taken
     };
-    for (const auto &[image, expected] : rows)
+    for (const auto& [image, expected] : rows)
         EXPECT_EQ(mx::models::dronePhotoFile(photos, image), expected) << image;
 }
 

@@ -43,7 +43,7 @@ struct Opened
     mx::gis::CoordinateSystem cs;
     int addPrjCalls = 0;
 };
-Opened openModel(const std::string &model, const std::function<void()> &addPrj = {})
+Opened openModel(const std::string& model, const std::function<void()>& addPrj = {})
 {
     Opened opened;
     std::string problem;
@@ -61,7 +61,7 @@ Opened openModel(const std::string &model, const std::function<void()> &addPrj =
 }
 
 // What the "Add PRJ" command does without asking: the first ".prj" of the folder.
-void addPrjFromFolder(const std::string &model)
+void addPrjFromFolder(const std::string& model)
 {
     const std::string source = mx::models::firstPrjInFolder(mx::platform::folderOf(model));
     std::string error;
@@ -74,7 +74,7 @@ void addPrjFromFolder(const std::string &model)
 TEST(CoordinateSystemFiles, OwnPrjOfAnySpellingGivesCodeAndSystemWithoutAsking)
 {
     test::TempHome home;
-    for (const char *prjName : {"a/house.prj", "b/house.PRJ", "c/house.Prj"})
+    for (const char* prjName : {"a/house.prj", "b/house.PRJ", "c/house.Prj"})
     {
         SCOPED_TRACE(prjName);
         const std::string prj = home.writeFile(prjName, kUtm36nEsriWkt + "\r\n");
@@ -171,8 +171,8 @@ TEST(CoordinateSystemFiles, SitePositionIsTheCentrePlusOffset)
 TEST(CoordinateSystemFiles, AddAndShowPrjCommands)
 {
     test::MainFormSession session;
-    TFormOv3 &form = session.form();
-    const auto write = [](const std::string &path, const std::string &content)
+    TFormOv3& form = session.form();
+    const auto write = [](const std::string& path, const std::string& content)
     {
         std::filesystem::create_directories(mx::platform::folderOf(path));
         std::ofstream(path, std::ios::binary) << content;
@@ -184,7 +184,7 @@ TEST(CoordinateSystemFiles, AddAndShowPrjCommands)
     write(GlobalModelFileName, "v 0 0 0\n");
     std::vector<std::string> shown;
     mx::platform::setDocumentOpener(
-        [&](const std::string &path)
+        [&](const std::string& path)
         {
             shown.push_back(path);
             return true;

@@ -20,13 +20,13 @@ namespace
 
 // Layer "a": a square of 4 vertices with the texture "tex.jpg"; layer "lines": one line segment
 // and no mesh vertices; layer "b": a hexagon fan of 6 vertices.
-const char *kObj = "mtllib t.mtl\n"
+const char* kObj = "mtllib t.mtl\n"
                    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
                    "v 5 0 0\nv 6 0 0\nv 7 1 0\nv 6 2 0\nv 5 2 0\nv 4 1 0\n"
                    "g a\nusemtl tex\nf 1 2 3\nf 1 3 4\n"
                    "g lines\nusemtl plain\nl 1 3\n"
                    "g b\nusemtl plain\nf 5 6 7\nf 5 7 8\nf 5 8 9\nf 5 9 10\n";
-const char *kMtl = "newmtl tex\nKd 1 1 1\nmap_Kd tex.jpg\nnewmtl plain\nKd 0.5 0.5 0.5\n";
+const char* kMtl = "newmtl tex\nKd 1 1 1\nmap_Kd tex.jpg\nnewmtl plain\nKd 0.5 0.5 0.5\n";
 
 TEST(LayerTable, RunningVertexRangesTotalsAndTextureVariants)
 {
@@ -48,7 +48,7 @@ TEST(LayerTable, RunningVertexRangesTotalsAndTextureVariants)
     ASSERT_EQ(layers, 3);
     struct Row
     {
-        const char *name;
+        const char* name;
         int first, last;
     };
     const Row expected[] = {{"a", 0, 3}, {"lines", 4, 3}, {"b", 4, 9}}; // no vertices: last = first - 1

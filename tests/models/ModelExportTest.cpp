@@ -24,7 +24,7 @@ using addexport::writeText;
 // change a vertex by a rounding step of those numbers (about 1e-9 m), never more.
 constexpr double kRoundTrip_m = 1e-6;
 
-void expectSameScene(const std::vector<Point> &before, const std::vector<Point> &after)
+void expectSameScene(const std::vector<Point>& before, const std::vector<Point>& after)
 {
     ASSERT_EQ(before.size(), after.size());
     for (size_t i = 0; i < before.size(); ++i)
@@ -33,7 +33,7 @@ void expectSameScene(const std::vector<Point> &before, const std::vector<Point> 
 }
 
 // The "v" lines of an OBJ file, sorted.
-std::vector<Point> objVertices(const std::string &path)
+std::vector<Point> objVertices(const std::string& path)
 {
     std::istringstream in(test::readFile(path));
     std::vector<Point> points;
@@ -48,7 +48,7 @@ std::vector<Point> objVertices(const std::string &path)
     return points;
 }
 
-size_t count(const std::string &text, const std::string &what)
+size_t count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -70,13 +70,13 @@ TEST_F(ModelExport, EachFormatIsWrittenAndTheSceneStaysPut)
     const std::vector<Point> before = addexport::sceneVertices();
     struct Row
     {
-        const char *output;
-        const char *written;
+        const char* output;
+        const char* written;
     };
     const Row rows[] = {{"out.obj", "out.obj"}, {"out.3ds", "out.3ds"},     {"out.qmf", "out.qmf"},
                         {"out.dxf", "out.dxf"}, {"out.dae", "out_(0).DAE"}, {"out.stl", "out.stl"},
                         {"out.ply", "out.ply"}};
-    for (const Row &row : rows)
+    for (const Row& row : rows)
     {
         SCOPED_TRACE(row.output);
         const std::string out = files.path() + "out/" + row.output;
@@ -106,16 +106,16 @@ TEST_F(ModelExport, ObjExportReopensAtItsFileCoordinates)
     }
     // The writer repeats shared corners per layer: compare the sets of points.
     const std::vector<Point> written = objVertices(out), original = objVertices(model);
-    auto within = [](const Point &p, const std::vector<Point> &set)
+    auto within = [](const Point& p, const std::vector<Point>& set)
     {
         return std::any_of(set.begin(), set.end(),
-                           [&](const Point &q)
+                           [&](const Point& q)
                            { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < kRoundTrip_m; });
     };
     ASSERT_FALSE(written.empty());
-    for (const Point &p : written)
+    for (const Point& p : written)
         EXPECT_TRUE(within(p, original)) << p[0] << " " << p[1] << " " << p[2];
-    for (const Point &p : original)
+    for (const Point& p : original)
         EXPECT_TRUE(within(p, written)) << p[0] << " " << p[1] << " " << p[2];
 
     // Opened again, the copy lies where the model lay.
@@ -144,9 +144,9 @@ TEST_F(ModelExport, ColladaModelExportsToObjAtItsFileCoordinates)
     }
     const std::vector<Point> written = objVertices(out), original = objVertices(model);
     ASSERT_FALSE(written.empty());
-    for (const Point &p : written)
+    for (const Point& p : written)
         EXPECT_TRUE(std::any_of(original.begin(), original.end(),
-                                [&](const Point &q)
+                                [&](const Point& q)
                                 { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < kRoundTrip_m; }))
             << p[0] << " " << p[1] << " " << p[2];
 }
@@ -184,7 +184,7 @@ TEST_F(ModelExport, ColladaCarriesTheEpsgTagOnceAndThePrj)
     std::vector<std::string> embedded;
     mx::models::modelEvents().colladaWritten.join(
         "test",
-        [&](const std::string &file)
+        [&](const std::string& file)
         {
             embedded.push_back(file);
             EXPECT_EQ(GetEPSGFromDAE(file), 32636); // the tag is there before the panel data
@@ -213,7 +213,7 @@ TEST_F(ModelExport, UnwritableTargetIsReportedAndLeavesNoFile)
     const std::vector<Point> before = addexport::sceneVertices();
     // A folder that cannot exist: a file stands in its place.
     const std::string blocker = writeText(files.path() + "blocker", "a file, not a folder");
-    for (const char *name : {"out.obj", "out.dae"})
+    for (const char* name : {"out.obj", "out.dae"})
     {
         SCOPED_TRACE(name);
         test::expectMessageBox("could not be written", test::kIdOk);
@@ -221,7 +221,7 @@ TEST_F(ModelExport, UnwritableTargetIsReportedAndLeavesNoFile)
         expectSameScene(before, addexport::sceneVertices());
     }
     std::vector<std::string> left;
-    for (const auto &entry : fs::directory_iterator(files.path()))
+    for (const auto& entry : fs::directory_iterator(files.path()))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"blocker", "site"}));
@@ -308,9 +308,9 @@ TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
               "<COLLADA>\n<library_images><image id=\"i\">\n"
               "<init_from>far.png</init_from>\n</image></library_images>\n</COLLADA>\n");
     PANEL list[4] = {};
-    const char *names[4] = {"1/1", "2/1", "3/1", "4/1"};
-    const char *textures[4] = {"Tile.JPG", "tile.jpg", "", ""};
-    const char *daeFiles[4] = {"P1.dae", "P2.dae", "P3.dae", "P4.dae"};
+    const char* names[4] = {"1/1", "2/1", "3/1", "4/1"};
+    const char* textures[4] = {"Tile.JPG", "tile.jpg", "", ""};
+    const char* daeFiles[4] = {"P1.dae", "P2.dae", "P3.dae", "P4.dae"};
     for (int i = 0; i < 4; ++i)
     {
         std::strcpy(list[i].Name, names[i]);
@@ -318,7 +318,7 @@ TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
         std::strcpy(list[i].Filename, (panelFolder + daeFiles[i]).c_str());
     }
     const std::string logPath = files.path() + "log.txt";
-    std::FILE *log = std::fopen(logPath.c_str(), "w");
+    std::FILE* log = std::fopen(logPath.c_str(), "w");
     ASSERT_NE(log, nullptr);
     mx::models::copyPanelTextures(list, 4, target, modelFolder, log);
     std::fclose(log);
@@ -354,7 +354,7 @@ TEST(ModelExportTextures, OnlyPicturesOfTheModelsOwnFolderTreeAreCopied)
     addexport::Session open(model);
     ASSERT_NE(fileLoaded, 0);
     std::vector<std::string> before;
-    for (const std::string &layer : addexport::layerNames())
+    for (const std::string& layer : addexport::layerNames())
     {
         char texture[256] = "";
         Ov3d_GetTextureName(layer.c_str(), texture);
@@ -371,7 +371,7 @@ TEST(ModelExportTextures, OnlyPicturesOfTheModelsOwnFolderTreeAreCopied)
     EXPECT_EQ(test::readFile(out + "house.mtl").find("map_Kd"), std::string::npos)
         << test::readFile(out + "house.mtl");
     std::vector<std::string> after;
-    for (const std::string &layer : addexport::layerNames())
+    for (const std::string& layer : addexport::layerNames())
     {
         char texture[256] = "";
         Ov3d_GetTextureName(layer.c_str(), texture);

@@ -30,12 +30,12 @@ struct WindowlessOpen : ::testing::Test
         mx::app::resetProcessState();
         mx::shell::setDataFolders(mx::shell::dataRoot(home.path().c_str(), false, ""));
         dllOpen = Ov3d_Start();
-        auto &events = mx::models::modelEvents();
+        auto& events = mx::models::modelEvents();
         events.sceneCleared.join("test", [this] { calls.push_back("scene cleared"); });
         events.modelOpened.join("test",
-                                [this](const std::string &model) { calls.push_back("opened " + model); });
+                                [this](const std::string& model) { calls.push_back("opened " + model); });
         hooks.askForPrj = [this] { calls.push_back("ask for prj"); };
-        hooks.showProgress = [this](const std::string &) { calls.push_back("progress"); };
+        hooks.showProgress = [this](const std::string&) { calls.push_back("progress"); };
         hooks.locationsOff = [this] { calls.push_back("locations off"); };
         hooks.fullView = [this]
         {

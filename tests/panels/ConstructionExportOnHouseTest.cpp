@@ -35,10 +35,10 @@ int labelCount()
 }
 
 // The first data row of a drawing CSV.
-std::vector<std::string> firstRow(const std::string &csv)
+std::vector<std::string> firstRow(const std::string& csv)
 {
     std::vector<std::string> fields;
-    for (const std::string &line : mx::platform::readTextLines(csv))
+    for (const std::string& line : mx::platform::readTextLines(csv))
         if (mx::panels::drawingLineKind(mx::panels::trimDrawingLine(line)) == mx::panels::DrawingLine::Data)
         {
             CSVU_SplitCSV(mx::panels::trimDrawingLine(line), fields);
@@ -54,7 +54,7 @@ protected:
     {
         house = std::make_unique<HouseSession>();
         mx::platform::setDocumentOpener(
-            [this](const std::string &document)
+            [this](const std::string& document)
             {
                 opened.push_back(document);
                 return true;
@@ -68,7 +68,7 @@ protected:
     }
     mx::panels::ConstructionExportResult run()
     {
-        return mx::panels::exportConstructionData("Acme Solar\n", [](const std::string &svg)
+        return mx::panels::exportConstructionData("Acme Solar\n", [](const std::string& svg)
                                                   { mx::platform::openDocument(svg); });
     }
     std::unique_ptr<HouseSession> house;
@@ -89,7 +89,7 @@ TEST_F(ConstructionExportOnHouse, FlatRoofGroupsGetDrawingsAndPages)
     const mx::panels::ConstructionExportResult result = run();
     EXPECT_TRUE(result.messages.empty()) << result.messages.front();
     ASSERT_FALSE(result.groupFiles.empty());
-    for (const std::string &chain : result.groupFiles)
+    for (const std::string& chain : result.groupFiles)
     {
         EXPECT_EQ(mx::platform::folderOf(chain), mx::platform::folderOf(house->model));
         EXPECT_EQ(mx::platform::fileNameOf(chain).rfind("house_Group", 0), 0u);
@@ -100,7 +100,7 @@ TEST_F(ConstructionExportOnHouse, FlatRoofGroupsGetDrawingsAndPages)
     const std::string reports = mx::platform::folderOf(house->model) + "Reports/";
     for (size_t g = 0; g < result.drawings.size(); ++g)
     {
-        const mx::panels::GroupDrawing &d = result.drawings[g];
+        const mx::panels::GroupDrawing& d = result.drawings[g];
         SCOPED_TRACE(d.constructionName);
         EXPECT_EQ(d.drawingCsv, reports + d.constructionName + ".csv");
         EXPECT_EQ(d.svg, reports + d.constructionName + ".svg");
@@ -113,7 +113,7 @@ TEST_F(ConstructionExportOnHouse, FlatRoofGroupsGetDrawingsAndPages)
         std::string message;
         const auto chain = mx::panels::readGroupChainFile(result.groupFiles[g], message);
         ASSERT_TRUE(chain);
-        const PANEL &first = panels[chain->firstRowPanel];
+        const PANEL& first = panels[chain->firstRowPanel];
         const std::vector<std::string> row = firstRow(d.drawingCsv);
         ASSERT_GE(row.size(), 2u);
         EXPECT_NEAR(CSVU_D(row[1]), (first.Corners[3].Z - 3.0) * 100.0, 0.006);
@@ -154,13 +154,13 @@ TEST_F(ConstructionExportOnHouse, NoRoofBelowDrawsTheLiftAndSaysSo)
     for (int i = 0; i < NumPanelsCreated; ++i)
     {
         panels[i].RoofType = 1;
-        for (TGIS_Point3D &c : panels[i].Corners)
+        for (TGIS_Point3D& c : panels[i].Corners)
             c.X += 100;
         panels[i].CenterPoint.X += 100;
     }
     const mx::panels::ConstructionExportResult result = run();
     ASSERT_FALSE(result.drawings.empty());
-    const mx::panels::GroupDrawing &d = result.drawings[0];
+    const mx::panels::GroupDrawing& d = result.drawings[0];
     EXPECT_TRUE(d.heightFromLift);
     EXPECT_NEAR(CSVU_D(firstRow(d.drawingCsv)[1]), 20.0, 1e-9); // the 0.2 m lift, in centimetres
     EXPECT_NE(test::readFile(d.svg).find("No roof found below the panel"), std::string::npos);

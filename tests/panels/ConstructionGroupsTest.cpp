@@ -39,8 +39,8 @@ TEST_F(ConstructionGroups, EdgeGapDecidesAdjacencyAtAnyCoordinates)
         bool adjacent;
     };
     const Case cases[] = {{0.09, true}, {0.1, true}, {0.11, false}};
-    for (const Origin &o : kOrigins)
-        for (const Case &c : cases)
+    for (const Origin& o : kOrigins)
+        for (const Case& c : cases)
         {
             SCOPED_TRACE(std::to_string(o.y) + " gap " + std::to_string(c.gap));
             paneltest::resetAll();
@@ -60,7 +60,7 @@ TEST_F(ConstructionGroups, CentresMoreThanFiveMetresApartNeverTouch)
 
 // Two rows of portrait panels, one above the other (4 below, 3 above, 2 cm gaps all round), a
 // pair 3 m to the east and one panel on its own.
-void storeLayout(const Origin &o)
+void storeLayout(const Origin& o)
 {
     for (int i = 0; i < 4; ++i)
         store(rectangle(o.x + i * (kW + 0.02), o.y, kW, kH, 5.0));
@@ -74,7 +74,7 @@ void storeLayout(const Origin &o)
 TEST_F(ConstructionGroups, LayoutAtProjectCoordinatesGroupsAsNearOrigin)
 {
     std::vector<std::string> results;
-    for (const Origin &o : kOrigins)
+    for (const Origin& o : kOrigins)
     {
         paneltest::resetAll();
         storeLayout(o);
@@ -99,8 +99,8 @@ TEST_F(ConstructionGroups, RowsJoinOnlyPanelsStrictlyCloserThanFiveCentimetres)
         int secondRow;
     };
     const Case cases[] = {{0.049, 1}, {0.05, 2}, {0.06, 2}};
-    for (const Origin &o : kOrigins)
-        for (const Case &c : cases)
+    for (const Origin& o : kOrigins)
+        for (const Case& c : cases)
         {
             SCOPED_TRACE(std::to_string(o.y) + " gap " + std::to_string(c.gap));
             paneltest::resetAll();

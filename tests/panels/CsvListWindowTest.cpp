@@ -26,7 +26,7 @@ TEST(CsvTable, QuotedFieldsKeepCommasQuotesAndLineBreaks)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         CsvRows rows;
     };
     const Case cases[] = {
@@ -37,7 +37,7 @@ TEST(CsvTable, QuotedFieldsKeepCommasQuotesAndLineBreaks)
         {"a,,c\n,\n", {{"a", "", "c"}, {"", ""}}},
         {"", {}},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(mx::panels::parseCsvTable(c.text), c.rows);
@@ -57,13 +57,13 @@ TEST(CsvListWindow, HeaderRowNumbersAndOneWindowForEveryFile)
     const std::string second = home.writeFile("list/second.csv", "name,power\nP1,590\n");
 
     ShowKorvelCSVFile("", first, true, true, true);
-    TFormSHPL *window = FormSHPL;
+    TFormSHPL* window = FormSHPL;
     ASSERT_NE(window, nullptr);
     test::processEvents(50);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMaximized());
     EXPECT_EQ(window->windowTitle().toStdString(), " " + first);
-    QStandardItemModel &model = *window->GridModel;
+    QStandardItemModel& model = *window->GridModel;
     ASSERT_EQ(model.columnCount(), 4);
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "");

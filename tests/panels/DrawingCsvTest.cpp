@@ -19,7 +19,7 @@ using mx::panels::DrawingRow;
 
 struct RowCase
 {
-    const char *line;
+    const char* line;
     DrawingLine kind;
     DrawingRow row;
     size_t fields;
@@ -47,7 +47,7 @@ const RowCase kRows[] = {
 TEST(DrawingCsv, LinesAreClassifiedAndSplitAsTheFormatSays)
 {
     std::vector<std::string> fields;
-    for (const RowCase &c : kRows)
+    for (const RowCase& c : kRows)
     {
         SCOPED_TRACE(c.line);
         const std::string trimmed = mx::panels::trimDrawingLine(std::string("  ") + c.line + "\t\r");
@@ -129,7 +129,7 @@ TEST(MountingDrawing, SingleLandscapePanelGivesTheWorkedExample)
     EXPECT_EQ(mx::panels::mountingDrawingText({1000, 0, 0, 400, 230, 490}), expected);
 }
 
-std::vector<std::string> dataRows(const std::string &text)
+std::vector<std::string> dataRows(const std::string& text)
 {
     std::vector<std::string> rows;
     size_t start = 0;

@@ -20,7 +20,7 @@
 namespace
 {
 
-std::vector<std::string> splitLines(const std::string &text)
+std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -35,16 +35,16 @@ std::vector<std::string> splitLines(const std::string &text)
     return lines;
 }
 
-std::string page(const std::string &csv, const std::string &header = "", const std::string &footer = "")
+std::string page(const std::string& csv, const std::string& header = "", const std::string& footer = "")
 {
     std::string text;
-    for (const std::string &line : mx::panels::renderDrawing(splitLines(csv), "t.csv", header, footer).lines)
+    for (const std::string& line : mx::panels::renderDrawing(splitLines(csv), "t.csv", header, footer).lines)
         text += line + "\n";
     return text;
 }
 
 // The lines of the page holding needle.
-std::vector<std::string> linesWith(const std::string &text, const std::string &needle)
+std::vector<std::string> linesWith(const std::string& text, const std::string& needle)
 {
     std::vector<std::string> found;
     size_t start = 0;
@@ -59,7 +59,7 @@ std::vector<std::string> linesWith(const std::string &text, const std::string &n
     return found;
 }
 
-double attribute(const std::string &line, const std::string &name)
+double attribute(const std::string& line, const std::string& name)
 {
     const auto at = line.find(" " + name + "='");
     return at == std::string::npos ? NAN : std::stod(line.substr(at + name.size() + 3));
@@ -96,11 +96,11 @@ TEST(DrawingSvg, NumericLabels)
     struct Case
     {
         double length, factor;
-        const char *label;
+        const char* label;
     };
     const Case cases[] = {
         {150.0, 1, " 150 "}, {152.34, 1, " 152.3 "}, {0.96, 1, " 1 "}, {15.23, 10, " 152.3 "}, {0, 1, " 0 "}};
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(mx::panels::buildNumericLabel(c.length, c.factor), c.label) << c.length;
 }
 

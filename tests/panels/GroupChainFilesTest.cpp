@@ -114,21 +114,21 @@ TEST_F(GroupChainFiles, TwoRowGroupWritesOneLinePerHeightLowestFirst)
 
 TEST_F(GroupChainFiles, SecondRunDeletesOnlyThisModelsChainFiles)
 {
-    const char *stale[] = {"house_GroupZ_P(4).csv", "HOUSE_GROUPB_L-L(2).CSV"};
-    const char *kept[] = {"house_GroupA_notes.csv", "house_Groupies.csv", "house2_GroupA_P(1).csv",
+    const char* stale[] = {"house_GroupZ_P(4).csv", "HOUSE_GROUPB_L-L(2).CSV"};
+    const char* kept[] = {"house_GroupA_notes.csv", "house_Groupies.csv", "house2_GroupA_P(1).csv",
                           "house_GroupA_P(x).csv",  "house.obj",          "house_Group.csv"};
-    for (const char *name : stale)
+    for (const char* name : stale)
         home.writeFile(std::string("site/") + name, "1\r\n");
-    for (const char *name : kept)
+    for (const char* name : kept)
         home.writeFile(std::string("site/") + name, "keep");
     store(rectangle(kX, kY, kW, kH));
     const std::vector<std::string> files = generate();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0], folder + "house_GroupA_P(1).csv");
     EXPECT_EQ(test::readFile(files[0]), "0\r\n");
-    for (const char *name : stale)
+    for (const char* name : stale)
         EXPECT_FALSE(test::fileExists(folder + name)) << name;
-    for (const char *name : kept)
+    for (const char* name : kept)
         EXPECT_EQ(test::readFile(folder + name), "keep") << name;
 }
 
@@ -138,12 +138,12 @@ TEST_F(GroupChainFiles, EditedChainFileWithUnknownPanelIsRefused)
     store(rectangle(kX + kW + 0.02, kY, kW, kH));
     struct Case
     {
-        const char *content;
+        const char* content;
         bool accepted;
     };
     const Case cases[] = {{"0,1\r\n", true},  {"0,2\r\n", false},    {"0,-1\r\n", false},
                           {"0,x\r\n", false}, {"1\r\n7\r\n", false}, {"", false}};
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.content);
         const std::string path = home.writeFile("site/house_GroupA_P(2).csv", c.content);

@@ -47,7 +47,7 @@ struct HouseSession
                   mx::shell::resetModelState();
                   model = test::copySampleHouse(home.makeFolder("site"));
                   test::MainFormOptions o;
-                  o.beforeStart = [this](const std::string &h)
+                  o.beforeStart = [this](const std::string& h)
                   {
                       GlobalARGVforDebug = model;
                       std::filesystem::create_directories(h + "Korvel_");
@@ -55,7 +55,7 @@ struct HouseSession
                           << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
                              "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
                   };
-                  o.startupOpen = [](TFormOv3 &f) { f.ReadModelBtnClick(nullptr); };
+                  o.startupOpen = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
                   return o;
               }())
     {
@@ -92,9 +92,9 @@ inline std::vector<std::string> placePanels(const TGIS_Point3D (&roof)[3], int p
                                             double lift)
 {
     test::expectFormActions("FormPanels",
-                            [=](QWidget &w)
+                            [=](QWidget& w)
                             {
-                                auto &f = static_cast<TFormPanels &>(w);
+                                auto& f = static_cast<TFormPanels&>(w);
                                 f.RowsPairingRG->setItemIndex(pairing);
                                 f.RooftypeRG->setItemIndex(roofType);
                                 f.LiftEdit->setValue(lift);

@@ -21,14 +21,14 @@ using mx::panels::ModuleSpec;
 using mx::panels::parseModuleLine;
 
 // Rewrites a file and moves its time on, as an editor saving it later would.
-void rewrite(const std::string &path, const std::string &text)
+void rewrite(const std::string& path, const std::string& text)
 {
     const auto before = std::filesystem::last_write_time(path);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
 }
 
-const char *kHeader =
+const char* kHeader =
     "Type,Length,Width,Thickness,Weight,Power,Efficiency,NOCT power,TempCoeff,NOCT,Bifacial,Degradation\n";
 
 TEST(ModuleTable, LineGivesEveryModuleValueOrItsDefault)
@@ -69,7 +69,7 @@ TEST(ModuleTable, SplitsAtCommasOnlyAndReadsQuotes)
         {"\"Maker, Model \"\"X\"\"\",1722,1134,30,21,400,20,300,-0.3,45,0,0.5", "Maker, Model \"X\"", 1722},
         {"A,1722,1134,30,21,400,20,300,-0.3,45,0,0.5,extra,cells", "A", 1722},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
         std::string problem;

@@ -52,12 +52,12 @@ TEST_F(PanelCopies, NameTakesTheNextNumberAndAShiftedGroup)
     struct Case
     {
         int source;
-        const char *name;
+        const char* name;
     };
     const Case cases[] = {{0, "41/568"}, // (12 + 555) mod 988 + 1
                           {3, "41/556"}, // a group that is no number counts as 0
                           {4, "41/1"}};  // (433 + 555) mod 988 + 1 wraps to 1
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mx::panels::duplicateName(panels[c.source]), c.name);
@@ -74,7 +74,7 @@ TEST_F(PanelCopies, CopyIsStoredAndItsFileNamedAfterItsOwnName)
     EXPECT_TRUE(test::fileExists(copy.file));
     ASSERT_EQ(NumPanelsCreated, 3);
     EXPECT_EQ(copy.index, 2);
-    const PANEL &p = panels[2];
+    const PANEL& p = panels[2];
     EXPECT_EQ(fieldText(p.Name), "41/568");
     EXPECT_EQ(fieldText(p.Filename), copy.file);
     EXPECT_TRUE(p.Active);
@@ -91,12 +91,12 @@ TEST_F(PanelCopies, RefusedCopiesWriteAndStoreNothing)
     struct Case
     {
         int source;
-        const char *message;
+        const char* message;
     };
     const Case cases[] = {{2, "Invalid source panel index"},
                           {-1, "Invalid source panel index"},
                           {0, "is longer than a panel name may be"}};
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
         const mx::panels::DuplicateResult copy = mx::panels::duplicatePanel(c.source, {kX, kY, 0, 0});
@@ -137,7 +137,7 @@ TEST_F(PanelCopies, ChainCopiesEachCopyFromTheOneBefore)
     std::vector<std::string> added;
     const mx::panels::DuplicateChain chain = mx::panels::duplicateAlongRow(
         0, {{kX + 1.5 * kW, kY + kH / 2, 0, 0}, {kX + 2.5 * kW, kY + kH / 2, 0, 0}},
-        [&added](const std::vector<std::string> &files)
+        [&added](const std::vector<std::string>& files)
         { added.insert(added.end(), files.begin(), files.end()); });
     EXPECT_TRUE(chain.messages.empty());
     // The second copy's group comes from the first copy's (568), not from the source's (12).

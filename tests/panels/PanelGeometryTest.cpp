@@ -47,7 +47,7 @@ TEST_F(PanelGeometry, PointInPanelAllowsTwoCentimetresOutsideAnEdge)
                           {kX + 0.5, kY + kH + 0.019, 0},
                           {kX + 0.5, kY + kH + 0.021, -1},
                           {kX + 5.5, kY + 1, -1}}; // an inactive panel is never found
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(GetPanelIndexFromCoordinates(c.x, c.y, 0), c.index) << c.x - kX << " " << c.y - kY;
 }
 
@@ -66,7 +66,7 @@ TEST_F(PanelGeometry, PolygonLiftIsUpwardWhicheverWayItWasDigitized)
     const TGIS_Point3D cw[4] = {{0, 0, 0, 0}, {0, 4, 3, 0}, {10, 4, 3, 0}, {10, 0, 0, 0}};
     EXPECT_EQ(EffectiveCountXY(ccw, 5), 4);
     EXPECT_EQ(EffectiveCountXY(ccw, 3), 3);
-    for (const TGIS_Point3D &d :
+    for (const TGIS_Point3D& d :
          {LiftPointAlongPolygonNormal(ccw, 5, 2.0), LiftPointAlongPolygonNormal(cw, 4, 2.0)})
     {
         EXPECT_NEAR(d.X, 0, 1e-12);
@@ -97,7 +97,7 @@ TEST_F(PanelGeometry, RoofPlaneProjectionAndDistance)
 TEST_F(PanelGeometry, SnapBringsCornerOntoCornerOrOntoTheRoof)
 {
     PANEL a = rectangle(kX, kY, kW, kH, 10.2), b = rectangle(kX + 3, kY, kW, kH, 10.7);
-    for (PANEL *p : {&a, &b})
+    for (PANEL* p : {&a, &b})
     {
         p->PP[0] = {kX, kY, 10.0, 0};
         p->PP[1] = {kX + 10, kY, 10.0, 0};
@@ -136,7 +136,7 @@ TEST_F(PanelGeometry, SnapToBareTiltedRoofKeepsTheCornersDistanceFromIt)
     p.PP[0] = {kX, kY, 10.0, 0};
     p.PP[1] = {kX + 10, kY, 10.0, 0};
     p.PP[2] = {kX, kY + 4, 13.0, 0};
-    for (TGIS_Point3D &c : p.Corners)
+    for (TGIS_Point3D& c : p.Corners)
         c.Z = 10.0 + 0.75 * (c.Y - kY) + 0.2 / 0.8;
     store(p);
     const TGIS_Point3D ll = p.Corners[0];
@@ -155,7 +155,7 @@ class NeighbourCentres : public PanelGeometry
 {
 protected:
     TGIS_Point3D at(double dx, double dy = 0) const { return {kX + dx, kY + dy, 5.0, 0}; }
-    int panelAt(double dx, const std::string &name)
+    int panelAt(double dx, const std::string& name)
     {
         return store(rectangle(kX + dx - kW / 2, kY - kH / 2, kW, kH, 5.0, name));
     }

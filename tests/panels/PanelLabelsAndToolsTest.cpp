@@ -19,13 +19,13 @@ TEST(PanelLabels, TextIsNumberAndGroupLetter)
 {
     struct Case
     {
-        const char *name;
+        const char* name;
         char letter;
-        const char *text;
+        const char* text;
     };
     const Case cases[] = {
         {"7/12", 'A', "7A"}, {"12/345", 'B', "12B"}, {"roof", 'C', "roofC"}, {"3/1", 0, "3"}};
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         PANEL p = named(c.name);
@@ -36,7 +36,7 @@ TEST(PanelLabels, TextIsNumberAndGroupLetter)
 
 TEST(PanelLabels, ColourFollowsTheRankOfTheLettersPresent)
 {
-    const auto rgb = [](const mx::panels::LabelColour &c) {
+    const auto rgb = [](const mx::panels::LabelColour& c) {
         return std::vector<int>{c.red, c.green, c.blue};
     };
     const std::vector<char> abc = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
@@ -64,11 +64,11 @@ TEST(PanelTools, ModeCaptionAndButtonsFollowThePick)
     paneltest::resetAll();
     struct Case
     {
-        const char *layer;
+        const char* layer;
         bool billboard;
         double area;
         mx::panels::ToolMode mode;
-        const char *caption;
+        const char* caption;
         bool deleteAndLift;
     };
     const Case cases[] = {
@@ -79,7 +79,7 @@ TEST(PanelTools, ModeCaptionAndButtonsFollowThePick)
         {"model_mesh", true, 12.34, mx::panels::ToolMode::Billboard, "Billboard", false},
         {"R1_roof_polygon_geometry", false, 0.0, mx::panels::ToolMode::RoofPolygon, "Roof polygon ", true},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.caption);
         mx::panels::PanelToolsInput input;
@@ -101,11 +101,11 @@ TEST(PanelTools, UnreadableLiftIsHalfAMetre)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         double lift;
     };
     const Case cases[] = {{"0.25", 0.25}, {" -0.3 m", -0.3}, {"+1", 1.0}, {"abc", 0.5}, {"", 0.5}};
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(mx::panels::liftFromText(c.text), c.lift);

@@ -47,7 +47,7 @@ TEST(PanelListing, TextHasTheHeaderAndCrLfLinesOfItsRangeOnly)
     PANEL table[3] = {listedPanel(), listedPanel(), listedPanel()};
     std::strcpy(table[2].Name, "9/1");
     const std::string text = mx::panels::panelListText(
-        table, 2, 1, [](const PANEL &) { return std::string(); }, nullptr, "Panel");
+        table, 2, 1, [](const PANEL&) { return std::string(); }, nullptr, "Panel");
     EXPECT_EQ(text.rfind(std::string(mx::panels::kPanelListHeader) + "\r\n", 0), 0u);
     EXPECT_NE(text.find(",(MISSING),9/1,"), std::string::npos);
     EXPECT_EQ(text.find(",3/1,"), std::string::npos);

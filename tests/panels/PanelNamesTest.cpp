@@ -14,10 +14,10 @@ TEST(PanelNames, NewNameFollowsTheLargestNumberAndClampsTheGroup)
     paneltest::resetAll();
     GlobalPanelGroup = 0;
     EXPECT_EQ(GetNewPanelname(), "1/1");
-    for (const char *name : {"3/12", "9/12", "5/40", "PANEL"})
+    for (const char* name : {"3/12", "9/12", "5/40", "PANEL"})
         panels[NumPanelsCreated++] = paneltest::named(name);
-    const std::pair<int, const char *> groups[] = {{995, "10/990"}, {-999, "10/1"}, {17, "10/17"}};
-    for (const auto &[group, expected] : groups)
+    const std::pair<int, const char*> groups[] = {{995, "10/990"}, {-999, "10/1"}, {17, "10/17"}};
+    for (const auto& [group, expected] : groups)
     {
         GlobalPanelGroup = group;
         EXPECT_EQ(GetNewPanelname(), expected);
@@ -43,7 +43,7 @@ TEST(PanelNames, LayerNamesMapToPanels)
         {"P3_8_9_geometry", "8/9", -1},
         {"", "UNKNOWN", -1000},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.layer);
         EXPECT_EQ(GetPanelNameFromLayer(c.layer), c.name);
@@ -56,7 +56,7 @@ TEST(PanelNames, SortIsNumericAndTheListKeepsStoreOrder)
 {
     paneltest::resetAll();
     EXPECT_EQ(mx::panels::panelListText(), "Panels sorted:\n");
-    for (const char *name : {"10/2", "PANEL", "2/7", "2/3"})
+    for (const char* name : {"10/2", "PANEL", "2/7", "2/3"})
         panels[NumPanelsCreated++] = paneltest::named(name);
     EXPECT_EQ(mx::panels::panelListText(), "Panels sorted:\n10/2\nPANEL\n2/7\n2/3\n");
     SortPanels();

@@ -63,7 +63,7 @@ TEST_F(PanelPlacement, EveryNewPanelGetsItsOwnFileNamedAfterIt)
     ASSERT_EQ(placed.files.size(), 4u);
     for (size_t k = 0; k < placed.files.size(); ++k)
     {
-        const PANEL &p = panels[4 + k];
+        const PANEL& p = panels[4 + k];
         const std::string name = std::to_string(16 + k) + "/345";
         EXPECT_EQ(fieldText(p.Name), name);
         EXPECT_EQ(placed.files[k], folder + "Panel-" + std::to_string(16 + k) + "_345.dae");

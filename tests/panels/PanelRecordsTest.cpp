@@ -21,7 +21,7 @@ struct Built
     std::string error;
 };
 
-Built build(const TGIS_Point3D (&corners)[4], const std::string &name = "1/5", float thickness = 0.035f)
+Built build(const TGIS_Point3D (&corners)[4], const std::string& name = "1/5", float thickness = 0.035f)
 {
     Built b{};
     b.ok = AddPanelToGlobalArray(corners, 4, name, true, thickness, 0x112233, 0x445566, 70, 25, 180, nullptr,
@@ -69,10 +69,10 @@ TEST_F(PanelRecords, LiftMovesAlongTheUpwardNormalWhateverTheCornerOrder)
     const TGIS_Point3D point[4] = {{5, 5, 10, 0}, {5, 5, 10, 0}, {5, 5, 10, 0}, {5, 5, 10, 0}};
     const TGIS_Point3D tilted[4] = {{0, 0, 0, 0}, {0, 1, 1, 0}, {1, 1, 1, 0}, {1, 0, 0, 0}};
     int n = 0;
-    for (const auto *corners : {&kFlat, &clockwise, &collinear, &point})
+    for (const auto* corners : {&kFlat, &clockwise, &collinear, &point})
     {
         const Built b = build(*corners, std::to_string(++n) + "/1");
-        for (const TGIS_Point3D &c : b.panel.Corners)
+        for (const TGIS_Point3D& c : b.panel.Corners)
             EXPECT_NEAR(c.Z, 10.2, 1e-12);
         EXPECT_NEAR(b.panel.CenterPoint.Z, 10.2, 1e-12); // the centre of the lifted corners
     }
@@ -155,7 +155,7 @@ TEST_F(PanelRecords, GroupsNamesAndOrientation)
     EXPECT_NEAR(south.DTilt, 45, 1e-9);
 
     PANEL_LIST list;
-    for (const char *name : {"a12", "b3", "c"})
+    for (const char* name : {"a12", "b3", "c"})
         list.list[list.count++] = paneltest::named(name);
     SortPanelList(list);
     EXPECT_EQ(fieldText(list.list[0].Name), "c");

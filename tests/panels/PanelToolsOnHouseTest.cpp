@@ -33,7 +33,7 @@ using mx::core::fieldText;
 // Files hold six decimals; the engine and the store hold doubles.
 constexpr double kFile_m = 1e-6;
 
-std::string fileOf(const PANEL &p)
+std::string fileOf(const PANEL& p)
 {
     return mx::collada::panelFilePath(PANELSFOLDER, fieldText(p.Name));
 }
@@ -43,7 +43,7 @@ std::string fileOf(const PANEL &p)
 // the roof's).
 void expectInStep(int i, bool movedPanel = false)
 {
-    const PANEL &p = panels[i];
+    const PANEL& p = panels[i];
     SCOPED_TRACE("panel " + fieldText(p.Name));
     if (movedPanel)
     {
@@ -81,7 +81,7 @@ void expectAllInStep()
         expectInStep(i);
 }
 
-TGIS_Point3D inside(const PANEL &p, double towardsCorner, int corner)
+TGIS_Point3D inside(const PANEL& p, double towardsCorner, int corner)
 {
     const TGIS_Point3D &c = p.CenterPoint, &k = p.Corners[corner];
     return {c.X + towardsCorner * (k.X - c.X), c.Y + towardsCorner * (k.Y - c.Y),
@@ -89,24 +89,24 @@ TGIS_Point3D inside(const PANEL &p, double towardsCorner, int corner)
 }
 
 // Works the tools dialog: the pick handed in, then act on its controls; returns its result.
-int runTools(const mx::panels::PanelToolsInput &input, const std::function<void(TForm_M &)> &act)
+int runTools(const mx::panels::PanelToolsInput& input, const std::function<void(TForm_M&)>& act)
 {
     ensureForm_M().input = input;
-    test::expectFormActions("Form_M", [act](QWidget &w) { act(static_cast<TForm_M &>(w)); });
+    test::expectFormActions("Form_M", [act](QWidget& w) { act(static_cast<TForm_M&>(w)); });
     return showForm_M();
 }
 
 // Presses "Lift panel" and answers its question with lift.
-std::function<void(TForm_M &)> liftBy(const std::string &lift)
+std::function<void(TForm_M&)> liftBy(const std::string& lift)
 {
-    return [lift](TForm_M &f)
+    return [lift](TForm_M& f)
     {
         test::expectInput("How much to lift (m)?", lift);
         f.LiftPanelBtn->click();
     };
 }
 
-mx::panels::PanelToolsInput pickOn(int index, const TGIS_Point3D &first, const TGIS_Point3D &second)
+mx::panels::PanelToolsInput pickOn(int index, const TGIS_Point3D& first, const TGIS_Point3D& second)
 {
     mx::panels::PanelToolsInput in;
     in.pick.layerName = GetLayerOfPanel(panels[index]);
@@ -199,7 +199,7 @@ TEST_F(PanelToolsOnHouse, MoveLiftDuplicateAndDeleteKeepLayersFilesAndStoreInSte
     in.pick.moveVector = SnapTile(first, second);
     const PANEL before = panels[k];
     const std::string name = fieldText(before.Name);
-    EXPECT_EQ(runTools(in, [](TForm_M &f) { f.MovepanelBtn->click(); }), TForm_M::kResultCancel);
+    EXPECT_EQ(runTools(in, [](TForm_M& f) { f.MovepanelBtn->click(); }), TForm_M::kResultCancel);
     const int moved = GetPanelIndexFromName(name);
     ASSERT_GE(moved, 0);
     for (int c = 0; c < 4; ++c)
@@ -230,7 +230,7 @@ TEST_F(PanelToolsOnHouse, MoveLiftDuplicateAndDeleteKeepLayersFilesAndStoreInSte
     const TGIS_Point3D from = panels[source].CenterPoint;
     const TGIS_Point3D towards = {from.X + 2.5 * 1.154, from.Y, from.Z, 0};
     int result = runTools(pickOn(source, from, towards),
-                          [](TForm_M &f)
+                          [](TForm_M& f)
                           {
                               EXPECT_FALSE(f.DuplicateBtn->isHidden());
                               f.DuplicateBtn->click();
@@ -263,7 +263,7 @@ TEST_F(PanelToolsOnHouse, MoveLiftDuplicateAndDeleteKeepLayersFilesAndStoreInSte
     const PANEL gone = panels[14];
     const std::string goneLayer = GetLayerOfPanel(gone);
     EXPECT_EQ(runTools(pickOn(14, gone.CenterPoint, gone.CenterPoint),
-                       [](TForm_M &f) { f.DeletePanelBtn->click(); }),
+                       [](TForm_M& f) { f.DeletePanelBtn->click(); }),
               TForm_M::kResultCancel);
     EXPECT_EQ(NumPanelsCreated, 14);
     EXPECT_EQ(GetPanelIndexFromName(fieldText(gone.Name)), -1);
@@ -280,7 +280,7 @@ namespace
 {
 
 // The first mesh point below a project point along -dir, beyond 3 cm.
-TGIS_Point3D roofBelow(const TGIS_Point3D &p, const TGIS_Point3D &dir)
+TGIS_Point3D roofBelow(const TGIS_Point3D& p, const TGIS_Point3D& dir)
 {
     double from[3] = {p.X - OC(0), p.Y - OC(1), p.Z - OC(2)};
     double to[3] = {from[0] - 22 * dir.X, from[1] - 22 * dir.Y, from[2] - 22 * dir.Z};
@@ -303,7 +303,7 @@ TEST_F(PanelToolsOnHouse, HeightFromTheRoofNeverTakesTheNoHeightMarker)
     mx::panels::PanelToolsInput in = pickOn(k, first, bare);
     in.pick.moveVector = {0, 0.3, -9999, 0};
     PANEL before = panels[k];
-    EXPECT_EQ(runTools(in, [](TForm_M &f) { f.MovepanelBtn->click(); }), TForm_M::kResultCancel);
+    EXPECT_EQ(runTools(in, [](TForm_M& f) { f.MovepanelBtn->click(); }), TForm_M::kResultCancel);
     int now = GetPanelIndexFromName(name);
     EXPECT_NEAR(panels[now].CenterPoint.Y - before.CenterPoint.Y, 0.3, 1e-9);
     EXPECT_NEAR(panels[now].CenterPoint.Z - before.CenterPoint.Z, 0.3 * std::tan(35 * M_PI / 180), 1e-3);
@@ -315,7 +315,7 @@ TEST_F(PanelToolsOnHouse, HeightFromTheRoofNeverTakesTheNoHeightMarker)
     in = pickOn(now, inside(before, 0.8, 3), bare);
     in.pick.moveVector = {60, 0, -9999, 0};
     EXPECT_EQ(runTools(in,
-                       [](TForm_M &f)
+                       [](TForm_M& f)
                        {
                            test::expectMessageBox("No roof surface was found at the new place", test::kIdOk);
                            f.MovepanelBtn->click();
@@ -342,7 +342,7 @@ TEST_F(PanelToolsOnHouse, HeightFromTheRoofNeverTakesTheNoHeightMarker)
     ASSERT_LT(mx::panels::roofPlaneNormal(panels[now]).Z, 0);
     in = pickOn(now, firstOnK, onTarget);
     in.pick.moveVector = {0, 0, -9999, 0};
-    EXPECT_EQ(runTools(in, [](TForm_M &f) { f.MovepanelBtn->click(); }), TForm_M::kResultCancel);
+    EXPECT_EQ(runTools(in, [](TForm_M& f) { f.MovepanelBtn->click(); }), TForm_M::kResultCancel);
     now = GetPanelIndexFromName(name);
     EXPECT_NEAR(panels[now].Corners[0].X - onTarget.X, corner.X - roof.X, 1e-9);
     EXPECT_NEAR(panels[now].Corners[0].Y - onTarget.Y, corner.Y - roof.Y, 1e-9);
@@ -397,7 +397,7 @@ TEST_F(PanelToolsOnHouse, PanelModeInfoShadingColourAndAMoveOffEveryPanel)
 
     // "Show info" twice keeps the dialog open; a missing shading model is said and ends it.
     const int result = runTools(pickOn(k, centre, centre),
-                                [&name](TForm_M &f)
+                                [&name](TForm_M& f)
                                 {
                                     EXPECT_EQ(f.windowTitle().toStdString(), "Panel " + name);
                                     EXPECT_FALSE(f.MovepanelBtn->isHidden());
@@ -428,7 +428,7 @@ TEST_F(PanelToolsOnHouse, PanelModeInfoShadingColourAndAMoveOffEveryPanel)
             middle = i;
     ASSERT_GE(middle, 0);
     EXPECT_EQ(runTools(pickOn(middle, panels[middle].CenterPoint, centre),
-                       [](TForm_M &f)
+                       [](TForm_M& f)
                        {
                            EXPECT_TRUE(f.DuplicateBtn->isHidden());
                            f.CancelBtn->click();
@@ -439,7 +439,7 @@ TEST_F(PanelToolsOnHouse, PanelModeInfoShadingColourAndAMoveOffEveryPanel)
     const PANEL before = panels[k];
     mx::panels::PanelToolsInput in = pickOn(k, offRoof, centre);
     in.pick.moveVector = {1, 0, 0, 0};
-    EXPECT_EQ(runTools(in, [](TForm_M &f) { f.MovepanelBtn->click(); }), TForm_M::kResultOk);
+    EXPECT_EQ(runTools(in, [](TForm_M& f) { f.MovepanelBtn->click(); }), TForm_M::kResultOk);
     EXPECT_EQ(panels[k].CenterPoint.X, before.CenterPoint.X);
     expectInStep(k, false);
 }
@@ -448,7 +448,7 @@ TEST_F(PanelToolsOnHouse, PanelModeInfoShadingColourAndAMoveOffEveryPanel)
 std::vector<std::string> sceneLayers()
 {
     std::vector<std::string> names;
-    void *handle = nullptr;
+    void* handle = nullptr;
     char name[256];
     for (int i = 0; i < Ov3d_LayerCount(); ++i)
     {
@@ -468,14 +468,14 @@ TEST_F(PanelToolsOnHouse, RoofPolygonShownHiddenLiftedAndDeletedAlone)
     double at[3] = {0, 0, 0};
     ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(OV3D_READ_OBJ, obj.c_str(), 1.0, 1, at, "R1"), 0);
     std::string roof;
-    for (const std::string &layer : sceneLayers())
+    for (const std::string& layer : sceneLayers())
         if (layer.find("_roof_polygon_geometry") != std::string::npos)
             roof = layer;
     ASSERT_FALSE(roof.empty());
     GetLayerOfPanel(panels[0]); // the layer table as the commands read it
 
     ShowHideroofplanes(0);
-    for (const std::string &layer : sceneLayers())
+    for (const std::string& layer : sceneLayers())
         EXPECT_EQ(Ov3d_GetLayerOutputFlag(layer.c_str()), layer == roof ? 0 : 1) << layer;
     ShowHideroofplanes(1);
     EXPECT_EQ(Ov3d_GetLayerOutputFlag(roof.c_str()), 1);
@@ -488,7 +488,7 @@ TEST_F(PanelToolsOnHouse, RoofPolygonShownHiddenLiftedAndDeletedAlone)
     mx::panels::PanelToolsInput in;
     in.pick.layerName = roof;
     EXPECT_EQ(runTools(in,
-                       [](TForm_M &f)
+                       [](TForm_M& f)
                        {
                            EXPECT_TRUE(f.windowTitle().startsWith("Roof polygon "));
                            EXPECT_TRUE(f.MovepanelBtn->isHidden());
@@ -502,7 +502,7 @@ TEST_F(PanelToolsOnHouse, RoofPolygonShownHiddenLiftedAndDeletedAlone)
     EXPECT_NEAR(v1[0], v0[0], 1e-9);
 
     // "Delete panel" on it removes its layer only.
-    EXPECT_EQ(runTools(in, [](TForm_M &f) { f.DeletePanelBtn->click(); }), TForm_M::kResultCancel);
+    EXPECT_EQ(runTools(in, [](TForm_M& f) { f.DeletePanelBtn->click(); }), TForm_M::kResultCancel);
     EXPECT_EQ(Ov3d_VertexCount(roof.c_str()), 0);
     ASSERT_EQ(NumPanelsCreated, static_cast<int>(before.size()));
     for (int i = 0; i < NumPanelsCreated; ++i)

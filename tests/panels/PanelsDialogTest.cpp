@@ -64,13 +64,13 @@ protected:
     // Opens the dialog for a roof and works it with act; returns GlobalPanelsOK.
     // Opens the dialog for a roof and works it with act; the message boxes the dialog shows come
     // after it. Returns GlobalPanelsOK.
-    bool open(double roofTilt_deg, std::function<void(TFormPanels &)> act,
+    bool open(double roofTilt_deg, std::function<void(TFormPanels&)> act,
               std::vector<std::string> messages = {})
     {
         TGIS_Point3D roof[3];
         roofPoints(roofTilt_deg, roof);
-        test::expectFormActions("FormPanels", [act](QWidget &w) { act(static_cast<TFormPanels &>(w)); });
-        for (const std::string &message : messages)
+        test::expectFormActions("FormPanels", [act](QWidget& w) { act(static_cast<TFormPanels&>(w)); });
+        for (const std::string& message : messages)
             test::expectMessageBox(message, test::kIdOk);
         return mx::panels::openPanelsDialogForRoof(roof);
     }
@@ -85,7 +85,7 @@ TEST_F(PanelsDialog, ActivationListsModulesAndOkFillsTheTemplate)
     std::vector<std::string> listed;
     std::string caption;
     const bool ok = open(30,
-                         [&](TFormPanels &f)
+                         [&](TFormPanels& f)
                          {
                              listed = f.PanelsRG->items();
                              caption = f.windowTitle().toStdString();
@@ -115,7 +115,7 @@ TEST_F(PanelsDialog, LandscapeGoesWithSingleRowsAndIsRemembered)
 {
     ini->WriteInteger("Oskel3D", "LandscapePanel", 1);
     ASSERT_TRUE(open(30,
-                     [](TFormPanels &f)
+                     [](TFormPanels& f)
                      {
                          EXPECT_TRUE(f.LandscapeCB->isChecked());
                          EXPECT_EQ(f.RowsPairingRG->itemIndex(), 0);
@@ -134,7 +134,7 @@ TEST_F(PanelsDialog, RedTileRoofRefusesATiltBelowTheRoofs)
     // A roof of 23.7 degrees gives 23 whole degrees; 22.99 is refused, 23 accepted.
     bool stayedOpen = false;
     ASSERT_TRUE(open(23.7,
-                     [&](TFormPanels &f)
+                     [&](TFormPanels& f)
                      {
                          f.TiltEdit->setValue(22.99);
                          f.OK->click();
@@ -151,7 +151,7 @@ TEST_F(PanelsDialog, RedTileRoofRefusesATiltBelowTheRoofs)
 
 TEST_F(PanelsDialog, CancelLeavesNothingToPlace)
 {
-    EXPECT_FALSE(open(30, [](TFormPanels &f) { f.Cancel->click(); }));
+    EXPECT_FALSE(open(30, [](TFormPanels& f) { f.Cancel->click(); }));
     EXPECT_FALSE(GlobalPanelsOK);
 }
 
@@ -159,7 +159,7 @@ TEST_F(PanelsDialog, HelpProposesThe95PercentGap)
 {
     double gap = 0;
     ASSERT_TRUE(open(5,
-                     [&](TFormPanels &f)
+                     [&](TFormPanels& f)
                      {
                          EXPECT_EQ(f.RooftypeRG->itemIndex(), 1); // a roof below 10 degrees is flat
                          EXPECT_EQ(f.TiltEdit->value(), 8.0);
@@ -181,7 +181,7 @@ TEST_F(PanelsDialog, OkIsRefusedWhileNoModuleMatches)
     home.writeFile("Korvel_/Panels.csv", "header\nOnly,1722,1134,30,21,400,20,300,-0.3,45,0,0.5\n");
     bool refused = false;
     ASSERT_TRUE(open(30,
-                     [&](TFormPanels &f)
+                     [&](TFormPanels& f)
                      {
                          ModuleType = "Ghost";
                          f.OK->click();

@@ -41,7 +41,7 @@ namespace
 using mx::core::fieldText;
 
 // Pixels whose blue clearly leads: the module cells (the house is red, brick and grass).
-int bluePixels(const QImage &image)
+int bluePixels(const QImage& image)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -53,7 +53,7 @@ int bluePixels(const QImage &image)
     return n;
 }
 
-QImage picture(const std::string &file)
+QImage picture(const std::string& file)
 {
     Ov3d_ZoomReset();
     Ov3d_RotateCamera(0, 40, 0, 0); // from the south, looking down on the south roof
@@ -86,9 +86,9 @@ TEST(PanelsOnHouse, ThreeRoofPointsAndTheDialogPutRowsOfPanelsOnTheRoof)
         ASSERT_GT(roof[k].Z, 2.9);
     }
     test::expectFormActions("FormPanels",
-                            [](QWidget &w)
+                            [](QWidget& w)
                             {
-                                auto &f = static_cast<TFormPanels &>(w);
+                                auto& f = static_cast<TFormPanels&>(w);
                                 f.RowsPairingRG->setItemIndex(1);
                                 f.LiftEdit->setValue(0.2); // the dialog keeps its values between uses
                                 f.OK->click();
@@ -107,7 +107,7 @@ TEST(PanelsOnHouse, ThreeRoofPointsAndTheDialogPutRowsOfPanelsOnTheRoof)
 
     for (int i = 0; i < NumPanelsCreated; ++i)
     {
-        const PANEL &p = panels[i];
+        const PANEL& p = panels[i];
         const std::string name = fieldText(p.Name);
         SCOPED_TRACE(name);
         EXPECT_EQ(fieldText(p.Filename), files[static_cast<size_t>(i)]);
@@ -119,7 +119,7 @@ TEST(PanelsOnHouse, ThreeRoofPointsAndTheDialogPutRowsOfPanelsOnTheRoof)
         // The layer's vertices in the project frame are the stored corners, to the micrometre.
         const int count = Ov3d_VertexCount(layer.c_str());
         ASSERT_GE(count, 4);
-        for (const TGIS_Point3D &corner : p.Corners)
+        for (const TGIS_Point3D& corner : p.Corners)
         {
             double best = 1e9;
             for (int v = 0; v < count; ++v)
@@ -149,7 +149,7 @@ TEST(PanelsOnHouse, ThreeRoofPointsAndTheDialogPutRowsOfPanelsOnTheRoof)
     // The files read back into the same store.
     std::vector<PANEL> placed(panels, panels + NumPanelsCreated);
     mx::core::resetPanelStore();
-    for (const std::string &file : files)
+    for (const std::string& file : files)
         GetPanelsFromDae(file);
     EXPECT_EQ(AddPanelsT(), 13);
     for (int i = 0; i < NumPanelsCreated; ++i)

@@ -22,7 +22,7 @@ namespace
 using housetest::HouseSession;
 using mx::core::fieldText;
 
-size_t occurrences(const std::string &text, const std::string &needle)
+size_t occurrences(const std::string& text, const std::string& needle)
 {
     size_t n = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
@@ -42,12 +42,12 @@ std::tm at093005()
     return t;
 }
 
-std::string saveNow(TFormOv3 &form)
+std::string saveNow(TFormOv3& form)
 {
     test::expectMessageBox("SUCCESS: Embedded data for all 13 panels", test::kIdOk);
     std::string error;
     const std::string written = mx::panels::savePanelsOnly(
-        [&form](const std::string &file) { return form.SaveTheModel(file); }, at093005(), error);
+        [&form](const std::string& file) { return form.SaveTheModel(file); }, at093005(), error);
     EXPECT_FALSE(written.empty()) << error;
     return written;
 }
@@ -69,7 +69,7 @@ TEST(PanelsOnlyOnHouse, SaveHoldsThePanelsAloneAndRestoreBringsThemBack)
     for (int i = 0; i < Ov3d_LayerCount(); ++i) // every layer shown again
     {
         char name[256];
-        void *handle = nullptr;
+        void* handle = nullptr;
         for (int k = 0; k <= i; ++k)
             handle = Ov3d_GetNextLayer(handle, name);
         EXPECT_EQ(Ov3d_GetLayerOutputFlag(name), 1) << name;
@@ -84,7 +84,7 @@ TEST(PanelsOnlyOnHouse, SaveHoldsThePanelsAloneAndRestoreBringsThemBack)
     test::expectOpenFile("Open the panels model file(input)", first);
     RestorePanelsOnlyCommand();
     ASSERT_EQ(NumPanelsCreated, 13);
-    for (const PANEL &p : placed)
+    for (const PANEL& p : placed)
     {
         const int i = GetPanelIndexFromName(fieldText(p.Name));
         ASSERT_GE(i, 0) << fieldText(p.Name);
@@ -108,7 +108,7 @@ TEST(PanelsOnlyOnHouse, NothingToSaveWithoutPanelsAndDeleteAllKeepsTheModel)
     HouseSession house;
     std::string error;
     std::tm t = at093005();
-    EXPECT_EQ(mx::panels::savePanelsOnly([](const std::string &) { return std::string("x"); }, t, error), "");
+    EXPECT_EQ(mx::panels::savePanelsOnly([](const std::string&) { return std::string("x"); }, t, error), "");
     EXPECT_EQ(error, "No panels to save");
     const int modelLayers = Ov3d_LayerCount();
     ASSERT_EQ(housetest::placeOnSouthRoof().size(), 13u);

@@ -15,7 +15,7 @@ namespace paneltest
 {
 
 // Empties the store and the panel state; PANELSFOLDER as given (no model when empty).
-inline void resetAll(const std::string &panelsFolder = {})
+inline void resetAll(const std::string& panelsFolder = {})
 {
     mx::core::resetPanelStore();
     mx::panels::resetPanelsState();
@@ -26,7 +26,7 @@ inline void resetAll(const std::string &panelsFolder = {})
 // A 2465 x 1134 x 35 mm module of 590 W in the template.
 inline void setTemplateModule()
 {
-    PANEL &t = GlobalPanel;
+    PANEL& t = GlobalPanel;
     mx::core::copyToField(t.ModuleType, "M590", mx::core::FieldFit::Refuse);
     t.Length = 2465;
     t.Width = 1134;
@@ -40,7 +40,7 @@ inline void setTemplateModule()
     t.CenterLon = 34.78;
 }
 
-inline PANEL named(const std::string &name)
+inline PANEL named(const std::string& name)
 {
     PANEL p{};
     mx::core::copyToField(p.Name, name, mx::core::FieldFit::Refuse);
@@ -49,7 +49,7 @@ inline PANEL named(const std::string &name)
 
 // A level panel in plan from (x, y) to (x + w, y + h) at height z, named name: corners LL, UL,
 // UR, LR, its centre, active, its roof points on the same plane.
-inline PANEL rectangle(double x, double y, double w, double h, double z = 0, const std::string &name = "1/1")
+inline PANEL rectangle(double x, double y, double w, double h, double z = 0, const std::string& name = "1/1")
 {
     PANEL p = named(name);
     p.Corners[0] = {x, y, z, 0};
@@ -65,16 +65,16 @@ inline PANEL rectangle(double x, double y, double w, double h, double z = 0, con
 }
 
 // Appends a panel to the store.
-inline int store(const PANEL &p)
+inline int store(const PANEL& p)
 {
     panels[NumPanelsCreated] = p;
     return NumPanelsCreated++;
 }
 
 // Copies a picture a test made (in its own folder) to the folder MX_KEEP_PICTURES names, when set.
-inline void keepPicture(const std::string &picture)
+inline void keepPicture(const std::string& picture)
 {
-    if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+    if (const char* keep = std::getenv("MX_KEEP_PICTURES"))
     {
         std::error_code ec;
         std::filesystem::copy_file(picture,

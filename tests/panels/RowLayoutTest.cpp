@@ -103,7 +103,7 @@ protected:
         r.rowPairing = pairing;
         r.rowsGap_m = 1.0f;
         r.dialogTilt_deg = tilt;
-        r.askSkew = [this](const std::string &caption)
+        r.askSkew = [this](const std::string& caption)
         {
             questions.push_back(caption);
             return skewAnswer;
@@ -156,9 +156,9 @@ TEST_F(RowLayout, ModulesFollowATiltedRoofAndLiftAlongItsUpwardNormal)
     for (int i = 0; i < NumPanelsCreated; ++i)
     {
         EXPECT_NEAR(panels[i].DTilt, 25, 1e-4);
-        for (const TGIS_Point3D &c : panels[i].Corners)
+        for (const TGIS_Point3D& c : panels[i].Corners)
             EXPECT_NEAR((c.X - 700000) * n[0] + (c.Y - 3550000) * n[1] + (c.Z - 5) * n[2], 0.2, 1e-9);
-        const TGIS_Point3D &c = panels[i].CenterPoint; // from the stored, lifted corners
+        const TGIS_Point3D& c = panels[i].CenterPoint; // from the stored, lifted corners
         EXPECT_NEAR(c.Z, (panels[i].Corners[0].Z + panels[i].Corners[2].Z) / 2, 1e-9);
     }
     EXPECT_TRUE(panels[NumPanelsCreated - 1].Landscape);

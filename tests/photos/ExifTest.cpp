@@ -16,7 +16,7 @@ namespace
 {
 
 // A small JPEG written by Qt, tagged with an EXIF orientation by exiftool when orientation > 0.
-std::string makePhoto(const test::TempHome &home, const std::string &relative, int orientation)
+std::string makePhoto(const test::TempHome& home, const std::string& relative, int orientation)
 {
     test::qtApp();
     const std::string path = home.file(relative);
@@ -35,8 +35,8 @@ std::string makePhoto(const test::TempHome &home, const std::string &relative, i
 
 struct TagCase
 {
-    const char *tag;
-    const char *value;
+    const char* tag;
+    const char* value;
 };
 
 TEST(GetExifTag, ExactNameWithoutCaseLongestValueOrLoosePrefix)
@@ -59,7 +59,7 @@ TEST(GetExifTag, ExactNameWithoutCaseLongestValueOrLoosePrefix)
         {"GPS Latitude", ""},
         {"...", ""}, // an empty prefix matches nothing
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.tag);
         EXPECT_EQ(GetExifTag(listing, c.tag), c.value);
@@ -91,7 +91,7 @@ TEST(AnalyzeExif, DisplayWritesTheListingToTheWorkFolderAndOpensIt)
     KORVEL_T = home.makeFolder("Korvel_/TMP");
     std::vector<std::string> opened;
     mx::platform::setDocumentOpener(
-        [&](const std::string &what)
+        [&](const std::string& what)
         {
             opened.push_back(what);
             return true;

@@ -32,14 +32,14 @@ TEST(AtomicWrite, ConcurrentWritersOfOneFileNeverMixOrFail)
                         ++failures;
                 }
             });
-    for (auto &thread : threads)
+    for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
     const std::string text = test::readFile(target);
     ASSERT_EQ(text.size(), 200000u);
     EXPECT_EQ(text.find_first_not_of(text[0]), std::string::npos) << "texts of two writers mixed";
     std::vector<std::string> left;
-    for (const auto &entry : fs::directory_iterator(home.path()))
+    for (const auto& entry : fs::directory_iterator(home.path()))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"shared.txt"}) << "temporary files left behind";
 }
@@ -50,7 +50,7 @@ TEST(AtomicWrite, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     const std::string target = home.writeFile("keep.txt", "old");
     std::string error;
     EXPECT_FALSE(mx::platform::writeAtomically(
-        target, [](std::FILE *) { return false; }, error));
+        target, [](std::FILE*) { return false; }, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(test::readFile(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);

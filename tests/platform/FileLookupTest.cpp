@@ -13,8 +13,8 @@ TEST(FileMask, MatchesWithoutRegardToCase)
 {
     struct Case
     {
-        const char *name;
-        const char *mask;
+        const char* name;
+        const char* mask;
         bool matches;
     };
     const Case cases[] = {
@@ -29,7 +29,7 @@ TEST(FileMask, MatchesWithoutRegardToCase)
         {"roof_Shading.CSV", "*_shading.csv", true},
         {"x", "", true},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.name) + " / " + c.mask);
         EXPECT_EQ(matchesMask(c.name, c.mask), c.matches);

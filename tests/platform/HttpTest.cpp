@@ -29,7 +29,7 @@ std::string refusedUrl()
 }
 
 // Runs the openssl tool in folder; true when it succeeded.
-bool openssl(const std::string &folder, const QStringList &arguments)
+bool openssl(const std::string& folder, const QStringList& arguments)
 {
     QProcess tool;
     tool.setWorkingDirectory(QString::fromStdString(folder));
@@ -46,8 +46,8 @@ unsigned freePort()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     unsigned port = 0;
-    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port = ntohs(address.sin_port);
     if (probe >= 0)
         ::close(probe);
@@ -59,10 +59,10 @@ unsigned freePort()
 class TlsServer
 {
 public:
-    explicit TlsServer(const std::string &folder)
+    explicit TlsServer(const std::string& folder)
     {
         std::filesystem::path ext = std::filesystem::path(folder) / "ext";
-        std::FILE *f = std::fopen(ext.c_str(), "w");
+        std::FILE* f = std::fopen(ext.c_str(), "w");
         if (!f)
             return;
         std::fputs("subjectAltName=IP:127.0.0.1\n", f);
@@ -182,7 +182,7 @@ TEST(Http, DownloadReplacesTheTargetOnlyWhenChecked)
     // The server announces more than it sends, then closes: a transfer broken off midway.
     server.serve("/cut", test::HttpResponse{200, {{"Content-Length", "100000"}}, "time,Gb(i)\n1,2\n"});
     const std::string target = home.writeFile("data.csv", "old");
-    const auto hasTable = [](const std::string &temp, std::string &why)
+    const auto hasTable = [](const std::string& temp, std::string& why)
     {
         why = "no table";
         return test::readFile(temp).rfind("time,", 0) == 0;
@@ -215,7 +215,7 @@ TEST(Http, DownloadReplacesTheTargetOnlyWhenChecked)
     EXPECT_EQ(test::readFile(target), "time,Gb(i)\n1,2\n");
 
     int files = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(home.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 1); // no temporary file is left behind
 }

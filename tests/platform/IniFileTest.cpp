@@ -30,7 +30,7 @@ struct IniFixture : ::testing::Test
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    void write(const std::string &text) { std::ofstream(file, std::ios::binary) << text; }
+    void write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
     std::string read() const
     {
         std::ifstream in(file, std::ios::binary);
@@ -49,9 +49,9 @@ TEST_F(IniFixture, ReadsSectionsAndKeysWithoutRegardToCase)
     mx::platform::IniFile ini(file);
     struct Case
     {
-        const char *section;
-        const char *key;
-        const char *expected;
+        const char* section;
+        const char* key;
+        const char* expected;
     };
     const Case cases[] = {
         {"korvel", "last extent", "1 2 3 4 5 6 1"}, // a key holding a blank
@@ -59,7 +59,7 @@ TEST_F(IniFixture, ReadsSectionsAndKeysWithoutRegardToCase)
         {"Modelux3D", "Missing", "dflt"},
         {"Nowhere", "Texture", "dflt"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
         EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected);
@@ -102,22 +102,22 @@ TEST_F(IniFixture, UnreadableFileIsNeverReplacedAndToldOnce)
 {
     struct Case
     {
-        const char *why;
-        std::function<void(const std::string &)> make;
+        const char* why;
+        std::function<void(const std::string&)> make;
         bool needsUnprivileged;
     };
     const Case cases[] = {
-        {"input error", [](const std::string &f) { fs::create_symlink("/proc/self/mem", f); }, false},
-        {"a folder", [](const std::string &f) { fs::create_directory(f); }, false},
+        {"input error", [](const std::string& f) { fs::create_symlink("/proc/self/mem", f); }, false},
+        {"a folder", [](const std::string& f) { fs::create_directory(f); }, false},
         {"no permission",
-         [](const std::string &f)
+         [](const std::string& f)
          {
              std::ofstream(f) << "[A]\nx=1\n";
              fs::permissions(f, fs::perms::none);
          },
          true},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.why);
         if (c.needsUnprivileged && ::geteuid() == 0)
@@ -127,7 +127,7 @@ TEST_F(IniFixture, UnreadableFileIsNeverReplacedAndToldOnce)
         const auto before = fs::symlink_status(file).type();
         mx::platform::IniFile ini(file);
         std::vector<std::string> problems;
-        ini.setProblemReporter([&](const std::string &p) { problems.push_back(p); });
+        ini.setProblemReporter([&](const std::string& p) { problems.push_back(p); });
         EXPECT_EQ(ini.ReadString("A", "x", "dflt"), "dflt");
         EXPECT_FALSE(ini.WriteString("Modelux3D", "ConfiguredForSolar", "NO"));
         EXPECT_FALSE(ini.WriteString("Modelux3D", "Last Folder", "/m/"));
@@ -145,7 +145,7 @@ TEST_F(IniFixture, ReadOnlyFileIsRespectedAndALinkIsWrittenThrough)
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     mx::platform::IniFile ini(file);
     std::vector<std::string> problems;
-    ini.setProblemReporter([&](const std::string &p) { problems.push_back(p); });
+    ini.setProblemReporter([&](const std::string& p) { problems.push_back(p); });
     EXPECT_FALSE(ini.WriteString("A", "x", "2"));
     EXPECT_EQ(read(), "[A]\r\nx=1\r\n");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
@@ -171,8 +171,8 @@ TEST_F(IniFixture, LineBreaksAndControlCharactersNeverInjectSectionsOrKeys)
     mx::platform::IniFile ini(file);
     struct Case
     {
-        const char *section;
-        const char *key;
+        const char* section;
+        const char* key;
         std::string value;
     };
     const Case cases[] = {
@@ -185,7 +185,7 @@ TEST_F(IniFixture, LineBreaksAndControlCharactersNeverInjectSectionsOrKeys)
         {"A", "k=v", "1"},      // would read back as key "k"
         {"A", "[Oskel3D", "]"}, // would read back as a section
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key + std::string(" / ") + c.value);
         EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));

@@ -28,17 +28,17 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(uint16_t(port));
-        m_connected = ::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        m_connected = ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~RawClient() { ::close(m_socket); }
 
     bool connected() const { return m_connected; }
-    void send(const std::string &data)
+    void send(const std::string& data)
     {
         ASSERT_EQ(::send(m_socket, data.data(), data.size(), MSG_NOSIGNAL), ssize_t(data.size()));
     }
     // Reads until the server closes the connection, or until text has arrived.
-    std::string receive(const std::string &until = {})
+    std::string receive(const std::string& until = {})
     {
         std::string text;
         char buffer[4096];
@@ -57,7 +57,7 @@ private:
     bool m_connected = false;
 };
 
-std::string roundTrip(const test::LocalHttpServer &server, const std::string &request)
+std::string roundTrip(const test::LocalHttpServer& server, const std::string& request)
 {
     RawClient client(server.port());
     EXPECT_TRUE(client.connected());
@@ -65,7 +65,7 @@ std::string roundTrip(const test::LocalHttpServer &server, const std::string &re
     return client.receive();
 }
 
-std::string bodyOf(const std::string &response)
+std::string bodyOf(const std::string& response)
 {
     const size_t end = response.find("\r\n\r\n");
     return end == std::string::npos ? std::string() : response.substr(end + 4);
@@ -114,12 +114,12 @@ TEST(LocalHttpServer, RecordsBodiesSentWholeChunkedOrAfterContinue)
 {
     test::LocalHttpServer server;
     ASSERT_TRUE(server.ok());
-    server.serve("/", [](const test::HttpRequest &request)
+    server.serve("/", [](const test::HttpRequest& request)
                  { return test::HttpResponse{.body = "got " + request.body}; });
 
     struct Case
     {
-        const char *name;
+        const char* name;
         std::string headers;
         std::string body;
     };
@@ -129,7 +129,7 @@ TEST(LocalHttpServer, RecordsBodiesSentWholeChunkedOrAfterContinue)
          "4\r\nWiki\r\n5;ext=1\r\npedia\r\n0\r\nTrailer: x\r\n\r\n"},
         {"empty", "Content-Length: 0\r\n", ""},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string response =

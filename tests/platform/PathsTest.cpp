@@ -38,7 +38,7 @@ TEST(Paths, WindowsPathsFallBackBesideTheReferencingFile)
         {"photos\\a.jpg", "photos/a.jpg"},                             // relative: only separators
         {existing, existing},                                          // a path valid here stays
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(windowsPathToLocal(c.path, referencing), c.expected);

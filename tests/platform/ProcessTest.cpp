@@ -57,7 +57,7 @@ TEST(Process, SplitsCommandLinesLikeWindows)
 {
     struct Case
     {
-        const char *line;
+        const char* line;
         std::vector<std::string> words;
     };
     const Case cases[] = {
@@ -68,7 +68,7 @@ TEST(Process, SplitsCommandLinesLikeWindows)
         {"\"\"", {""}},
         {"", {}},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(splitCommandLine(c.line), c.words);
@@ -79,7 +79,7 @@ TEST(Process, DocumentsGoToTheOpener)
 {
     std::vector<std::string> opened;
     setDocumentOpener(
-        [&](const std::string &what)
+        [&](const std::string& what)
         {
             opened.push_back(what);
             return true;

@@ -26,7 +26,7 @@ namespace
 
 std::optional<std::string> homeNow()
 {
-    const char *home = std::getenv("HOME");
+    const char* home = std::getenv("HOME");
     return home ? std::optional<std::string>(home) : std::nullopt;
 }
 
@@ -34,11 +34,11 @@ std::optional<std::string> homeNow()
 class HomeState
 {
 public:
-    explicit HomeState(const std::optional<std::string> &value) : m_saved(homeNow()) { set(value); }
+    explicit HomeState(const std::optional<std::string>& value) : m_saved(homeNow()) { set(value); }
     ~HomeState() { set(m_saved); }
 
 private:
-    static void set(const std::optional<std::string> &value)
+    static void set(const std::optional<std::string>& value)
     {
         if (value)
             ::setenv("HOME", value->c_str(), 1);
@@ -52,7 +52,7 @@ private:
 
 TEST(TempHome, PointsHomeAtAFreshFolderAndRestoresIt)
 {
-    for (const std::optional<std::string> &before :
+    for (const std::optional<std::string>& before :
          {std::optional<std::string>("/home/someone"), std::optional<std::string>()})
     {
         SCOPED_TRACE(before ? *before : "HOME unset");
@@ -146,7 +146,7 @@ struct Mesh
     std::vector<Face> faces;
 };
 
-Mesh parseObj(const std::string &text)
+Mesh parseObj(const std::string& text)
 {
     Mesh mesh;
     std::istringstream in(text);
@@ -168,7 +168,7 @@ Mesh parseObj(const std::string &text)
         {
             // Corners may be "v", "v/vt", "v//vn" or "v/vt/vn"; only the vertex counts here.
             Mesh::Face face{group, {}};
-            for (int &corner : face.corners)
+            for (int& corner : face.corners)
             {
                 std::string token;
                 words >> token;
@@ -181,11 +181,11 @@ Mesh parseObj(const std::string &text)
 }
 
 // Area-weighted normal (half the cross product) of a triangle.
-Point areaNormal(const Mesh &mesh, const Mesh::Face &face)
+Point areaNormal(const Mesh& mesh, const Mesh::Face& face)
 {
-    const Point &a = mesh.vertices.at(face.corners[0] - 1);
-    const Point &b = mesh.vertices.at(face.corners[1] - 1);
-    const Point &c = mesh.vertices.at(face.corners[2] - 1);
+    const Point& a = mesh.vertices.at(face.corners[0] - 1);
+    const Point& b = mesh.vertices.at(face.corners[1] - 1);
+    const Point& c = mesh.vertices.at(face.corners[2] - 1);
     const Point u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     return {0.5 * (u[1] * v[2] - u[2] * v[1]), 0.5 * (u[2] * v[0] - u[0] * v[2]),
             0.5 * (u[0] * v[1] - u[1] * v[0])};
@@ -203,15 +203,15 @@ TEST(Fixtures, HouseMatchesItsDescription)
 
     Point south{}, north{};
     double wallArea = 0;
-    for (const auto &face : house.faces)
+    for (const auto& face : house.faces)
     {
         const Point n = areaNormal(house, face);
         // Every triangle faces away from the middle of the house, (5, 4, 3).
-        const Point &a = house.vertices.at(face.corners[0] - 1);
+        const Point& a = house.vertices.at(face.corners[0] - 1);
         EXPECT_GT(n[0] * (a[0] - 5) + n[1] * (a[1] - 4) + n[2] * (a[2] - 3), 0.0) << face.corners[0];
         if (face.group == "roof")
         {
-            Point &plane = n[1] < 0 ? south : north;
+            Point& plane = n[1] < 0 ? south : north;
             for (int k = 0; k < 3; ++k)
                 plane[k] += n[k];
         }
@@ -235,12 +235,12 @@ TEST(Fixtures, WallFacesTheOriginSide)
         const Mesh wall =
             parseObj(test::wallObjText({.x_m = x, .y_m = 1, .width_m = 10, .height_m = 12, .base_m = 2}));
         ASSERT_EQ(wall.faces.size(), 2u);
-        for (const auto &face : wall.faces)
+        for (const auto& face : wall.faces)
         {
             const Point n = areaNormal(wall, face);
             EXPECT_EQ(n[0], x > 0 ? -60.0 : 60.0); // each triangle is half of 10 m x 12 m
         }
-        for (const Point &p : wall.vertices)
+        for (const Point& p : wall.vertices)
         {
             EXPECT_EQ(p[0], x);
             EXPECT_TRUE(p[1] == -4 || p[1] == 6);
@@ -253,13 +253,13 @@ namespace
 {
 
 // Whether the ray from origin along direction meets the triangle (Moller-Trumbore).
-bool rayHits(const Point &origin, const Point &direction, const Point &a, const Point &b, const Point &c)
+bool rayHits(const Point& origin, const Point& direction, const Point& a, const Point& b, const Point& c)
 {
-    auto sub = [](const Point &p, const Point &q) { return Point{p[0] - q[0], p[1] - q[1], p[2] - q[2]}; };
-    auto cross = [](const Point &p, const Point &q) {
+    auto sub = [](const Point& p, const Point& q) { return Point{p[0] - q[0], p[1] - q[1], p[2] - q[2]}; };
+    auto cross = [](const Point& p, const Point& q) {
         return Point{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
     };
-    auto dot = [](const Point &p, const Point &q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
+    auto dot = [](const Point& p, const Point& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
     const Point e1 = sub(b, a), e2 = sub(c, a), p = cross(direction, e2);
     const double det = dot(e1, p);
     if (std::fabs(det) < 1e-12)
@@ -309,7 +309,7 @@ TEST(SampleHouse, ShedShadesTheEastOfTheSouthRoofOnWinterMornings)
     EXPECT_NE(obj.find("mtllib house.mtl"), std::string::npos);
     const Mesh house = parseObj(obj);
     std::vector<std::string> groups;
-    for (const auto &face : house.faces)
+    for (const auto& face : house.faces)
     {
         if (groups.empty() || groups.back() != face.group)
             groups.push_back(face.group);
@@ -319,7 +319,7 @@ TEST(SampleHouse, ShedShadesTheEastOfTheSouthRoofOnWinterMornings)
     // The south roof plane: tilt 35 deg, facing azimuth 180 deg.
     const auto roof =
         std::find_if(house.faces.begin(), house.faces.end(),
-                     [&](const Mesh::Face &f) { return f.group == "roof" && areaNormal(house, f)[1] < 0; });
+                     [&](const Mesh::Face& f) { return f.group == "roof" && areaNormal(house, f)[1] < 0; });
     ASSERT_NE(roof, house.faces.end());
     const Point n = areaNormal(house, *roof);
     EXPECT_NEAR(n[0], 0.0, 1e-9);
@@ -328,7 +328,7 @@ TEST(SampleHouse, ShedShadesTheEastOfTheSouthRoofOnWinterMornings)
     // Sun on 21 December at latitude 32 deg N: 8:00 and 9:00 low in the south-east, noon due south.
     struct Case
     {
-        const char *when;
+        const char* when;
         Point roofPoint;
         Point sun;
         bool shaded;
@@ -341,11 +341,11 @@ TEST(SampleHouse, ShedShadesTheEastOfTheSouthRoofOnWinterMornings)
         {"noon east", eastRoof, towardsSun(180.0, 34.6), false},
         {"9:00 west", westRoof, towardsSun(136.4, 19.8), false},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.when);
         bool hitsShed = false;
-        for (const auto &face : house.faces)
+        for (const auto& face : house.faces)
         {
             if (face.group == "shed")
                 hitsShed = hitsShed || rayHits(c.roofPoint, c.sun, house.vertices.at(face.corners[0] - 1),

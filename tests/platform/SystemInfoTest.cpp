@@ -54,10 +54,10 @@ TEST(SystemInfo, ExecutableAndRights)
 class FakeSysfs
 {
 public:
-    explicit FakeSysfs(const test::TempHome &home) : m_root(home.path() + "sys") {}
+    explicit FakeSysfs(const test::TempHome& home) : m_root(home.path() + "sys") {}
 
-    void addDisk(const std::string &majorMinor, const std::string &devicePath, const std::string &scsiType,
-                 const std::string &partitionMajorMinor = {})
+    void addDisk(const std::string& majorMinor, const std::string& devicePath, const std::string& scsiType,
+                 const std::string& partitionMajorMinor = {})
     {
         const fs::path disk = fs::path(m_root) / devicePath;
         fs::create_directories(disk / "device");
@@ -71,17 +71,17 @@ public:
             link(partitionMajorMinor, part);
         }
     }
-    const std::string &root() const { return m_root; }
+    const std::string& root() const { return m_root; }
 
 private:
-    void link(const std::string &majorMinor, const fs::path &target)
+    void link(const std::string& majorMinor, const fs::path& target)
     {
         fs::create_directories(fs::path(m_root) / "dev" / "block");
         fs::create_directory_symlink(target, fs::path(m_root) / "dev" / "block" / majorMinor);
     }
-    static void writeLine(const fs::path &file, const std::string &text)
+    static void writeLine(const fs::path& file, const std::string& text)
     {
-        std::FILE *f = std::fopen(file.c_str(), "w");
+        std::FILE* f = std::fopen(file.c_str(), "w");
         std::fputs((text + "\n").c_str(), f);
         std::fclose(f);
     }
@@ -104,7 +104,7 @@ TEST(UsbStorage, ReadsTheBusOfTheBlockDevice)
     {
         unsigned major, minor;
         bool usb;
-        const char *what;
+        const char* what;
     };
     const Case cases[] = {
         {8, 17, true, "partition of a USB stick"},
@@ -113,7 +113,7 @@ TEST(UsbStorage, ReadsTheBusOfTheBlockDevice)
         {11, 0, false, "USB optical drive"},
         {0, 45, false, "virtual file system, no block device"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(isUsbBlockDevice(c.major, c.minor, sys.root()), c.usb);

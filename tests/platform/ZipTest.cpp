@@ -36,7 +36,7 @@ TEST(Zip, RefusesArchivesThatWouldWriteOutsideTheFolder)
 {
     struct Case
     {
-        const char *why;
+        const char* why;
         ZipEntry bad;
     };
     const Case cases[] = {
@@ -47,7 +47,7 @@ TEST(Zip, RefusesArchivesThatWouldWriteOutsideTheFolder)
         {"drive letter", {"C:/evil.txt", "", "x", 0}},
         {"link", {"link", "", "/etc/passwd", S_IFLNK | 0777}},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.why);
         test::TempHome home;
@@ -106,7 +106,7 @@ TEST(Zip, DestinationThatIsALinkIsRefused)
     const std::string zip = home.path() + "m.obj.zip";
     std::string error;
     ASSERT_TRUE(packZip(zip, {{".profile", "", "evil", 0}, {"m.obj", "", "v 0 0 0\n", 0}}, error)) << error;
-    for (const char *dest : {"Unzipped", "Unzipped/"})
+    for (const char* dest : {"Unzipped", "Unzipped/"})
     {
         SCOPED_TRACE(dest);
         EXPECT_FALSE(unpackZip(zip, home.path() + dest, error));
@@ -197,7 +197,7 @@ TEST(Zip, EachUnpackGetsANewFolderOfItsOwn)
     ASSERT_TRUE(packZip(first, {{"../x", "", "1", 0}}, error)) << error;
     EXPECT_EQ(unpackZipIntoNewFolder(first, home.path(), "Unzipped_", work, error), "");
     size_t folders = 0;
-    for (const auto &entry : fs::directory_iterator(home.path()))
+    for (const auto& entry : fs::directory_iterator(home.path()))
         folders += entry.path().filename().string().rfind("Unzipped_", 0) == 0;
     EXPECT_EQ(folders, 2u);
 }
@@ -232,7 +232,7 @@ TEST(Zip, UnfinishedUnpacksOfKilledRunsAreRemoved)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(WEXITSTATUS(status), 9);
     std::vector<std::string> left;
-    for (const auto &entry : fs::directory_iterator(home.path()))
+    for (const auto& entry : fs::directory_iterator(home.path()))
         if (entry.path().filename().string().rfind("Unzipped_", 0) == 0)
             left.push_back(entry.path().string());
     ASSERT_EQ(left.size(), 1u);

@@ -27,7 +27,7 @@ struct UtcZone
 {
     UtcZone()
     {
-        if (const char *tz = std::getenv("TZ"))
+        if (const char* tz = std::getenv("TZ"))
             m_old = tz, m_had = true;
         ::setenv("TZ", "UTC", 1);
         ::tzset();
@@ -101,7 +101,7 @@ TEST(MemoryCheck, SmallMachinesAreWarnedFrom2GBUp)
         double totalGB;
         bool tooSmall;
     };
-    for (const Case &c : {Case{1.5, true}, Case{1.99, true}, Case{2.0, false}, Case{16.0, false}})
+    for (const Case& c : {Case{1.5, true}, Case{1.99, true}, Case{2.0, false}, Case{16.0, false}})
     {
         SCOPED_TRACE(c.totalGB);
         mx::platform::MemoryInfo info;
@@ -210,7 +210,7 @@ TEST(AboutWindow, FileAboutFillsTheWindow)
     ASSERT_NE(Form_About, nullptr);
     EXPECT_EQ(Form_About->windowTitle().toStdString(),
               mx::shell::administratorCaption(mx::platform::runningAsAdministrator()));
-    const std::vector<std::string> &lines = Form_About->aboutLines();
+    const std::vector<std::string>& lines = Form_About->aboutLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].rfind(" Version: " + std::string(mx::shell::programVersion())),
               lines[0].size() - std::string(" Version: ").size() -

@@ -49,15 +49,15 @@ struct RouterFixture : ::testing::Test
     }
 
     // A step that records its name and returns flow.
-    mx::shell::ClickStep step(const std::string &name, Flow flow = Flow::Continue)
+    mx::shell::ClickStep step(const std::string& name, Flow flow = Flow::Continue)
     {
-        return [this, name, flow](ClickContext &)
+        return [this, name, flow](ClickContext&)
         {
             ran.push_back(name);
             return flow;
         };
     }
-    ClickTool tool(const std::string &name, Flow flow = Flow::Continue)
+    ClickTool tool(const std::string& name, Flow flow = Flow::Continue)
     {
         ClickTool t;
         t.name = name;
@@ -95,7 +95,7 @@ TEST(EnginePickCode, KindAndIndexOfEveryRange)
         {0, PickKind::Other, -1},
         {999, PickKind::Other, -1},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.wParam);
         const EnginePick pick = mx::shell::decodeEnginePick(c.wParam);
@@ -183,7 +183,7 @@ TEST_F(RouterFixture, ToolThatFinishesInItsClickLetsTheLaterStepsRun)
 {
     ClickTool shape = tool("shape");
     shape.enterModes = {.digiArmed = true};
-    shape.click = [this](ClickContext &click)
+    shape.click = [this](ClickContext& click)
     {
         ran.push_back("last vertex");
         click.eatPress = true;
@@ -206,14 +206,14 @@ TEST_F(RouterFixture, EngineMessagesReachTheToolFirstThenTheStandingHandlerOfThe
 {
     std::vector<std::string> got;
     router.setPickHandler(PickKind::Billboard,
-                          [&](const EnginePick &pick)
+                          [&](const EnginePick& pick)
                           {
                               got.push_back("billboard " + std::to_string(pick.index));
                               return pick.index !=
                                      7; // a billboard that cannot be read leaves the message unhandled
                           });
     router.setPickHandler(PickKind::RubberBandDone,
-                          [&](const EnginePick &)
+                          [&](const EnginePick&)
                           {
                               got.push_back("band");
                               return true;
@@ -234,7 +234,7 @@ TEST_F(RouterFixture, EngineMessagesReachTheToolFirstThenTheStandingHandlerOfThe
     EXPECT_EQ(got, (std::vector<std::string>{"billboard 3", "billboard 7", "vertex menu at 640,480"}));
 
     ClickTool select = tool("select");
-    select.pick = [&](const EnginePick &pick)
+    select.pick = [&](const EnginePick& pick)
     {
         got.push_back("tool " + std::to_string(pick.index));
         return pick.kind == PickKind::Billboard;
@@ -250,19 +250,19 @@ TEST_F(RouterFixture, EngineMessagesReachTheToolFirstThenTheStandingHandlerOfThe
 TEST_F(RouterFixture, KeysGoToTheActiveToolThenTheStandingStepsUntilOneIsDone)
 {
     router.addKeyStep("camera",
-                      [this](KeyContext &key)
+                      [this](KeyContext& key)
                       {
                           ran.push_back("camera " + std::to_string(key.virtualKey));
                           return Flow::Done;
                       });
     router.addKeyStep("never",
-                      [this](KeyContext &)
+                      [this](KeyContext&)
                       {
                           ran.push_back("never");
                           return Flow::Continue;
                       });
     ClickTool path = tool("path");
-    path.key = [this](KeyContext &key)
+    path.key = [this](KeyContext& key)
     {
         ran.push_back("path " + std::to_string(key.virtualKey));
         key.eatKey = key.virtualKey == 87;
@@ -290,9 +290,9 @@ namespace
 struct WindowRouter : ::testing::Test
 {
     WindowRouter()
-        : session({.beforeStart = [](const std::string &home)
+        : session({.beforeStart = [](const std::string& home)
                    { GlobalARGVforDebug = test::copySampleHouse(home + "house/"); },
-                   .startupOpen = [](TFormOv3 &form) { form.ReadModelBtnClick(nullptr); }})
+                   .startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); }})
     {
         // The opened model's view is up once the engine's window stands at its size.
         test::waitUntil([this]
@@ -300,7 +300,7 @@ struct WindowRouter : ::testing::Test
     }
     ~WindowRouter() override { Ov3d_Clear(); }
 
-    QWidget *engineView() { return session.form().ViewPanel->findChild<QWidget *>(); }
+    QWidget* engineView() { return session.form().ViewPanel->findChild<QWidget*>(); }
 
     test::MainFormSession session;
 };
@@ -309,13 +309,13 @@ struct WindowRouter : ::testing::Test
 
 TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTheEngine)
 {
-    auto &router = mx::shell::clickRouter();
+    auto& router = mx::shell::clickRouter();
     std::vector<ClickContext> clicks;
     bool eat = true;
     ClickTool measure;
     measure.name = "measure";
     measure.enterModes = {.engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 1}}};
-    measure.click = [&](ClickContext &click)
+    measure.click = [&](ClickContext& click)
     {
         click.eatPress = eat;
         clicks.push_back(click);
@@ -324,7 +324,7 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
     router.registerTool(measure);
     int bands = 0;
     router.setPickHandler(PickKind::RubberBandDone,
-                          [&](const EnginePick &)
+                          [&](const EnginePick&)
                           {
                               ++bands;
                               return true;
@@ -332,7 +332,7 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
     ASSERT_TRUE(router.activate("measure"));
     EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 1);
 
-    QWidget *view = engineView();
+    QWidget* view = engineView();
     ASSERT_NE(view, nullptr);
     const QPoint middle(view->width() / 2, view->height() / 2);
     const QPoint beside = middle + QPoint(20, 0);
@@ -366,7 +366,7 @@ TEST_F(WindowRouter, KeysArriveAsVirtualKeyCodesOnce)
 {
     std::vector<int> keys;
     mx::shell::clickRouter().addKeyStep("record",
-                                        [&](KeyContext &key)
+                                        [&](KeyContext& key)
                                         {
                                             keys.push_back(key.virtualKey);
                                             return Flow::Continue;
@@ -384,8 +384,8 @@ TEST_F(WindowRouter, KeysArriveAsVirtualKeyCodesOnce)
         {Qt::Key_W, Qt::NoModifier, 87},         {Qt::Key_F8, Qt::NoModifier, 119},
     };
     // Sent to a child of the window: the press passed on to its parents counts once.
-    QWidget *receiver = session.form().LabelForHelp;
-    for (const Case &c : cases)
+    QWidget* receiver = session.form().LabelForHelp;
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.virtualKey);
         keys.clear();

@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr const char *kExampleLine = "10.12 20.50 3.00 176.21 663.50  42.30";
+constexpr const char* kExampleLine = "10.12 20.50 3.00 176.21 663.50  42.30";
 
 } // namespace
 
@@ -24,7 +24,7 @@ TEST(ControlPointGrabber, CopiedTextsAndTheLinesTheyMake)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
@@ -40,21 +40,21 @@ TEST(ControlPointGrabber, CopiedTextsAndTheLinesTheyMake)
         {"The meeting is at 10 am", {}},
         {"", {}},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(mx::shell::controlPointLines(c.text, 10.123, 20.5, 3), c.lines);
     }
     // A copied text that yields more numbers than X Y Z (decimal commas) or absurd coordinates is
     // refused with a reason, never read as other numbers.
-    const std::pair<const char *, const char *> refused[] = {
+    const std::pair<const char*, const char*> refused[] = {
         {"700000,5 3550000,5 0 m", "more numbers than X Y Z"},
         {"700000,5 3550000,5 0 WGS84 Lat 32.1 Lon 35.2", "more numbers than X Y Z"},
         {"176.21 663.5 42.3 7 m", "more numbers than X Y Z"},
         {"1e308 3550000 0 m", "implausible"},
         {"700000 3550000 -1e300 WGS84 Lat", "implausible"},
     };
-    for (const auto &[text, why] : refused)
+    for (const auto& [text, why] : refused)
     {
         SCOPED_TRACE(text);
         std::string problem;
@@ -79,8 +79,8 @@ TEST(ControlPointGrabber, AppendingKeepsTheLinesAlreadyGathered)
 
     struct Case
     {
-        const char *existing;
-        const char *after;
+        const char* existing;
+        const char* after;
         int count;
     };
     const Case cases[] = {
@@ -89,7 +89,7 @@ TEST(ControlPointGrabber, AppendingKeepsTheLinesAlreadyGathered)
         {"a\r\n\r\n", "a\r\n\r\nL\r\n", 3}, // empty lines count, as a string list counts
         {"", "L\r\n", 1},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.existing);
         const std::string file = home.writeFile("Model.ONC", c.existing);
@@ -118,7 +118,7 @@ protected:
     }
 
     // Puts text on the clipboard of the test's X server and lets the main window react.
-    static void copy(const std::string &text)
+    static void copy(const std::string& text)
     {
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
         test::processEvents(100);

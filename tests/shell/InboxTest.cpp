@@ -27,7 +27,7 @@ namespace
 {
 
 // Runs the event loop until done() holds or about timeout_ms have passed.
-bool processEventsUntil(const std::function<bool()> &done, int timeout_ms = 5000)
+bool processEventsUntil(const std::function<bool()>& done, int timeout_ms = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -76,12 +76,12 @@ TEST(InboxFilter, SettlesOnTheLastChangeOfABurst)
     test::qtApp();
     std::vector<std::string> acted;
     mx::shell::InboxSettler settler(
-        nullptr, [&](const std::string &name) { acted.push_back(name); }, 200);
-    const std::pair<const char *, unsigned> burst[] = {
+        nullptr, [&](const std::string& name) { acted.push_back(name); }, 200);
+    const std::pair<const char*, unsigned> burst[] = {
         {"Center3DView.tmp", 1}, {"Center3DView.tmp", 3}, {"notes.txt", 3},
         {"CENTER3DVIEW.TMP", 3}, {"Center3DView.tss", 3}, {"Center3DView.tmp", 4},
     };
-    for (const auto &[name, action] : burst)
+    for (const auto& [name, action] : burst)
     {
         settler.change(name, action);
         test::processEvents(20); // closer than the gap: the wait starts again
@@ -109,7 +109,7 @@ TEST(InboxFilter, GapIsMeasuredFromThePreviousChangeHandledOrNot)
         {1499, true},  // exactly 100 ms
     };
     std::int64_t lastTick = 0;
-    for (const Step &s : steps)
+    for (const Step& s : steps)
     {
         SCOPED_TRACE(s.now_ms);
         EXPECT_EQ(mx::shell::passesInboxGap(lastTick, s.now_ms), s.passes);
@@ -122,7 +122,7 @@ TEST(InboxFilter, OnlyTheCentreFileOutsideRenames)
 {
     struct Case
     {
-        const char *name;
+        const char* name;
         unsigned action;
         bool centres;
     };
@@ -137,7 +137,7 @@ TEST(InboxFilter, OnlyTheCentreFileOutsideRenames)
         {"Center3DView.tss", 3, false},      {"notes.TSS", 1, false}, {"Zelto.tmp", 1, false},
         {"Center3DView.tmp.part", 3, false}, {"", 1, false},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(c.action));
         EXPECT_EQ(mx::shell::isCenterViewChange(c.name, c.action), c.centres);
@@ -148,7 +148,7 @@ TEST(InboxFilter, CentreFileFirstLineNeedsThreeNumbers)
 {
     struct Case
     {
-        const char *content;
+        const char* content;
         bool valid;
         double x, y, z;
     };
@@ -167,11 +167,11 @@ TEST(InboxFilter, CentreFileFirstLineNeedsThreeNumbers)
         {"1 2 -\n", false, 0, 0, 0},
     };
     test::TempHome home;
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.content);
         const std::string path = home.writeFile("Center3DView.tmp", c.content);
-        std::FILE *file = std::fopen(path.c_str(), "r");
+        std::FILE* file = std::fopen(path.c_str(), "r");
         ASSERT_NE(file, nullptr);
         const auto point = mx::shell::readCenterViewPoint(file);
         std::fclose(file);
@@ -194,9 +194,9 @@ TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
     home.makeFolder("inbox/sub");
     std::vector<std::pair<std::string, unsigned>> seen;
     TFolderWatchObjectEx watcher;
-    watcher.FOnChangeFile = [&seen](QObject *Sender)
+    watcher.FOnChangeFile = [&seen](QObject* Sender)
     {
-        const auto *w = static_cast<TFolderWatchObjectEx *>(Sender);
+        const auto* w = static_cast<TFolderWatchObjectEx*>(Sender);
         seen.emplace_back(w->ResultFileName(), w->ResultAction());
     };
     watcher.SetPathToMonitor(folder);
@@ -213,7 +213,7 @@ TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
     const std::vector<std::pair<std::string, unsigned>> expected = {
         {"a.txt", 1}, {"a.txt", 4}, {"b.txt", 5}, {"b.txt", 2}};
     std::vector<std::pair<std::string, unsigned>> names;
-    for (const auto &change : seen)
+    for (const auto& change : seen)
     {
         EXPECT_NE(change.first, "deep.txt");
         EXPECT_NE(change.first, "beside.txt");
@@ -231,7 +231,7 @@ TEST(FolderWatch, StopsWhileAHandOverWaitsAndReportsStartErrors)
     bool called = false;
     {
         TFolderWatchObjectEx watcher;
-        watcher.FOnChangeFile = [&called](QObject *) { called = true; };
+        watcher.FOnChangeFile = [&called](QObject*) { called = true; };
         watcher.SetPathToMonitor(home.path());
         ASSERT_TRUE(processEventsUntil([&] { return watcher.Thread().ReadActive(); }));
         home.writeFile("x.txt", "1");
@@ -261,8 +261,8 @@ protected:
     // Writes the inbox file until the camera has moved off `from` (the writes are spaced
     // beyond the quiet gap, so a burst that happened to be ignored is followed by one that
     // counts). False when it never moved.
-    bool writeUntilCameraMoves(const std::string &name, const std::string &content,
-                               const std::array<double, 3> &from)
+    bool writeUntilCameraMoves(const std::string& name, const std::string& content,
+                               const std::array<double, 3>& from)
     {
         for (int attempt = 0; attempt < 20; ++attempt)
         {
@@ -273,9 +273,9 @@ protected:
         return false;
     }
 
-    void writeInbox(const std::string &name, const std::string &content)
+    void writeInbox(const std::string& name, const std::string& content)
     {
-        std::FILE *f = std::fopen((MONITOREDFOLDER + name).c_str(), "w");
+        std::FILE* f = std::fopen((MONITOREDFOLDER + name).c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(content.c_str(), f);
         std::fclose(f);
@@ -294,7 +294,7 @@ TEST_F(FolderInbox, SlowWritersBurstsPipesAndARemadeFolder)
 
     // Opened (and so created) first, written a while later.
     {
-        std::FILE *f = std::fopen(centre.c_str(), "w");
+        std::FILE* f = std::fopen(centre.c_str(), "w");
         ASSERT_NE(f, nullptr);
         test::processEvents(50); // the empty file is seen meanwhile
         std::fputs("1 2 3\n", f);

@@ -44,10 +44,10 @@ protected:
 
 private:
     std::string m_oldT;
-    std::FILE *m_oldTrace = nullptr;
+    std::FILE* m_oldTrace = nullptr;
 };
 
-unsigned modeOf(const std::string &path)
+unsigned modeOf(const std::string& path)
 {
     struct stat info
     {
@@ -63,7 +63,7 @@ TEST_F(FilesFixture, ReadingMissingFileIsSilentAndCaseFree)
     test::DialogScriptGuard script; // any dialog would fail the test
     EXPECT_EQ(KORVELfopen(m_home.path() + "missing.txt", "r"), nullptr);
     const std::string file = m_home.writeFile("Model/OPK.TXT", "line\n");
-    std::FILE *f = KORVELfopen(m_home.path() + "model/opk.txt", "rb");
+    std::FILE* f = KORVELfopen(m_home.path() + "model/opk.txt", "rb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_EQ(KORVELfopen(file, "x"), nullptr); // no r, w or a
@@ -83,7 +83,7 @@ TEST_F(FilesFixture, ReadOnlyFileGetsOwnerWriteAndIsWrittenItself)
     test::DialogScriptGuard script;
     const std::string file = m_home.writeFile("ro.txt", "old");
     ::chmod(file.c_str(), 0444);
-    std::FILE *f = KORVELfopen(file, "w");
+    std::FILE* f = KORVELfopen(file, "w");
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
     std::fclose(f);
@@ -109,7 +109,7 @@ TEST_F(FilesFixture, UnwritableTargetIsReportedNotRedirected)
 TEST_F(FilesFixture, AppendKeepsContent)
 {
     const std::string file = m_home.writeFile("log.txt", "a\n");
-    std::FILE *f = KORVELfopen(file, "a");
+    std::FILE* f = KORVELfopen(file, "a");
     ASSERT_NE(f, nullptr);
     std::fputs("b\n", f);
     std::fclose(f);
@@ -138,7 +138,7 @@ TEST(SaveDialogRules, ExpectedExtensionAndCut)
         {"/a/house.dxf.old.---", ".dxf", "/a/house.dxf.old.---"},
         {"/a/house.dxf_v2.dxf", ".dxf", "/a/house.dxf_v2.dxf"},
     };
-    for (const Cut &c : cuts)
+    for (const Cut& c : cuts)
         EXPECT_EQ(mx::shell::cutAfterExtension(c.name, c.extension), c.expected) << c.name;
     EXPECT_EQ(mx::shell::toQtNameFilters("Pictures|*.jpg;*.png|All files|*.*"),
               (std::vector<std::string>{"Pictures (*.jpg *.png)", "All files (*)"}));
@@ -340,7 +340,7 @@ TEST(ShowKorvelTextFile, HandsTheFileToTheDesktop)
 {
     std::vector<std::string> opened;
     mx::platform::setDocumentOpener(
-        [&](const std::string &what)
+        [&](const std::string& what)
         {
             opened.push_back(what);
             return true;

@@ -34,19 +34,19 @@ public:
         QTimer::singleShot(10000, &m_guard,
                            []
                            {
-                               if (QWidget *w = QApplication::activeModalWidget())
+                               if (QWidget* w = QApplication::activeModalWidget())
                                {
                                    ADD_FAILURE() << "dialog left open";
                                    w->close();
                                }
                            });
     }
-    void onShow(std::function<void(QWidget *)> act)
+    void onShow(std::function<void(QWidget*)> act)
     {
         QTimer::singleShot(0, &m_guard,
                            [act]
                            {
-                               QWidget *w = QApplication::activeModalWidget();
+                               QWidget* w = QApplication::activeModalWidget();
                                if (!w)
                                {
                                    ADD_FAILURE() << "no modal dialog";
@@ -60,19 +60,19 @@ private:
     QObject m_guard;
 };
 
-void pressKey(QWidget *dialog, int key)
+void pressKey(QWidget* dialog, int key)
 {
-    QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
 }
 
-std::vector<QPushButton *> buttonsOf(TFormKorvelMsg &form)
+std::vector<QPushButton*> buttonsOf(TFormKorvelMsg& form)
 {
     return {form.Btn1, form.Btn2, form.Btn3};
 }
 
-QPoint centreOnScreen(QPushButton *button)
+QPoint centreOnScreen(QPushButton* button)
 {
     return button->parentWidget()->mapToGlobal(
         QPoint(button->x() + button->width() / 2, button->y() + button->height() / 2));
@@ -84,7 +84,7 @@ TEST(DelimitedText, SplitsStrictlyWithQuotes)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         std::vector<std::string> items;
     };
     const Case cases[] = {
@@ -97,7 +97,7 @@ TEST(DelimitedText, SplitsStrictlyWithQuotes)
         {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
         {"\"ab\"cd,e", {"ab", "cd", "e"}}, // text after a closing quote starts a new item
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(mx::shell::splitDelimited(c.text, ','), c.items);
@@ -110,7 +110,7 @@ TEST(KorvelMsgForm, ButtonsShowAndMoveByCaptionCount)
     test::qtApp();
     struct Case
     {
-        const char *captions;
+        const char* captions;
         std::vector<bool> visible;
         std::vector<int> lefts;
     };
@@ -120,7 +120,7 @@ TEST(KorvelMsgForm, ButtonsShowAndMoveByCaptionCount)
         {"Yes,No", {true, true, false}, {22, 404, 404}}, // two buttons at the outer places
         {"", {false, false, false}, {22, 210, 404}},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.captions);
         TFormKorvelMsg form;
@@ -139,7 +139,7 @@ TEST(KorvelMsgForm, DefaultButtonByNumber)
 {
     test::qtApp();
     const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, -1}, {99, -1}};
-    for (const auto &[defButon, expected] : cases)
+    for (const auto& [defButon, expected] : cases)
     {
         SCOPED_TRACE(defButon);
         TFormKorvelMsg form;
@@ -153,8 +153,8 @@ TEST(KorvelMsgForm, DefaultButtonByNumber)
 TEST(KorvelMsgForm, GrowsTwentyPixelsPerLineBeyondTwo)
 {
     test::qtApp();
-    const std::pair<const char *, int> cases[] = {{"one", 0}, {"one\ntwo", 0}, {"1\n2\n3\n4\n5", 60}};
-    for (const auto &[mess, extra] : cases)
+    const std::pair<const char*, int> cases[] = {{"one", 0}, {"one\ntwo", 0}, {"1\n2\n3\n4\n5", 60}};
+    for (const auto& [mess, extra] : cases)
     {
         SCOPED_TRACE(mess);
         TFormKorvelMsg form;
@@ -173,9 +173,9 @@ TEST(KorvelMessageBox, DefaultHoldsFocusAndPointerAndClickReturnsItsNumber)
     ModalDriver driver;
     KorvelMsgModalResult = 99;
     driver.onShow(
-        [](QWidget *w)
+        [](QWidget* w)
         {
-            auto *form = dynamic_cast<TFormKorvelMsg *>(w);
+            auto* form = dynamic_cast<TFormKorvelMsg*>(w);
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(KorvelMsgModalResult, 0); // reset when the box comes up
             EXPECT_EQ(form->focusWidget(), form->Btn1);
@@ -190,13 +190,13 @@ TEST(KorvelMessageBox, EnterPressesTheDefaultEscDoesNothingCloseGivesZero)
 {
     {
         ModalDriver driver;
-        driver.onShow([](QWidget *w) { pressKey(w, Qt::Key_Return); });
+        driver.onShow([](QWidget* w) { pressKey(w, Qt::Key_Return); });
         EXPECT_EQ(KorvelMessageBox("Done", "T", "OK", 0), 1);
     }
     {
         ModalDriver driver;
         driver.onShow(
-            [](QWidget *w)
+            [](QWidget* w)
             {
                 pressKey(w, Qt::Key_Escape);
                 EXPECT_TRUE(w->isVisible()); // no cancel button
@@ -206,7 +206,7 @@ TEST(KorvelMessageBox, EnterPressesTheDefaultEscDoesNothingCloseGivesZero)
     }
     {
         ModalDriver driver; // no buttons at all: only the close box ends it
-        driver.onShow([](QWidget *w) { w->close(); });
+        driver.onShow([](QWidget* w) { w->close(); });
         EXPECT_EQ(KorvelMessageBox("Nothing to press", "T", "", 0), 0);
         EXPECT_EQ(KorvelMsgModalResult, 0);
     }
@@ -230,9 +230,9 @@ TEST(KorvelMessageBox4, PlacesFourButtonsAndReturnsOneToFour)
     }
     ModalDriver driver;
     driver.onShow(
-        [](QWidget *w)
+        [](QWidget* w)
         {
-            auto *form = dynamic_cast<TFormKorvelMsg4 *>(w);
+            auto* form = dynamic_cast<TFormKorvelMsg4*>(w);
             ASSERT_NE(form, nullptr);
             EXPECT_TRUE(form->Btn4->isDefault());
             EXPECT_EQ(form->focusWidget(), form->Btn4);
@@ -248,9 +248,9 @@ TEST(MyMessageBox, DefaultButtonFromFlagsAndCloseGivesCancel)
     {
         ModalDriver driver;
         driver.onShow(
-            [](QWidget *w)
+            [](QWidget* w)
             {
-                auto *box = qobject_cast<QMessageBox *>(w);
+                auto* box = qobject_cast<QMessageBox*>(w);
                 ASSERT_NE(box, nullptr);
                 EXPECT_EQ(box->windowTitle(), "Closing Viewer");
                 EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
@@ -261,12 +261,12 @@ TEST(MyMessageBox, DefaultButtonFromFlagsAndCloseGivesCancel)
     }
     {
         ModalDriver driver;
-        driver.onShow([](QWidget *w) { w->close(); });
+        driver.onShow([](QWidget* w) { w->close(); });
         EXPECT_EQ(MyMessageBox("Go on?", "C", MB_OKCANCEL | MB_ICONWARNING), IDCANCEL);
     }
     {
         ModalDriver driver;
-        driver.onShow([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        driver.onShow([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
         EXPECT_EQ(MyMessageBox("Save?", "C", MB_YESNOCANCEL), IDYES);
     }
 }
@@ -276,9 +276,9 @@ TEST(MyInputQuery, KeysPauseWhileOpenAndCancelKeepsTheValue)
     {
         ModalDriver driver;
         driver.onShow(
-            [](QWidget *w)
+            [](QWidget* w)
             {
-                auto *dialog = qobject_cast<QInputDialog *>(w);
+                auto* dialog = qobject_cast<QInputDialog*>(w);
                 ASSERT_NE(dialog, nullptr);
                 EXPECT_TRUE(STOPKEYACTIVITY);
                 EXPECT_EQ(dialog->textValue(), "10");
@@ -293,9 +293,9 @@ TEST(MyInputQuery, KeysPauseWhileOpenAndCancelKeepsTheValue)
     {
         ModalDriver driver;
         driver.onShow(
-            [](QWidget *w)
+            [](QWidget* w)
             {
-                auto *dialog = qobject_cast<QInputDialog *>(w);
+                auto* dialog = qobject_cast<QInputDialog*>(w);
                 dialog->setTextValue("25");
                 dialog->accept();
             });

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-void makeOld(const std::string &file, int days)
+void makeOld(const std::string& file, int days)
 {
     const std::time_t past = std::time(nullptr) - days * 86400;
     const utimbuf times{past, past};
@@ -91,7 +91,7 @@ TEST(KorvelCreateDir, ResultsByCase)
         {file + "/below", false}, // a file in the way
         {"", false},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.dir);
         EXPECT_EQ(KorvelCreateDir(c.dir), c.ok);
@@ -211,10 +211,10 @@ TEST(SmallHelpers, StringReplaceAndFirstNumber)
     EXPECT_EQ(KorvelStringReplace("abc", "", "x"), "abc");
     EXPECT_EQ(KorvelStringReplace("aaa", "aa", "a"), "aa");
 
-    const std::pair<const char *, int> numbers[] = {
+    const std::pair<const char*, int> numbers[] = {
         {"P12_3", 12}, {"A12", 0}, {"P-7", 7}, {"", 0}, {"P", 0}, {"p12", 0}, {"Panel-0042.dae", 42},
     };
-    for (const auto &[input, expected] : numbers)
+    for (const auto& [input, expected] : numbers)
     {
         SCOPED_TRACE(input);
         EXPECT_EQ(GetFirstNumber(input), expected);

@@ -24,12 +24,12 @@ protected:
     test::TempHome home;
 };
 
-bool isFolder(const std::string &path)
+bool isFolder(const std::string& path)
 {
     return std::filesystem::is_directory(path);
 }
 
-size_t count(const std::string &text, const std::string &part)
+size_t count(const std::string& text, const std::string& part)
 {
     size_t n = 0;
     for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
@@ -75,7 +75,7 @@ TEST_F(ModelState, FoldersBesideTheModelAreNamedAndMade)
     EXPECT_EQ(SCREENSHOTSFOLDER, home.path() + "site/Screenshots/");
     EXPECT_EQ(PANELSFOLDER, home.path() + "site/PANELS/");
     EXPECT_EQ(SHADINGFOLDER, home.path() + "site/PANELS/SHADING/");
-    for (const auto *folder : {&MEASUREMENTSFOLDER, &SCREENSHOTSFOLDER, &PANELSFOLDER, &SHADINGFOLDER})
+    for (const auto* folder : {&MEASUREMENTSFOLDER, &SCREENSHOTSFOLDER, &PANELSFOLDER, &SHADINGFOLDER})
         EXPECT_TRUE(isFolder(*folder)) << *folder;
     EXPECT_FALSE(isFolder(home.path() + "site/Reports/")); // only while a module type is chosen
 

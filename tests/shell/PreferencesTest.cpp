@@ -36,7 +36,7 @@ TRGB rgb(uint8_t r, uint8_t g, uint8_t b)
 }
 
 // A JPEG of one colour, made with Qt so the fixture does not depend on the code under test.
-std::string writeJpeg(const std::string &path, QColor colour, int width = 16, int height = 8)
+std::string writeJpeg(const std::string& path, QColor colour, int width = 16, int height = 8)
 {
     QImage image(width, height, QImage::Format_RGB888);
     image.fill(colour);
@@ -44,10 +44,10 @@ std::string writeJpeg(const std::string &path, QColor colour, int width = 16, in
     return path;
 }
 
-std::vector<std::string> folderEntries(const std::string &folder)
+std::vector<std::string> folderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -66,7 +66,7 @@ TEST(Sepia, PixelTable)
         {rgb(255, 255, 255), rgb(255, 255, 238)}, // red and green limited to 255
         {rgb(0, 0, 0), rgb(0, 0, 0)},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.in.Red) + "," + std::to_string(c.in.Green) + "," +
                      std::to_string(c.in.Blue));
@@ -83,12 +83,12 @@ TEST(Sepia, TonesEveryPixelOfA24BitImageAndLeavesOtherDepths)
     ASSERT_TRUE(colour.NewDIB(3, 2, 24, BI_RGB, 0, 0, false, nullptr));
     for (int row = 0; row < 2; ++row)
         for (int x = 0; x < 3; ++x)
-            reinterpret_cast<TRGB *>(colour.GetScanline(row))[x] = rgb(200, 150, 100);
+            reinterpret_cast<TRGB*>(colour.GetScanline(row))[x] = rgb(200, 150, 100);
     EXPECT_EQ(SepiaDib(&colour), 2);
     for (int row = 0; row < 2; ++row)
         for (int x = 0; x < 3; ++x)
         {
-            const TRGB p = reinterpret_cast<TRGB *>(colour.GetScanline(row))[x];
+            const TRGB p = reinterpret_cast<TRGB*>(colour.GetScanline(row))[x];
             EXPECT_EQ(p.Red, 212);
             EXPECT_EQ(p.Green, 189);
             EXPECT_EQ(p.Blue, 147);
@@ -124,7 +124,7 @@ TEST(TextureCopy, GrayIsBuiltOnceAndRebuiltAfterDeletion)
     EXPECT_EQ(built.width(), 16);
 
     // An existing copy is used as it is.
-    std::FILE *f = std::fopen(copy.c_str(), "wb");
+    std::FILE* f = std::fopen(copy.c_str(), "wb");
     std::fputs("marker", f);
     std::fclose(f);
     ASSERT_TRUE(mx::shell::makeTextureCopy(source, copy, mx::shell::TextureFilter::Gray, error));
@@ -183,7 +183,7 @@ TEST(FilesMenu, StateFollowsPhotosLayersBillboardsAndModelFiles)
     };
     struct Case
     {
-        const char *name;
+        const char* name;
         mx::shell::FilesMenuInputs in;
         bool withObliques, roofPlanes, labels, exportGcp, clean;
         std::string todelete;
@@ -202,7 +202,7 @@ TEST(FilesMenu, StateFollowsPhotosLayersBillboardsAndModelFiles)
          home.file("n/shed_Todelete.txt")},
         {"model file gone", inputs(0, {}, 0, home.file("gone/x.obj")), false, false, false, false, false, ""},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const mx::shell::FilesMenuState s = mx::shell::filesMenuState(c.in);
@@ -228,20 +228,20 @@ TEST(TextureLimit, CaptionsGiveTheirLimits)
 namespace
 {
 
-bool shownOnToolBar(QWidget *control)
+bool shownOnToolBar(QWidget* control)
 {
-    if (auto *bar = qobject_cast<QToolBar *>(control->parentWidget()))
-        for (QAction *action : bar->actions())
+    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
+        for (QAction* action : bar->actions())
             if (bar->widgetForAction(action) == control)
                 return action->isVisible();
     return !control->isHidden();
 }
 
 // Visibility of the 36 controls the solar-planning configuration hides.
-std::vector<bool> solarHiddenControlsShown(TFormOv3 &f)
+std::vector<bool> solarHiddenControlsShown(TFormOv3& f)
 {
     std::vector<bool> shown;
-    for (QWidget *w : std::initializer_list<QWidget *>{
+    for (QWidget* w : std::initializer_list<QWidget*>{
              f.FOVSpinButton, f.SatamImage, f.ObsElevSpinButton, f.ObserverElevationlabel, f.OELabel,
              f.CenterToGridBtn, f.ShowMeasurementsAndBillboards, f.BackfaceCullingBtn, f.DepthFlagBtn,
              f.InvertObserverTarget, f.LookAtBtn, f.SelectMeasuringBtn, f.SimanTactiModeBtn, f.DoBillboard,
@@ -250,7 +250,7 @@ std::vector<bool> solarHiddenControlsShown(TFormOv3 &f)
         EXPECT_NE(w, nullptr);
         shown.push_back(w && shownOnToolBar(w));
     }
-    for (QAction *a : std::initializer_list<QAction *>{
+    for (QAction* a : std::initializer_list<QAction*>{
              f.Importshapefile1,   f.AddFacacephotos1,      f.ImportTacticalGridMnu,
              f.Createpanorama1,    f.Cleanthemodel1,        f.Cropthemodel1,
              f.ExportONC1,         f.Rectifymodel1,         f.Createplane1,
@@ -270,9 +270,9 @@ std::vector<bool> solarHiddenControlsShown(TFormOv3 &f)
 TEST(PreferenceCommands, MenuHoldsTheItemsInOrder)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     QStringList captions;
-    for (QAction *a : f.Preferences1->actions())
+    for (QAction* a : f.Preferences1->actions())
         captions << a->text();
     EXPECT_EQ(captions, (QStringList{"Render mode", "Show Obliques 360 deg.", "High accuracy", "Use texture",
                                      "Show Logo", "Toggle render mode", "Cofigure for Solar Planning",
@@ -300,9 +300,9 @@ TEST(PreferenceCommands, CtrlRSetsFlag79ThreeZeroEightThree)
 TEST(PreferenceCommands, SolarConfigurationHidesAndRestoresAll36Controls)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     f.SimanTactiModeBtn->setVisible(true); // shown when custom icons exist; hidden here at start
-    for (QAction *a : f.ToolBar1->actions())
+    for (QAction* a : f.ToolBar1->actions())
         if (f.ToolBar1->widgetForAction(a) == f.SimanTactiModeBtn)
             a->setVisible(true);
     const std::vector<bool> before = solarHiddenControlsShown(f);
@@ -322,7 +322,7 @@ TEST(PreferenceCommands, SolarConfigurationHidesAndRestoresAll36Controls)
 TEST(PreferenceCommands, UnitsAndTextureLimitAreStored)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     f.Imperialunits1->trigger();
     EXPECT_TRUE(IMPERIAL);
     EXPECT_EQ(KORVELINI->ReadString("Oskel", "Units", ""), "NonMetric3D");
@@ -341,7 +341,7 @@ TEST(PreferenceCommands, UnitsAndTextureLimitAreStored)
 TEST(PreferenceCommands, HighAccuracySwitchesFlag300AndHelpLabelColour)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     const QString original = f.LabelForHelp->styleSheet();
     f.Highaccuracy1->trigger();
     EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_NORMAL_ACCURACY), 0);
@@ -372,7 +372,7 @@ TEST(PreferenceCommands, GrayChoiceBuildsTheCopyOnce)
 TEST(PreferenceCommands, FileMenuShowsExportGcpWithTwoBillboardsEvenForSolar)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     f.CofigireforSolarPlanning1->trigger();
     ASSERT_FALSE(f.ExportONC1->isVisible());
     f.Files1Click(f.Files1);
@@ -384,7 +384,7 @@ TEST(PreferenceCommands, FileMenuShowsExportGcpWithTwoBillboardsEvenForSolar)
     const unsigned char image[4 * 4 * 4] = {};
     float red[3] = {1, 0, 0};
     double position[3] = {0, 0, 0}, pivot[3] = {0, 0, 0}, rotation[3] = {0, 0, 0};
-    for (const char *id : {"GCP1", "GCP2"})
+    for (const char* id : {"GCP1", "GCP2"})
         ASSERT_GT(Ov3d_Measure_Billboard_Add_Item(id, image, 4, 4, 1, 0, 0, 1, 0, 0, red, 1.0f, 1.0, position,
                                                   pivot, rotation),
                   0);

@@ -29,7 +29,7 @@ TEST(CommandLine, ModelPathFromArguments)
     struct Case
     {
         std::vector<std::string> args;
-        const char *model;
+        const char* model;
     };
     const Case cases[] = {
         {{"modelux64"}, ""},
@@ -39,7 +39,7 @@ TEST(CommandLine, ModelPathFromArguments)
         {{"modelux64", "/d/a", "b/m.OBJ", "extra"}, "/d/a"}, // a further word: the first piece stands
         {{"modelux64", "/d/house.dae"}, "/d/house.dae"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.model);
         EXPECT_EQ(mx::shell::startupModelFromArgs(c.args), c.model);
@@ -53,7 +53,7 @@ TEST(DataFolders, RootIsHomeOrTheExecutableFolderOnUsb)
     EXPECT_EQ(mx::shell::dataRoot("/home/ann", false, "/media/stick/bin/"), "/home/ann/");
     // HOME unset or empty (as for a service run as root): the user database's home folder, never
     // the root of the file system.
-    const passwd *user = ::getpwuid(::geteuid());
+    const passwd* user = ::getpwuid(::geteuid());
     ASSERT_NE(user, nullptr);
     const std::string databaseHome =
         std::string(user->pw_dir) + (std::string(user->pw_dir).ends_with('/') ? "" : "/");
@@ -99,7 +99,7 @@ TEST(Startup, FirstStartMakesFoldersTraceFileAndSettings)
 
 TEST(Startup, PreferencesComeFromTheSettingsFile)
 {
-    test::MainFormSession session({.beforeStart = [](const std::string &home)
+    test::MainFormSession session({.beforeStart = [](const std::string& home)
                                    {
                                        fs::create_directories(home + "Korvel_");
                                        std::ofstream(home + "Korvel_/Korvel.ini")
@@ -121,7 +121,7 @@ TEST(Startup, UnpackLeftUnfinishedByAKilledRunIsRemoved)
 {
     std::string leftover;
     test::MainFormSession session(
-        {.beforeStart = [&](const std::string &home)
+        {.beforeStart = [&](const std::string& home)
          {
              fs::create_directories(home + "Korvel_/TMP");
              std::string error;
@@ -139,7 +139,7 @@ TEST(Startup, UnpackLeftUnfinishedByAKilledRunIsRemoved)
              }
              int status = 0;
              ::waitpid(child, &status, 0);
-             for (const auto &entry : fs::directory_iterator(home))
+             for (const auto& entry : fs::directory_iterator(home))
                  if (entry.path().filename().string().rfind("Unzipped_", 0) == 0)
                      leftover = entry.path().string();
          }});
@@ -154,7 +154,7 @@ TEST(Startup, UnreadableSettingsAreToldOnceAndKept)
 {
     test::DialogScriptGuard dialogs;
     test::expectMessageBox("can not be read", IDOK);
-    test::MainFormSession session({.beforeStart = [](const std::string &home)
+    test::MainFormSession session({.beforeStart = [](const std::string& home)
                                    {
                                        fs::create_directories(home + "Korvel_");
                                        fs::create_symlink("/proc/self/mem", home + "Korvel_/Korvel.ini");
@@ -168,7 +168,7 @@ TEST(Startup, FolderThatCannotBeMadeEndsTheProgram)
 {
     test::DialogScriptGuard dialogs;
     test::expectMessageBox("Can not create directory ", IDOK);
-    test::MainFormSession session({.beforeStart = [](const std::string &home) {
+    test::MainFormSession session({.beforeStart = [](const std::string& home) {
         std::ofstream(home + "Korvel_") << "a file where the folder should be";
     }});
     EXPECT_EQ(session.exitCode(), 1);
@@ -200,7 +200,7 @@ TEST(MainForm, StatusPanelsShareTheWidth)
     session.form().setFixedWidth(1367);
     session.form().FormResize(nullptr);
     ASSERT_EQ(session.form().width(), 1367);
-    for (QLabel *panel : session.form().StatusPanels)
+    for (QLabel* panel : session.form().StatusPanels)
         EXPECT_EQ(panel->maximumWidth(), 341);
 }
 

@@ -47,7 +47,7 @@ TEST(LoadWaitTimer, PlanoraExtentTable)
     const double model[6] = {699990, 700010, 3549995, 3550005, 0, 3};
     struct Case
     {
-        const char *lastExtent;
+        const char* lastExtent;
         bool restoresHelp;
     };
     const Case cases[] = {
@@ -63,7 +63,7 @@ TEST(LoadWaitTimer, PlanoraExtentTable)
         {"  +700005\t700100 3550000 3550100 0 0 1", false}, // blanks and a sign as scanf reads them
         {"800000 800100 oops 3550100 0 0 1", false},        // unreadable: no flag
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.lastExtent);
         double projectMinMax[6] = {};
@@ -99,7 +99,7 @@ TEST(ClickTrace, LinesForToolButtonsAndOtherSenders)
 TEST(ClickTrace, WritesToTheComprehensiveLogOnlyWhenOpen)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     const std::string logName = session.home() + "log.txt";
     SunGlobalLogfile = std::fopen(logName.c_str(), "w");
     ASSERT_NE(SunGlobalLogfile, nullptr);
@@ -124,7 +124,7 @@ TEST(ClickTrace, WritesToTheComprehensiveLogOnlyWhenOpen)
 TEST(LoadWaitTimer, CaptionCountsUntilAModelIsLoaded)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     elapsed = 0;
     fileLoaded = 0;
     for (int tick = 0; tick < 3; ++tick)
@@ -142,7 +142,7 @@ TEST(LoadWaitTimer, CaptionCountsUntilAModelIsLoaded)
 TEST(LoadWaitTimer, PlanoraLeavingTheModelRestoresTheHelpLabel)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     fileLoaded = 1;
     // The offset is part of the extent already; it must not be added a second time.
     const double model[6] = {699990, 700010, 3549995, 3550005, 0, 3};
@@ -170,13 +170,13 @@ TEST(LoadWaitTimer, PlanoraLeavingTheModelRestoresTheHelpLabel)
 TEST(StatusPanels, TabsShowAsBlanksAndHintsGoToPanelZero)
 {
     test::MainFormSession session;
-    TFormOv3 &f = session.form();
+    TFormOv3& f = session.form();
     SSetTextOv3(2, "a\tb");
     EXPECT_EQ(f.StatusPanels[2]->text(), "a b");
     SSetTextOv3(7, "ignored"); // outside the four panels
 
     SSetTextOv3(0, "before");
-    for (const char *ignored : {"-", ""})
+    for (const char* ignored : {"-", ""})
     {
         QStatusTipEvent tip(ignored);
         QApplication::sendEvent(f.MeasureButton, &tip);

@@ -26,7 +26,7 @@ std::string refusedUrl()
 }
 
 // NASA POWER's answer averaged at altitude 0: 2018's daylight hours, then those of 2019.
-const char *kNasaAveraged = "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
+const char* kNasaAveraged = "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
                             "AvgReflectedIrradiance,AvgTemperature,AvgWindSpeed\r\n"
                             "01-01,06:00,17.00,21.00,0.00,9.3,2.3\r\n"
                             "01-01,07:00,104.00,51.00,0.00,11.0,3.3\r\n"
@@ -50,7 +50,7 @@ protected:
         request.services.nasaBase = nasa.baseUrl();
     }
     std::string hourlyPath() const { return home.file("site/PVGIST_H.csv"); }
-    std::string workFile(const char *name) const { return home.file(std::string("Korvel_/TMP/") + name); }
+    std::string workFile(const char* name) const { return home.file(std::string("Korvel_/TMP/") + name); }
 
     test::TempHome home;
     test::LocalHttpServer pvgis, nasa;
@@ -63,7 +63,7 @@ TEST_F(ClimateDownload, PvgisAnswerIsAveragedBesideTheModel)
 {
     pvgis.serve("/api/v5_3/seriescalc", test::HttpResponse{200, {}, solartest::pvgisAnswer()});
     std::vector<std::string> status;
-    request.status = [&](const std::string &text) { status.push_back(text); };
+    request.status = [&](const std::string& text) { status.push_back(text); };
 
     const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
     EXPECT_EQ(outcome.path, hourlyPath());
@@ -125,7 +125,7 @@ TEST_F(ClimateDownload, FailuresLeaveNoClimateFile)
 {
     struct Case
     {
-        const char *name;
+        const char* name;
         test::HttpResponse pvgisAnswer, nasaAnswer;
         bool pvgisReachable;
     };
@@ -141,7 +141,7 @@ TEST_F(ClimateDownload, FailuresLeaveNoClimateFile)
          {200, {}, "YEAR,MO,DY,HR,ALLSKY_SFC_SW_DWN,ALLSKY_SFC_SW_DIFF\n"},
          true},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         test::LocalHttpServer p, n;

@@ -13,7 +13,7 @@
 namespace
 {
 
-std::string average(const test::TempHome &home, const std::string &raw, double altitude_m)
+std::string average(const test::TempHome& home, const std::string& raw, double altitude_m)
 {
     const std::string input = home.writeFile("raw.csv", raw);
     const std::string output = home.file("PVGIST_H.csv");
@@ -22,7 +22,7 @@ std::string average(const test::TempHome &home, const std::string &raw, double a
     return test::readFile(output);
 }
 
-std::string convert(const test::TempHome &home, const std::string &nasa, bool expectRows = true)
+std::string convert(const test::TempHome& home, const std::string& nasa, bool expectRows = true)
 {
     const std::string input = home.writeFile("nasa.csv", nasa);
     const std::string output = home.file("raw.csv");
@@ -31,7 +31,7 @@ std::string convert(const test::TempHome &home, const std::string &nasa, bool ex
     return test::readFile(output);
 }
 
-const char *kRawHeader = "time,Gb(i),Gd(i),Gr(i),H_sun,T2m,WS10m,Int\n";
+const char* kRawHeader = "time,Gb(i),Gd(i),Gr(i),H_sun,T2m,WS10m,Int\n";
 
 } // namespace
 
@@ -45,7 +45,7 @@ TEST(ClimateAveraging, LayoutsAndCorrections)
 {
     struct Case
     {
-        const char *name;
+        const char* name;
         std::string raw;
         double altitude_m;
         std::string expected;
@@ -71,7 +71,7 @@ TEST(ClimateAveraging, LayoutsAndCorrections)
          hourlyHeader + ",AvgTemperature,AvgWindSpeed\r\n06-01,10:00,0.00,0.00,3.00,20.0,1.0\r\n"},
         {"no header: the header line alone", "20190601:1000,1,2,3,60,25,2\n", 0, hourlyHeader + "\r\n"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         test::TempHome home;
@@ -115,7 +115,7 @@ TEST(NasaConversion, ColumnsDatesHoursAndUnitsLines)
 {
     struct Case
     {
-        const char *name;
+        const char* name;
         std::string nasa;
         std::string line; // expected data line ("" when none is written)
     };
@@ -137,7 +137,7 @@ TEST(NasaConversion, ColumnsDatesHoursAndUnitsLines)
         {"a short date is skipped", "DATE,HR,ALLSKY_SFC_SW_DWN,ALLSKY_SFC_SW_DIFF\n2018-6,13,500,100\n", ""},
         {"no table header", "YEAR,MO,DY,HR,GHI,DHI\n2018,1,1,13,500,100\n", ""},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         test::TempHome home;
@@ -152,7 +152,7 @@ TEST(NasaConversion, ColumnsDatesHoursAndUnitsLines)
 TEST(NasaConversion, StringRoutines)
 {
     char line[] = " a ,\"b\",,c,";
-    char *fields[8];
+    char* fields[8];
     ASSERT_EQ(split_csv_line(line, fields, 8), 4); // a final comma adds no empty field
     EXPECT_STREQ(fields[0], "a");
     EXPECT_STREQ(fields[1], "b");

@@ -15,7 +15,7 @@ namespace
 
 constexpr double kPi = 3.14159265358979323846;
 
-SunHours hour(const char *date, const char *time, double altitude, double azimuth)
+SunHours hour(const char* date, const char* time, double altitude, double azimuth)
 {
     SunHours h{};
     std::strcpy(h.date, date);
@@ -146,7 +146,7 @@ TEST(HourlyEnergy, ShadedPointsAndTheLoss)
         double loss;
         bool shaded;
     } cases[] = {{1, 1, 14, true}, {1, 2, 28, true}, {0, 1, 70, true}, {1, 0, 0, false}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.optimizer) + " / " + std::to_string(c.shadedPoints));
         mx::solar::RayPassResult rays = clearRays(sun.size(), 5);
@@ -172,7 +172,7 @@ TEST(HourlyEnergy, ShadedPointsAndTheLoss)
 TEST(HourlyEnergy, PanelQuantities)
 {
     PANEL p = panel(0, 180);
-    for (const auto &[stored, kW] : {std::pair{400.0, 0.4}, {0.4, 0.4}, {100.0, 100.0}})
+    for (const auto& [stored, kW] : {std::pair{400.0, 0.4}, {0.4, 0.4}, {100.0, 100.0}})
     {
         p.PanelPowerratingKW = stored;
         EXPECT_DOUBLE_EQ(mx::solar::panelPowerKw(p), kW);

@@ -24,7 +24,7 @@ namespace
 
 constexpr double kShift[3] = {500000, 5800000, 100}; // project = local + shift
 
-std::vector<std::string> linesOf(const std::string &text)
+std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -33,13 +33,13 @@ std::vector<std::string> linesOf(const std::string &text)
     return lines;
 }
 
-size_t fieldCount(const std::string &line)
+size_t fieldCount(const std::string& line)
 {
     return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
 }
 
 // A climate table for every hour of a leap year: beam 200, diffuse 100, 25 deg C.
-const mx::solar::ClimateTable &climate()
+const mx::solar::ClimateTable& climate()
 {
     static const mx::solar::ClimateTable table = []
     {
@@ -111,8 +111,8 @@ protected:
             return true;
         };
     }
-    mx::solar::RunOutcome run(const std::vector<PANEL> &panels, const std::function<bool(int)> &progress = {},
-                              std::FILE *log = nullptr)
+    mx::solar::RunOutcome run(const std::vector<PANEL>& panels, const std::function<bool(int)>& progress = {},
+                              std::FILE* log = nullptr)
     {
         return mx::solar::analyzePanels(panels, site, setup, progress, log);
     }
@@ -130,7 +130,7 @@ TEST_F(PanelRun, ShadingFileAndRayFileOfAPanel)
     const PANEL panel = panelAt(3, 0, 0);
     const mx::solar::RunOutcome outcome = run({panel});
     ASSERT_EQ(outcome.finished, 1);
-    const mx::solar::PanelOutcome &p = outcome.panels[0];
+    const mx::solar::PanelOutcome& p = outcome.panels[0];
     ASSERT_TRUE(p.analysed);
     EXPECT_FALSE(p.reused);
     EXPECT_EQ(p.sunPathFile, home.file("Korvel_/TMP/Panel_3_1_Sun.csv"));
@@ -194,7 +194,7 @@ TEST_F(PanelRun, ReuseIsKeyedOnEverythingThatChangesTheResults)
     const mx::solar::PanelOutcome again = run({panel}).panels[0];
     EXPECT_TRUE(again.reused);
     EXPECT_EQ(queries.load(), 0);
-    const CombinedPanelResults &reused = again.result;
+    const CombinedPanelResults& reused = again.result;
     EXPECT_DOUBLE_EQ(reused.RawEnergy, fresh.RawEnergy);
     for (int m = 0; m < 12; ++m)
     {
@@ -210,24 +210,23 @@ TEST_F(PanelRun, ReuseIsKeyedOnEverythingThatChangesTheResults)
 
     struct Change
     {
-        const char *name;
-        std::function<void(PANEL &, mx::solar::RunSetup &)> apply;
+        const char* name;
+        std::function<void(PANEL&, mx::solar::RunSetup&)> apply;
         bool reuse;
     };
     const Change changes[] = {
-        {"moved half a millimetre", [](PANEL &p, mx::solar::RunSetup &) { p.CenterPoint.X += 0.0005; }, true},
-        {"moved 1.5 m", [](PANEL &p, mx::solar::RunSetup &) { p.CenterPoint.X += 1.5; }, false},
-        {"raised 5 cm", [](PANEL &p, mx::solar::RunSetup &) { p.CenterPoint.Z += 0.05; }, false},
-        {"tilted", [](PANEL &p, mx::solar::RunSetup &) { p.DTilt = 25; }, false},
-        {"turned", [](PANEL &p, mx::solar::RunSetup &) { p.DAzimuth = 190; }, false},
-        {"other module", [](PANEL &p, mx::solar::RunSetup &) { p.Efficiency = 21; }, false},
-        {"centre only", [](PANEL &, mx::solar::RunSetup &s) { s.options.onlyCenter = true; }, false},
-        {"string inverter", [](PANEL &, mx::solar::RunSetup &s) { s.options.optimizerType = 0; }, false},
-        {"new climate file", [](PANEL &, mx::solar::RunSetup &s) { s.identity.climate = "climate B"; },
-         false},
-        {"changed scene", [](PANEL &, mx::solar::RunSetup &s) { s.identity.scene = "scene B"; }, false},
+        {"moved half a millimetre", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.X += 0.0005; }, true},
+        {"moved 1.5 m", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.X += 1.5; }, false},
+        {"raised 5 cm", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.Z += 0.05; }, false},
+        {"tilted", [](PANEL& p, mx::solar::RunSetup&) { p.DTilt = 25; }, false},
+        {"turned", [](PANEL& p, mx::solar::RunSetup&) { p.DAzimuth = 190; }, false},
+        {"other module", [](PANEL& p, mx::solar::RunSetup&) { p.Efficiency = 21; }, false},
+        {"centre only", [](PANEL&, mx::solar::RunSetup& s) { s.options.onlyCenter = true; }, false},
+        {"string inverter", [](PANEL&, mx::solar::RunSetup& s) { s.options.optimizerType = 0; }, false},
+        {"new climate file", [](PANEL&, mx::solar::RunSetup& s) { s.identity.climate = "climate B"; }, false},
+        {"changed scene", [](PANEL&, mx::solar::RunSetup& s) { s.identity.scene = "scene B"; }, false},
     };
-    for (const Change &c : changes)
+    for (const Change& c : changes)
     {
         SCOPED_TRACE(c.name);
         PANEL changed = panel;
@@ -248,7 +247,7 @@ TEST_F(PanelRun, ManyPanelsOnWorkersInPanelOrder)
         row.push_back(panelAt(k + 1, 3.0 * k, 0));
     setup.threads = 2;
     std::vector<int> reported;
-    std::FILE *log = std::tmpfile();
+    std::FILE* log = std::tmpfile();
     const mx::solar::RunOutcome outcome = run(
         row,
         [&](int percent)
@@ -262,7 +261,7 @@ TEST_F(PanelRun, ManyPanelsOnWorkersInPanelOrder)
     ASSERT_FALSE(reported.empty());
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_EQ(reported.back(), 100);
-    for (const auto &p : outcome.panels)
+    for (const auto& p : outcome.panels)
         EXPECT_TRUE(p.analysed);
 
     // The log holds each panel's lines whole, in panel order.
@@ -300,7 +299,7 @@ TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
         EXPECT_GE(outcome.finished, 4);
         EXPECT_LT(outcome.finished, 16);
         int finished = 0;
-        for (const mx::solar::PanelOutcome &p : outcome.panels)
+        for (const mx::solar::PanelOutcome& p : outcome.panels)
         {
             const std::string csv = mx::solar::shadingCsvPath(setup.shadingFolder, p.result.panel);
             if (p.cancelled)
@@ -329,7 +328,7 @@ TEST_F(PanelRun, HoursWithoutAClimateLineAreCountedAndTraced)
                                  "AvgReflectedIrradiance",
                                  "01-15,10:00,200.00,100.00,0.00"});
     setup.climate = &januaryOnly;
-    std::FILE *previous = fp_prt;
+    std::FILE* previous = fp_prt;
     const std::string traceFile = home.file("trace.txt");
     fp_prt = std::fopen(traceFile.c_str(), "w");
     const mx::solar::PanelOutcome p = run({panelAt(5, 0, 0)}).panels[0];

@@ -94,18 +94,18 @@ namespace
 TEST(ReportMenu, EachVariantSetsItsSettingsBeforeAskingTheLoss)
 {
     test::MainFormSession session({.beforeStart = {}, .show = false});
-    TFormOv3 &form = session.form();
+    TFormOv3& form = session.form();
     const struct
     {
-        QAction *item;
-        const char *caption;
+        QAction* item;
+        const char* caption;
         bool onlyCenter;
         int optimizer;
     } variants[] = {{form.N5pointsOptimizer1, "5 points +Optimizer", false, 1},
                     {form.CenterOptimizer1, "Center + Optimizer", true, 1},
                     {form.N5points1, "5 points + String Inverter", false, 0},
                     {form.CenterStringInverter1, "Center + String Inverter", true, 0}};
-    for (const auto &v : variants)
+    for (const auto& v : variants)
     {
         SCOPED_TRACE(v.caption);
         ASSERT_NE(v.item, nullptr);

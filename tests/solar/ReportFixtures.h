@@ -23,7 +23,7 @@ struct SummaryLine
     std::string roof = "Tiled Roof";
 };
 
-inline std::string summaryLine(const SummaryLine &l)
+inline std::string summaryLine(const SummaryLine& l)
 {
     std::string s = mx::platform::format("%s,500000.00,5800000.00,101.00,%.1f,%.1f,%.3f,%s,20.0,",
                                          l.id.c_str(), l.tilt, l.azimuth, l.power_W, l.moduleType.c_str());
@@ -34,18 +34,18 @@ inline std::string summaryLine(const SummaryLine &l)
     return s;
 }
 
-inline std::vector<std::string> summaryLines(const std::vector<SummaryLine> &rows)
+inline std::vector<std::string> summaryLines(const std::vector<SummaryLine>& rows)
 {
     std::vector<std::string> lines{mx::solar::kSummaryHeader};
-    for (const SummaryLine &r : rows)
+    for (const SummaryLine& r : rows)
         lines.push_back(summaryLine(r));
     return lines;
 }
 
-inline std::string summaryText(const std::vector<SummaryLine> &rows)
+inline std::string summaryText(const std::vector<SummaryLine>& rows)
 {
     std::string text;
-    for (const std::string &l : summaryLines(rows))
+    for (const std::string& l : summaryLines(rows))
         text += l + "\n";
     return text;
 }

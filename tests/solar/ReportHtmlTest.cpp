@@ -26,13 +26,13 @@ namespace
 
 using solartest::SummaryLine;
 
-std::string readAll(const std::string &path)
+std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-size_t count(const std::string &text, const std::string &what)
+size_t count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
@@ -40,7 +40,7 @@ size_t count(const std::string &text, const std::string &what)
     return n;
 }
 
-mx::solar::ReportContext context(const std::string &country = "")
+mx::solar::ReportContext context(const std::string& country = "")
 {
     mx::solar::ReportContext c;
     c.modelFile = "/site/House.obj";
@@ -70,12 +70,12 @@ TEST(HtmlText, Base64OfEveryRemainder)
                  {"fooba", "Zm9vYmE="},
                  {"foobar", "Zm9vYmFy"},
                  {"\xFF\xFE\x00", "//4A"}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.in);
         const std::string in(c.in, std::string_view(c.out) == "//4A" ? 3 : std::strlen(c.in));
         EXPECT_EQ(
-            Base64Encode(reinterpret_cast<const unsigned char *>(in.data()), static_cast<int>(in.size())),
+            Base64Encode(reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())),
             c.out);
     }
 }
@@ -101,7 +101,7 @@ TEST(HtmlText, CleanTextEscapesAndKeepsTheDegreeMapping)
         {"\xEF\xBB\xBFHaifa\xE2\x80\x8B", "Haifa"},
         {"&deg;", "&amp;deg;"}, // text that looks like a reference stays text
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(CleanHTMLText(c.in), c.out);
@@ -111,8 +111,8 @@ TEST(HtmlText, CleanTextEscapesAndKeepsTheDegreeMapping)
 TEST(HtmlText, PictureWithinTheLimitOrNothing)
 {
     test::TempHome home;
-    std::FILE *log = std::tmpfile();
-    const auto sized = [&](const char *name, size_t bytes)
+    std::FILE* log = std::tmpfile();
+    const auto sized = [&](const char* name, size_t bytes)
     {
         const std::string path = home.file(name);
         std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
@@ -221,7 +221,7 @@ TEST(HtmlReport, SummaryLanguageFollowsTheCountryInAnyCase)
                  {"France", nullptr},
                  {"", nullptr}};
     const std::vector<std::string> lines = threePanels();
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.country);
         const std::string page =
@@ -262,7 +262,7 @@ TEST(TechnicalDocumentation, StatesTheParametersTheAnalysisUsed)
 {
     test::TempHome home;
     std::vector<SummaryLine> rows(20);
-    for (SummaryLine &r : rows)
+    for (SummaryLine& r : rows)
     {
         r.power_W = 500; // 20 x 0.5 kW = 10 kW
         r.annual = 800;  // 16,000 kWh
@@ -286,7 +286,7 @@ TEST(TechnicalDocumentation, StatesTheParametersTheAnalysisUsed)
     ASSERT_EQ(path, home.file("run_TechnicalDocumentation.html")) << error;
     std::ifstream in(path);
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const char *expected[] = {
+    const char* expected[] = {
         "<strong>Total System Power:</strong> 10.00 kWp",
         "<strong>Average Panel Power:</strong> 500 W",
         "System specific yield: 1600 kWh/kWp. Capacity factor: 18.3%.",
@@ -305,7 +305,7 @@ TEST(TechnicalDocumentation, StatesTheParametersTheAnalysisUsed)
         "Location: Town, Region, Cyprus (32&deg;30&#39;00.00&quot;N, 34&deg;54&#39;00.00&quot;E)",
         "href='run.html'",
     };
-    for (const char *e : expected)
+    for (const char* e : expected)
         EXPECT_NE(page.find(e), std::string::npos) << e;
     EXPECT_EQ(page.find("DMXXXG12RT"), std::string::npos);
 }

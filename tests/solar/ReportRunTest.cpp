@@ -30,14 +30,14 @@
 namespace
 {
 
-std::string readFile(const std::string &path)
+std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A panel 2 m x 1 m tilted 20 deg to the south, its centre at (x, 0, 1).
-PANEL panelAt(int number, double x, const char *moduleType = "Mono 400 W")
+PANEL panelAt(int number, double x, const char* moduleType = "Mono 400 W")
 {
     PANEL p{};
     std::snprintf(p.Name, sizeof p.Name, "%d/1", number);
@@ -107,7 +107,7 @@ protected:
         test::processEvents();
     }
 
-    mx::solar::ReportRunRequest request(const std::string &name, bool onlyCenter, int optimizer)
+    mx::solar::ReportRunRequest request(const std::string& name, bool onlyCenter, int optimizer)
     {
         mx::solar::ReportRunRequest q;
         q.panels = {panelAt(1, 0), panelAt(2, 3), panelAt(3, 6), panelAt(4, 9, "UnknownType")};
@@ -123,7 +123,7 @@ protected:
         q.setup.shadingFolder = home.makeFolder("site/PANELS/SHADING/" + name);
         q.setup.rays = mx::solar::engineRayCaster();
         q.setup.identity = {mx::solar::climateFileIdentity(climate), mx::solar::sceneFingerprint()};
-        q.savePicture = [](const std::string &path)
+        q.savePicture = [](const std::string& path)
         { return Ov3d_Save_Thumbnail_Image(path.c_str(), 480, 360) != 0; };
         q.context.generated = "2026-01-02 03:04";
         q.context.latitude = q.latitude;
@@ -143,7 +143,7 @@ protected:
 };
 
 // The figures the report must show, worked out from the summary CSV alone.
-void expectFiguresOfTheCsv(const std::string &csv, const std::string &page)
+void expectFiguresOfTheCsv(const std::string& csv, const std::string& page)
 {
     const std::vector<std::string> lines = mx::platform::readTextLines(csv);
     ASSERT_EQ(lines.size(), 4u); // header and three analysed panels
@@ -178,7 +178,7 @@ void expectFiguresOfTheCsv(const std::string &csv, const std::string &page)
             mx::platform::format("All panels show consistent performance (%.0f-%.0f kWh/year)", minE, maxE));
     else
         expected.push_back(mx::platform::format("High Energy (%.0f+ kWh/year)", minE + 0.75 * range));
-    for (const std::string &e : expected)
+    for (const std::string& e : expected)
         EXPECT_NE(page.find(e), std::string::npos) << e;
 }
 
@@ -186,17 +186,17 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
 {
     const struct
     {
-        const char *name;
+        const char* name;
         bool onlyCenter;
         int optimizer;
-        const char *method;
+        const char* method;
     } variants[] = {
         {"five_optimizer", false, 1, "Multi-point (4 corners + center) | Power optimizer"},
         {"center_optimizer", true, 1, "Single-point | Power optimizer"},
         {"five_string", false, 0, "Multi-point (4 corners + center) | String inverter"},
         {"center_string", true, 0, "Single-point | String inverter"},
     };
-    for (const auto &v : variants)
+    for (const auto& v : variants)
     {
         SCOPED_TRACE(v.name);
         const mx::solar::ReportRunRequest q = request(v.name, v.onlyCenter, v.optimizer);
@@ -256,11 +256,11 @@ TEST(EnergyLoss, WholePercentagesBelowAHundredOnly)
 {
     const struct
     {
-        const char *text;
+        const char* text;
         int value; // -1: refused
     } cases[] = {{"0", 0},   {"12", 12},  {"12.5", 12}, {" 99 ", 99},  {"100", -1}, {"150", -1},
                  {"-1", -1}, {"abc", -1}, {"", -1},     {"12abc", -1}, {"1e1", -1}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         const std::optional<int> v = mx::solar::parseEnergyLoss(c.text);
@@ -271,7 +271,7 @@ TEST(EnergyLoss, WholePercentagesBelowAHundredOnly)
 
 // Runs chromium headless on the page with a hook that records script errors and clicks headers;
 // returns the hook's text ("" when the browser is missing or failed).
-std::string browserHook(const test::TempHome &home, const std::string &report)
+std::string browserHook(const test::TempHome& home, const std::string& report)
 {
     std::string page = readFile(report);
     const std::string errors = "<script>window.__errors=[];window.addEventListener('error',function(e){"
@@ -309,7 +309,7 @@ document.addEventListener('DOMContentLoaded', function () {
     return text.substr(start + 15, end - start - 15);
 }
 
-std::vector<double> numbersAfter(const std::string &text, const std::string &key)
+std::vector<double> numbersAfter(const std::string& text, const std::string& key)
 {
     const size_t p = text.find(key);
     std::istringstream in(text.substr(p + key.size(), text.find('\n', p) - p - key.size()));
@@ -326,8 +326,8 @@ TEST(ReportInBrowser, LoadsWithoutScriptErrorAndSortsByAHeaderClick)
     test::TempHome home;
     std::vector<solartest::SummaryLine> rows(5);
     const double annual[5] = {300, 1200, 95.5, 800, 1000};
-    const char *ids[5] = {"10/1", "2/1", "1/1", "3/2", "21/1"};
-    const char *modules[5] = {"Beta 400", "alpha 400", "Gamma 4 &", "delta", "Alpha 410"};
+    const char* ids[5] = {"10/1", "2/1", "1/1", "3/2", "21/1"};
+    const char* modules[5] = {"Beta 400", "alpha 400", "Gamma 4 &", "delta", "Alpha 410"};
     for (int i = 0; i < 5; ++i)
     {
         rows[static_cast<size_t>(i)].annual = annual[i];

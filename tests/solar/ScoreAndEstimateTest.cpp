@@ -10,7 +10,7 @@
 namespace
 {
 
-CombinedPanelResults result(const char *name, char group, int roofType, double shadingPercent)
+CombinedPanelResults result(const char* name, char group, int roofType, double shadingPercent)
 {
     CombinedPanelResults r;
     std::strcpy(r.panel.Name, name);
@@ -33,7 +33,7 @@ CombinedPanelResults result(const char *name, char group, int roofType, double s
     return r;
 }
 
-std::vector<std::string> fieldsOf(const std::string &line)
+std::vector<std::string> fieldsOf(const std::string& line)
 {
     std::vector<std::string> fields;
     std::istringstream in(line);
@@ -49,13 +49,13 @@ TEST(PanelScore, ScoreAndGradeFromShading)
     const struct
     {
         double shading, score;
-        const char *grade;
+        const char* grade;
     } cases[] = {{0, 85, "A  VERY GOOD"},
                  {20, 75, "B  GOOD"},
                  {50, 60, "C  ACCEPTABLE"},
                  {60, 55, "D  NEEDS IMPROVEMENT"},
                  {100, 35, "D  NEEDS IMPROVEMENT"}};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.shading);
         CombinedPanelResults r = result("1/1", 0, 0, c.shading);

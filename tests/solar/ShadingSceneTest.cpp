@@ -55,12 +55,12 @@ PANEL flatPanel(double x = 0, double y = 0, double z = 1)
 }
 
 // Writes an OBJ of quads (four corners each, z up) and adds it to the scene under prefix.
-void addQuads(const test::TempHome &home, const std::string &prefix,
-              const std::vector<std::array<P3, 4>> &quads)
+void addQuads(const test::TempHome& home, const std::string& prefix,
+              const std::vector<std::array<P3, 4>>& quads)
 {
     std::string obj = "g " + prefix + "\n";
-    for (const auto &q : quads)
-        for (const P3 &c : q)
+    for (const auto& q : quads)
+        for (const P3& c : q)
             obj += "v " + std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z) + "\n";
     for (size_t k = 0; k < quads.size(); ++k)
         obj += "f " + std::to_string(4 * k + 1) + " " + std::to_string(4 * k + 2) + " " +
@@ -104,14 +104,14 @@ protected:
     }
     void TearDown() override { Ov3d_Clear(); }
 
-    mx::solar::RayPassResult cast(const PANEL &panel)
+    mx::solar::RayPassResult cast(const PANEL& panel)
     {
         return mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster().query,
                                           nullptr, {});
     }
     // Every analysed hour of the centre's rays against the expectation of each hour.
-    void expectHours(const mx::solar::RayPassResult &rays,
-                     const std::function<Expect(const Vec3 &)> &expected, int &shadedHours)
+    void expectHours(const mx::solar::RayPassResult& rays, const std::function<Expect(const Vec3&)>& expected,
+                     int& shadedHours)
     {
         shadedHours = 0;
         int analysed = 0;
@@ -140,7 +140,7 @@ protected:
 };
 
 // Where a ray from `from` along d meets the horizontal rectangle, by plain geometry.
-Expect throughRectangle(P3 from, const Vec3 &d, double x0, double x1, double y0, double y1, double z)
+Expect throughRectangle(P3 from, const Vec3& d, double x0, double x1, double y0, double y1, double z)
 {
     if (std::fabs(d.z) < 1e-12)
         return Expect::Clear;
@@ -163,7 +163,7 @@ TEST_F(ShadingScene, NothingAroundShadesNoHour)
     addQuads(home, "ground", {horizontal(-50, 50, -50, 50, 0)}); // below the panel: never in the way
     int shaded = 0;
     expectHours(
-        cast(flatPanel()), [](const Vec3 &) { return Expect::Clear; }, shaded);
+        cast(flatPanel()), [](const Vec3&) { return Expect::Clear; }, shaded);
     EXPECT_EQ(shaded, 0);
 }
 
@@ -172,13 +172,13 @@ TEST_F(ShadingScene, CeilingShadesEveryHourUnlessHidden)
     addQuads(home, "ceiling", {horizontal(-60, 60, -60, 60, 3)});
     int shaded = 0;
     expectHours(
-        cast(flatPanel()), [](const Vec3 &) { return Expect::Shaded; }, shaded);
+        cast(flatPanel()), [](const Vec3&) { return Expect::Shaded; }, shaded);
     EXPECT_GT(shaded, 3000);
 
     // A hidden layer is out of every ray query.
     Ov3d_SetLayerOutputFlag("ceiling_ceiling", 0);
     expectHours(
-        cast(flatPanel()), [](const Vec3 &) { return Expect::Clear; }, shaded);
+        cast(flatPanel()), [](const Vec3&) { return Expect::Clear; }, shaded);
     EXPECT_EQ(shaded, 0);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ShadingScene, WestWallShadesTheAfternoonHoursThatMeetIt)
     const mx::solar::RayPassResult rays = cast(flatPanel());
     expectHours(
         rays,
-        [](const Vec3 &d)
+        [](const Vec3& d)
         {
             if (d.x >= 0)
                 return Expect::Clear;
@@ -217,7 +217,7 @@ TEST_F(ShadingScene, OtherPanelsShadeButNeverThePanelItself)
     int shaded = 0;
     expectHours(
         cast(flatPanel()),
-        [](const Vec3 &d) {
+        [](const Vec3& d) {
             return throughRectangle({0, 0, 1}, d, -1, 1, -3, -1, 2);
         },
         shaded);
@@ -230,12 +230,12 @@ TEST_F(ShadingScene, OtherPanelsShadeButNeverThePanelItself)
     PANEL thick = flatPanel();
     thick.Thickness = 1000;
     expectHours(
-        cast(thick), [](const Vec3 &) { return Expect::Clear; }, shaded);
+        cast(thick), [](const Vec3&) { return Expect::Clear; }, shaded);
     EXPECT_EQ(shaded, 0);
     // The same slab does shade a neighbour north of it, low in the winter sun.
     expectHours(
         cast(flatPanel(0, 2, 0.2)),
-        [](const Vec3 &d)
+        [](const Vec3& d)
         {
             // The slab's south-facing side is hidden behind its top and north side.
             const Expect top = throughRectangle({0, 2, 0.2}, d, -1, 1, -0.5, 0.5, 1.5);
@@ -264,7 +264,7 @@ TEST_F(ShadingScene, WorkersCastThroughASnapshotOfTheSceneAtTheStart)
     setup.identity = {"climate", "scene"};
     setup.sunPathFolder = home.makeFolder("TMP");
     setup.threads = 2;
-    const auto run = [&](const char *folder)
+    const auto run = [&](const char* folder)
     {
         setup.shadingFolder = home.makeFolder(folder);
         return mx::solar::analyzePanels(row, site, setup, {}, nullptr);

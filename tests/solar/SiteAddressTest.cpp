@@ -25,7 +25,7 @@
 namespace
 {
 
-mx::solar::AddressService serviceAt(const test::LocalHttpServer &server)
+mx::solar::AddressService serviceAt(const test::LocalHttpServer& server)
 {
     mx::solar::AddressService s;
     s.base = server.baseUrl();
@@ -73,7 +73,7 @@ TEST(SiteAddress, AnswersGiveTheNonEmptyPartsInOrder)
 {
     test::LocalHttpServer server;
     ASSERT_TRUE(server.ok());
-    for (const AnswerCase &c : kAnswers)
+    for (const AnswerCase& c : kAnswers)
     {
         SCOPED_TRACE(c.json);
         server.serve("/data/", test::HttpResponse{200, {}, c.json});
@@ -114,7 +114,7 @@ TEST(SiteAddress, FailingOrSlowServiceGivesNoAddressInTime)
 class TlsServer
 {
 public:
-    explicit TlsServer(const test::TempHome &home) : m_folder(home.makeFolder("tls"))
+    explicit TlsServer(const test::TempHome& home) : m_folder(home.makeFolder("tls"))
     {
         const std::string d = m_folder;
         const std::string script =
@@ -134,7 +134,7 @@ public:
                 _exit(1);
             const std::string accept = "127.0.0.1:" + std::to_string(m_port);
             execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", "../srv.pem", "-key",
-                   "../srv.key", "-HTTP", "-quiet", static_cast<char *>(nullptr));
+                   "../srv.key", "-HTTP", "-quiet", static_cast<char*>(nullptr));
             _exit(1);
         }
         for (int i = 0; i < 100 && !accepting(); ++i)
@@ -152,7 +152,7 @@ public:
     std::string base() const { return "https://127.0.0.1:" + std::to_string(m_port); }
     std::string caFile() const { return m_folder + "ca.pem"; }
     // The answer to a request target (path and query).
-    void serve(const std::string &target, const std::string &body) const
+    void serve(const std::string& target, const std::string& body) const
     {
         std::filesystem::create_directories(m_folder + "www/data");
         std::ofstream(m_folder + "www" + target, std::ios::binary)
@@ -168,8 +168,8 @@ private:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t n = sizeof a;
-        bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        getsockname(s, reinterpret_cast<sockaddr *>(&a), &n);
+        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
         close(s);
         return ntohs(a.sin_port);
     }
@@ -180,7 +180,7 @@ private:
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(m_port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         close(s);
         return ok;
     }

@@ -17,7 +17,7 @@ namespace
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::string> linesOf(const std::string &text)
+std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -119,7 +119,7 @@ TEST(SunPath, LinesOfAYearForThreePanels)
         {90, 0, 914, "2025-03-26,04:00,4.43,89.96,89.96,0.0015", "2025-09-12,04:00,7.31,89.65,89.66,0.0115"},
     };
     const mx::solar::SiteSunTable site(32, 35, 2025);
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.tilt) + " / " + std::to_string(c.azimuth));
         const mx::solar::PanelSunPath path = mx::solar::panelSunPath(site, c.tilt, c.azimuth);

@@ -19,7 +19,7 @@
 namespace
 {
 
-std::string readAll(const std::string &path)
+std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         KORVELINI = &ini;
-        for (const char *name :
+        for (const char* name :
              {"model.jpg", "graph.jpg", "panels.jpg", "tools.jpg", "icons.jpg", "menu.jpg", "plane.jpg"})
             pictures.push_back(
                 home.writeFile(std::string("shots/") + name, std::string("\xFF\xD8\xFF") + name));
@@ -57,7 +57,7 @@ TEST_F(UserManual, FirstUseAsksSevenPicturesAndCancelLeavesEverythingAsItWas)
     std::error_code ec;
     EXPECT_FALSE(std::filesystem::exists(home.file("shots/Panelyze_Manual.html"), ec));
 
-    const char *titles[] = {"3D Model",      "Graph",     "Panels image",   "Panels tools",
+    const char* titles[] = {"3D Model",      "Graph",     "Panels image",   "Panels tools",
                             "Toolbar Icons", "Main Menu", "Reference Plane"};
     std::string path;
     {

@@ -33,7 +33,7 @@ std::string folderWithSlash(std::string folder)
     return folder;
 }
 
-std::string write(const std::string &path, const std::string &text)
+std::string write(const std::string& path, const std::string& text)
 {
     std::string error;
     if (!mx::platform::writeAtomically(path, text, error))
@@ -46,7 +46,7 @@ std::string write(const std::string &path, const std::string &text)
 
 } // namespace
 
-std::string houseObjText(const std::string &mtlName)
+std::string houseObjText(const std::string& mtlName)
 {
     return "# test house: 10 m x 8 m, eaves 3 m, ridge 6 m along x\n"
            "mtllib " +
@@ -71,7 +71,7 @@ std::string houseMtlText()
            "newmtl walls\nKa 0 0 0\nKd 1 1 1\nd 1\nillum 1\n";
 }
 
-std::string writeHouseObj(const std::string &folder, const std::string &name)
+std::string writeHouseObj(const std::string& folder, const std::string& name)
 {
     const std::string base = folderWithSlash(folder) + name;
     if (write(base + ".mtl", houseMtlText()).empty())
@@ -79,7 +79,7 @@ std::string writeHouseObj(const std::string &folder, const std::string &name)
     return write(base + ".obj", houseObjText(name + ".mtl"));
 }
 
-std::string wallObjText(const WallSpec &wall)
+std::string wallObjText(const WallSpec& wall)
 {
     const double y0 = wall.y_m - wall.width_m / 2, y1 = wall.y_m + wall.width_m / 2;
     const double z0 = wall.base_m, z1 = wall.base_m + wall.height_m;
@@ -98,7 +98,7 @@ std::string sampleHouseFolder()
     return MX_SAMPLES_DIR "/house/";
 }
 
-std::string writeWallObj(const std::string &folder, const WallSpec &wall, const std::string &name)
+std::string writeWallObj(const std::string& folder, const WallSpec& wall, const std::string& name)
 {
     return write(folderWithSlash(folder) + name + ".obj", wallObjText(wall));
 }

@@ -16,11 +16,11 @@ namespace test
 // - group "walls" (material "walls", white): 10 triangles, the four walls and both gables.
 // Vertex numbers (1-based): 1 (0,0,0) 2 (10,0,0) 3 (10,8,0) 4 (0,8,0) 5 (0,0,3) 6 (10,0,3)
 // 7 (10,8,3) 8 (0,8,3) 9 (0,4,6) 10 (10,4,6).
-std::string houseObjText(const std::string &mtlName = "house.mtl");
+std::string houseObjText(const std::string& mtlName = "house.mtl");
 std::string houseMtlText();
 // Writes folder + name + ".obj" and ".mtl"; returns the OBJ path (empty, with a test failure,
 // when it cannot be written).
-std::string writeHouseObj(const std::string &folder, const std::string &name = "house");
+std::string writeHouseObj(const std::string& folder, const std::string& name = "house");
 
 // A wall: the vertical rectangle x = x_m, y from y_m - width_m / 2 to y_m + width_m / 2, z from
 // base_m to base_m + height_m; two triangles in group "wall" (no material), facing -x when x_m > 0
@@ -33,10 +33,10 @@ struct WallSpec
     double height_m = 12.0;
     double base_m = 0.0;
 };
-std::string wallObjText(const WallSpec &wall);
+std::string wallObjText(const WallSpec& wall);
 // Writes folder + name + ".obj" (no material file); returns its path.
-std::string writeWallObj(const std::string &folder, const WallSpec &wall = {},
-                         const std::string &name = "wall");
+std::string writeWallObj(const std::string& folder, const WallSpec& wall = {},
+                         const std::string& name = "wall");
 
 // The folder of the sample house the build generates ("house.obj", "house.mtl", "house.jpg",
 // "house.prj", "offset.txt"), ending with "/". Tests that change files copy it first.

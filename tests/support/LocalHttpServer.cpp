@@ -26,7 +26,7 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
 constexpr int kReadTimeout_ms = 5000;
 
-bool equalsNoCase(const std::string &a, const std::string &b)
+bool equalsNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) {
@@ -35,7 +35,7 @@ bool equalsNoCase(const std::string &a, const std::string &b)
                                               });
 }
 
-std::string trimmed(const std::string &text)
+std::string trimmed(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -44,7 +44,7 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-const char *reasonPhrase(int status)
+const char* reasonPhrase(int status)
 {
     switch (status)
     {
@@ -86,7 +86,7 @@ const char *reasonPhrase(int status)
     return "Status";
 }
 
-bool sendAll(int socket, const std::string &data)
+bool sendAll(int socket, const std::string& data)
 {
     size_t sent = 0;
     while (sent < data.size())
@@ -110,7 +110,7 @@ public:
 
     // Reads a line ending in LF (the CR LF is removed); false at the end, on a stall or when
     // the line passes limit.
-    bool line(std::string &out, size_t limit)
+    bool line(std::string& out, size_t limit)
     {
         for (;;)
         {
@@ -128,7 +128,7 @@ public:
         }
     }
 
-    bool exactly(size_t count, std::string &out)
+    bool exactly(size_t count, std::string& out)
     {
         while (m_buffer.size() - m_pos < count)
         {
@@ -170,7 +170,7 @@ private:
 };
 
 // Reads a chunked body into out; false when it is malformed or too large.
-bool readChunked(Reader &reader, std::string &out)
+bool readChunked(Reader& reader, std::string& out)
 {
     std::string line;
     for (;;)
@@ -182,7 +182,7 @@ bool readChunked(Reader &reader, std::string &out)
         {
             size = std::stoul(line, nullptr, 16);
         }
-        catch (const std::exception &)
+        catch (const std::exception&)
         {
             return false;
         }
@@ -200,12 +200,12 @@ bool readChunked(Reader &reader, std::string &out)
     return true;
 }
 
-std::string responseText(const HttpResponse &response, bool withBody)
+std::string responseText(const HttpResponse& response, bool withBody)
 {
     std::string text =
         "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     bool hasLength = false;
-    for (const auto &[name, value] : response.headers)
+    for (const auto& [name, value] : response.headers)
     {
         if (equalsNoCase(name, "Connection"))
             continue;
@@ -228,9 +228,9 @@ std::string HttpRequest::path() const
     return target.substr(0, target.find('?'));
 }
 
-std::string HttpRequest::header(const std::string &name) const
+std::string HttpRequest::header(const std::string& name) const
 {
-    for (const auto &[key, value] : headers)
+    for (const auto& [key, value] : headers)
     {
         if (equalsNoCase(key, name))
             return value;
@@ -253,9 +253,9 @@ LocalHttpServer::LocalHttpServer()
     socklen_t length = sizeof address;
     const int on = 1;
     if (m_listen < 0 || ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listen, 16) != 0 ||
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     {
         ADD_FAILURE() << "local HTTP server: can not listen on 127.0.0.1: " << std::strerror(errno);
         return;
@@ -285,17 +285,17 @@ std::string LocalHttpServer::baseUrl() const
     return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
-void LocalHttpServer::serve(const std::string &prefix, HttpResponse response)
+void LocalHttpServer::serve(const std::string& prefix, HttpResponse response)
 {
-    serve(prefix, [response = std::move(response)](const HttpRequest &) { return response; });
+    serve(prefix, [response = std::move(response)](const HttpRequest&) { return response; });
 }
 
-void LocalHttpServer::serve(const std::string &prefix,
-                            std::function<HttpResponse(const HttpRequest &)> handler)
+void LocalHttpServer::serve(const std::string& prefix,
+                            std::function<HttpResponse(const HttpRequest&)> handler)
 {
     std::lock_guard lock(m_mutex);
     auto same =
-        std::find_if(m_routes.begin(), m_routes.end(), [&](const Route &r) { return r.prefix == prefix; });
+        std::find_if(m_routes.begin(), m_routes.end(), [&](const Route& r) { return r.prefix == prefix; });
     if (same != m_routes.end())
         same->handler = std::move(handler);
     else
@@ -398,7 +398,7 @@ void LocalHttpServer::handleConnection(int client)
         {
             size = std::stoul(length);
         }
-        catch (const std::exception &)
+        catch (const std::exception&)
         {
             return refuse(400);
         }
@@ -420,13 +420,13 @@ void LocalHttpServer::handleConnection(int client)
     sendAll(client, responseText(response, request.method != "HEAD"));
 }
 
-HttpResponse LocalHttpServer::respond(const HttpRequest &request) const
+HttpResponse LocalHttpServer::respond(const HttpRequest& request) const
 {
-    std::function<HttpResponse(const HttpRequest &)> handler;
+    std::function<HttpResponse(const HttpRequest&)> handler;
     {
         std::lock_guard lock(m_mutex);
         size_t best = 0;
-        for (const Route &route : m_routes)
+        for (const Route& route : m_routes)
         {
             if (request.target.starts_with(route.prefix) && (!handler || route.prefix.size() > best))
             {
@@ -442,7 +442,7 @@ HttpResponse LocalHttpServer::respond(const HttpRequest &request) const
     {
         return handler(request);
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         // A throwing handler must not end the test program from the server thread.
         ADD_FAILURE() << "local HTTP server: handler for " << request.target << " threw: " << e.what();

@@ -26,7 +26,7 @@ struct HttpRequest
     // The target without its query.
     std::string path() const;
     // The value of the first header with this name (any case); empty when missing.
-    std::string header(const std::string &name) const;
+    std::string header(const std::string& name) const;
 };
 
 struct HttpResponse
@@ -43,8 +43,8 @@ public:
     // Listens on 127.0.0.1 at a port the system picks; ok() tells whether that worked.
     LocalHttpServer();
     ~LocalHttpServer();
-    LocalHttpServer(const LocalHttpServer &) = delete;
-    LocalHttpServer &operator=(const LocalHttpServer &) = delete;
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     bool ok() const { return m_port > 0; }
     int port() const { return m_port; }
@@ -53,9 +53,9 @@ public:
 
     // Requests whose target starts with prefix get this response; the longest matching prefix
     // wins, and serving a prefix again replaces its response. Anything else gets 404.
-    void serve(const std::string &prefix, HttpResponse response);
+    void serve(const std::string& prefix, HttpResponse response);
     // The response is made per request.
-    void serve(const std::string &prefix, std::function<HttpResponse(const HttpRequest &)> handler);
+    void serve(const std::string& prefix, std::function<HttpResponse(const HttpRequest&)> handler);
 
     // Every request received so far, in order (a copy).
     std::vector<HttpRequest> requests() const;
@@ -68,12 +68,12 @@ private:
     struct Route
     {
         std::string prefix;
-        std::function<HttpResponse(const HttpRequest &)> handler;
+        std::function<HttpResponse(const HttpRequest&)> handler;
     };
 
     void run();
     void handleConnection(int client);
-    HttpResponse respond(const HttpRequest &request) const;
+    HttpResponse respond(const HttpRequest& request) const;
     // Sleeps up to ms; returns false when the server is stopping.
     bool pause(int ms) const;
 

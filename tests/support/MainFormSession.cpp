@@ -21,7 +21,7 @@ MainFormSession::MainFormSession(MainFormOptions options)
     if (options.startupOpen)
         mx::shell::hooks().openStartupModel = options.startupOpen;
     else
-        mx::shell::hooks().openStartupModel = [show = options.show](TFormOv3 &form)
+        mx::shell::hooks().openStartupModel = [show = options.show](TFormOv3& form)
         {
             if (show)
                 form.show();

@@ -20,13 +20,13 @@ struct MainFormOptions
     // Runs after the process state was reset and HOME and the data folders were set, before the
     // window is made (e.g. to write a settings file or name the command-line model); gets the
     // HOME folder ending with "/".
-    std::function<void(const std::string &home)> beforeStart;
+    std::function<void(const std::string& home)> beforeStart;
     bool show = true;
     // Runs after connectAllCommands, before the creation event (e.g. to join a test observer).
-    std::function<void(TFormOv3 &form)> connect = {};
+    std::function<void(TFormOv3& form)> connect = {};
     // The start-up open as the program runs it (e.g. the real model-open command); when set it
     // runs in place of show().
-    std::function<void(TFormOv3 &form)> startupOpen = {};
+    std::function<void(TFormOv3& form)> startupOpen = {};
 };
 
 class MainFormSession
@@ -34,12 +34,12 @@ class MainFormSession
 public:
     explicit MainFormSession(MainFormOptions options = {});
     ~MainFormSession();
-    MainFormSession(const MainFormSession &) = delete;
-    MainFormSession &operator=(const MainFormSession &) = delete;
+    MainFormSession(const MainFormSession&) = delete;
+    MainFormSession& operator=(const MainFormSession&) = delete;
 
-    TFormOv3 &form() { return *m_form; }
+    TFormOv3& form() { return *m_form; }
     // The folder that stands for HOME, ending with "/".
-    const std::string &home() const { return m_home.path(); }
+    const std::string& home() const { return m_home.path(); }
     // The exit code the program asked for; -1 while it has not asked to end.
     int exitCode() const { return m_exitCode; }
 

@@ -20,14 +20,14 @@ namespace
 // QApplication keeps references to argc and argv, so both live as long as the program.
 int g_argc = 1;
 char g_programName[] = "modelux64-tests";
-char *g_argv[] = {g_programName, nullptr};
+char* g_argv[] = {g_programName, nullptr};
 
 // Mesa unloads its driver when the display closes; what the driver still holds then would look
 // like leaks without a library name to the leak checker of the sanitizer build, so it stays loaded.
 void keepGlDriversLoaded()
 {
     dl_iterate_phdr(
-        [](dl_phdr_info *info, std::size_t, void *)
+        [](dl_phdr_info* info, std::size_t, void*)
         {
             if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
                 ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
@@ -38,16 +38,16 @@ void keepGlDriversLoaded()
 
 } // namespace
 
-QApplication &qtApp()
+QApplication& qtApp()
 {
-    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return *existing;
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    const char *display = std::getenv("DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
     if ((!platform || !*platform) && (!display || !*display))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
-    auto *app = new QApplication(g_argc, g_argv);
+    auto* app = new QApplication(g_argc, g_argv);
     // Qt sets the user's locale; numbers in files and requests always use ".".
     std::setlocale(LC_NUMERIC, "C");
     return *app;
@@ -62,7 +62,7 @@ void processEvents(int ms)
     while (timer.elapsed() < ms);
 }
 
-int runAllTests(int argc, char **argv)
+int runAllTests(int argc, char** argv)
 {
     // Qt keeps compiled shaders under the HOME it saw first, which is a test's temporary HOME
     // that is gone by then; the cache would bring the folder back after the test removed it.
@@ -70,7 +70,7 @@ int runAllTests(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     keepGlDriversLoaded();
-    if (auto *app = QCoreApplication::instance())
+    if (auto* app = QCoreApplication::instance())
     {
         // Widgets that tests left behind go first, then the application itself.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -10,7 +10,7 @@ namespace test
 // QT_QPA_PLATFORM (the tests run under Xvfb with "xcb"); without it and without a display,
 // "offscreen" is used so that a run outside Xvfb fails in the test, not in the plugin loader.
 // LC_NUMERIC is "C" afterwards, as in the program.
-QApplication &qtApp();
+QApplication& qtApp();
 
 // Runs the event loop for about ms milliseconds (at least one pass), so queued events,
 // deferred deletes and timers get their turn.
@@ -18,6 +18,6 @@ void processEvents(int ms = 0);
 
 // What main() does: initialises GoogleTest, runs every test and then destroys the application
 // (if a test made one) while the test program is still whole. Returns the run's exit code.
-int runAllTests(int argc, char **argv);
+int runAllTests(int argc, char** argv);
 
 } // namespace test

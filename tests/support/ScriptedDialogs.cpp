@@ -28,7 +28,7 @@ DialogScriptGuard::DialogScriptGuard()
 {
     if (mx::platform::dialogScriptActive())
         ADD_FAILURE() << "a dialog script is already running; its expectations are dropped";
-    mx::platform::startDialogScript([](const std::string &message)
+    mx::platform::startDialogScript([](const std::string& message)
                                     { ADD_FAILURE() << "dialog script: " << message; });
 }
 
@@ -37,7 +37,7 @@ DialogScriptGuard::~DialogScriptGuard()
     mx::platform::endDialogScript();
 }
 
-const std::vector<mx::platform::DialogCall> &DialogScriptGuard::log() const
+const std::vector<mx::platform::DialogCall>& DialogScriptGuard::log() const
 {
     return mx::platform::scriptedDialogLog();
 }
@@ -97,7 +97,7 @@ void expectForm(std::string match, int button, bool accepted)
     mx::platform::expectDialog(DialogKind::Form, std::move(match), answer(button, accepted));
 }
 
-void expectFormActions(std::string match, std::function<void(QWidget &)> act)
+void expectFormActions(std::string match, std::function<void(QWidget&)> act)
 {
     DialogAnswer a = answer(kIdOk, true);
     a.act = std::move(act);

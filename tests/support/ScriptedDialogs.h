@@ -26,11 +26,11 @@ class DialogScriptGuard
 public:
     DialogScriptGuard();
     ~DialogScriptGuard();
-    DialogScriptGuard(const DialogScriptGuard &) = delete;
-    DialogScriptGuard &operator=(const DialogScriptGuard &) = delete;
+    DialogScriptGuard(const DialogScriptGuard&) = delete;
+    DialogScriptGuard& operator=(const DialogScriptGuard&) = delete;
 
     // Every dialog asked for so far, in order.
-    const std::vector<mx::platform::DialogCall> &log() const;
+    const std::vector<mx::platform::DialogCall>& log() const;
     // Expected dialogs not yet asked for.
     size_t pending() const;
 };
@@ -47,7 +47,7 @@ void expectFolder(std::string match, std::string folder);
 void expectColour(std::string match, unsigned color);
 void expectForm(std::string match, int button, bool accepted = true);
 // The next form (see mx::platform::execModalForm) is worked by act, which gets the form.
-void expectFormActions(std::string match, std::function<void(QWidget &)> act);
+void expectFormActions(std::string match, std::function<void(QWidget&)> act);
 // The dialog of this kind is closed without a choice (Cancel).
 void expectCancel(mx::platform::DialogKind kind, std::string match);
 

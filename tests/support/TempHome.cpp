@@ -30,7 +30,7 @@ TempHome::TempHome()
     const std::string folder = name.data();
     m_path = folder + "/";
 
-    if (const char *old = std::getenv("HOME"))
+    if (const char* old = std::getenv("HOME"))
     {
         m_hadHome = true;
         m_oldHome = old;
@@ -83,7 +83,7 @@ std::string TempHome::writeFile(std::string_view relative, std::string_view cont
     return path;
 }
 
-std::string readFile(const std::string &path)
+std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -91,7 +91,7 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
-bool fileExists(const std::string &path)
+bool fileExists(const std::string& path)
 {
     std::error_code ec;
     return fs::exists(path, ec);

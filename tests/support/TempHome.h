@@ -14,11 +14,11 @@ class TempHome
 public:
     TempHome();
     ~TempHome();
-    TempHome(const TempHome &) = delete;
-    TempHome &operator=(const TempHome &) = delete;
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
 
     // The folder, ending with "/" (HOME itself is set without the final "/").
-    const std::string &path() const { return m_path; }
+    const std::string& path() const { return m_path; }
     // path() + relative; nothing is created.
     std::string file(std::string_view relative) const;
     // Creates path() + relative with its parents; returns it ending with "/".
@@ -34,7 +34,7 @@ private:
 };
 
 // The whole content of a file; empty when it cannot be read.
-std::string readFile(const std::string &path);
-bool fileExists(const std::string &path);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
 
 } // namespace test

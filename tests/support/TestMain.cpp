@@ -2,7 +2,7 @@
 // one and this file is then not linked in.
 #include "support/QtApp.h"
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     return test::runAllTests(argc, argv);
 }

@@ -13,7 +13,7 @@ namespace test
 namespace
 {
 
-bool sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+bool sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     if (!widget)
@@ -22,8 +22,8 @@ bool sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton b
     return QCoreApplication::sendEvent(widget, &event) && event.isAccepted();
 }
 
-bool sendKey(QWidget *widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-             const QString &text)
+bool sendKey(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+             const QString& text)
 {
     if (!widget)
         return false;
@@ -33,24 +33,24 @@ bool sendKey(QWidget *widget, QEvent::Type type, int key, Qt::KeyboardModifiers 
 
 } // namespace
 
-bool mousePress(QWidget *widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+bool mousePress(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     return sendMouse(widget, QEvent::MouseButtonPress, pos, button, button, modifiers);
 }
 
-bool mouseRelease(QWidget *widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+bool mouseRelease(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     return sendMouse(widget, QEvent::MouseButtonRelease, pos, button, Qt::NoButton, modifiers);
 }
 
-bool mouseClick(QWidget *widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+bool mouseClick(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const bool pressed = mousePress(widget, pos, button, modifiers);
     const bool released = mouseRelease(widget, pos, button, modifiers);
     return pressed || released;
 }
 
-bool mouseDoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+bool mouseDoubleClick(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     mouseClick(widget, pos, button, modifiers);
     const bool accepted = sendMouse(widget, QEvent::MouseButtonDblClick, pos, button, button, modifiers);
@@ -58,12 +58,12 @@ bool mouseDoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button, Qt::K
     return accepted;
 }
 
-bool mouseMove(QWidget *widget, QPoint pos, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers)
+bool mouseMove(QWidget* widget, QPoint pos, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers)
 {
     return sendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, held, modifiers);
 }
 
-void mouseDrag(QWidget *widget, QPoint from, QPoint to, Qt::MouseButton button,
+void mouseDrag(QWidget* widget, QPoint from, QPoint to, Qt::MouseButton button,
                Qt::KeyboardModifiers modifiers, int steps)
 {
     mousePress(widget, from, button, modifiers);
@@ -76,7 +76,7 @@ void mouseDrag(QWidget *widget, QPoint from, QPoint to, Qt::MouseButton button,
     mouseRelease(widget, to, button, modifiers);
 }
 
-bool wheel(QWidget *widget, QPoint pos, int notches, Qt::KeyboardModifiers modifiers)
+bool wheel(QWidget* widget, QPoint pos, int notches, Qt::KeyboardModifiers modifiers)
 {
     if (!widget)
         return false;
@@ -85,17 +85,17 @@ bool wheel(QWidget *widget, QPoint pos, int notches, Qt::KeyboardModifiers modif
     return QCoreApplication::sendEvent(widget, &event) && event.isAccepted();
 }
 
-bool keyPress(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+bool keyPress(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     return sendKey(widget, QEvent::KeyPress, key, modifiers, text);
 }
 
-bool keyRelease(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+bool keyRelease(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     return sendKey(widget, QEvent::KeyRelease, key, modifiers, text);
 }
 
-bool keyClick(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+bool keyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     const bool pressed = keyPress(widget, key, modifiers, text);
     const bool released = keyRelease(widget, key, modifiers, text);

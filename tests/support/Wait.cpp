@@ -9,7 +9,7 @@
 namespace test
 {
 
-bool waitUntil(const std::function<bool()> &pred, int timeout_ms)
+bool waitUntil(const std::function<bool()>& pred, int timeout_ms)
 {
     QElapsedTimer timer;
     timer.start();

@@ -9,6 +9,6 @@ namespace test
 
 // Runs the event loop until pred() returns true or timeout_ms passes; returns whether pred()
 // held. pred() is tested first, so a condition that already holds costs nothing.
-bool waitUntil(const std::function<bool()> &pred, int timeout_ms = 5000);
+bool waitUntil(const std::function<bool()>& pred, int timeout_ms = 5000);
 
 } // namespace test

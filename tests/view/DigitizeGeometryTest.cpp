@@ -19,7 +19,7 @@ TEST(DigitizeStations, LongSegmentIsSplitEvery222Metres)
         int pieces;
     };
     const Case cases[] = {{500, false, 3}, {200, false, 1}, {222, false, 2}, {500, true, 1}, {0, false, 1}};
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.length_m) + (c.area ? " area" : " line"));
         const WAYPOINT p0{10, 20, 5}, p1{10 + c.length_m * 0.6, 20 + c.length_m * 0.8, 11};
@@ -50,7 +50,7 @@ TEST(DigitizeStations, DrapedStationsNeverTakeTheNoSurfaceHeight)
     EXPECT_NEAR(stations[0].Z, 3.0, 1e-9);         // draped on the surface
     EXPECT_NEAR(stations[1].Z, 10.0 + 20.0, 1e-3); // no surface: stays on the straight line
     EXPECT_EQ(stations[2].Z, 40.0);                // the closing vertex keeps its height
-    for (const WAYPOINT &s : stations)
+    for (const WAYPOINT& s : stations)
         EXPECT_GT(s.Z, -9990.0);
 }
 
@@ -59,7 +59,7 @@ TEST(DigitizeStations, TwoPointPolygonBecomesClosedCircleOf36)
     const mx::view::SurfaceHeight flat = [](double, double) -> std::optional<double> { return 2.5; };
     const auto circle = mx::view::circleSegments({100, 50, 0}, {110, 50, 0}, flat);
     ASSERT_EQ(circle.size(), 36u);
-    for (const auto &[a, b] : circle)
+    for (const auto& [a, b] : circle)
     {
         EXPECT_NEAR(std::hypot(a.X - 100, a.Y - 50), 10.0, 1e-4);
         EXPECT_EQ(a.Z, 2.5);

@@ -48,7 +48,7 @@ struct Coverage
     int red = 0; // lit roof
 };
 
-Coverage coverage(const QImage &picture)
+Coverage coverage(const QImage& picture)
 {
     const QRgb sky = picture.pixel(0, 0);
     auto differs = [sky](QRgb p)
@@ -101,7 +101,7 @@ TEST_F(FullView, AfterAModelReadShowsTheWholeModelFromAbove)
     const std::string picture = view.home() + "full.png";
     ASSERT_NE(Ov3d_Save_Thumbnail_Image(picture.c_str(), 200, 200), 0);
     const QImage image(QString::fromStdString(picture));
-    if (const char *keep = std::getenv("MX_KEEP_PICTURES"))
+    if (const char* keep = std::getenv("MX_KEEP_PICTURES"))
         image.save(QString(keep) + "/view_full.png");
     const Coverage c = coverage(image);
     EXPECT_EQ(c.modelOnBorder, 0); // nothing of the model is cut off

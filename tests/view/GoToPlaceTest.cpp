@@ -15,7 +15,7 @@ TEST(GoToPlace, AnswerKinds)
     using Kind = mx::view::PlaceAnswer::Kind;
     struct Case
     {
-        const char *answer;
+        const char* answer;
         Kind kind;
         double a, b;
     };
@@ -24,7 +24,7 @@ TEST(GoToPlace, AnswerKinds)
         {"32.5 700000", Kind::EastNorth, 32.5, 700000}, {"32/15/48.92274", Kind::LatitudeOnly, 32, 0},
         {"32.25", Kind::LatitudeOnly, 32.25, 0},        {" ", Kind::None, 0, 0},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.answer);
         const auto p = mx::view::parsePlaceAnswer(c.answer);

@@ -30,7 +30,7 @@ TEST(LookAt, ObserverDegreesOnlyWithACoordinateSystem)
     EXPECT_EQ(y, 32.1);
 
     // A stand-in system where (lat 32.1, lon 34.8) lies 500 m from the centre.
-    const mx::view::LatLonToProject toProject = [](double lat, double lon, double &e, double &n)
+    const mx::view::LatLonToProject toProject = [](double lat, double lon, double& e, double& n)
     {
         e = 700000 + (lon - 34.8) * 1e5 + 500;
         n = 3550000 + (lat - 32.1) * 1e5;

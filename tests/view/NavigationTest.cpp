@@ -36,7 +36,7 @@ protected:
         Ov3d_RotateObjectX_90Minus();
         Ov3d_SetObject_XYZCenter();
         view.form().FullViewBtnClick(nullptr);
-        gl = view.form().ViewPanel->findChild<QOpenGLWidget *>();
+        gl = view.form().ViewPanel->findChild<QOpenGLWidget*>();
         ASSERT_NE(gl, nullptr);
         QApplication::processEvents();
     }
@@ -45,7 +45,7 @@ protected:
         mx::shell::hooks().appMessage = nullptr;
         INDOOR = false;
     }
-    QImage picture(const char *name)
+    QImage picture(const char* name)
     {
         const std::string file = view.home() + name;
         Ov3d_Save_Thumbnail_Image(file.c_str(), 240, 180);
@@ -54,7 +54,7 @@ protected:
             image.save(QString("/tmp/interaction/") + name);
         return image;
     }
-    static int differingPixels(const QImage &a, const QImage &b)
+    static int differingPixels(const QImage& a, const QImage& b)
     {
         int n = 0;
         for (int y = 0; y < a.height(); ++y)
@@ -65,7 +65,7 @@ protected:
     QPoint centre() const { return {gl->width() / 2, gl->height() / 2 + 15}; }
 
     test::ViewSession view;
-    QOpenGLWidget *gl = nullptr;
+    QOpenGLWidget* gl = nullptr;
 };
 
 } // namespace

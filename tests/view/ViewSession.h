@@ -33,8 +33,8 @@ public:
         mx::view::resetViewState();
     }
 
-    TFormOv3 &form() { return m_session.form(); }
-    const std::string &home() const { return m_session.home(); }
+    TFormOv3& form() { return m_session.form(); }
+    const std::string& home() const { return m_session.home(); }
     std::string panel(int i) { return form().StatusPanels[i]->text().toStdString(); }
 
 private:
@@ -58,7 +58,7 @@ inline EngineCamera engineCamera()
     return c;
 }
 
-inline void setEngineCamera(const EngineCamera &c)
+inline void setEngineCamera(const EngineCamera& c)
 {
     Ov3d_SetCameraDistance(c.distance);
     Ov3d_SetCameraFieldOfView(0, c.fov);

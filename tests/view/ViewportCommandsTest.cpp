@@ -39,7 +39,7 @@ protected:
         test::setEngineCamera(kSaved);
     }
 
-    void expectEngineCamera(const test::EngineCamera &want, double tolerance)
+    void expectEngineCamera(const test::EngineCamera& want, double tolerance)
     {
         const test::EngineCamera now = test::engineCamera();
         EXPECT_NEAR(now.distance, want.distance, tolerance);
@@ -81,8 +81,8 @@ TEST_F(ViewportCommands, UnreadableOrMalformedFileChangesNothing)
 {
     struct Case
     {
-        const char *name;
-        const char *content; // nullptr: no file
+        const char* name;
+        const char* content; // nullptr: no file
     };
     const Case cases[] = {
         {"missing.vpt", nullptr},
@@ -92,7 +92,7 @@ TEST_F(ViewportCommands, UnreadableOrMalformedFileChangesNothing)
         {"angles.vpt", "42 35\r\n700011.5 3550017.75 108\r\n60 0 x\r\n"},
         {"binary.vpt", "\x01\x02\xff\r\n\r\n\r\n"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string file = MEASUREMENTSFOLDER + c.name;
@@ -120,11 +120,11 @@ TEST_F(ViewportCommands, FieldOfViewBeyondTheEngineLimitsIsClamped)
 {
     struct Case
     {
-        const char *fov;
+        const char* fov;
         double engineFov;
     };
     const Case cases[] = {{"200", 170}, {"0", 1}, {"-5", 1}, {"170", 170}, {"1", 1}};
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fov);
         const std::string file = view.home() + "fov.vpt";
@@ -156,7 +156,7 @@ TEST_F(ViewportCommands, SaveMenuWritesTheChosenFileAndItsWorkCopy)
     test::expectSaveFile("viewport", MEASUREMENTSFOLDER + "B.vpt");
     view.form().Save1->trigger();
     EXPECT_FALSE(test::fileExists(MEASUREMENTSFOLDER + "B.vpt"));
-    for (const std::string &folder : {MEASUREMENTSFOLDER, KORVEL_T})
+    for (const std::string& folder : {MEASUREMENTSFOLDER, KORVEL_T})
     {
         SCOPED_TRACE(folder);
         std::string error;

@@ -33,7 +33,7 @@ Viewport sampleView()
     return v;
 }
 
-void expectSameView(const Viewport &a, const Viewport &b)
+void expectSameView(const Viewport& a, const Viewport& b)
 {
     EXPECT_EQ(a.distance_m, b.distance_m);
     EXPECT_EQ(a.fieldOfView_deg, b.fieldOfView_deg);
@@ -97,14 +97,14 @@ TEST(ViewportFile, ThreeCrLfLinesWithSixDecimals)
 
 TEST(ViewportFile, ReadsAnyLineEndAndBlanksAndIgnoresWhatFollowsTheNumbers)
 {
-    const char *const texts[] = {
+    const char* const texts[] = {
         "123.5 30\r\n700012.25 3550003.125 -4.5\r\n45 0 -30.000001\r\n",
         "123.5 30\n700012.25 3550003.125 -4.5\n45 0 -30.000001",              // LF, no last line end
         "  123.5\t30  \n\t700012.25   3550003.125 -4.5\n+45 0 -30.000001 \n", // blanks, tabs, a "+" sign
         "123.5 30 metres\n700012.25 3550003.125 -4.5 x\n45 0 -30.000001;\nmore\n1 2 3\n", // trailing text,
                                                                                           // extra lines
     };
-    for (const char *text : texts)
+    for (const char* text : texts)
     {
         SCOPED_TRACE(text);
         std::string error;
@@ -118,8 +118,8 @@ TEST(ViewportFile, RefusesShortOrMalformedText)
 {
     struct Case
     {
-        const char *text;
-        const char *error;
+        const char* text;
+        const char* error;
     };
     const Case cases[] = {
         {"", "fewer than three lines"},
@@ -132,7 +132,7 @@ TEST(ViewportFile, RefusesShortOrMalformedText)
         {"100 30\n1 2 3\n\n45 0 0\n", "Line 3"}, // an empty line still counts as the third
         {"100 30\n1 2 3\n45 0 inf\n", "Line 3"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         std::string error;

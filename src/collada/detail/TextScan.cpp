@@ -20,7 +20,7 @@ std::string_view skipBlanks(std::string_view text)
 }
 
 // Reads a number at the start of text (after blanks); advances text past it. False when none.
-bool readNumber(std::string_view &text, double &value)
+bool readNumber(std::string_view& text, double& value)
 {
     std::string_view rest = skipBlanks(text);
     bool negative = false;
@@ -69,7 +69,7 @@ double leadingDouble(std::string_view text)
     return readNumber(text, value) ? value : 0.0;
 }
 
-bool between(std::string_view text, std::string_view open, std::string_view close, std::string &value)
+bool between(std::string_view text, std::string_view open, std::string_view close, std::string& value)
 {
     const auto start = text.find(open);
     if (start == std::string_view::npos)
@@ -82,7 +82,7 @@ bool between(std::string_view text, std::string_view open, std::string_view clos
     return true;
 }
 
-int scanPattern(std::string_view text, std::string_view pattern, double *numbers, int capacity)
+int scanPattern(std::string_view text, std::string_view pattern, double* numbers, int capacity)
 {
     int read = 0;
     while (!pattern.empty())
@@ -126,7 +126,7 @@ int scanPattern(std::string_view text, std::string_view pattern, double *numbers
     return read;
 }
 
-LineReader::LineReader(const std::string &path, std::size_t maxLine) : m_maxLine(maxLine)
+LineReader::LineReader(const std::string& path, std::size_t maxLine) : m_maxLine(maxLine)
 {
     m_file = std::fopen(path.c_str(), "rb");
 }
@@ -172,7 +172,7 @@ bool LineReader::fill()
     return true;
 }
 
-bool LineReader::next(std::string &line)
+bool LineReader::next(std::string& line)
 {
     line.clear();
     bool any = false;
@@ -187,13 +187,13 @@ bool LineReader::next(std::string &line)
                 ++m_at;
             continue;
         }
-        const char *begin = m_buffer.data() + m_at;
+        const char* begin = m_buffer.data() + m_at;
         const size_t left = m_buffer.size() - m_at;
-        const void *lf = std::memchr(begin, '\n', left);
-        const void *cr = std::memchr(begin, '\r', left);
-        const char *end = static_cast<const char *>(lf);
+        const void* lf = std::memchr(begin, '\n', left);
+        const void* cr = std::memchr(begin, '\r', left);
+        const char* end = static_cast<const char*>(lf);
         if (cr && (!end || cr < end))
-            end = static_cast<const char *>(cr);
+            end = static_cast<const char*>(cr);
         const size_t length = end ? static_cast<size_t>(end - begin) : left;
         if (line.size() < m_maxLine)
             line.append(begin, std::min(length, m_maxLine - line.size()));

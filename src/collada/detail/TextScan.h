@@ -19,33 +19,33 @@ double leadingDouble(std::string_view text);
 
 // The text between the first open in text and the first close after it; false when either is
 // missing.
-bool between(std::string_view text, std::string_view open, std::string_view close, std::string &value);
+bool between(std::string_view text, std::string_view open, std::string_view close, std::string& value);
 
 // Scans text from its start with a scanf-like pattern holding literal text, "%lf" (a number into
 // numbers[]) and "%d" (the same, integral); a blank in the pattern matches any run of blanks,
 // and a number skips leading blanks. Returns how many values were read before the first part
 // that does not match.
-int scanPattern(std::string_view text, std::string_view pattern, double *numbers, int capacity);
+int scanPattern(std::string_view text, std::string_view pattern, double* numbers, int capacity);
 
 // Lines of a text file read in chunks; a line longer than maxLine keeps its first maxLine bytes.
 // A UTF-8 byte-order mark at the start is skipped; CR LF, LF and CR end lines.
 class LineReader
 {
 public:
-    explicit LineReader(const std::string &path, std::size_t maxLine = 65536);
+    explicit LineReader(const std::string& path, std::size_t maxLine = 65536);
     ~LineReader();
-    LineReader(const LineReader &) = delete;
-    LineReader &operator=(const LineReader &) = delete;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
 
     bool isOpen() const { return m_file != nullptr; }
     // The next line without its end; false at the end of the file.
-    bool next(std::string &line);
+    bool next(std::string& line);
     // Starts again at the first line.
     void rewind();
 
 private:
     bool fill();
-    std::FILE *m_file = nullptr;
+    std::FILE* m_file = nullptr;
     std::size_t m_maxLine;
     std::string m_buffer;
     std::size_t m_at = 0;

@@ -140,7 +140,7 @@ void OrbitCamera::viewBottom()
     azimuth_deg = 0.0;
 }
 
-ViewPose roamingPose(const RoamingCamera &camera)
+ViewPose roamingPose(const RoamingCamera& camera)
 {
     ViewPose p;
     std::copy_n(camera.eye, 3, p.eye);
@@ -164,7 +164,7 @@ std::string Cameras::name(int index) const
     return m_roaming[index - 1].name;
 }
 
-void Cameras::add(const std::string &name)
+void Cameras::add(const std::string& name)
 {
     if (name.empty() || name == kOrbitCameraName || find(name))
         return;
@@ -173,15 +173,15 @@ void Cameras::add(const std::string &name)
     m_roaming.push_back(camera);
 }
 
-RoamingCamera *Cameras::find(const std::string &name)
+RoamingCamera* Cameras::find(const std::string& name)
 {
-    for (auto &camera : m_roaming)
+    for (auto& camera : m_roaming)
         if (camera.name == name)
             return &camera;
     return nullptr;
 }
 
-bool Cameras::switchTo(const std::string &name)
+bool Cameras::switchTo(const std::string& name)
 {
     if (name != kOrbitCameraName && !find(name))
         return false;
@@ -189,14 +189,14 @@ bool Cameras::switchTo(const std::string &name)
     return true;
 }
 
-RoamingCamera *Cameras::active()
+RoamingCamera* Cameras::active()
 {
     return orbitActive() ? nullptr : find(m_active);
 }
 
 ViewPose Cameras::activePose() const
 {
-    for (const auto &camera : m_roaming)
+    for (const auto& camera : m_roaming)
         if (camera.name == m_active)
             return roamingPose(camera);
     return orbit.pose();
@@ -204,7 +204,7 @@ ViewPose Cameras::activePose() const
 
 void Cameras::moveRightLeft(double distance_m)
 {
-    RoamingCamera *camera = active();
+    RoamingCamera* camera = active();
     if (!camera)
         return;
     double right[3] = {camera->centre[1] - camera->eye[1], -(camera->centre[0] - camera->eye[0]), 0};
@@ -218,7 +218,7 @@ void Cameras::moveRightLeft(double distance_m)
 
 void Cameras::turn(double angle_deg)
 {
-    RoamingCamera *camera = active();
+    RoamingCamera* camera = active();
     if (!camera)
         return;
     const double dx = camera->centre[0] - camera->eye[0], dy = camera->centre[1] - camera->eye[1];

@@ -63,7 +63,7 @@ struct RoamingCamera
 class Cameras
 {
 public:
-    static constexpr const char *kOrbitCameraName = "Default Camera";
+    static constexpr const char* kOrbitCameraName = "Default Camera";
 
     OrbitCamera orbit;
 
@@ -71,13 +71,13 @@ public:
     // Name of camera index; empty when out of range.
     std::string name(int index) const;
     // Adds a roaming camera; adding a name that exists is harmless and keeps its data.
-    void add(const std::string &name);
-    RoamingCamera *find(const std::string &name);
+    void add(const std::string& name);
+    RoamingCamera* find(const std::string& name);
     // Makes the named camera the one shown; false for an unknown name.
-    bool switchTo(const std::string &name);
-    const std::string &activeName() const { return m_active; }
+    bool switchTo(const std::string& name);
+    const std::string& activeName() const { return m_active; }
     bool orbitActive() const { return m_active == kOrbitCameraName; }
-    RoamingCamera *active();
+    RoamingCamera* active();
     // Pose of the camera shown.
     ViewPose activePose() const;
     // Moves the active roaming camera sideways (positive to the right) [m].
@@ -93,6 +93,6 @@ private:
 };
 
 // Pose of a roaming camera.
-ViewPose roamingPose(const RoamingCamera &camera);
+ViewPose roamingPose(const RoamingCamera& camera);
 
 } // namespace mx::engine

@@ -18,13 +18,13 @@ namespace mx::engine
 namespace
 {
 
-std::string folderOf(const std::string &path)
+std::string folderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-Material materialOf(const aiMaterial *m, const std::string &folder)
+Material materialOf(const aiMaterial* m, const std::string& folder)
 {
     Material out;
     if (!m)
@@ -53,8 +53,8 @@ Material materialOf(const aiMaterial *m, const std::string &folder)
 
 // Adds the meshes of node and its children as layers. Triangles become faces, two-corner faces
 // line segments, points are skipped. False with error set when a coordinate is not a number.
-bool addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent, bool isRoot,
-             const std::string &folder, LayerList &layers, int depth, std::string &error)
+bool addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent, bool isRoot,
+             const std::string& folder, LayerList& layers, int depth, std::string& error)
 {
     if (depth > 200)
         return true;
@@ -65,7 +65,7 @@ bool addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent
     {
         if (node->mMeshes[k] >= scene->mNumMeshes)
             continue;
-        const aiMesh *mesh = scene->mMeshes[node->mMeshes[k]];
+        const aiMesh* mesh = scene->mMeshes[node->mMeshes[k]];
         auto l = std::make_unique<Layer>();
         l->name = mesh->mName.length ? mesh->mName.C_Str() : node->mName.C_Str();
         if (l->name.empty())
@@ -87,7 +87,7 @@ bool addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent
         bool hasFaces = false;
         for (unsigned f = 0; f < mesh->mNumFaces; ++f)
         {
-            const aiFace &face = mesh->mFaces[f];
+            const aiFace& face = mesh->mFaces[f];
             bool inRange = face.mNumIndices == 2 || face.mNumIndices == 3;
             for (unsigned c = 0; inRange && c < face.mNumIndices; ++c)
                 inRange = face.mIndices[c] < mesh->mNumVertices;
@@ -133,7 +133,7 @@ bool addNode(const aiScene *scene, const aiNode *node, const aiMatrix4x4 &parent
 
 } // namespace
 
-bool readWithAssimp(const std::string &path, LayerList &layers, std::string &error)
+bool readWithAssimp(const std::string& path, LayerList& layers, std::string& error)
 {
     // The importer's COB reader ends the program on some damaged files; those are refused first.
     if (!checkCobFile(path, error))
@@ -142,14 +142,14 @@ bool readWithAssimp(const std::string &path, LayerList &layers, std::string &err
         return false;
     }
     Assimp::Importer importer;
-    const aiScene *scene = nullptr;
+    const aiScene* scene = nullptr;
     try
     {
         // No sorting by primitive type: it refuses files with an empty mesh (an STL solid
         // without facets next to a real one); the meshes are sorted here instead.
         scene = importer.ReadFile(path, aiProcess_Triangulate);
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         error = path + ": " + e.what();
         return false;
@@ -170,16 +170,16 @@ bool readWithAssimp(const std::string &path, LayerList &layers, std::string &err
         error = path + ": the file holds no mesh or lines";
         return false;
     }
-    for (auto &l : read)
+    for (auto& l : read)
         layers.push_back(std::move(l));
     return true;
 }
 
-bool writeWithAssimp(const std::string &path, const char *formatId, const std::vector<const Layer *> &layers,
-                     const WriteOptions &options, std::string &error)
+bool writeWithAssimp(const std::string& path, const char* formatId, const std::vector<const Layer*>& layers,
+                     const WriteOptions& options, std::string& error)
 {
-    std::vector<const Layer *> meshes;
-    for (const Layer *l : layers)
+    std::vector<const Layer*> meshes;
+    for (const Layer* l : layers)
         if (l->faceCount())
             meshes.push_back(l);
     if (meshes.empty())
@@ -190,15 +190,15 @@ bool writeWithAssimp(const std::string &path, const char *formatId, const std::v
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = new aiNode("root");
     scene->mNumMeshes = static_cast<unsigned>(meshes.size());
-    scene->mMeshes = new aiMesh *[meshes.size()];
+    scene->mMeshes = new aiMesh*[meshes.size()];
     scene->mNumMaterials = scene->mNumMeshes;
-    scene->mMaterials = new aiMaterial *[meshes.size()];
+    scene->mMaterials = new aiMaterial*[meshes.size()];
     scene->mRootNode->mNumMeshes = scene->mNumMeshes;
     scene->mRootNode->mMeshes = new unsigned[meshes.size()];
     for (std::size_t i = 0; i < meshes.size(); ++i)
     {
-        const Layer &l = *meshes[i];
-        auto *material = new aiMaterial();
+        const Layer& l = *meshes[i];
+        auto* material = new aiMaterial();
         aiString name(l.name);
         material->AddProperty(&name, AI_MATKEY_NAME);
         const aiColor3D diffuse(l.material.diffuse[0], l.material.diffuse[1], l.material.diffuse[2]);
@@ -213,7 +213,7 @@ bool writeWithAssimp(const std::string &path, const char *formatId, const std::v
         }
         scene->mMaterials[i] = material;
 
-        auto *mesh = new aiMesh();
+        auto* mesh = new aiMesh();
         scene->mMeshes[i] = mesh;
         scene->mRootNode->mMeshes[i] = static_cast<unsigned>(i);
         mesh->mName = aiString(l.name);
@@ -239,7 +239,7 @@ bool writeWithAssimp(const std::string &path, const char *formatId, const std::v
         mesh->mFaces = new aiFace[l.faceCount()];
         for (std::size_t f = 0; f < l.faceCount(); ++f)
         {
-            aiFace &face = mesh->mFaces[f];
+            aiFace& face = mesh->mFaces[f];
             face.mNumIndices = 3;
             face.mIndices = new unsigned[3];
             for (int k = 0; k < 3; ++k)
@@ -247,12 +247,12 @@ bool writeWithAssimp(const std::string &path, const char *formatId, const std::v
         }
     }
     Assimp::Exporter exporter;
-    const aiExportDataBlob *blob = nullptr;
+    const aiExportDataBlob* blob = nullptr;
     try
     {
         blob = exporter.ExportToBlob(scene.get(), formatId);
     }
-    catch (const std::exception &e)
+    catch (const std::exception& e)
     {
         error = e.what();
         return false;
@@ -262,7 +262,7 @@ bool writeWithAssimp(const std::string &path, const char *formatId, const std::v
         error = std::string("model export failed: ") + exporter.GetErrorString();
         return false;
     }
-    return platform::writeAtomically(path, std::string(static_cast<const char *>(blob->data), blob->size),
+    return platform::writeAtomically(path, std::string(static_cast<const char*>(blob->data), blob->size),
                                      error);
 }
 

@@ -19,7 +19,7 @@ constexpr std::size_t kChunkHeaderSize = 20; // type, major, minor, id, parent, 
 class Bytes
 {
 public:
-    Bytes(const unsigned char *data, std::size_t pos, std::size_t end) : m_data(data), m_pos(pos), m_end(end)
+    Bytes(const unsigned char* data, std::size_t pos, std::size_t end) : m_data(data), m_pos(pos), m_end(end)
     {
     }
     bool skip(std::uint64_t n)
@@ -29,12 +29,12 @@ public:
         m_pos += static_cast<std::size_t>(n);
         return true;
     }
-    bool u8(std::uint32_t &v) { return get(1, v); }
-    bool u16(std::uint32_t &v) { return get(2, v); }
-    bool u32(std::uint32_t &v) { return get(4, v); }
+    bool u8(std::uint32_t& v) { return get(1, v); }
+    bool u16(std::uint32_t& v) { return get(2, v); }
+    bool u32(std::uint32_t& v) { return get(4, v); }
 
 private:
-    bool get(std::size_t n, std::uint32_t &v)
+    bool get(std::size_t n, std::uint32_t& v)
     {
         if (n > m_end - m_pos)
             return false;
@@ -44,7 +44,7 @@ private:
         m_pos += n;
         return true;
     }
-    const unsigned char *m_data;
+    const unsigned char* m_data;
     std::size_t m_pos, m_end;
 };
 
@@ -76,9 +76,9 @@ bool polygonMeshFits(Bytes b, std::uint32_t version)
 
 } // namespace
 
-bool checkCobFile(const std::string &path, std::string &error)
+bool checkCobFile(const std::string& path, std::string& error)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return true; // the importer reports it
     char head[kHeaderSize] = {};
@@ -109,7 +109,7 @@ bool checkCobFile(const std::string &path, std::string &error)
             error = "the COB file is cut short (no END chunk)";
             return false;
         }
-        const std::string type(reinterpret_cast<const char *>(&data[pos]), 4);
+        const std::string type(reinterpret_cast<const char*>(&data[pos]), 4);
         Bytes header(data.data(), pos + 4, pos + kChunkHeaderSize);
         std::uint32_t major = 0, minor = 0, id = 0, parent = 0, size = 0;
         header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(size);

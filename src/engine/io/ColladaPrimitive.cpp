@@ -27,7 +27,7 @@ bool onePerPolygon(std::string_view n)
 class LayerBuilder
 {
 public:
-    LayerBuilder(const Inputs &in, const Matrix &m, Layer &layer)
+    LayerBuilder(const Inputs& in, const Matrix& m, Layer& layer)
         : m_in(in), m_m(m), m_layer(layer), m_identity(m == kIdentity),
           m_useNormals(in.normals && in.normals->stride >= 3 && in.nOff >= 0),
           m_useTex(in.texcoords && in.texcoords->stride >= 2 && in.tOff >= 0),
@@ -51,7 +51,7 @@ public:
 
     // The layer vertex of the corner whose index slots start at slots; false when an index is
     // out of range or the position is not a number (problem says which).
-    bool vertex(const std::uint32_t *slots, std::uint32_t &out, const char *&problem)
+    bool vertex(const std::uint32_t* slots, std::uint32_t& out, const char*& problem)
     {
         const std::uint32_t v = slots[m_in.vOff];
         const std::uint32_t n = m_useNormals ? slots[m_in.nOff] : 0;
@@ -62,7 +62,7 @@ public:
             problem = "index out of range";
             return false;
         }
-        std::uint32_t *slot = nullptr;
+        std::uint32_t* slot = nullptr;
         bool inserted = false;
         if (m_single)
         {
@@ -96,7 +96,7 @@ public:
     std::size_t badNormals = 0, badTexCoords = 0;
 
 private:
-    void place(const double *p, double *out) const
+    void place(const double* p, double* out) const
     {
         if (m_identity)
             std::copy_n(p, 3, out);
@@ -114,7 +114,7 @@ private:
         m_layer.positions.insert(m_layer.positions.end(), q, q + 3);
         if (m_useNormals)
         {
-            const double *nn = m_in.normals->at(n);
+            const double* nn = m_in.normals->at(n);
             float f[3];
             for (int r = 0; r < 3; ++r)
                 f[r] = static_cast<float>(
@@ -129,7 +129,7 @@ private:
         }
         if (m_useTex)
         {
-            const double *uv = m_in.texcoords->at(t);
+            const double* uv = m_in.texcoords->at(t);
             float f[2] = {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
             if (!std::isfinite(f[0]) || !std::isfinite(f[1]))
             {
@@ -141,9 +141,9 @@ private:
         return true;
     }
 
-    const Inputs &m_in;
-    const Matrix &m_m;
-    Layer &m_layer;
+    const Inputs& m_in;
+    const Matrix& m_m;
+    Layer& m_layer;
     const bool m_identity, m_useNormals, m_useTex, m_single;
     std::vector<std::uint32_t> m_direct;
     CornerTable m_table;
@@ -151,11 +151,11 @@ private:
 
 // Joins layer to the last layer when both come from the same geometry and look the same; lines
 // of a geometry always join its mesh layer. True when joined.
-bool joinLast(LayerList &layers, Layer &layer)
+bool joinLast(LayerList& layers, Layer& layer)
 {
     if (layers.empty())
         return false;
-    Layer &last = *layers.back();
+    Layer& last = *layers.back();
     const bool linesOnly = layer.faceCount() == 0;
     const bool sameLook =
         last.material.textureFile == layer.material.textureFile &&
@@ -175,8 +175,8 @@ bool joinLast(LayerList &layers, Layer &layer)
 
 } // namespace
 
-bool ColladaReader::addPrimitive(const XmlNode &geometry, const XmlNode &prim, const Matrix &m,
-                                 const MaterialBinding &binding, LayerList &layers)
+bool ColladaReader::addPrimitive(const XmlNode& geometry, const XmlNode& prim, const Matrix& m,
+                                 const MaterialBinding& binding, LayerList& layers)
 {
     const Inputs in = inputsOf(prim);
     if (!m_error.empty())
@@ -192,18 +192,18 @@ bool ColladaReader::addPrimitive(const XmlNode &geometry, const XmlNode &prim, c
         return false;
 
     // The corners: one index list, or one per polygon.
-    std::vector<const std::vector<std::uint32_t> *> lists;
-    prim.forEach("p", [&](const XmlNode &p) { lists.push_back(&p.indices); });
+    std::vector<const std::vector<std::uint32_t>*> lists;
+    prim.forEach("p", [&](const XmlNode& p) { lists.push_back(&p.indices); });
     std::vector<std::uint32_t> joined; // several lists where one is expected (lenient)
     if (!onePerPolygon(prim.name) && lists.size() > 1)
     {
-        for (const auto *l : lists)
+        for (const auto* l : lists)
             joined.insert(joined.end(), l->begin(), l->end());
         lists = {&joined};
     }
-    const std::vector<std::uint32_t> *vcount = nullptr;
+    const std::vector<std::uint32_t>* vcount = nullptr;
     if (prim.name == "polylist")
-        if (const XmlNode *vc = prim.child("vcount"))
+        if (const XmlNode* vc = prim.child("vcount"))
             vcount = &vc->indices;
 
     auto layer = std::make_unique<Layer>();
@@ -221,14 +221,14 @@ bool ColladaReader::addPrimitive(const XmlNode &geometry, const XmlNode &prim, c
     if (!lines)
     {
         std::size_t corners = 0;
-        for (const auto *list : lists)
+        for (const auto* list : lists)
             corners += list->size() / in.stride;
         builder.reserve(corners);
     }
-    const char *problem = "";
+    const char* problem = "";
     std::vector<std::uint32_t> poly;
-    auto fault = [&](const char *what) { return fail("geometry " + idOf(geometry) + ": " + what); };
-    for (const auto *list : lists)
+    auto fault = [&](const char* what) { return fail("geometry " + idOf(geometry) + ": " + what); };
+    for (const auto* list : lists)
     {
         const std::size_t corners = list->size() / in.stride;
         std::size_t c = 0, polygon = 0;
@@ -245,7 +245,7 @@ bool ColladaReader::addPrimitive(const XmlNode &geometry, const XmlNode &prim, c
                 size = (*vcount)[polygon++];
             if (size > corners - c)
                 return fault("polygon sizes exceed the index list");
-            const std::uint32_t *slots = list->data() + c * in.stride;
+            const std::uint32_t* slots = list->data() + c * in.stride;
             c += size;
             if (lines)
             {

@@ -22,15 +22,15 @@ constexpr int kMaxNodeDepth = 64;
 // Input offsets beyond this are refused (real files use a handful).
 constexpr long long kMaxInputOffset = 64;
 
-bool hasAttribute(const XmlNode &node, std::string_view key)
+bool hasAttribute(const XmlNode& node, std::string_view key)
 {
-    for (const auto &a : node.attributes)
+    for (const auto& a : node.attributes)
         if (a.first == key)
             return true;
     return false;
 }
 
-Matrix multiply(const Matrix &a, const Matrix &b)
+Matrix multiply(const Matrix& a, const Matrix& b)
 {
     Matrix r{};
     for (int c = 0; c < 4; ++c)
@@ -44,7 +44,7 @@ Matrix multiply(const Matrix &a, const Matrix &b)
     return r;
 }
 
-Matrix rotation(const std::vector<double> &v)
+Matrix rotation(const std::vector<double>& v)
 {
     double x = v[0], y = v[1], z = v[2];
     const double len = std::sqrt(x * x + y * y + z * z);
@@ -70,10 +70,10 @@ Matrix rotation(const std::vector<double> &v)
             1};
 }
 
-Matrix nodeTransform(const XmlNode &node)
+Matrix nodeTransform(const XmlNode& node)
 {
     Matrix m = kIdentity;
-    for (const auto &c : node.children)
+    for (const auto& c : node.children)
     {
         if (c->name != "matrix" && c->name != "translate" && c->name != "scale" && c->name != "rotate")
             continue;
@@ -100,24 +100,24 @@ Matrix nodeTransform(const XmlNode &node)
     return m;
 }
 
-std::uint64_t elementsOf(const XmlNode &prim)
+std::uint64_t elementsOf(const XmlNode& prim)
 {
     const std::size_t stride = std::max<std::size_t>(strideOf(prim), 1);
     std::uint64_t n = 0;
     if (prim.name == "triangles" || prim.name == "lines")
     {
-        for (const auto &c : prim.children)
+        for (const auto& c : prim.children)
             if (c->name == "p")
                 n += c->indices.size() / stride / (prim.name == "lines" ? 2 : 3);
     }
     else if (prim.name == "polylist")
     {
-        if (const XmlNode *vc = prim.child("vcount"))
+        if (const XmlNode* vc = prim.child("vcount"))
             for (std::uint32_t v : vc->indices)
                 n += v > 2 && v != kBadIndex ? v - 2 : 0;
     }
     else
-        for (const auto &c : prim.children)
+        for (const auto& c : prim.children)
             if (c->name == "p")
             {
                 const std::uint64_t corners = c->indices.size() / stride;
@@ -126,11 +126,11 @@ std::uint64_t elementsOf(const XmlNode &prim)
     return n;
 }
 
-std::uint64_t elementsOfGeometry(const XmlNode &geometry)
+std::uint64_t elementsOfGeometry(const XmlNode& geometry)
 {
     std::uint64_t n = 0;
-    if (const XmlNode *mesh = geometry.child("mesh"))
-        for (const auto &prim : mesh->children)
+    if (const XmlNode* mesh = geometry.child("mesh"))
+        for (const auto& prim : mesh->children)
             if (isPrimitive(prim->name))
                 n += elementsOf(*prim);
     return n;
@@ -148,7 +148,7 @@ std::string_view fragment(std::string_view url)
     return !url.empty() && url.front() == '#' ? url.substr(1) : url;
 }
 
-std::uint64_t countAttribute(const XmlNode &node, std::string_view key, std::uint64_t fallback)
+std::uint64_t countAttribute(const XmlNode& node, std::string_view key, std::uint64_t fallback)
 {
     const std::string_view text = node.attribute(key);
     std::uint64_t v = 0;
@@ -167,12 +167,12 @@ bool isLines(std::string_view n)
     return n == "lines" || n == "linestrips";
 }
 
-std::size_t strideOf(const XmlNode &prim)
+std::size_t strideOf(const XmlNode& prim)
 {
     std::size_t stride = 1;
     bool bad = false;
     prim.forEach("input",
-                 [&](const XmlNode &input)
+                 [&](const XmlNode& input)
                  {
                      const std::uint64_t offset = countAttribute(input, "offset", 0);
                      if (offset > kMaxInputOffset)
@@ -183,13 +183,13 @@ std::size_t strideOf(const XmlNode &prim)
     return bad ? 0 : stride;
 }
 
-std::string idOf(const XmlNode &node)
+std::string idOf(const XmlNode& node)
 {
     const std::string_view id = node.attribute("id");
     return id.empty() ? "(line " + std::to_string(node.line) + ")" : std::string(id);
 }
 
-const XmlNode *ColladaReader::byId(std::string_view id) const
+const XmlNode* ColladaReader::byId(std::string_view id) const
 {
     auto it = m_ids.find(std::string(id));
     return it == m_ids.end() ? nullptr : it->second;
@@ -202,9 +202,9 @@ bool ColladaReader::fail(std::string what)
     return false;
 }
 
-void ColladaReader::indexIds(const XmlNode &node)
+void ColladaReader::indexIds(const XmlNode& node)
 {
-    for (const auto &c : node.children)
+    for (const auto& c : node.children)
     {
         const std::string_view id = c->attribute("id");
         if (!id.empty())
@@ -216,15 +216,15 @@ void ColladaReader::indexIds(const XmlNode &node)
 // No number array holds more numbers than it declares (a sign of numbers read wrongly; fewer
 // is what some writers do on purpose, and the accessors check what they read). Numbers written
 // with decimal commas are noted.
-bool ColladaReader::checkArrays(const XmlNode &node)
+bool ColladaReader::checkArrays(const XmlNode& node)
 {
     std::size_t commaArrays = 0;
-    std::vector<const XmlNode *> pending{&node};
+    std::vector<const XmlNode*> pending{&node};
     while (!pending.empty())
     {
-        const XmlNode *n = pending.back();
+        const XmlNode* n = pending.back();
         pending.pop_back();
-        for (const auto &c : n->children)
+        for (const auto& c : n->children)
             pending.push_back(c.get());
         if (n->name == "float_array")
         {
@@ -244,7 +244,7 @@ bool ColladaReader::checkArrays(const XmlNode &node)
     return true;
 }
 
-std::uint64_t ColladaReader::elementsOfNode(const XmlNode &node, int depth)
+std::uint64_t ColladaReader::elementsOfNode(const XmlNode& node, int depth)
 {
     if (depth > kMaxNodeDepth)
     {
@@ -254,9 +254,9 @@ std::uint64_t ColladaReader::elementsOfNode(const XmlNode &node, int depth)
     if (auto it = m_nodeElements.find(&node); it != m_nodeElements.end())
         return it->second;
     std::uint64_t n = 1; // every node visited counts, so instances of empty nodes are bounded too
-    for (const auto &c : node.children)
+    for (const auto& c : node.children)
     {
-        const XmlNode *target = nullptr;
+        const XmlNode* target = nullptr;
         if (c->name == "instance_geometry")
         {
             n = saturatingAdd(n, 1);
@@ -275,16 +275,16 @@ std::uint64_t ColladaReader::elementsOfNode(const XmlNode &node, int depth)
     return n;
 }
 
-bool ColladaReader::checkBudget(const XmlNode *visualScene, const XmlNode *geometries)
+bool ColladaReader::checkBudget(const XmlNode* visualScene, const XmlNode* geometries)
 {
     std::uint64_t stored = 0, expanded = 0;
     if (geometries)
-        for (const auto &g : geometries->children)
+        for (const auto& g : geometries->children)
             if (g->name == "geometry")
                 stored = saturatingAdd(stored, elementsOfGeometry(*g));
     if (!visualScene)
         return true;
-    for (const auto &n : visualScene->children)
+    for (const auto& n : visualScene->children)
         if (n->name == "node")
             expanded = saturatingAdd(expanded, elementsOfNode(*n, 0));
     if (!m_error.empty())
@@ -296,20 +296,20 @@ bool ColladaReader::checkBudget(const XmlNode *visualScene, const XmlNode *geome
     return true;
 }
 
-const Source *ColladaReader::source(std::string_view url)
+const Source* ColladaReader::source(std::string_view url)
 {
     const std::string id(fragment(url));
     if (auto it = m_sources.find(id); it != m_sources.end())
         return &it->second;
-    const XmlNode *node = byId(id);
-    const XmlNode *array = node && node->name == "source" ? node->child("float_array") : nullptr;
+    const XmlNode* node = byId(id);
+    const XmlNode* array = node && node->name == "source" ? node->child("float_array") : nullptr;
     if (!array)
         return nullptr;
     Source s;
     s.values = &array->numbers;
     s.count = array->numbers.size();
-    if (const XmlNode *tc = node->child("technique_common"))
-        if (const XmlNode *acc = tc->child("accessor"))
+    if (const XmlNode* tc = node->child("technique_common"))
+        if (const XmlNode* acc = tc->child("accessor"))
         {
             s.stride = std::max<std::uint64_t>(countAttribute(*acc, "stride", 1), 1);
             s.offset = countAttribute(*acc, "offset", 0);
@@ -329,12 +329,12 @@ const Source *ColladaReader::source(std::string_view url)
 // Opacity by the Collada rules: <transparent> weighs <transparency> by its colour's alpha
 // (A_ONE, the default, and A_ZERO) or luminance (RGB_ZERO, RGB_ONE). Without <transparent> the
 // value is the opacity itself (1 = opaque), as the panel files write it.
-float opacityOf(const XmlNode &shading)
+float opacityOf(const XmlNode& shading)
 {
-    const XmlNode *transparency = shading.child("transparency");
-    const XmlNode *transparent = shading.child("transparent");
+    const XmlNode* transparency = shading.child("transparency");
+    const XmlNode* transparent = shading.child("transparent");
     double t = 1.0;
-    if (const XmlNode *f = transparency ? transparency->child("float") : nullptr)
+    if (const XmlNode* f = transparency ? transparency->child("float") : nullptr)
     {
         const std::vector<double> v = parseNumberText(f->text);
         if (!v.empty() && std::isfinite(v[0]))
@@ -343,7 +343,7 @@ float opacityOf(const XmlNode &shading)
     if (!transparent)
         return static_cast<float>(t);
     double rgba[4] = {1, 1, 1, 1}; // a texture in <transparent> counts as white
-    if (const XmlNode *c = transparent->child("color"))
+    if (const XmlNode* c = transparent->child("color"))
     {
         const std::vector<double> v = parseNumberText(c->text);
         for (std::size_t a = 0; a < 4 && a < v.size(); ++a)
@@ -365,36 +365,36 @@ float opacityOf(const XmlNode &shading)
 }
 
 // Texture: sampler -> surface -> image, or an image named directly.
-std::string ColladaReader::textureOf(const XmlNode &effect, const XmlNode &shading)
+std::string ColladaReader::textureOf(const XmlNode& effect, const XmlNode& shading)
 {
-    const XmlNode *diffuse = shading.child("diffuse");
-    const XmlNode *texture = diffuse ? diffuse->child("texture") : nullptr;
+    const XmlNode* diffuse = shading.child("diffuse");
+    const XmlNode* texture = diffuse ? diffuse->child("texture") : nullptr;
     if (!texture)
         return {};
     std::string ref(texture->attribute("texture"));
     for (int hops = 0; hops < 3 && !ref.empty(); ++hops)
     {
-        const XmlNode *image = byId(ref);
+        const XmlNode* image = byId(ref);
         if (image && image->name == "image")
             break;
         std::string next;
-        if (const XmlNode *profile = effect.find("profile_COMMON"))
+        if (const XmlNode* profile = effect.find("profile_COMMON"))
             profile->forEach("newparam",
-                             [&](const XmlNode &np)
+                             [&](const XmlNode& np)
                              {
                                  if (np.attribute("sid") != ref)
                                      return;
-                                 if (const XmlNode *s = np.find("source"))
+                                 if (const XmlNode* s = np.find("source"))
                                      next = s->text;
-                                 else if (const XmlNode *i = np.find("init_from"))
+                                 else if (const XmlNode* i = np.find("init_from"))
                                      next = i->text;
                              });
         ref = next;
     }
-    const XmlNode *image = byId(ref);
+    const XmlNode* image = byId(ref);
     if (!image)
         return {};
-    const XmlNode *init = image->find("init_from");
+    const XmlNode* init = image->find("init_from");
     std::string file = init ? init->text : std::string();
     if (init && init->child("ref"))
         file = init->child("ref")->text;
@@ -410,20 +410,20 @@ std::string ColladaReader::textureOf(const XmlNode &effect, const XmlNode &shadi
 Material ColladaReader::readMaterial(std::string_view materialId)
 {
     Material result;
-    const XmlNode *material = byId(materialId);
-    const XmlNode *inst = material ? material->child("instance_effect") : nullptr;
-    const XmlNode *effect = inst ? byId(fragment(inst->attribute("url"))) : nullptr;
-    const XmlNode *technique = effect ? effect->find("technique") : nullptr;
-    const XmlNode *shading = nullptr;
+    const XmlNode* material = byId(materialId);
+    const XmlNode* inst = material ? material->child("instance_effect") : nullptr;
+    const XmlNode* effect = inst ? byId(fragment(inst->attribute("url"))) : nullptr;
+    const XmlNode* technique = effect ? effect->find("technique") : nullptr;
+    const XmlNode* shading = nullptr;
     if (technique)
-        for (const char *kind : {"phong", "lambert", "blinn", "constant"})
+        for (const char* kind : {"phong", "lambert", "blinn", "constant"})
             if ((shading = technique->child(kind)))
                 break;
     if (!shading)
         return result;
-    auto colour = [](const XmlNode *slot, float rgb[3])
+    auto colour = [](const XmlNode* slot, float rgb[3])
     {
-        if (const XmlNode *c = slot ? slot->child("color") : nullptr)
+        if (const XmlNode* c = slot ? slot->child("color") : nullptr)
         {
             const auto v = parseNumberText(c->text);
             for (std::size_t a = 0; a < 3 && a < v.size(); ++a)
@@ -439,7 +439,7 @@ Material ColladaReader::readMaterial(std::string_view materialId)
     return result;
 }
 
-const Material &ColladaReader::materialFor(std::string_view materialId)
+const Material& ColladaReader::materialFor(std::string_view materialId)
 {
     const std::string key(materialId);
     if (auto it = m_materials.find(key); it != m_materials.end())
@@ -447,14 +447,14 @@ const Material &ColladaReader::materialFor(std::string_view materialId)
     return m_materials.emplace(key, readMaterial(materialId)).first->second;
 }
 
-Inputs ColladaReader::inputsOf(const XmlNode &prim)
+Inputs ColladaReader::inputsOf(const XmlNode& prim)
 {
     Inputs in;
     in.stride = strideOf(prim);
-    auto takeVertexInputs = [&](const XmlNode &vertices, long long offset)
+    auto takeVertexInputs = [&](const XmlNode& vertices, long long offset)
     {
         vertices.forEach("input",
-                         [&](const XmlNode &vi)
+                         [&](const XmlNode& vi)
                          {
                              const std::string_view semantic = vi.attribute("semantic");
                              if (semantic == "POSITION")
@@ -466,14 +466,14 @@ Inputs ColladaReader::inputsOf(const XmlNode &prim)
                          });
     };
     prim.forEach("input",
-                 [&](const XmlNode &input)
+                 [&](const XmlNode& input)
                  {
                      const auto offset = static_cast<long long>(countAttribute(input, "offset", 0));
                      const std::string_view semantic = input.attribute("semantic");
                      if (semantic == "VERTEX")
                      {
                          in.vOff = offset;
-                         if (const XmlNode *vertices = byId(fragment(input.attribute("source"))))
+                         if (const XmlNode* vertices = byId(fragment(input.attribute("source"))))
                              takeVertexInputs(*vertices, offset);
                      }
                      else if (semantic == "NORMAL")
@@ -486,10 +486,10 @@ Inputs ColladaReader::inputsOf(const XmlNode &prim)
 
 // Each primitive holds what its count says: a damaged or misread file is refused rather than
 // drawn with its corners shifted.
-bool ColladaReader::checkCounts(const XmlNode &geometry, const XmlNode &prim, std::size_t stride)
+bool ColladaReader::checkCounts(const XmlNode& geometry, const XmlNode& prim, std::size_t stride)
 {
     std::size_t pCount = 0, slots = 0, withHoles = 0;
-    for (const auto &c : prim.children)
+    for (const auto& c : prim.children)
         if (c->name == "ph")
             ++withHoles; // polygons with holes count, though they are not drawn
         else if (c->name == "p")
@@ -512,7 +512,7 @@ bool ColladaReader::checkCounts(const XmlNode &geometry, const XmlNode &prim, st
     }
     else if (prim.name == "polylist")
     {
-        const XmlNode *vc = prim.child("vcount");
+        const XmlNode* vc = prim.child("vcount");
         std::uint64_t sum = 0, polygons = vc ? vc->indices.size() : 0;
         if (vc)
             for (std::uint32_t v : vc->indices)
@@ -527,28 +527,28 @@ bool ColladaReader::checkCounts(const XmlNode &geometry, const XmlNode &prim, st
     return true;
 }
 
-bool ColladaReader::addGeometry(const XmlNode &geometry, const Matrix &m, const MaterialBinding &binding,
-                                LayerList &layers)
+bool ColladaReader::addGeometry(const XmlNode& geometry, const Matrix& m, const MaterialBinding& binding,
+                                LayerList& layers)
 {
-    const XmlNode *mesh = geometry.child("mesh");
+    const XmlNode* mesh = geometry.child("mesh");
     if (!mesh)
         return true; // splines and other kinds are not meshes
-    for (const auto &prim : mesh->children)
+    for (const auto& prim : mesh->children)
         if (isPrimitive(prim->name) && !addPrimitive(geometry, *prim, m, binding, layers))
             return false;
     return true;
 }
 
-bool ColladaReader::walkNode(const XmlNode &node, const Matrix &parent, LayerList &layers, int depth)
+bool ColladaReader::walkNode(const XmlNode& node, const Matrix& parent, LayerList& layers, int depth)
 {
     if (depth > kMaxNodeDepth)
         return fail("nodes nested too deeply (or instancing themselves)");
     const Matrix m = multiply(parent, nodeTransform(node));
-    for (const auto &c : node.children)
+    for (const auto& c : node.children)
     {
         if (c->name == "instance_geometry")
         {
-            const XmlNode *geometry = byId(fragment(c->attribute("url")));
+            const XmlNode* geometry = byId(fragment(c->attribute("url")));
             if (!geometry || geometry->name != "geometry")
             {
                 const std::string note = "missing geometry " + std::string(c->attribute("url"));
@@ -557,10 +557,10 @@ bool ColladaReader::walkNode(const XmlNode &node, const Matrix &parent, LayerLis
                 continue;
             }
             MaterialBinding binding;
-            if (const XmlNode *bm = c->child("bind_material"))
-                if (const XmlNode *tc = bm->child("technique_common"))
+            if (const XmlNode* bm = c->child("bind_material"))
+                if (const XmlNode* tc = bm->child("technique_common"))
                     tc->forEach("instance_material",
-                                [&](const XmlNode &im) {
+                                [&](const XmlNode& im) {
                                     binding[std::string(im.attribute("symbol"))] =
                                         std::string(fragment(im.attribute("target")));
                                 });
@@ -574,7 +574,7 @@ bool ColladaReader::walkNode(const XmlNode &node, const Matrix &parent, LayerLis
         }
         else if (c->name == "instance_node")
         {
-            const XmlNode *target = byId(fragment(c->attribute("url")));
+            const XmlNode* target = byId(fragment(c->attribute("url")));
             if (target && target->name == "node" && !walkNode(*target, m, layers, depth + 1))
                 return false;
         }
@@ -582,34 +582,34 @@ bool ColladaReader::walkNode(const XmlNode &node, const Matrix &parent, LayerLis
     return true;
 }
 
-bool ColladaReader::read(LayerList &layers, std::string &error)
+bool ColladaReader::read(LayerList& layers, std::string& error)
 {
-    const XmlNode *collada = m_root.child("COLLADA");
+    const XmlNode* collada = m_root.child("COLLADA");
     bool ok = collada != nullptr;
     if (!collada)
         fail("not a Collada file (no COLLADA element)");
     else
     {
         indexIds(*collada);
-        const XmlNode *visualScene = nullptr;
-        if (const XmlNode *scene = collada->child("scene"))
-            if (const XmlNode *ivs = scene->child("instance_visual_scene"))
+        const XmlNode* visualScene = nullptr;
+        if (const XmlNode* scene = collada->child("scene"))
+            if (const XmlNode* ivs = scene->child("instance_visual_scene"))
                 visualScene = byId(fragment(ivs->attribute("url")));
         if (!visualScene)
-            if (const XmlNode *lib = collada->child("library_visual_scenes"))
+            if (const XmlNode* lib = collada->child("library_visual_scenes"))
                 visualScene = lib->child("visual_scene");
-        const XmlNode *geometries = collada->child("library_geometries");
+        const XmlNode* geometries = collada->child("library_geometries");
         ok = checkArrays(*collada) && checkBudget(visualScene, geometries);
         if (ok && visualScene)
         {
-            for (const auto &n : visualScene->children)
+            for (const auto& n : visualScene->children)
                 if (n->name == "node" && !(ok = walkNode(*n, kIdentity, layers, 0)))
                     break;
         }
         else if (ok && geometries)
         {
             // Without a scene every geometry stands once, as stored.
-            for (const auto &g : geometries->children)
+            for (const auto& g : geometries->children)
                 if (g->name == "geometry" && !(ok = addGeometry(*g, kIdentity, {}, layers)))
                     break;
         }
@@ -632,20 +632,20 @@ bool ColladaReader::read(LayerList &layers, std::string &error)
 namespace
 {
 
-std::string folderOfPath(const std::string &path)
+std::string folderOfPath(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool readTree(const XmlNode &root, const std::string &folder, LayerList &layers,
-              std::vector<std::string> &warnings, std::string &error)
+bool readTree(const XmlNode& root, const std::string& folder, LayerList& layers,
+              std::vector<std::string>& warnings, std::string& error)
 {
     LayerList read;
     ColladaReader reader(root, folder, warnings);
     if (!reader.read(read, error))
         return false;
-    for (auto &l : read)
+    for (auto& l : read)
         layers.push_back(std::move(l));
     return true;
 }
@@ -653,15 +653,15 @@ bool readTree(const XmlNode &root, const std::string &folder, LayerList &layers,
 } // namespace
 } // namespace collada
 
-bool readColladaText(std::string_view text, const std::string &folder, LayerList &layers,
-                     std::vector<std::string> &warnings, std::string &error)
+bool readColladaText(std::string_view text, const std::string& folder, LayerList& layers,
+                     std::vector<std::string>& warnings, std::string& error)
 {
     const auto root = readXmlText(text, error);
     return root && collada::readTree(*root, folder, layers, warnings, error);
 }
 
-bool readCollada(const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
-                 std::string &error)
+bool readCollada(const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
+                 std::string& error)
 {
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) == 0 && !ec)

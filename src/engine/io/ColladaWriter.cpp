@@ -40,21 +40,21 @@ std::string xmlEscape(std::string_view s)
     return out;
 }
 
-void appendNumber(std::string &out, double v)
+void appendNumber(std::string& out, double v)
 {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v);
     out.append(buf, r.ptr);
 }
 
-void appendNumber(std::string &out, std::size_t v)
+void appendNumber(std::string& out, std::size_t v)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 
-std::string fileNameOf(const std::string &path)
+std::string fileNameOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -70,7 +70,7 @@ std::string utcNow()
     return buf;
 }
 
-void appendColour(std::string &out, const char *slot, const float rgb[3])
+void appendColour(std::string& out, const char* slot, const float rgb[3])
 {
     out += "            <";
     out += slot;
@@ -87,8 +87,8 @@ void appendColour(std::string &out, const char *slot, const float rgb[3])
 
 // A float source of count items of stride values each.
 template <typename T>
-void appendSource(std::string &out, const std::string &id, const T *values, std::size_t count, int stride,
-                  const char *params, const std::function<void(const T *, double *)> &map)
+void appendSource(std::string& out, const std::string& id, const T* values, std::size_t count, int stride,
+                  const char* params, const std::function<void(const T*, double*)>& map)
 {
     out += "        <source id=\"" + id + "\">\n          <float_array id=\"" + id + "-array\" count=\"";
     appendNumber(out, count * stride);
@@ -107,26 +107,26 @@ void appendSource(std::string &out, const std::string &id, const T *values, std:
     out += "</float_array>\n          <technique_common><accessor source=\"#" + id + "-array\" count=\"";
     appendNumber(out, count);
     out += "\" stride=\"" + std::to_string(stride) + "\">";
-    for (const char *p = params; *p; ++p)
+    for (const char* p = params; *p; ++p)
         out += std::string("<param name=\"") + *p + "\" type=\"float\"/>";
     out += "</accessor></technique_common>\n        </source>\n";
 }
 
-void appendGeometry(std::string &out, const Layer &l, const std::string &id, const std::string &materialId,
-                    const WriteOptions &options)
+void appendGeometry(std::string& out, const Layer& l, const std::string& id, const std::string& materialId,
+                    const WriteOptions& options)
 {
     const std::size_t nv = l.vertexCount();
     const bool uv = nv && l.texCoords.size() == 2 * nv;
     const bool normals = nv && l.normals.size() == 3 * nv;
-    const auto place = [&](const double *p, double *q) { toFilePoint(p, options, q); };
-    const auto turnNormal = [&](const float *n, double *q)
+    const auto place = [&](const double* p, double* q) { toFilePoint(p, options, q); };
+    const auto turnNormal = [&](const float* n, double* q)
     {
         const double d[3] = {n[0], n[1], n[2]};
         WriteOptions turnOnly = options;
         turnOnly.scale = 1.0;
         toFilePoint(d, turnOnly, q);
     };
-    const auto copyUv = [](const float *t, double *q)
+    const auto copyUv = [](const float* t, double* q)
     {
         q[0] = t[0];
         q[1] = t[1];
@@ -179,7 +179,7 @@ void appendGeometry(std::string &out, const Layer &l, const std::string &id, con
     out += "      </mesh>\n    </geometry>\n";
 }
 
-std::string colladaText(const std::vector<const Layer *> &layers, const WriteOptions &options)
+std::string colladaText(const std::vector<const Layer*>& layers, const WriteOptions& options)
 {
     std::string out;
     const std::string now = utcNow();
@@ -198,7 +198,7 @@ std::string colladaText(const std::vector<const Layer *> &layers, const WriteOpt
     out += "  </library_images>\n  <library_effects>\n";
     for (std::size_t i = 0; i < layers.size(); ++i)
     {
-        const Material &m = layers[i]->material;
+        const Material& m = layers[i]->material;
         const std::string n = std::to_string(i);
         out += "    <effect id=\"effect-" + n + "\">\n      <profile_COMMON>\n";
         if (!m.textureFile.empty())
@@ -249,8 +249,8 @@ std::string colladaText(const std::vector<const Layer *> &layers, const WriteOpt
 
 } // namespace
 
-bool writeCollada(const std::string &path, const std::vector<const Layer *> &layers,
-                  const WriteOptions &options, std::string &error)
+bool writeCollada(const std::string& path, const std::vector<const Layer*>& layers,
+                  const WriteOptions& options, std::string& error)
 {
     return platform::writeAtomically(path, colladaText(layers, options), error);
 }

@@ -48,8 +48,8 @@ inline bool isSpace(char c)
 
 bool isValidUtf8(std::string_view s)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *e = p + s.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* e = p + s.size();
     while (p < e)
     {
         const unsigned char c = *p;
@@ -84,7 +84,7 @@ std::string asUtf8(std::string s)
     return out;
 }
 
-void appendCodePoint(std::string &out, unsigned long cp)
+void appendCodePoint(std::string& out, unsigned long cp)
 {
     if (cp == 0 || cp > 0x10FFFF)
         return;
@@ -120,7 +120,7 @@ std::string decodeEntities(std::string_view s)
         static constexpr std::pair<std::string_view, char> kNamed[] = {
             {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
         bool done = false;
-        for (const auto &[n, c] : kNamed)
+        for (const auto& [n, c] : kNamed)
             if (name == n)
             {
                 raw += c;
@@ -162,9 +162,9 @@ std::string_view trimmed(std::string_view s)
 
 // One number word; decimal commas ("1,5") read as points, anything else that is not a number
 // gives NaN.
-double numberWord(const char *b, const char *e, std::size_t &commas, std::size_t &bad)
+double numberWord(const char* b, const char* e, std::size_t& commas, std::size_t& bad)
 {
-    const char *s = b < e && *b == '+' ? b + 1 : b;
+    const char* s = b < e && *b == '+' ? b + 1 : b;
     double v = 0;
     auto r = std::from_chars(s, e, v);
     if (r.ec == std::errc() && r.ptr == e)
@@ -174,7 +174,7 @@ double numberWord(const char *b, const char *e, std::size_t &commas, std::size_t
         return v;
     }
     const std::size_t size = static_cast<std::size_t>(e - s);
-    const char *comma = static_cast<const char *>(std::memchr(s, ',', size));
+    const char* comma = static_cast<const char*>(std::memchr(s, ',', size));
     if (comma && size < 64 && !std::memchr(s, '.', size) && !std::memchr(comma + 1, ',', e - comma - 1))
     {
         char word[64];
@@ -191,7 +191,7 @@ double numberWord(const char *b, const char *e, std::size_t &commas, std::size_t
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-std::uint32_t indexWord(const char *b, const char *e, bool &bad)
+std::uint32_t indexWord(const char* b, const char* e, bool& bad)
 {
     long long v = 0;
     const auto r = std::from_chars(b < e && *b == '+' ? b + 1 : b, e, v);
@@ -209,19 +209,19 @@ std::uint32_t indexWord(const char *b, const char *e, bool &bad)
 class NumberSink
 {
 public:
-    void target(XmlNode *node, TextKind kind)
+    void target(XmlNode* node, TextKind kind)
     {
         flush();
         m_node = node;
         m_kind = kind;
     }
-    void feed(const char *p, const char *e)
+    void feed(const char* p, const char* e)
     {
         if (m_kind != TextKind::Numbers && m_kind != TextKind::Indices)
             return;
         if (!m_partial.empty())
         {
-            const char *q = p;
+            const char* q = p;
             while (q < e && !isSpace(*q))
                 ++q;
             m_partial.append(p, q);
@@ -237,7 +237,7 @@ public:
                 ++p;
             if (p == e)
                 return;
-            const char *b = p;
+            const char* b = p;
             while (p < e && !isSpace(*p))
                 ++p;
             if (p == e)
@@ -257,7 +257,7 @@ public:
     }
 
 private:
-    void word(const char *b, const char *e)
+    void word(const char* b, const char* e)
     {
         if (m_kind == TextKind::Numbers)
             m_node->numbers.push_back(numberWord(b, e, m_node->commaNumbers, m_node->badNumbers));
@@ -265,7 +265,7 @@ private:
             m_node->indices.push_back(indexWord(b, e, m_node->badIndex));
     }
 
-    XmlNode *m_node = nullptr;
+    XmlNode* m_node = nullptr;
     TextKind m_kind = TextKind::Ignored;
     std::string m_partial;
 };
@@ -275,7 +275,7 @@ class XmlReader
 public:
     // Reads from memory (file == nullptr) or from the file in blocks.
     // fileBytes is the file's size, for reserving room for number lists.
-    XmlReader(std::string_view text, std::FILE *file, std::size_t blockBytes = kBlock,
+    XmlReader(std::string_view text, std::FILE* file, std::size_t blockBytes = kBlock,
               std::size_t fileBytes = 0)
         : m_data(text.data()), m_end(text.size()), m_file(file), m_totalBytes(file ? fileBytes : text.size())
     {
@@ -287,7 +287,7 @@ public:
         }
     }
 
-    std::unique_ptr<XmlNode> read(std::string &error);
+    std::unique_ptr<XmlNode> read(std::string& error);
 
 private:
     // Reads more of the file, keeping what is not consumed yet; false at its end.
@@ -299,23 +299,23 @@ private:
         m_pos += n;
         m_consumed += n;
     }
-    void reserveNumbers(XmlNode &node, const XmlNode *parent) const;
+    void reserveNumbers(XmlNode& node, const XmlNode* parent) const;
     // The length of the markup starting at m_pos ("<" ...">"), 0 when it is not all in the
     // buffer yet.
     std::size_t markupLength() const;
     bool handleMarkup(std::string_view markup);
     bool startElement(std::string_view tag);
     bool endElement(std::string_view tag);
-    void text(const char *p, const char *e);
-    bool fail(const std::string &what)
+    void text(const char* p, const char* e);
+    bool fail(const std::string& what)
     {
         m_error = "broken XML at line " + std::to_string(m_line) + ": " + what;
         return false;
     }
 
-    const char *m_data;
+    const char* m_data;
     std::size_t m_pos = 0, m_end;
-    std::FILE *m_file;
+    std::FILE* m_file;
     std::vector<char> m_buffer;
     bool m_readError = false;
     std::size_t m_totalBytes = 0, m_consumed = 0;
@@ -325,7 +325,7 @@ private:
     std::unique_ptr<XmlNode> m_root = std::make_unique<XmlNode>();
     struct Open
     {
-        XmlNode *node;
+        XmlNode* node;
         std::string qualifiedName;
         TextKind kind;
         std::string raw; // kept text as written
@@ -405,9 +405,9 @@ std::size_t XmlReader::markupLength() const
 
 // Room for the numbers an element's counts promise, so that big lists are not copied again and
 // again while they grow; never more than the rest of the file can hold (two bytes a number).
-void XmlReader::reserveNumbers(XmlNode &node, const XmlNode *parent) const
+void XmlReader::reserveNumbers(XmlNode& node, const XmlNode* parent) const
 {
-    auto count = [](const XmlNode &n)
+    auto count = [](const XmlNode& n)
     {
         std::uint64_t v = 0;
         const std::string_view text = n.attribute("count");
@@ -422,7 +422,7 @@ void XmlReader::reserveNumbers(XmlNode &node, const XmlNode *parent) const
     else if (parent && node.name == "p")
     {
         std::uint64_t stride = 1, corners = 0;
-        for (const auto &c : parent->children)
+        for (const auto& c : parent->children)
             if (c->name == "input")
             {
                 std::uint64_t offset = 0;
@@ -447,11 +447,11 @@ void XmlReader::reserveNumbers(XmlNode &node, const XmlNode *parent) const
         node.indices.reserve(wanted);
 }
 
-void XmlReader::text(const char *p, const char *e)
+void XmlReader::text(const char* p, const char* e)
 {
     if (m_stack.empty() || p == e)
         return;
-    Open &top = m_stack.back();
+    Open& top = m_stack.back();
     if (top.kind == TextKind::Kept)
         top.raw.append(p, e);
     else
@@ -502,8 +502,8 @@ bool XmlReader::startElement(std::string_view tag)
         node->attributes.emplace_back(asUtf8(std::string(name)), decodeEntities(tag.substr(i, close - i)));
         i = close + 1;
     }
-    XmlNode *raw = node.get();
-    XmlNode *parent = m_stack.empty() ? m_root.get() : m_stack.back().node;
+    XmlNode* raw = node.get();
+    XmlNode* parent = m_stack.empty() ? m_root.get() : m_stack.back().node;
     parent->children.push_back(std::move(node));
     if (selfClosing)
         return true;
@@ -522,7 +522,7 @@ bool XmlReader::endElement(std::string_view tag)
         return fail(m_stack.empty() ? "</" + std::string(tag) + "> closes nothing"
                                     : "</" + std::string(tag) + "> where </" + m_stack.back().qualifiedName +
                                           "> belongs");
-    Open &top = m_stack.back();
+    Open& top = m_stack.back();
     if (top.kind == TextKind::Kept)
         top.node->text = decodeEntities(trimmed(top.raw));
     m_sink.flush();
@@ -550,7 +550,7 @@ bool XmlReader::handleMarkup(std::string_view markup)
     return startElement(inner);
 }
 
-std::unique_ptr<XmlNode> XmlReader::read(std::string &error)
+std::unique_ptr<XmlNode> XmlReader::read(std::string& error)
 {
     if (m_file)
         more();
@@ -558,8 +558,8 @@ std::unique_ptr<XmlNode> XmlReader::read(std::string &error)
         m_pos += 3; // byte-order mark
     while (true)
     {
-        const char *start = m_data + m_pos;
-        const char *lt = static_cast<const char *>(std::memchr(start, '<', m_end - m_pos));
+        const char* start = m_data + m_pos;
+        const char* lt = static_cast<const char*>(std::memchr(start, '<', m_end - m_pos));
         if (!lt)
         {
             text(start, m_data + m_end);
@@ -600,7 +600,7 @@ std::unique_ptr<XmlNode> XmlReader::read(std::string &error)
 }
 
 // True when the text starts like a UTF-16 document (with or without its byte-order mark).
-bool isUtf16(std::string_view head, bool &littleEndian)
+bool isUtf16(std::string_view head, bool& littleEndian)
 {
     if (head.size() < 2)
         return false;
@@ -612,7 +612,7 @@ bool isUtf16(std::string_view head, bool &littleEndian)
     return false;
 }
 
-std::unique_ptr<XmlNode> readUtf16(std::string_view bytes, bool littleEndian, std::string &error)
+std::unique_ptr<XmlNode> readUtf16(std::string_view bytes, bool littleEndian, std::string& error)
 {
     QStringDecoder decode(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
     const QString text = decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -630,27 +630,27 @@ std::unique_ptr<XmlNode> readUtf16(std::string_view bytes, bool littleEndian, st
 
 std::string_view XmlNode::attribute(std::string_view key) const
 {
-    for (const auto &[k, v] : attributes)
+    for (const auto& [k, v] : attributes)
         if (k == key)
             return v;
     return {};
 }
 
-const XmlNode *XmlNode::child(std::string_view childName) const
+const XmlNode* XmlNode::child(std::string_view childName) const
 {
-    for (const auto &c : children)
+    for (const auto& c : children)
         if (c->name == childName)
             return c.get();
     return nullptr;
 }
 
-const XmlNode *XmlNode::find(std::string_view childName) const
+const XmlNode* XmlNode::find(std::string_view childName) const
 {
-    for (const auto &c : children)
+    for (const auto& c : children)
     {
         if (c->name == childName)
             return c.get();
-        if (const XmlNode *n = c->find(childName))
+        if (const XmlNode* n = c->find(childName))
             return n;
     }
     return nullptr;
@@ -665,7 +665,7 @@ std::vector<double> parseNumberText(std::string_view text)
     {
         while (p < e && isSpace(*p))
             ++p;
-        const char *b = p;
+        const char* b = p;
         while (p < e && !isSpace(*p))
             ++p;
         if (p > b)
@@ -674,7 +674,7 @@ std::vector<double> parseNumberText(std::string_view text)
     return out;
 }
 
-std::unique_ptr<XmlNode> readXmlText(std::string_view text, std::string &error)
+std::unique_ptr<XmlNode> readXmlText(std::string_view text, std::string& error)
 {
     bool littleEndian = false;
     if (isUtf16(text.substr(0, 2), littleEndian))
@@ -682,14 +682,14 @@ std::unique_ptr<XmlNode> readXmlText(std::string_view text, std::string &error)
     return XmlReader(text, nullptr).read(error);
 }
 
-std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error)
+std::unique_ptr<XmlNode> readXmlFile(const std::string& path, std::string& error)
 {
     return readXmlFile(path, error, kBlock);
 }
 
-std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error, std::size_t blockBytes)
+std::unique_ptr<XmlNode> readXmlFile(const std::string& path, std::string& error, std::size_t blockBytes)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
     {
         error = "cannot open " + path;

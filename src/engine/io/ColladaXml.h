@@ -32,15 +32,15 @@ struct XmlNode
     std::vector<std::unique_ptr<XmlNode>> children;
 
     std::string_view attribute(std::string_view key) const;
-    const XmlNode *child(std::string_view childName) const;
+    const XmlNode* child(std::string_view childName) const;
     template <typename F> void forEach(std::string_view childName, F f) const
     {
-        for (const auto &c : children)
+        for (const auto& c : children)
             if (c->name == childName)
                 f(*c);
     }
     // First element of that name anywhere below, depth first.
-    const XmlNode *find(std::string_view childName) const;
+    const XmlNode* find(std::string_view childName) const;
 };
 
 // Numbers of a short text ("1 0 0 1", "0,5"), decimal commas read as points; words that are no
@@ -50,9 +50,9 @@ std::vector<double> parseNumberText(std::string_view text);
 // Reads a document held in memory or a file. UTF-16 documents are read as such; text that is
 // not UTF-8 is taken as Latin-1. nullptr with error set (text for the user, with the line)
 // when the XML is broken.
-std::unique_ptr<XmlNode> readXmlText(std::string_view text, std::string &error);
-std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error);
+std::unique_ptr<XmlNode> readXmlText(std::string_view text, std::string& error);
+std::unique_ptr<XmlNode> readXmlFile(const std::string& path, std::string& error);
 // The same with reads of blockBytes (tests read with tiny blocks to reach every boundary).
-std::unique_ptr<XmlNode> readXmlFile(const std::string &path, std::string &error, std::size_t blockBytes);
+std::unique_ptr<XmlNode> readXmlFile(const std::string& path, std::string& error, std::size_t blockBytes);
 
 } // namespace mx::engine

@@ -14,14 +14,14 @@ class CornerTable
 {
 public:
     // The slot of the triple; inserted tells whether it is new (its value then to be set).
-    std::uint32_t *find(std::uint32_t v, std::uint32_t t, std::uint32_t n, bool &inserted)
+    std::uint32_t* find(std::uint32_t v, std::uint32_t t, std::uint32_t n, bool& inserted)
     {
         if ((m_used + 1) * 2 > m_slots.size())
             grow();
         std::size_t i = hash(v, t, n) & (m_slots.size() - 1);
         while (true)
         {
-            Slot &s = m_slots[i];
+            Slot& s = m_slots[i];
             if (s.value == kEmpty)
             {
                 s = {v, t, n, kEmpty};
@@ -56,7 +56,7 @@ private:
         m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, kEmpty});
         m_used = 0;
         bool inserted = false;
-        for (const Slot &s : old)
+        for (const Slot& s : old)
             if (s.value != kEmpty)
                 *find(s.v, s.t, s.n, inserted) = s.value;
     }

@@ -13,7 +13,7 @@ namespace
 {
 
 // DXF layer names allow letters, digits and "$-_" only.
-std::string dxfLayerName(const std::string &name)
+std::string dxfLayerName(const std::string& name)
 {
     std::string out;
     for (char c : name)
@@ -21,7 +21,7 @@ std::string dxfLayerName(const std::string &name)
     return out.empty() ? std::string("0") : out;
 }
 
-void appendPoint(std::string &out, int first, const double q[3])
+void appendPoint(std::string& out, int first, const double q[3])
 {
     char buf[40];
     for (int a = 0; a < 3; ++a)
@@ -35,13 +35,13 @@ void appendPoint(std::string &out, int first, const double q[3])
 
 } // namespace
 
-bool writeDxf(const std::string &path, const std::vector<const Layer *> &layers, const WriteOptions &options,
-              std::string &error)
+bool writeDxf(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
+              std::string& error)
 {
     std::string producer = options.producer;
     std::replace(producer.begin(), producer.end(), '\n', ' ');
     std::string out = "999\n" + producer + "\n0\nSECTION\n2\nENTITIES\n";
-    for (const Layer *l : layers)
+    for (const Layer* l : layers)
     {
         const std::string layer = dxfLayerName(l->name);
         for (std::size_t f = 0; f < l->faceCount(); ++f)

@@ -13,7 +13,7 @@ namespace mx::engine
 namespace
 {
 
-void placeTriples(std::vector<double> &xyz, double scale, const double offset[3])
+void placeTriples(std::vector<double>& xyz, double scale, const double offset[3])
 {
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
         for (int a = 0; a < 3; ++a)
@@ -21,7 +21,7 @@ void placeTriples(std::vector<double> &xyz, double scale, const double offset[3]
 }
 
 // The longest start of text of at most size bytes that does not split a UTF-8 character.
-std::string cutAtCharacter(const std::string &text, std::size_t size)
+std::string cutAtCharacter(const std::string& text, std::size_t size)
 {
     if (text.size() <= size)
         return text;
@@ -33,16 +33,16 @@ std::string cutAtCharacter(const std::string &text, std::size_t size)
 
 } // namespace
 
-std::string findCompanionFile(std::string_view reference, const std::string &folder)
+std::string findCompanionFile(std::string_view reference, const std::string& folder)
 {
     std::string ref(reference);
     std::replace(ref.begin(), ref.end(), '\\', '/');
     if (ref.empty())
         return {};
     std::error_code ec;
-    auto isFile = [&](const std::string &p) { return std::filesystem::is_regular_file(p, ec); };
+    auto isFile = [&](const std::string& p) { return std::filesystem::is_regular_file(p, ec); };
     // Names are matched without regard to case: files made on Windows spell them at will.
-    auto existing = [&](const std::string &p)
+    auto existing = [&](const std::string& p)
     {
         if (isFile(p))
             return p;
@@ -63,11 +63,11 @@ std::string findCompanionFile(std::string_view reference, const std::string &fol
     return {};
 }
 
-void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &scene)
+void nameNewLayers(LayerList& layers, const std::string& prefix, const Scene& scene)
 {
     std::unordered_set<std::string> taken;
-    auto isTaken = [&](const std::string &name) { return taken.count(name) || scene.find(name); };
-    for (auto &l : layers)
+    auto isTaken = [&](const std::string& name) { return taken.count(name) || scene.find(name); };
+    for (auto& l : layers)
     {
         const std::string wanted = prefix.empty() ? l->name : prefix + "_" + l->name;
         std::string name = cutAtCharacter(wanted, kMaxLayerName);
@@ -81,28 +81,28 @@ void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &sc
     }
 }
 
-void turnFromFile(LayerList &layers)
+void turnFromFile(LayerList& layers)
 {
-    for (auto &l : layers)
+    for (auto& l : layers)
         turnLayerX90Plus(*l);
 }
 
-void placeLayers(LayerList &layers, double scale, const double offset[3])
+void placeLayers(LayerList& layers, double scale, const double offset[3])
 {
     if (scale == 1.0 && offset[0] == 0 && offset[1] == 0 && offset[2] == 0)
         return;
-    for (auto &l : layers)
+    for (auto& l : layers)
     {
         placeTriples(l->positions, scale, offset);
         placeTriples(l->lineVertices, scale, offset);
         if (scale < 0)
-            for (float &n : l->normals)
+            for (float& n : l->normals)
                 n = -n;
     }
 }
 
-bool readModelFile(int code, const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
-                   std::string &error)
+bool readModelFile(int code, const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
+                   std::string& error)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
@@ -131,8 +131,8 @@ bool readModelFile(int code, const std::string &path, LayerList &layers, std::ve
     }
 }
 
-bool writeModelFile(int code, const std::string &path, const std::vector<const Layer *> &layers,
-                    const WriteOptions &options, std::string &error)
+bool writeModelFile(int code, const std::string& path, const std::vector<const Layer*>& layers,
+                    const WriteOptions& options, std::string& error)
 {
     WriteOptions o = options;
     switch (code)

@@ -49,12 +49,12 @@ struct WriteOptions
 };
 
 // Maps one scene point to the file's frame.
-void toFilePoint(const double *scenePoint, const WriteOptions &options, double out[3]);
+void toFilePoint(const double* scenePoint, const WriteOptions& options, double out[3]);
 
 // The turn applied to OBJ files when read: (x, y, z) -> (x, -z, y), normals included.
-void turnFromFile(LayerList &layers);
+void turnFromFile(LayerList& layers);
 // Moves and scales new layers: every point p becomes p * scale + offset.
-void placeLayers(LayerList &layers, double scale, const double offset[3]);
+void placeLayers(LayerList& layers, double scale, const double offset[3]);
 
 // Longest layer name the interface hands out (a 256-byte buffer with its zero).
 constexpr std::size_t kMaxLayerName = 255;
@@ -62,57 +62,57 @@ constexpr std::size_t kMaxLayerName = 255;
 // Gives new layers their scene names: prefix + "_" + name (the name alone without a prefix),
 // cut to kMaxLayerName bytes at a character boundary, and made unique against the scene and each
 // other with "_2", "_3", ... kept within the limit.
-void nameNewLayers(LayerList &layers, const std::string &prefix, const Scene &scene);
+void nameNewLayers(LayerList& layers, const std::string& prefix, const Scene& scene);
 
 // Reads by code; unknown codes read OBJ. Notes that did not stop the read (a missing texture
 // or material library) go to warnings. False with error set when nothing could be read.
-bool readModelFile(int code, const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
-                   std::string &error);
+bool readModelFile(int code, const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
+                   std::string& error);
 // Writes the layers by code; unknown codes write OBJ. False with error set on failure.
-bool writeModelFile(int code, const std::string &path, const std::vector<const Layer *> &layers,
-                    const WriteOptions &options, std::string &error);
+bool writeModelFile(int code, const std::string& path, const std::vector<const Layer*>& layers,
+                    const WriteOptions& options, std::string& error);
 
 // OBJ with its MTL library. The text form reads an OBJ held in memory; folder (ending in "/")
 // is where material libraries and textures are looked for, stem names unnamed layers.
-bool readObj(const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
-             std::string &error);
-bool readObjText(std::string_view text, const std::string &folder, const std::string &stem, LayerList &layers,
-                 std::vector<std::string> &warnings, std::string &error);
-bool writeObj(const std::string &path, const std::vector<const Layer *> &layers, const WriteOptions &options,
-              std::string &error);
+bool readObj(const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
+             std::string& error);
+bool readObjText(std::string_view text, const std::string& folder, const std::string& stem, LayerList& layers,
+                 std::vector<std::string>& warnings, std::string& error);
+bool writeObj(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
+              std::string& error);
 
 // Collada 1.4 as stored (no up-axis turn, no unit scaling). Each geometry becomes a layer named
 // after its id with "/" turned into "_".
-bool readCollada(const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
-                 std::string &error);
-bool readColladaText(std::string_view text, const std::string &folder, LayerList &layers,
-                     std::vector<std::string> &warnings, std::string &error);
+bool readCollada(const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
+                 std::string& error);
+bool readColladaText(std::string_view text, const std::string& folder, LayerList& layers,
+                     std::vector<std::string>& warnings, std::string& error);
 // One node per layer whose opening line holds id="<layer name>", each a leaf, plus an <asset>.
-bool writeCollada(const std::string &path, const std::vector<const Layer *> &layers,
-                  const WriteOptions &options, std::string &error);
+bool writeCollada(const std::string& path, const std::vector<const Layer*>& layers,
+                  const WriteOptions& options, std::string& error);
 
 // The engine's own binary mesh format.
-bool readQmf(const std::string &path, LayerList &layers, std::string &error);
+bool readQmf(const std::string& path, LayerList& layers, std::string& error);
 // folder (ending in "/") is where texture names are looked for.
-bool readQmfBytes(std::string_view bytes, const std::string &folder, LayerList &layers, std::string &error);
-bool writeQmf(const std::string &path, const std::vector<const Layer *> &layers, const WriteOptions &options,
-              std::string &error);
+bool readQmfBytes(std::string_view bytes, const std::string& folder, LayerList& layers, std::string& error);
+bool writeQmf(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
+              std::string& error);
 
 // 3DS, STL, COB and DXF reading and 3DS and STL writing through the Assimp library.
-bool readWithAssimp(const std::string &path, LayerList &layers, std::string &error);
+bool readWithAssimp(const std::string& path, LayerList& layers, std::string& error);
 // Walks a binary COB file's chunks (a file of any other kind passes): false with error set when
 // a chunk reaches past the end of the file, has no size, or a mesh chunk's counts do not fit
 // in it. The importer ends the program on such files instead of refusing them.
-bool checkCobFile(const std::string &path, std::string &error);
-bool writeWithAssimp(const std::string &path, const char *formatId, const std::vector<const Layer *> &layers,
-                     const WriteOptions &options, std::string &error);
+bool checkCobFile(const std::string& path, std::string& error);
+bool writeWithAssimp(const std::string& path, const char* formatId, const std::vector<const Layer*>& layers,
+                     const WriteOptions& options, std::string& error);
 
 // DXF (R12 text) with one 3DFACE per triangle and one LINE per line segment.
-bool writeDxf(const std::string &path, const std::vector<const Layer *> &layers, const WriteOptions &options,
-              std::string &error);
+bool writeDxf(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
+              std::string& error);
 
 // Turns a path's "\" into "/" and, when the file is missing there, tries its bare name in
 // folder. Empty when neither exists.
-std::string findCompanionFile(std::string_view reference, const std::string &folder);
+std::string findCompanionFile(std::string_view reference, const std::string& folder);
 
 } // namespace mx::engine

@@ -33,7 +33,7 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-inline const char *skipBlanks(const char *p, const char *e)
+inline const char* skipBlanks(const char* p, const char* e)
 {
     while (p < e && isBlank(*p))
         ++p;
@@ -41,7 +41,7 @@ inline const char *skipBlanks(const char *p, const char *e)
 }
 
 // The rest of the line without surrounding blanks.
-std::string_view restOfLine(const char *p, const char *e)
+std::string_view restOfLine(const char* p, const char* e)
 {
     p = skipBlanks(p, e);
     while (e > p && isBlank(e[-1]))
@@ -49,7 +49,7 @@ std::string_view restOfLine(const char *p, const char *e)
     return {p, static_cast<std::size_t>(e - p)};
 }
 
-inline bool parseNumber(const char *&p, const char *e, double &out)
+inline bool parseNumber(const char*& p, const char* e, double& out)
 {
     p = skipBlanks(p, e);
     if (p < e && *p == '+')
@@ -62,7 +62,7 @@ inline bool parseNumber(const char *&p, const char *e, double &out)
 }
 
 // A number that may be "nan" or "inf"; false only when there is no number at all.
-inline bool parseAnyNumber(const char *&p, const char *e, double &out)
+inline bool parseAnyNumber(const char*& p, const char* e, double& out)
 {
     p = skipBlanks(p, e);
     if (p < e && *p == '+')
@@ -75,14 +75,14 @@ inline bool parseAnyNumber(const char *&p, const char *e, double &out)
 }
 
 // The line-end character of a text: "\r" for files with CR-only line ends, else "\n".
-char lineEndOf(const char *p, std::size_t size)
+char lineEndOf(const char* p, std::size_t size)
 {
-    const char *nl = static_cast<const char *>(std::memchr(p, '\n', size));
-    const char *cr = static_cast<const char *>(std::memchr(p, '\r', nl ? nl - p : size));
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', size));
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', nl ? nl - p : size));
     return cr && cr + 1 < p + size && cr[1] != '\n' ? '\r' : '\n';
 }
 
-std::string folderOf(const std::string &path)
+std::string folderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -90,8 +90,8 @@ std::string folderOf(const std::string &path)
 
 void parseColour(std::string_view rest, float rgb[3])
 {
-    const char *p = rest.data();
-    const char *e = p + rest.size();
+    const char* p = rest.data();
+    const char* e = p + rest.size();
     for (int a = 0; a < 3; ++a)
     {
         double v = 0;
@@ -114,7 +114,7 @@ std::string_view textureFileName(std::string_view rest)
 class ObjParser
 {
 public:
-    ObjParser(std::string folder, std::string stem, std::vector<std::string> &warnings)
+    ObjParser(std::string folder, std::string stem, std::vector<std::string>& warnings)
         : m_folder(std::move(folder)), m_stem(std::move(stem)), m_warnings(warnings)
     {
     }
@@ -124,16 +124,16 @@ public:
 
     // Parses whole lines in [p, e); false with m_error set on the first bad line. A line ending
     // in a backslash continues on the next one, also across calls.
-    bool parseLines(const char *p, const char *e)
+    bool parseLines(const char* p, const char* e)
     {
         if (m_line == 0 && e - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
             p += 3; // byte-order mark
         while (p < e)
         {
-            const char *nl = static_cast<const char *>(std::memchr(p, m_eol, e - p));
-            const char *lineEnd = nl ? nl : e;
+            const char* nl = static_cast<const char*>(std::memchr(p, m_eol, e - p));
+            const char* lineEnd = nl ? nl : e;
             ++m_line;
-            const char *last = lineEnd;
+            const char* last = lineEnd;
             while (last > p && isBlank(last[-1]))
                 --last;
             // A comment may end in a backslash (a Windows folder) without going on.
@@ -154,7 +154,7 @@ public:
         return true;
     }
 
-    bool finish(LayerList &layers);
+    bool finish(LayerList& layers);
 
     // Reserves room for the rest of the file from what the last block added, so the big arrays
     // are not copied again and again while they grow. Called after each block of the file.
@@ -162,7 +162,7 @@ public:
     {
         if (remainingBlocks <= 0)
             return;
-        auto ahead = [remainingBlocks](auto &v, std::size_t &sizeBefore)
+        auto ahead = [remainingBlocks](auto& v, std::size_t& sizeBefore)
         {
             const std::size_t added = v.size() - std::min(v.size(), sizeBefore);
             const auto wanted =
@@ -176,7 +176,7 @@ public:
         ahead(m_vn, m_seen[2]);
         if (m_current >= 0)
         {
-            Layer &l = *m_groups[m_current].layer;
+            Layer& l = *m_groups[m_current].layer;
             if (m_seenLayer != &l)
             {
                 m_seenLayer = &l;
@@ -189,26 +189,26 @@ public:
         }
     }
 
-    const std::string &error() const { return m_error; }
+    const std::string& error() const { return m_error; }
 
 private:
-    bool parseLine(const char *p, const char *e);
-    bool parseFace(const char *p, const char *e);
-    bool parseLineElement(const char *p, const char *e);
-    bool resolveCorner(const char *&p, const char *e, std::uint32_t &vertex);
-    std::uint32_t addVertex(Group &g, std::uint32_t v, std::uint32_t t, std::uint32_t n);
-    bool readIndex(const char *&p, const char *e, std::size_t count, std::uint32_t &index);
-    Group &currentGroup();
+    bool parseLine(const char* p, const char* e);
+    bool parseFace(const char* p, const char* e);
+    bool parseLineElement(const char* p, const char* e);
+    bool resolveCorner(const char*& p, const char* e, std::uint32_t& vertex);
+    std::uint32_t addVertex(Group& g, std::uint32_t v, std::uint32_t t, std::uint32_t n);
+    bool readIndex(const char*& p, const char* e, std::size_t count, std::uint32_t& index);
+    Group& currentGroup();
     void readMaterialLibrary(std::string_view names);
-    void readMaterialFile(const std::string &path);
-    bool fail(const char *what)
+    void readMaterialFile(const std::string& path);
+    bool fail(const char* what)
     {
         m_error = "line " + std::to_string(m_line) + ": " + what;
         return false;
     }
 
     std::string m_folder, m_stem;
-    std::vector<std::string> &m_warnings;
+    std::vector<std::string>& m_warnings;
     std::string m_error;
     std::size_t m_line = 0;
     char m_eol = '\n';
@@ -236,10 +236,10 @@ private:
     };
     std::vector<FirstUse> m_firstUse; // per file vertex
     std::size_t m_seen[7] = {};       // array sizes at the last reserveAhead()
-    const Layer *m_seenLayer = nullptr;
+    const Layer* m_seenLayer = nullptr;
 };
 
-Group &ObjParser::currentGroup()
+Group& ObjParser::currentGroup()
 {
     if (m_current >= 0)
         return m_groups[m_current];
@@ -252,7 +252,7 @@ Group &ObjParser::currentGroup()
         std::string name =
             m_groupName.empty() ? (m_materialName.empty() ? m_stem : m_materialName) : m_groupName;
         // A group drawn with several materials gets one layer per material.
-        for (const auto &other : m_groups)
+        for (const auto& other : m_groups)
             if (other.layer->name == name)
             {
                 name += "_" + m_materialName;
@@ -267,7 +267,7 @@ Group &ObjParser::currentGroup()
     return m_groups[m_current];
 }
 
-bool ObjParser::parseLine(const char *p, const char *e)
+bool ObjParser::parseLine(const char* p, const char* e)
 {
     p = skipBlanks(p, e);
     if (p >= e || *p == '#')
@@ -323,7 +323,7 @@ bool ObjParser::parseLine(const char *p, const char *e)
     if (c0 == 'l' && isBlank(c1))
         return parseLineElement(p + 2, e);
     // Keyword statements.
-    const char *k = p;
+    const char* k = p;
     while (p < e && !isBlank(*p))
         ++p;
     const std::string_view keyword(k, p - k);
@@ -348,7 +348,7 @@ bool ObjParser::parseLine(const char *p, const char *e)
     return true;
 }
 
-bool ObjParser::readIndex(const char *&p, const char *e, std::size_t count, std::uint32_t &index)
+bool ObjParser::readIndex(const char*& p, const char* e, std::size_t count, std::uint32_t& index)
 {
     long long i = 0;
     const auto r = std::from_chars(p, e, i);
@@ -363,7 +363,7 @@ bool ObjParser::readIndex(const char *&p, const char *e, std::size_t count, std:
     return true;
 }
 
-bool ObjParser::resolveCorner(const char *&p, const char *e, std::uint32_t &vertex)
+bool ObjParser::resolveCorner(const char*& p, const char* e, std::uint32_t& vertex)
 {
     std::uint32_t v = 0, t = 0, n = 0;
     if (!readIndex(p, e, m_v.size() / 3, v))
@@ -392,13 +392,13 @@ bool ObjParser::resolveCorner(const char *&p, const char *e, std::uint32_t &vert
     }
     if (p < e && !isBlank(*p))
         return fail("bad face corner");
-    Group &g = currentGroup();
+    Group& g = currentGroup();
     const auto group = static_cast<std::uint32_t>(m_current);
     // Most file vertices are used with one texture and normal index in one group: the first such
     // use is kept per file vertex, and only other uses go through the group's table.
     if (m_firstUse.size() < m_v.size() / 3)
         m_firstUse.resize(m_v.size() / 3);
-    FirstUse &first = m_firstUse[v];
+    FirstUse& first = m_firstUse[v];
     if (first.group == FirstUse::kNone)
     {
         first = {group, t, n, addVertex(g, v, t, n)};
@@ -411,18 +411,18 @@ bool ObjParser::resolveCorner(const char *&p, const char *e, std::uint32_t &vert
         return true;
     }
     bool inserted = false;
-    std::uint32_t *slot = g.corners.find(v, t, n, inserted);
+    std::uint32_t* slot = g.corners.find(v, t, n, inserted);
     if (inserted)
         *slot = addVertex(g, v, t, n);
     vertex = *slot;
     return true;
 }
 
-std::uint32_t ObjParser::addVertex(Group &g, std::uint32_t v, std::uint32_t t, std::uint32_t n)
+std::uint32_t ObjParser::addVertex(Group& g, std::uint32_t v, std::uint32_t t, std::uint32_t n)
 {
-    Layer &l = *g.layer;
+    Layer& l = *g.layer;
     const std::size_t index = l.positions.size() / 3;
-    const double *p = &m_v[3 * v];
+    const double* p = &m_v[3 * v];
     l.positions.push_back(p[0]);
     l.positions.push_back(p[1]);
     l.positions.push_back(p[2]);
@@ -453,7 +453,7 @@ std::uint32_t ObjParser::addVertex(Group &g, std::uint32_t v, std::uint32_t t, s
     return static_cast<std::uint32_t>(index);
 }
 
-bool ObjParser::parseFace(const char *p, const char *e)
+bool ObjParser::parseFace(const char* p, const char* e)
 {
     m_faceCorners.clear();
     while (true)
@@ -471,7 +471,7 @@ bool ObjParser::parseFace(const char *p, const char *e)
         ++m_shortFaces;
         return true;
     }
-    Layer &layer = *currentGroup().layer;
+    Layer& layer = *currentGroup().layer;
     if (m_faceCorners.size() == 3)
         layer.triangles.insert(layer.triangles.end(), m_faceCorners.begin(), m_faceCorners.end());
     else
@@ -480,7 +480,7 @@ bool ObjParser::parseFace(const char *p, const char *e)
     return true;
 }
 
-bool ObjParser::parseLineElement(const char *p, const char *e)
+bool ObjParser::parseLineElement(const char* p, const char* e)
 {
     m_faceCorners.clear();
     while (true)
@@ -505,7 +505,7 @@ bool ObjParser::parseLineElement(const char *p, const char *e)
         ++m_shortLines;
         return true;
     }
-    auto &lines = currentGroup().layer->lineVertices;
+    auto& lines = currentGroup().layer->lineVertices;
     for (std::size_t i = 0; i + 1 < m_faceCorners.size(); ++i)
         for (std::uint32_t v : {m_faceCorners[i], m_faceCorners[i + 1]})
             lines.insert(lines.end(), &m_v[3 * v], &m_v[3 * v] + 3);
@@ -532,14 +532,14 @@ void ObjParser::readMaterialLibrary(std::string_view names)
             else
                 paths.push_back(path);
         }
-    for (const std::string &path : paths)
+    for (const std::string& path : paths)
         readMaterialFile(path);
 }
 
-void ObjParser::readMaterialFile(const std::string &path)
+void ObjParser::readMaterialFile(const std::string& path)
 {
     std::string text;
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f)
     {
         char buffer[65536];
@@ -556,25 +556,25 @@ void ObjParser::readMaterialFile(const std::string &path)
         return;
     }
     const std::string folder = folderOf(path);
-    Material *current = nullptr;
+    Material* current = nullptr;
     // Opacity by material as given: "d" is the opacity, "Tr" its complement; "d" wins.
     struct Opacity
     {
         double d = -1, tr = -1;
     };
     std::map<std::string, Opacity> opacities;
-    Opacity *opacity = nullptr;
-    const char *p = text.data();
-    const char *end = p + text.size();
+    Opacity* opacity = nullptr;
+    const char* p = text.data();
+    const char* end = p + text.size();
     if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
         p += 3;
     while (p < end)
     {
-        const char *e = p;
+        const char* e = p;
         while (e < end && *e != '\n' && *e != '\r')
             ++e; // any line end: LF, CR LF or CR
-        const char *next = e;
-        const char *k = skipBlanks(p, e);
+        const char* next = e;
+        const char* k = skipBlanks(p, e);
         p = k;
         while (p < e && !isBlank(*p))
             ++p;
@@ -597,7 +597,7 @@ void ObjParser::readMaterialFile(const std::string &path)
         else if (keyword == "d" || keyword == "Tr")
         {
             double v = 1;
-            const char *q = rest.data();
+            const char* q = rest.data();
             if (parseNumber(q, rest.data() + rest.size(), v))
                 (keyword == "d" ? opacity->d : opacity->tr) = std::clamp(v, 0.0, 1.0);
         }
@@ -609,9 +609,9 @@ void ObjParser::readMaterialFile(const std::string &path)
                 m_warnings.push_back("texture not found: " + std::string(file));
         }
     }
-    for (auto &[name, o] : opacities)
+    for (auto& [name, o] : opacities)
     {
-        Material &m = m_materials[name];
+        Material& m = m_materials[name];
         if (o.d >= 0)
             m.opacity = static_cast<float>(o.d);
         // Exporters that write the opacity as "Tr" give "Tr 1" for opaque: a material nobody
@@ -621,7 +621,7 @@ void ObjParser::readMaterialFile(const std::string &path)
     }
 }
 
-bool ObjParser::finish(LayerList &layers)
+bool ObjParser::finish(LayerList& layers)
 {
     if (!m_joined.empty())
     {
@@ -630,7 +630,7 @@ bool ObjParser::finish(LayerList &layers)
         if (!parseLine(last.data(), last.data() + last.size()))
             return false;
     }
-    auto note = [&](std::size_t count, const char *what)
+    auto note = [&](std::size_t count, const char* what)
     {
         if (count)
             m_warnings.push_back(std::to_string(count) + " " + what);
@@ -640,9 +640,9 @@ bool ObjParser::finish(LayerList &layers)
     note(m_badNormals, "normals that are not numbers set to zero");
     note(m_badTexCoords, "texture coordinates that are not numbers set to zero");
     std::size_t withGeometry = 0;
-    for (auto &g : m_groups)
+    for (auto& g : m_groups)
     {
-        Layer &l = *g.layer;
+        Layer& l = *g.layer;
         if (!g.materialName.empty())
         {
             auto it = m_materials.find(g.materialName);
@@ -654,7 +654,7 @@ bool ObjParser::finish(LayerList &layers)
         if (l.faceCount() || l.lineVertexCount())
             ++withGeometry;
         // Give back a reservation that was much too large (the first block misjudged the file).
-        auto trim = [](auto &v)
+        auto trim = [](auto& v)
         {
             if (v.capacity() > v.size() + v.size() / 4 + 1024)
                 v.shrink_to_fit();
@@ -669,13 +669,13 @@ bool ObjParser::finish(LayerList &layers)
         m_error = "the file holds no faces or lines";
         return false;
     }
-    for (auto &g : m_groups)
+    for (auto& g : m_groups)
         if (g.layer->faceCount() || g.layer->lineVertexCount())
             layers.push_back(std::move(g.layer));
     return true;
 }
 
-std::string stemOf(const std::string &path)
+std::string stemOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -685,8 +685,8 @@ std::string stemOf(const std::string &path)
 
 } // namespace
 
-bool readObjText(std::string_view text, const std::string &folder, const std::string &stem, LayerList &layers,
-                 std::vector<std::string> &warnings, std::string &error)
+bool readObjText(std::string_view text, const std::string& folder, const std::string& stem, LayerList& layers,
+                 std::vector<std::string>& warnings, std::string& error)
 {
     ObjParser parser(folder, stem, warnings);
     parser.setLineEnd(lineEndOf(text.data(), text.size()));
@@ -698,8 +698,8 @@ bool readObjText(std::string_view text, const std::string &folder, const std::st
     return true;
 }
 
-bool readObj(const std::string &path, LayerList &layers, std::vector<std::string> &warnings,
-             std::string &error)
+bool readObj(const std::string& path, LayerList& layers, std::vector<std::string>& warnings,
+             std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
@@ -707,7 +707,7 @@ bool readObj(const std::string &path, LayerList &layers, std::vector<std::string
         error = "not a file: " + path;
         return false;
     }
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
     {
         error = "cannot open " + path;
@@ -733,14 +733,14 @@ bool readObj(const std::string &path, LayerList &layers, std::vector<std::string
             ok = parser.parseLines(buffer.data(), buffer.data() + filled);
             break;
         }
-        const char *begin = buffer.data();
+        const char* begin = buffer.data();
         if (first)
         {
             eol = lineEndOf(begin, filled);
             parser.setLineEnd(eol);
             first = false;
         }
-        const char *lastNewline = static_cast<const char *>(memrchr(begin, eol, filled));
+        const char* lastNewline = static_cast<const char*>(memrchr(begin, eol, filled));
         if (!lastNewline)
         {
             kept = filled;

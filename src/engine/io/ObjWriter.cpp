@@ -16,14 +16,14 @@ namespace
 class TextOut
 {
 public:
-    explicit TextOut(std::FILE *f) : m_file(f) { m_text.reserve(kBlock + 4096); }
-    TextOut &operator<<(std::string_view s)
+    explicit TextOut(std::FILE* f) : m_file(f) { m_text.reserve(kBlock + 4096); }
+    TextOut& operator<<(std::string_view s)
     {
         m_text.append(s);
         flushIfFull();
         return *this;
     }
-    TextOut &operator<<(double v)
+    TextOut& operator<<(double v)
     {
         char buf[32];
         // Shortest text that reads back to the same double, so values survive a round trip.
@@ -31,7 +31,7 @@ public:
         m_text.append(buf, r.ptr);
         return *this;
     }
-    TextOut &operator<<(std::size_t v)
+    TextOut& operator<<(std::size_t v)
     {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -52,18 +52,18 @@ private:
         if (m_text.size() >= kBlock)
             finish();
     }
-    std::FILE *m_file;
+    std::FILE* m_file;
     std::string m_text;
     bool m_ok = true;
 };
 
-std::string fileNameOf(const std::string &path)
+std::string fileNameOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string withExtension(const std::string &path, const char *extension)
+std::string withExtension(const std::string& path, const char* extension)
 {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
@@ -72,24 +72,24 @@ std::string withExtension(const std::string &path, const char *extension)
     return base + extension;
 }
 
-void writeColour(TextOut &out, const char *key, const float rgb[3])
+void writeColour(TextOut& out, const char* key, const float rgb[3])
 {
     out << key << " " << double(rgb[0]) << " " << double(rgb[1]) << " " << double(rgb[2]) << "\n";
 }
 
-bool writeMaterials(const std::string &path, const std::vector<const Layer *> &layers,
-                    const WriteOptions &options, std::string &error)
+bool writeMaterials(const std::string& path, const std::vector<const Layer*>& layers,
+                    const WriteOptions& options, std::string& error)
 {
     return platform::writeAtomically(
         path,
-        [&](std::FILE *f)
+        [&](std::FILE* f)
         {
             TextOut out(f);
             if (!options.producer.empty())
                 out << "# " << options.producer << "\n";
-            for (const Layer *l : layers)
+            for (const Layer* l : layers)
             {
-                const Material &m = l->material;
+                const Material& m = l->material;
                 out << "newmtl " << l->name << "\n";
                 writeColour(out, "Ka", m.ambient);
                 writeColour(out, "Kd", m.diffuse);
@@ -106,7 +106,7 @@ bool writeMaterials(const std::string &path, const std::vector<const Layer *> &l
 
 } // namespace
 
-void toFilePoint(const double *p, const WriteOptions &options, double out[3])
+void toFilePoint(const double* p, const WriteOptions& options, double out[3])
 {
     const double x = p[0] * options.scale, y = p[1] * options.scale, z = p[2] * options.scale;
     out[0] = x;
@@ -114,22 +114,22 @@ void toFilePoint(const double *p, const WriteOptions &options, double out[3])
     out[2] = options.turnBack ? -y : z;
 }
 
-bool writeObj(const std::string &path, const std::vector<const Layer *> &layers, const WriteOptions &options,
-              std::string &error)
+bool writeObj(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
+              std::string& error)
 {
     const std::string mtlPath = withExtension(path, ".mtl");
     if (!writeMaterials(mtlPath, layers, options, error))
         return false;
     return platform::writeAtomically(
         path,
-        [&](std::FILE *f)
+        [&](std::FILE* f)
         {
             TextOut out(f);
             if (!options.producer.empty())
                 out << "# " << options.producer << "\n";
             out << "mtllib " << fileNameOf(mtlPath) << "\n";
             std::size_t vBase = 1, tBase = 1, nBase = 1;
-            for (const Layer *l : layers)
+            for (const Layer* l : layers)
             {
                 out << "g " << l->name << "\nusemtl " << l->name << "\n";
                 const std::size_t nv = l->vertexCount();

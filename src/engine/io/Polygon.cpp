@@ -19,12 +19,12 @@ struct Point2
     double u, v;
 };
 
-double cross(const Point2 &a, const Point2 &b, const Point2 &c)
+double cross(const Point2& a, const Point2& b, const Point2& c)
 {
     return (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
 }
 
-void fan(const std::uint32_t *corners, std::size_t n, std::vector<std::uint32_t> &out)
+void fan(const std::uint32_t* corners, std::size_t n, std::vector<std::uint32_t>& out)
 {
     for (std::size_t i = 1; i + 1 < n; ++i)
         out.insert(out.end(), {corners[0], corners[i], corners[i + 1]});
@@ -32,11 +32,11 @@ void fan(const std::uint32_t *corners, std::size_t n, std::vector<std::uint32_t>
 
 // The polygon in its own plane, turned so that it runs counter-clockwise. False when it has no
 // area to speak of (then any split is as good as the fan).
-bool projectPolygon(const std::uint32_t *corners, std::size_t n, const double *positions,
-                    std::vector<Point2> &points, double &tolerance)
+bool projectPolygon(const std::uint32_t* corners, std::size_t n, const double* positions,
+                    std::vector<Point2>& points, double& tolerance)
 {
     // Relative to the first corner: project coordinates are large, their differences small.
-    const double *origin = &positions[3 * std::size_t(corners[0])];
+    const double* origin = &positions[3 * std::size_t(corners[0])];
     std::vector<double> rel(3 * n);
     for (std::size_t i = 0; i < n; ++i)
         for (int a = 0; a < 3; ++a)
@@ -70,7 +70,7 @@ bool projectPolygon(const std::uint32_t *corners, std::size_t n, const double *p
 
 // True when every corner turns left and the outline goes round once (a star turns left at
 // every corner too, but goes round twice).
-bool isConvex(const std::vector<Point2> &p, double tolerance)
+bool isConvex(const std::vector<Point2>& p, double tolerance)
 {
     const std::size_t n = p.size();
     double turned = 0;
@@ -86,18 +86,18 @@ bool isConvex(const std::vector<Point2> &p, double tolerance)
     return n <= 4 || std::abs(turned - 2 * std::numbers::pi) < 1.0;
 }
 
-bool insideTriangle(const Point2 &p, const Point2 &a, const Point2 &b, const Point2 &c, double tolerance)
+bool insideTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c, double tolerance)
 {
     return cross(a, b, p) >= -tolerance && cross(b, c, p) >= -tolerance && cross(c, a, p) >= -tolerance;
 }
 
-bool samePoint(const Point2 &a, const Point2 &b)
+bool samePoint(const Point2& a, const Point2& b)
 {
     return a.u == b.u && a.v == b.v;
 }
 
-void clipEars(const std::uint32_t *corners, const std::vector<Point2> &p, double tolerance,
-              std::vector<std::uint32_t> &out)
+void clipEars(const std::uint32_t* corners, const std::vector<Point2>& p, double tolerance,
+              std::vector<std::uint32_t>& out)
 {
     const std::size_t n = p.size();
     std::vector<std::size_t> prev(n), next(n);
@@ -159,8 +159,8 @@ void clipEars(const std::uint32_t *corners, const std::vector<Point2> &p, double
 
 } // namespace
 
-void triangulatePolygon(const std::uint32_t *corners, std::size_t n, const double *positions,
-                        std::vector<std::uint32_t> &out)
+void triangulatePolygon(const std::uint32_t* corners, std::size_t n, const double* positions,
+                        std::vector<std::uint32_t>& out)
 {
     if (n < 3)
         return;

@@ -13,7 +13,7 @@ namespace mx::engine
 // is split as a fan from its first corner; a concave one by ear clipping, so the triangles cover
 // the polygon's own area, in the polygon's winding. Corners that lie on a straight edge add no
 // triangle of their own.
-void triangulatePolygon(const std::uint32_t *corners, std::size_t n, const double *positions,
-                        std::vector<std::uint32_t> &out);
+void triangulatePolygon(const std::uint32_t* corners, std::size_t n, const double* positions,
+                        std::vector<std::uint32_t>& out);
 
 } // namespace mx::engine

@@ -33,7 +33,7 @@ class ByteReader
 {
 public:
     explicit ByteReader(std::string_view bytes) : m_p(bytes.data()), m_e(bytes.data() + bytes.size()) {}
-    bool raw(void *out, std::size_t n)
+    bool raw(void* out, std::size_t n)
     {
         if (n == 0)
             return true; // an empty array has no storage to copy into
@@ -43,8 +43,8 @@ public:
         m_p += n;
         return true;
     }
-    template <typename T> bool value(T &out) { return raw(&out, sizeof out); }
-    bool text(std::string &out)
+    template <typename T> bool value(T& out) { return raw(&out, sizeof out); }
+    bool text(std::string& out)
     {
         std::uint32_t n = 0;
         if (!value(n) || n > kMaxString || static_cast<std::size_t>(m_e - m_p) < n)
@@ -54,7 +54,7 @@ public:
         return true;
     }
     // Reads count items into out, refusing counts the remaining bytes cannot hold.
-    template <typename T> bool array(std::vector<T> &out, std::uint64_t count)
+    template <typename T> bool array(std::vector<T>& out, std::uint64_t count)
     {
         if (count > static_cast<std::uint64_t>(m_e - m_p) / sizeof(T))
             return false;
@@ -63,26 +63,26 @@ public:
     }
 
 private:
-    const char *m_p;
-    const char *m_e;
+    const char* m_p;
+    const char* m_e;
 };
 
-void putRaw(std::string &out, const void *p, std::size_t n)
+void putRaw(std::string& out, const void* p, std::size_t n)
 {
-    out.append(static_cast<const char *>(p), n);
+    out.append(static_cast<const char*>(p), n);
 }
-template <typename T> void put(std::string &out, T v)
+template <typename T> void put(std::string& out, T v)
 {
     putRaw(out, &v, sizeof v);
 }
-void putText(std::string &out, std::string_view s)
+void putText(std::string& out, std::string_view s)
 {
     s = s.substr(0, kMaxString);
     put(out, static_cast<std::uint32_t>(s.size()));
     out.append(s);
 }
 
-bool allFinite(const std::vector<double> &v)
+bool allFinite(const std::vector<double>& v)
 {
     for (double d : v)
         if (!std::isfinite(d))
@@ -92,7 +92,7 @@ bool allFinite(const std::vector<double> &v)
 
 } // namespace
 
-bool readQmfBytes(std::string_view bytes, const std::string &folder, LayerList &layers, std::string &error)
+bool readQmfBytes(std::string_view bytes, const std::string& folder, LayerList& layers, std::string& error)
 {
     ByteReader in(bytes);
     char magic[8];
@@ -115,7 +115,7 @@ bool readQmfBytes(std::string_view bytes, const std::string &folder, LayerList &
         std::uint8_t shown = 1, hasNormals = 0, hasUv = 0;
         std::uint64_t nv = 0, nt = 0, nl = 0;
         std::string texture;
-        Material &m = l->material;
+        Material& m = l->material;
         bool ok = in.text(l->name) && in.value(shown) && in.raw(m.diffuse, sizeof m.diffuse) &&
                   in.raw(m.ambient, sizeof m.ambient) && in.raw(m.specular, sizeof m.specular) &&
                   in.value(m.opacity) && in.text(texture) && in.value(nv) && in.value(nt) && in.value(nl) &&
@@ -151,16 +151,16 @@ bool readQmfBytes(std::string_view bytes, const std::string &folder, LayerList &
         error = "the .qmf file holds no layers";
         return false;
     }
-    for (auto &l : read)
+    for (auto& l : read)
         layers.push_back(std::move(l));
     return true;
 }
 
-bool readQmf(const std::string &path, LayerList &layers, std::string &error)
+bool readQmf(const std::string& path, LayerList& layers, std::string& error)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    std::FILE *f = ec ? nullptr : std::fopen(path.c_str(), "rb");
+    std::FILE* f = ec ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f)
     {
         error = "cannot open " + path;
@@ -184,8 +184,8 @@ bool readQmf(const std::string &path, LayerList &layers, std::string &error)
     return true;
 }
 
-bool writeQmf(const std::string &path, const std::vector<const Layer *> &layers, const WriteOptions &options,
-              std::string &error)
+bool writeQmf(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
+              std::string& error)
 {
     std::string out;
     putRaw(out, kMagic, 8);
@@ -194,7 +194,7 @@ bool writeQmf(const std::string &path, const std::vector<const Layer *> &layers,
     putText(out, options.producer);
     std::vector<double> xyz;
     std::vector<float> normals;
-    for (const Layer *l : layers)
+    for (const Layer* l : layers)
     {
         const std::size_t nv = l->vertexCount();
         const bool hasNormals = nv && l->normals.size() == 3 * nv;
@@ -205,7 +205,7 @@ bool writeQmf(const std::string &path, const std::vector<const Layer *> &layers,
         putRaw(out, l->material.ambient, sizeof l->material.ambient);
         putRaw(out, l->material.specular, sizeof l->material.specular);
         put(out, l->material.opacity);
-        const std::string &tex = l->material.textureFile;
+        const std::string& tex = l->material.textureFile;
         putText(out, tex.substr(tex.find_last_of('/') == std::string::npos ? 0 : tex.find_last_of('/') + 1));
         put(out, std::uint64_t(nv));
         put(out, std::uint64_t(l->faceCount()));

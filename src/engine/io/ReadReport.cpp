@@ -5,7 +5,7 @@
 namespace mx::engine
 {
 
-bool ReadReport::note(const std::string &text)
+bool ReadReport::note(const std::string& text)
 {
     if (std::find(warnings.begin(), warnings.end(), text) != warnings.end())
         return false;
@@ -16,7 +16,7 @@ bool ReadReport::note(const std::string &text)
 std::string ReadReport::warningLines() const
 {
     std::string out;
-    for (const auto &w : warnings)
+    for (const auto& w : warnings)
         out += w + "\n";
     return out;
 }

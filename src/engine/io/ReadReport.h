@@ -20,7 +20,7 @@ struct ReadReport
         warnings.clear();
     }
     // Adds a note unless the same note is there already; true when it was added.
-    bool note(const std::string &text);
+    bool note(const std::string& text);
     // The notes, one per line.
     std::string warningLines() const;
 };

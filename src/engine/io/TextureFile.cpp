@@ -29,7 +29,7 @@ long long decodeBudget_MB(int limit_px)
 
 // Prepares the reader: the size to decode to and the allocation guard for it. False with
 // reason set when the picture cannot be read or is too large.
-bool prepare(QImageReader &reader, const std::string &file, int limit_px, std::string &reason)
+bool prepare(QImageReader& reader, const std::string& file, int limit_px, std::string& reason)
 {
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
@@ -62,7 +62,7 @@ bool prepare(QImageReader &reader, const std::string &file, int limit_px, std::s
 
 } // namespace
 
-QImage loadTexture(const std::string &file, int limit_px, std::string &reason)
+QImage loadTexture(const std::string& file, int limit_px, std::string& reason)
 {
     QFile device;
     mx::platform::openForReading(device, file);
@@ -75,7 +75,7 @@ QImage loadTexture(const std::string &file, int limit_px, std::string &reason)
     return image;
 }
 
-bool textureLoads(const std::string &file, int limit_px, std::string &reason)
+bool textureLoads(const std::string& file, int limit_px, std::string& reason)
 {
     QFile device;
     mx::platform::openForReading(device, file);
@@ -83,12 +83,12 @@ bool textureLoads(const std::string &file, int limit_px, std::string &reason)
     return prepare(reader, file, limit_px, reason);
 }
 
-void checkTextures(const LayerList &layers, int limit_px, std::vector<std::string> &warnings)
+void checkTextures(const LayerList& layers, int limit_px, std::vector<std::string>& warnings)
 {
     std::set<std::string> checked;
-    for (const auto &l : layers)
+    for (const auto& l : layers)
     {
-        const std::string &file = l->material.textureFile;
+        const std::string& file = l->material.textureFile;
         if (file.empty() || !checked.insert(file).second)
             continue;
         std::string reason;

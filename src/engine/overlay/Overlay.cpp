@@ -32,7 +32,7 @@ void RubberBand::clear()
     clicks = 0;
 }
 
-int Overlay::findSphere(const std::string &name) const
+int Overlay::findSphere(const std::string& name) const
 {
     for (std::size_t i = 0; i < spheres.size(); ++i)
         if (spheres[i].name == name)
@@ -40,7 +40,7 @@ int Overlay::findSphere(const std::string &name) const
     return -1;
 }
 
-void Overlay::addSphere(const SphereMarker &marker)
+void Overlay::addSphere(const SphereMarker& marker)
 {
     const int existing = findSphere(marker.name);
     if (existing >= 0)
@@ -73,7 +73,7 @@ bool Overlay::deleteBillboard(int index)
     return true;
 }
 
-bool Overlay::deleteSphere(const std::string &name)
+bool Overlay::deleteSphere(const std::string& name)
 {
     const int index = findSphere(name);
     if (index < 0)

@@ -122,12 +122,12 @@ public:
     RubberBand rubberBand;
 
     // Index of the sphere with that exact name; -1 when absent.
-    int findSphere(const std::string &name) const;
+    int findSphere(const std::string& name) const;
     // Adds a marker, or replaces the data of one with the same name in place.
-    void addSphere(const SphereMarker &marker);
+    void addSphere(const SphereMarker& marker);
     bool deleteMeasure(int index);
     bool deleteBillboard(int index);
-    bool deleteSphere(const std::string &name);
+    bool deleteSphere(const std::string& name);
     void clear();
 
 private:

@@ -21,7 +21,7 @@ void turn(double v[3], int axis, double angle_deg)
 
 } // namespace
 
-void billboardCorners(const Billboard &billboard, const ViewPose &pose, double corners[4][3])
+void billboardCorners(const Billboard& billboard, const ViewPose& pose, double corners[4][3])
 {
     double right[3], up[3];
     if (billboard.isStatic)

@@ -9,6 +9,6 @@ namespace mx::engine
 
 // Corners of a billboard's picture in the local frame: bottom-left, bottom-right, top-right,
 // top-left. A facing billboard turns with the camera; a static one is turned by its rotation.
-void billboardCorners(const Billboard &billboard, const ViewPose &pose, double corners[4][3]);
+void billboardCorners(const Billboard& billboard, const ViewPose& pose, double corners[4][3]);
 
 } // namespace mx::engine

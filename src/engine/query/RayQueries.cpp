@@ -46,7 +46,7 @@ void commitScene(RTCScene scene, std::size_t primitives)
     alone.execute([&] { rtcCommitScene(scene); });
 }
 
-bool finite3(const double *p)
+bool finite3(const double* p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
@@ -60,11 +60,11 @@ struct Device
             throw std::runtime_error("ray queries: the Embree device could not be made");
     }
     ~Device() { rtcReleaseDevice(device); }
-    Device(const Device &) = delete;
-    Device &operator=(const Device &) = delete;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
 
     // Throws when Embree reported a failure (memory runs out on huge meshes).
-    void check(const char *what) const
+    void check(const char* what) const
     {
         if (rtcGetDeviceError(device) != RTC_ERROR_NONE)
             throw std::runtime_error(std::string("ray queries: ") + what + " failed (out of memory?)");
@@ -85,8 +85,8 @@ struct LayerRays
     LayerMotion motionAtBuild;
 
     LayerRays() = default;
-    LayerRays(const LayerRays &) = delete;
-    LayerRays &operator=(const LayerRays &) = delete;
+    LayerRays(const LayerRays&) = delete;
+    LayerRays& operator=(const LayerRays&) = delete;
     ~LayerRays()
     {
         if (scene)
@@ -96,7 +96,7 @@ struct LayerRays
     // Corner k of primitive prim in double, relative to origin.
     void corner(std::uint32_t prim, int k, double out[3]) const
     {
-        const float *v = &vertices[kVertexFloats * indices[3 * static_cast<std::size_t>(prim) + k]];
+        const float* v = &vertices[kVertexFloats * indices[3 * static_cast<std::size_t>(prim) + k]];
         for (int a = 0; a < 3; ++a)
             out[a] = double(v[a]) + double(v[3 + a]);
     }
@@ -129,16 +129,16 @@ struct Placed
             local[a] -= shift[a];
     }
 
-    bool samePlace(const Placed &o) const
+    bool samePlace(const Placed& o) const
     {
         return rays == o.rays && layerIndex == o.layerIndex && motion == o.motion;
     }
 };
 
 // The extent of the layer's finite vertices, and its middle as the layer's origin.
-void takeExtent(const Layer &layer, LayerRays &rays)
+void takeExtent(const Layer& layer, LayerRays& rays)
 {
-    const double *p = layer.positions.data();
+    const double* p = layer.positions.data();
     std::fill_n(rays.lo, 3, std::numeric_limits<double>::infinity());
     std::fill_n(rays.hi, 3, -std::numeric_limits<double>::infinity());
     for (std::size_t i = 0; i < layer.vertexCount(); ++i)
@@ -153,15 +153,15 @@ void takeExtent(const Layer &layer, LayerRays &rays)
 }
 
 // The faces that can hit: every index in range and an area above zero.
-void takeFaces(const Layer &layer, LayerRays &rays)
+void takeFaces(const Layer& layer, LayerRays& rays)
 {
     const std::size_t nv = layer.vertexCount(), nf = layer.faceCount();
-    const double *p = layer.positions.data();
+    const double* p = layer.positions.data();
     rays.indices.reserve(3 * nf);
     bool leftOut = false;
     for (std::size_t f = 0; f < nf; ++f)
     {
-        const std::uint32_t *t = &layer.triangles[3 * f];
+        const std::uint32_t* t = &layer.triangles[3 * f];
         if (t[0] >= nv || t[1] >= nv || t[2] >= nv ||
             isDegenerateTriangle(&p[3 * t[0]], &p[3 * t[1]], &p[3 * t[2]]))
         {
@@ -178,9 +178,9 @@ void takeFaces(const Layer &layer, LayerRays &rays)
 }
 
 // Vertices relative to the origin as floats, each followed by its rounding remainder.
-void takeVertices(const Layer &layer, LayerRays &rays)
+void takeVertices(const Layer& layer, LayerRays& rays)
 {
-    const double *p = layer.positions.data();
+    const double* p = layer.positions.data();
     rays.vertices.resize(kVertexFloats * layer.vertexCount());
     for (std::size_t i = 0; i < layer.vertexCount(); ++i)
         for (int a = 0; a < 3; ++a)
@@ -193,7 +193,7 @@ void takeVertices(const Layer &layer, LayerRays &rays)
 }
 
 // One layer's search structure; its scene stays null when no face can hit.
-std::shared_ptr<LayerRays> buildLayer(const std::shared_ptr<Device> &device, const Layer &layer)
+std::shared_ptr<LayerRays> buildLayer(const std::shared_ptr<Device>& device, const Layer& layer)
 {
     auto rays = std::make_shared<LayerRays>();
     rays->device = device;
@@ -221,7 +221,7 @@ std::shared_ptr<LayerRays> buildLayer(const std::shared_ptr<Device> &device, con
 }
 
 // Extent of a placed layer in the scene's frame: the turn only permutes and mirrors the axes.
-void placedExtent(const Placed &p, double lo[3], double hi[3])
+void placedExtent(const Placed& p, double lo[3], double hi[3])
 {
     for (int r = 0; r < 3; ++r)
     {
@@ -264,13 +264,13 @@ struct RaySnapshot::Impl
     // The nearest hit within (tnear, tfar) as Embree reports it; the index in placed of the layer
     // hit, or -1.
     long search(const double from[3], const double unitDir[3], double tnear, double tfar,
-                RTCRayHit &rh) const noexcept;
+                RTCRayHit& rh) const noexcept;
 };
 
 namespace
 {
 
-void setRay(RTCRayHit &rh, const double org[3], const double dir[3], double tnear, double tfar)
+void setRay(RTCRayHit& rh, const double org[3], const double dir[3], double tnear, double tfar)
 {
     rh.ray.org_x = static_cast<float>(org[0]);
     rh.ray.org_y = static_cast<float>(org[1]);
@@ -291,7 +291,7 @@ void setRay(RTCRayHit &rh, const double org[3], const double dir[3], double tnea
 } // namespace
 
 long RaySnapshot::Impl::search(const double from[3], const double unitDir[3], double tnear, double tfar,
-                               RTCRayHit &rh) const noexcept
+                               RTCRayHit& rh) const noexcept
 {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
@@ -299,7 +299,7 @@ long RaySnapshot::Impl::search(const double from[3], const double unitDir[3], do
     if (direct >= 0)
     {
         // The ray moved into the layer's frame in double: the turn only permutes axes.
-        const Placed &p = placed[static_cast<std::size_t>(direct)];
+        const Placed& p = placed[static_cast<std::size_t>(direct)];
         double local[3], dir[3];
         p.toLayer(from, unitDir, local, dir);
         setRay(rh, local, dir, tnear, tfar);
@@ -333,8 +333,8 @@ std::optional<RayHit> RaySnapshot::Impl::cast(const double from[3], const double
     const double t = rh.ray.tfar;
     if (!(t > tnear) || t > tfar)
         return std::nullopt;
-    const Placed &p = placed[static_cast<std::size_t>(found)];
-    const LayerRays &rays = *p.rays;
+    const Placed& p = placed[static_cast<std::size_t>(found)];
+    const LayerRays& rays = *p.rays;
     const std::uint32_t prim = rh.hit.primID;
     RayHit hit;
     hit.layerIndex = p.layerIndex;
@@ -422,8 +422,8 @@ struct GeometryRef
     RTCGeometry geometry = nullptr;
     GeometryRef() = default;
     explicit GeometryRef(RTCGeometry g) : geometry(g) {}
-    GeometryRef(GeometryRef &&o) noexcept : geometry(std::exchange(o.geometry, nullptr)) {}
-    GeometryRef &operator=(GeometryRef &&o) noexcept
+    GeometryRef(GeometryRef&& o) noexcept : geometry(std::exchange(o.geometry, nullptr)) {}
+    GeometryRef& operator=(GeometryRef&& o) noexcept
     {
         std::swap(geometry, o.geometry);
         return *this;
@@ -453,7 +453,7 @@ struct RayQueries::Impl
 
     std::shared_ptr<Device> device = std::make_shared<Device>();
     std::unordered_map<std::uint64_t, Entry> entries; // by layer id
-    const std::vector<Placed> *placed = nullptr;      // what the current snapshot holds
+    const std::vector<Placed>* placed = nullptr;      // what the current snapshot holds
     // The top level's frame: kept while the scene's extent stays around it, so that instances
     // outlive the snapshots; frame counts how often it moved.
     double origin[3] = {0, 0, 0};
@@ -462,16 +462,16 @@ struct RayQueries::Impl
     std::uint64_t commits = 0;
 
     std::unique_ptr<RaySnapshot::Impl> makeSnapshot(std::vector<Placed> list);
-    void placeFrame(const std::vector<Placed> &list);
-    RTCGeometry instanceFor(const Placed &p, const float xfm[12]);
+    void placeFrame(const std::vector<Placed>& list);
+    RTCGeometry instanceFor(const Placed& p, const float xfm[12]);
 };
 
-void RayQueries::Impl::placeFrame(const std::vector<Placed> &list)
+void RayQueries::Impl::placeFrame(const std::vector<Placed>& list)
 {
     double lo[3], hi[3];
     std::fill_n(lo, 3, std::numeric_limits<double>::infinity());
     std::fill_n(hi, 3, -std::numeric_limits<double>::infinity());
-    for (const Placed &p : list)
+    for (const Placed& p : list)
     {
         double l[3], h[3];
         placedExtent(p, l, h);
@@ -502,9 +502,9 @@ void RayQueries::Impl::placeFrame(const std::vector<Placed> &list)
     radius = farthest(origin);
 }
 
-RTCGeometry RayQueries::Impl::instanceFor(const Placed &p, const float xfm[12])
+RTCGeometry RayQueries::Impl::instanceFor(const Placed& p, const float xfm[12])
 {
-    Entry &entry = entries.at(p.layerId);
+    Entry& entry = entries.at(p.layerId);
     if (!entry.instance.geometry || !(entry.instanceMotion == p.motion) || entry.instanceFrame != frame)
     {
         RTCGeometry geom = rtcNewGeometry(device->device, RTC_GEOMETRY_TYPE_INSTANCE);
@@ -543,7 +543,7 @@ std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Pl
 
     for (std::size_t k = 0; k < snapshot->placed.size(); ++k)
     {
-        Placed &p = snapshot->placed[k];
+        Placed& p = snapshot->placed[k];
         // The way back for the recomputation: q = turn^T * p - (turn^T * offset + origin_layer).
         p.turned = !p.motion.turnIsIdentity();
         p.motion.turnBack(p.motion.offset, p.shift);
@@ -570,7 +570,7 @@ std::unique_ptr<RaySnapshot::Impl> RayQueries::Impl::makeSnapshot(std::vector<Pl
     return snapshot;
 }
 
-RayQueries::RayQueries(Scene &scene)
+RayQueries::RayQueries(Scene& scene)
     : m_scene(scene), m_impl(std::make_unique<Impl>()),
       m_snapshot(std::make_shared<RaySnapshot>(std::make_unique<RaySnapshot::Impl>()))
 {
@@ -588,7 +588,7 @@ void RayQueries::commit()
     std::size_t seen = 0;
     for (std::size_t i = 0; i < m_scene.layerCount(); ++i)
     {
-        const Layer &layer = m_scene.layer(i);
+        const Layer& layer = m_scene.layer(i);
         auto found = m_impl->entries.find(layer.id());
         if (found != m_impl->entries.end())
         {
@@ -603,7 +603,7 @@ void RayQueries::commit()
             auto rays = buildLayer(m_impl->device, layer);
             ++m_counts.layers;
             m_counts.triangles += rays->indices.size() / 3;
-            Impl::Entry &entry = m_impl->entries[layer.id()];
+            Impl::Entry& entry = m_impl->entries[layer.id()];
             entry.rays = rays->scene ? std::shared_ptr<const LayerRays>(std::move(rays)) : nullptr;
             entry.shapeRevision = layer.shapeRevision();
             entry.instance = GeometryRef(); // it placed the old structure
@@ -612,18 +612,18 @@ void RayQueries::commit()
             entry.seen = commit;
             found = m_impl->entries.find(layer.id());
         }
-        const auto &rays = found->second.rays;
+        const auto& rays = found->second.rays;
         if (rays)
             list.push_back({rays, i, layer.id(), LayerMotion::between(rays->motionAtBuild, layer.motion())});
     }
     // Entries of deleted layers go.
     if (seen != m_impl->entries.size())
-        std::erase_if(m_impl->entries, [&](const auto &entry) { return entry.second.seen != commit; });
+        std::erase_if(m_impl->entries, [&](const auto& entry) { return entry.second.seen != commit; });
 
     // Colour and texture changes, and edits of hidden layers, leave the top level as it was.
     const bool same =
         m_impl->placed ? std::equal(list.begin(), list.end(), m_impl->placed->begin(), m_impl->placed->end(),
-                                    [](const Placed &a, const Placed &b) { return a.samePlace(b); })
+                                    [](const Placed& a, const Placed& b) { return a.samePlace(b); })
                        : list.empty();
     if (!same)
     {

@@ -44,8 +44,8 @@ public:
     struct Impl;
     explicit RaySnapshot(std::unique_ptr<Impl> impl);
     ~RaySnapshot();
-    RaySnapshot(const RaySnapshot &) = delete;
-    RaySnapshot &operator=(const RaySnapshot &) = delete;
+    RaySnapshot(const RaySnapshot&) = delete;
+    RaySnapshot& operator=(const RaySnapshot&) = delete;
 
     // Nearest hit on the segment from->to farther than skip_m from from. Both triangle sides
     // count; zero-area triangles never hit. The point is good to 0.1 mm. nullopt on a miss or
@@ -77,10 +77,10 @@ struct RayBuildCounts
 class RayQueries
 {
 public:
-    explicit RayQueries(Scene &scene);
+    explicit RayQueries(Scene& scene);
     ~RayQueries();
-    RayQueries(const RayQueries &) = delete;
-    RayQueries &operator=(const RayQueries &) = delete;
+    RayQueries(const RayQueries&) = delete;
+    RayQueries& operator=(const RayQueries&) = delete;
 
     // Brings the snapshot up to date with the Scene: builds the structures of new or reshaped
     // shown layers and a new top level when anything a query sees changed; cheap when nothing
@@ -89,7 +89,7 @@ public:
     // The committed snapshot after commit(); worker threads keep and query it.
     std::shared_ptr<const RaySnapshot> snapshot();
     // The snapshot of the last commit, without committing.
-    const RaySnapshot &committed() const { return *m_snapshot; }
+    const RaySnapshot& committed() const { return *m_snapshot; }
 
     // The snapshot's queries after commit().
     std::optional<RayHit> nearestHit(const double from[3], const double to[3], double skip_m);
@@ -101,11 +101,11 @@ public:
         return m_snapshot->nearestHit(from, to, skip_m);
     }
 
-    const RayBuildCounts &buildCounts() const { return m_counts; }
+    const RayBuildCounts& buildCounts() const { return m_counts; }
 
 private:
     struct Impl;
-    Scene &m_scene;
+    Scene& m_scene;
     std::unique_ptr<Impl> m_impl;
     std::shared_ptr<const RaySnapshot> m_snapshot;
     std::uint64_t m_seenRevision = 0;

@@ -27,7 +27,7 @@ OffscreenRenderer::~OffscreenRenderer()
     }
 }
 
-bool OffscreenRenderer::create(std::string &error)
+bool OffscreenRenderer::create(std::string& error)
 {
     m_context = std::make_unique<QOpenGLContext>();
     if (!m_context->create())
@@ -61,7 +61,7 @@ void OffscreenRenderer::doneCurrent()
         m_context->doneCurrent();
 }
 
-Renderer *OffscreenRenderer::renderer(std::string &error)
+Renderer* OffscreenRenderer::renderer(std::string& error)
 {
     if (!m_renderer)
     {
@@ -73,8 +73,8 @@ Renderer *OffscreenRenderer::renderer(std::string &error)
     return m_renderer.get();
 }
 
-QImage renderTiled(Engine &engine, Renderer &renderer, int width_px, int height_px, int maxTile_px,
-                   float pixelScale, std::string &error)
+QImage renderTiled(Engine& engine, Renderer& renderer, int width_px, int height_px, int maxTile_px,
+                   float pixelScale, std::string& error)
 {
     QImage picture(width_px, height_px, QImage::Format_RGB32);
     if (picture.isNull())

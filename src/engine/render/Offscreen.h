@@ -24,12 +24,12 @@ public:
     OffscreenRenderer();
     ~OffscreenRenderer();
     // Makes the context; false with error when OpenGL is not available.
-    bool create(std::string &error);
+    bool create(std::string& error);
     bool makeCurrent();
     void doneCurrent();
-    QOpenGLContext *context() const { return m_context.get(); }
+    QOpenGLContext* context() const { return m_context.get(); }
     // The renderer of this context, made on first use (the context must be current).
-    Renderer *renderer(std::string &error);
+    Renderer* renderer(std::string& error);
 
 private:
     std::unique_ptr<QOffscreenSurface> m_surface;
@@ -40,7 +40,7 @@ private:
 // Renders width x height pixels of the 3D view in tiles of at most maxTile pixels a side, on
 // the context that is current, and lays the decals over it. pixelScale widens lines and points.
 // A null image with error on failure.
-QImage renderTiled(Engine &engine, Renderer &renderer, int width_px, int height_px, int maxTile_px,
-                   float pixelScale, std::string &error);
+QImage renderTiled(Engine& engine, Renderer& renderer, int width_px, int height_px, int maxTile_px,
+                   float pixelScale, std::string& error);
 
 } // namespace mx::engine

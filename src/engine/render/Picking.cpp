@@ -70,15 +70,15 @@ long long itemCode(long long base, std::size_t index)
 }
 
 // The measure line passing within a few pixels of (x, y), when it is nearer than best.
-void nearestMeasureLine(const Overlay &overlay, const ViewPose &pose, int width, int height, int x_px,
-                        int y_px, double &best, long long &code)
+void nearestMeasureLine(const Overlay& overlay, const ViewPose& pose, int width, int height, int x_px,
+                        int y_px, double& best, long long& code)
 {
     FrameSpec spec;
     spec.width_px = spec.tileWidth_px = width;
     spec.height_px = spec.tileHeight_px = height;
     const Projection p = projectionFor(pose, spec, QVector3D(0, 0, 0), 1.0f);
     const QMatrix4x4 mvp = p.projection * p.view;
-    auto toScreen = [&](const double w[3], QPointF &s)
+    auto toScreen = [&](const double w[3], QPointF& s)
     {
         const QVector4D clip = mvp * QVector4D(float(w[0]), float(w[1]), float(w[2]), 1.0f);
         if (clip.w() <= 0)
@@ -90,7 +90,7 @@ void nearestMeasureLine(const Overlay &overlay, const ViewPose &pose, int width,
     const QPointF at(x_px + 0.5, y_px + 0.5);
     for (std::size_t i = 0; i < overlay.measures.size(); ++i)
     {
-        const MeasureItem &m = overlay.measures[i];
+        const MeasureItem& m = overlay.measures[i];
         QPointF a, b;
         if (!m.visible || !toScreen(m.v1, a) || !toScreen(m.v2, b))
             continue;
@@ -112,8 +112,8 @@ void nearestMeasureLine(const Overlay &overlay, const ViewPose &pose, int width,
 
 } // namespace
 
-bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3],
-                          std::string &reason)
+bool TexelCache::colourAt(const std::string& file, int limit_px, float u, float v, float rgb[3],
+                          std::string& reason)
 {
     auto found = m_images.find(file);
     if (found == m_images.end())
@@ -122,7 +122,7 @@ bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float 
             m_images.clear();
         found = m_images.emplace(file, loadTexture(file, limit_px, reason)).first;
     }
-    const QImage &image = found->second;
+    const QImage& image = found->second;
     if (image.isNull())
         return false;
     // Texture coordinates repeat; v runs up from the picture's bottom row.
@@ -136,7 +136,7 @@ bool TexelCache::colourAt(const std::string &file, int limit_px, float u, float 
     return true;
 }
 
-bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
+bool pickMesh(Engine& engine, int x_px, int y_px, MeshPick& pick)
 {
     const int width = engine.viewWidth_px(), height = engine.sceneHeight_px();
     if (x_px < 0 || y_px < 0 || x_px >= width || y_px >= height)
@@ -147,7 +147,7 @@ bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
     const auto hit = engine.rays().nearestHitAlongRay(pose.eye, direction);
     if (!hit || hit->layerIndex >= engine.scene().layerCount())
         return false;
-    const Layer &layer = engine.scene().layer(hit->layerIndex);
+    const Layer& layer = engine.scene().layer(hit->layerIndex);
     hit->copyTo(pick.xyz);
     pick.layer = layer.name;
     std::copy_n(layer.material.diffuse, 3, pick.rgb);
@@ -155,7 +155,7 @@ bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
     if (engine.flagOr(OV3D_FLAG_TEXTURES, 1) != 0 && !layer.material.textureFile.empty() &&
         layer.texCoords.size() == layer.vertexCount() * 2 && 3 * face + 2 < layer.triangles.size())
     {
-        const std::uint32_t *t = &layer.triangles[3 * face];
+        const std::uint32_t* t = &layer.triangles[3 * face];
         const float w0 = 1.0f - hit->u - hit->v;
         const float u = w0 * layer.texCoords[2 * t[0]] + hit->u * layer.texCoords[2 * t[1]] +
                         hit->v * layer.texCoords[2 * t[2]];
@@ -172,7 +172,7 @@ bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick)
     return true;
 }
 
-bool projectToScreen(Engine &engine, const double xyz[3], int &x_px, int &y_px)
+bool projectToScreen(Engine& engine, const double xyz[3], int& x_px, int& y_px)
 {
     const int width = engine.viewWidth_px(), height = engine.sceneHeight_px();
     FrameSpec spec;
@@ -188,7 +188,7 @@ bool projectToScreen(Engine &engine, const double xyz[3], int &x_px, int &y_px)
     return true;
 }
 
-long long pickOverlayItem(Engine &engine, int x_px, int y_px)
+long long pickOverlayItem(Engine& engine, int x_px, int y_px)
 {
     const int width = engine.viewWidth_px(), height = engine.sceneHeight_px();
     if (x_px < 0 || y_px < 0 || x_px >= width || y_px >= height)
@@ -196,14 +196,14 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
     const ViewPose pose = engine.cameras().activePose();
     double dir[3];
     pixelRay(pose, width, height, x_px, y_px, dir);
-    const Overlay &overlay = engine.overlay();
+    const Overlay& overlay = engine.overlay();
     double best = std::numeric_limits<double>::infinity();
     long long code = 0;
 
     if (engine.flagOr(OV3D_FLAG_SHOW_SPHERES, 1) != 0)
         for (std::size_t i = 0; i < overlay.spheres.size(); ++i)
         {
-            const SphereMarker &s = overlay.spheres[i];
+            const SphereMarker& s = overlay.spheres[i];
             const double t = s.visible ? raySphere(pose.eye, dir, s.centre, s.diameter_m / 2) : -1;
             if (t >= 0 && t < best)
                 best = t, code = itemCode(kPickSphereBase, i);
@@ -211,7 +211,7 @@ long long pickOverlayItem(Engine &engine, int x_px, int y_px)
     if (engine.flagOr(OV3D_FLAG_SHOW_BILLBOARDS, 1) != 0)
         for (std::size_t i = 0; i < overlay.billboards.size(); ++i)
         {
-            const Billboard &b = overlay.billboards[i];
+            const Billboard& b = overlay.billboards[i];
             if (!b.visible)
                 continue;
             double c[4][3];

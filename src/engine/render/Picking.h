@@ -26,7 +26,7 @@ class TexelCache
 public:
     // Colour of the texture at (u, v), v = 0 at the picture's bottom; false when the picture
     // cannot be read, with reason set the first time it is tried.
-    bool colourAt(const std::string &file, int limit_px, float u, float v, float rgb[3], std::string &reason);
+    bool colourAt(const std::string& file, int limit_px, float u, float v, float rgb[3], std::string& reason);
     void clear() { m_images.clear(); }
 
 private:
@@ -34,10 +34,10 @@ private:
 };
 
 // Nearest shown mesh point under pixel (x, y) of the 3D area; false on a miss.
-bool pickMesh(Engine &engine, int x_px, int y_px, MeshPick &pick);
+bool pickMesh(Engine& engine, int x_px, int y_px, MeshPick& pick);
 
 // Pixel of the 3D area where a local point appears; false when it lies behind the camera.
-bool projectToScreen(Engine &engine, const double xyz[3], int &x_px, int &y_px);
+bool projectToScreen(Engine& engine, const double xyz[3], int& x_px, int& y_px);
 
 // Codes of picked overlay items as posted with message 1031.
 enum : long long
@@ -52,6 +52,6 @@ enum : long long
 // 2000 + i, sphere i 3000 + i; 0 when none. Only items shown and visible count; the nearest
 // along the pixel's ray wins. Measure items and billboards past 999 carry their kind times a
 // million plus the index, so that they never read as an item of the next kind.
-long long pickOverlayItem(Engine &engine, int x_px, int y_px);
+long long pickOverlayItem(Engine& engine, int x_px, int y_px);
 
 } // namespace mx::engine

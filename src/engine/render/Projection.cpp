@@ -7,7 +7,7 @@
 namespace mx::engine
 {
 
-Projection projectionFor(const ViewPose &pose, const FrameSpec &spec, const QVector3D &sceneCentre,
+Projection projectionFor(const ViewPose& pose, const FrameSpec& spec, const QVector3D& sceneCentre,
                          float sceneRadius)
 {
     Projection p;
@@ -42,7 +42,7 @@ void normalize(double v[3])
 }
 } // namespace
 
-void cameraBasis(const ViewPose &pose, double forward[3], double right[3], double up[3])
+void cameraBasis(const ViewPose& pose, double forward[3], double right[3], double up[3])
 {
     for (int i = 0; i < 3; ++i)
         forward[i] = pose.centre[i] - pose.eye[i];
@@ -57,7 +57,7 @@ void cameraBasis(const ViewPose &pose, double forward[3], double right[3], doubl
     normalize(up);
 }
 
-void pixelRay(const ViewPose &pose, int width_px, int height_px, double x_px, double y_px,
+void pixelRay(const ViewPose& pose, int width_px, int height_px, double x_px, double y_px,
               double direction[3])
 {
     double forward[3], right[3], up[3];

@@ -32,14 +32,14 @@ struct Projection
     QMatrix4x4 projection;
 };
 
-Projection projectionFor(const ViewPose &pose, const FrameSpec &spec, const QVector3D &sceneCentre,
+Projection projectionFor(const ViewPose& pose, const FrameSpec& spec, const QVector3D& sceneCentre,
                          float sceneRadius);
 
 // The camera's unit axes: forward (eye to centre), right and up (square to both).
-void cameraBasis(const ViewPose &pose, double forward[3], double right[3], double up[3]);
+void cameraBasis(const ViewPose& pose, double forward[3], double right[3], double up[3]);
 
 // Unit direction from the eye through the middle of pixel (x, y) of a width x height area.
-void pixelRay(const ViewPose &pose, int width_px, int height_px, double x_px, double y_px,
+void pixelRay(const ViewPose& pose, int width_px, int height_px, double x_px, double y_px,
               double direction[3]);
 
 } // namespace mx::engine

@@ -38,8 +38,8 @@ struct GpuLayer
 };
 
 // Smooth normals from the triangles, for layers that bring none.
-std::vector<float> computeNormals(const std::vector<float> &positions,
-                                  const std::vector<std::uint32_t> &triangles)
+std::vector<float> computeNormals(const std::vector<float>& positions,
+                                  const std::vector<std::uint32_t>& triangles)
 {
     std::vector<float> normals(positions.size(), 0.0f);
     const std::size_t vertexCount = positions.size() / 3;
@@ -48,9 +48,9 @@ std::vector<float> computeNormals(const std::vector<float> &positions,
         const std::uint32_t a = triangles[f], b = triangles[f + 1], c = triangles[f + 2];
         if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
             continue;
-        const float *pa = &positions[3 * a];
-        const float *pb = &positions[3 * b];
-        const float *pc = &positions[3 * c];
+        const float* pa = &positions[3 * a];
+        const float* pb = &positions[3 * b];
+        const float* pc = &positions[3 * c];
         const float e1[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
         const float e2[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
         const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
@@ -61,7 +61,7 @@ std::vector<float> computeNormals(const std::vector<float> &positions,
     }
     for (std::size_t v = 0; v < vertexCount; ++v)
     {
-        float *n = &normals[3 * v];
+        float* n = &normals[3 * v];
         const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (length > 0)
             n[0] /= length, n[1] /= length, n[2] /= length;
@@ -71,7 +71,7 @@ std::vector<float> computeNormals(const std::vector<float> &positions,
     return normals;
 }
 
-QImage billboardImage(const Billboard &billboard)
+QImage billboardImage(const Billboard& billboard)
 {
     if (billboard.image.size() <
         billboardImageBytes(billboard.width_px, billboard.height_px, billboard.alpha))
@@ -100,13 +100,13 @@ struct Renderer::Impl : QOpenGLFunctions
 
     ~Impl()
     {
-        for (auto &[id, layer] : layers)
+        for (auto& [id, layer] : layers)
             release(layer);
         const GLuint buffers[3] = {stream, sphereVertices, sphereIndices};
         glDeleteBuffers(3, buffers);
     }
 
-    void release(GpuLayer &layer)
+    void release(GpuLayer& layer)
     {
         const GLuint buffers[5] = {layer.positions, layer.normals, layer.texCoords, layer.indices,
                                    layer.lines};
@@ -114,7 +114,7 @@ struct Renderer::Impl : QOpenGLFunctions
         layer = GpuLayer{};
     }
 
-    GLuint upload(GLenum target, const void *data, std::size_t bytes)
+    GLuint upload(GLenum target, const void* data, std::size_t bytes)
     {
         GLuint buffer = 0;
         glGenBuffers(1, &buffer);
@@ -124,7 +124,7 @@ struct Renderer::Impl : QOpenGLFunctions
         return buffer;
     }
 
-    void syncLayer(const Layer &layer, GpuLayer &gpu)
+    void syncLayer(const Layer& layer, GpuLayer& gpu)
     {
         release(gpu);
         gpu.revision = layer.revision();
@@ -181,14 +181,14 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    void syncScene(Scene &scene)
+    void syncScene(Scene& scene)
     {
         std::unordered_map<std::uint64_t, bool> alive;
         for (std::size_t i = 0; i < scene.layerCount(); ++i)
         {
-            const Layer &layer = scene.layer(i);
+            const Layer& layer = scene.layer(i);
             alive[layer.id()] = true;
-            GpuLayer &gpu = layers[layer.id()];
+            GpuLayer& gpu = layers[layer.id()];
             if (gpu.revision != layer.revision() ||
                 (gpu.positions == 0 && gpu.lines == 0 && gpu.revision == 0))
                 syncLayer(layer, gpu);
@@ -205,13 +205,13 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    QOpenGLTexture *texture(Engine &engine, const std::string &file, int limit_px)
+    QOpenGLTexture* texture(Engine& engine, const std::string& file, int limit_px)
     {
         const auto key = std::make_pair(file, limit_px);
         auto found = textures.find(key);
         if (found != textures.end())
             return found->second.get();
-        std::unique_ptr<QOpenGLTexture> &slot = textures[key];
+        std::unique_ptr<QOpenGLTexture>& slot = textures[key];
         std::string reason;
         const QImage image = loadTexture(file, limit_px, reason);
         if (image.isNull())
@@ -226,7 +226,7 @@ struct Renderer::Impl : QOpenGLFunctions
         return slot.get();
     }
 
-    void dropUnusedTextures(const Scene &scene)
+    void dropUnusedTextures(const Scene& scene)
     {
         for (auto it = textures.begin(); it != textures.end();)
         {
@@ -266,7 +266,7 @@ struct Renderer::Impl : QOpenGLFunctions
     }
 
     // Lines or points from a small list of points, through one streamed buffer.
-    void drawColored(GLenum mode, const std::vector<float> &xyz, const float rgb[3], float size_px,
+    void drawColored(GLenum mode, const std::vector<float>& xyz, const float rgb[3], float size_px,
                      bool depthTest)
     {
         if (xyz.size() < 3)
@@ -301,7 +301,7 @@ struct Renderer::Impl : QOpenGLFunctions
                     rgb, width_px, depthTest);
     }
 
-    void setMeshDefaults(const QMatrix4x4 &model)
+    void setMeshDefaults(const QMatrix4x4& model)
     {
         mesh.bind();
         mesh.setUniformValue("uModel", model);
@@ -314,13 +314,13 @@ struct Renderer::Impl : QOpenGLFunctions
         mesh.setUniformValue("uLit", 1.0f);
     }
 
-    void drawLayers(Engine &engine, const float heightRange[2])
+    void drawLayers(Engine& engine, const float heightRange[2])
     {
-        Scene &scene = engine.scene();
+        Scene& scene = engine.scene();
         const int renderMode = engine.flagOr(OV3D_FLAG_RENDER_MODE, 8);
         const bool texturesOn = engine.flagOr(OV3D_FLAG_TEXTURES, 1) != 0 && renderMode == 8;
         const bool heightMap = renderMode == 3;
-        const auto &colorMap = engine.viewState().colorMap;
+        const auto& colorMap = engine.viewState().colorMap;
         auto mapColor = [&](int id, QVector3D fallback)
         {
             auto it = colorMap.find(id);
@@ -340,11 +340,11 @@ struct Renderer::Impl : QOpenGLFunctions
             glEnable(GL_CULL_FACE);
         for (std::size_t i = 0; i < scene.layerCount(); ++i)
         {
-            const Layer &layer = scene.layer(i);
-            const GpuLayer &gpu = layers[layer.id()];
+            const Layer& layer = scene.layer(i);
+            const GpuLayer& gpu = layers[layer.id()];
             if (!layer.shown || gpu.indexCount == 0)
                 continue;
-            QOpenGLTexture *tex = nullptr;
+            QOpenGLTexture* tex = nullptr;
             if (texturesOn && gpu.hasTexCoords && !layer.material.textureFile.empty())
                 tex = texture(engine, layer.material.textureFile, limit_px);
             drawMesh(layer.material, gpu, tex);
@@ -355,7 +355,7 @@ struct Renderer::Impl : QOpenGLFunctions
         drawLayerLines(scene);
     }
 
-    void drawMesh(const Material &m, const GpuLayer &gpu, QOpenGLTexture *tex)
+    void drawMesh(const Material& m, const GpuLayer& gpu, QOpenGLTexture* tex)
     {
         const int pos = mesh.attributeLocation("aPos"), nrm = mesh.attributeLocation("aNormal"),
                   uv = mesh.attributeLocation("aUv");
@@ -398,12 +398,12 @@ struct Renderer::Impl : QOpenGLFunctions
     }
 
     // Line geometry of the layers ("2D vertices") in the layer's colour.
-    void drawLayerLines(Scene &scene)
+    void drawLayerLines(Scene& scene)
     {
         for (std::size_t i = 0; i < scene.layerCount(); ++i)
         {
-            const Layer &layer = scene.layer(i);
-            const GpuLayer &gpu = layers[layer.id()];
+            const Layer& layer = scene.layer(i);
+            const GpuLayer& gpu = layers[layer.id()];
             if (!layer.shown || gpu.lineVertexCount < 2)
                 continue;
             color.bind();
@@ -422,9 +422,9 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    void drawSpheres(Engine &engine)
+    void drawSpheres(Engine& engine)
     {
-        const Overlay &overlay = engine.overlay();
+        const Overlay& overlay = engine.overlay();
         if (overlay.spheres.empty() || engine.flagOr(OV3D_FLAG_SHOW_SPHERES, 1) == 0)
             return;
         if (sphereVertices == 0)
@@ -433,7 +433,7 @@ struct Renderer::Impl : QOpenGLFunctions
                   uv = mesh.attributeLocation("aUv");
         for (std::size_t i = 0; i < overlay.spheres.size(); ++i)
         {
-            const SphereMarker &s = overlay.spheres[i];
+            const SphereMarker& s = overlay.spheres[i];
             if (!s.visible)
                 continue;
             QMatrix4x4 model;
@@ -441,7 +441,7 @@ struct Renderer::Impl : QOpenGLFunctions
             model.scale(float(s.diameter_m / 2));
             setMeshDefaults(model);
             const bool selected = static_cast<int>(i) == overlay.selectedSphere;
-            const float *rgb = selected ? overlay.measureLook.selectedRgb : s.rgb;
+            const float* rgb = selected ? overlay.measureLook.selectedRgb : s.rgb;
             mesh.setUniformValue("uColor", QVector4D(rgb[0], rgb[1], rgb[2], 1.0f));
             glBindBuffer(GL_ARRAY_BUFFER, sphereVertices);
             glEnableVertexAttribArray(pos);
@@ -459,7 +459,7 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    QOpenGLTexture *billboardTexture(const Billboard &billboard)
+    QOpenGLTexture* billboardTexture(const Billboard& billboard)
     {
         auto found = billboardTextures.find(billboard.revision);
         if (found != billboardTextures.end())
@@ -467,7 +467,7 @@ struct Renderer::Impl : QOpenGLFunctions
         const QImage image = billboardImage(billboard);
         if (image.isNull())
             return nullptr;
-        auto &slot = billboardTextures[billboard.revision];
+        auto& slot = billboardTextures[billboard.revision];
         slot = std::make_unique<QOpenGLTexture>(image.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
         slot->setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
         slot->setWrapMode(QOpenGLTexture::ClampToEdge);
@@ -475,7 +475,7 @@ struct Renderer::Impl : QOpenGLFunctions
     }
 
     // A textured quad over four corners (bottom-left first, counter-clockwise), unlit.
-    void drawPicture(const double corners[4][3], QOpenGLTexture *tex, bool withAlpha)
+    void drawPicture(const double corners[4][3], QOpenGLTexture* tex, bool withAlpha)
     {
         auto corner = [&](int k, float u, float v) {
             return std::array<float, 5>{float(corners[k][0]), float(corners[k][1]), float(corners[k][2]), u,
@@ -499,7 +499,7 @@ struct Renderer::Impl : QOpenGLFunctions
         glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
         glEnableVertexAttribArray(uv);
         glVertexAttribPointer(uv, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                              reinterpret_cast<const void *>(3 * sizeof(float)));
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
         if (nrm >= 0)
             glVertexAttrib3f(nrm, 0, 0, 1);
         glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -510,27 +510,27 @@ struct Renderer::Impl : QOpenGLFunctions
         tex->release(0);
     }
 
-    void drawBillboards(Engine &engine, const ViewPose &pose)
+    void drawBillboards(Engine& engine, const ViewPose& pose)
     {
-        const Overlay &overlay = engine.overlay();
+        const Overlay& overlay = engine.overlay();
         // Textures of billboards that are gone are freed.
         for (auto it = billboardTextures.begin(); it != billboardTextures.end();)
         {
             const bool used = std::any_of(overlay.billboards.begin(), overlay.billboards.end(),
-                                          [&](const Billboard &b) { return b.revision == it->first; });
+                                          [&](const Billboard& b) { return b.revision == it->first; });
             it = used ? std::next(it) : billboardTextures.erase(it);
         }
         if (overlay.billboards.empty() || engine.flagOr(OV3D_FLAG_SHOW_BILLBOARDS, 1) == 0)
             return;
         for (std::size_t i = 0; i < overlay.billboards.size(); ++i)
         {
-            const Billboard &b = overlay.billboards[i];
+            const Billboard& b = overlay.billboards[i];
             if (!b.visible)
                 continue;
             const bool selected = static_cast<int>(i) == overlay.selectedBillboard;
             drawLine(b.position, b.pivot, selected ? overlay.measureLook.selectedRgb : b.rgb, b.lineWidth_px,
                      true);
-            QOpenGLTexture *tex = billboardTexture(b);
+            QOpenGLTexture* tex = billboardTexture(b);
             if (!tex)
                 continue;
             double corners[4][3];
@@ -548,16 +548,16 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    void drawMeasures(Engine &engine)
+    void drawMeasures(Engine& engine)
     {
-        const Overlay &overlay = engine.overlay();
-        const MeasureLook &look = overlay.measureLook;
+        const Overlay& overlay = engine.overlay();
+        const MeasureLook& look = overlay.measureLook;
         if (engine.flagOr(OV3D_FLAG_SHOW_MEASURE_LINES, 1) != 0)
         {
             const bool depth = look.depthTest != 0 || engine.flagOr(OV3D_FLAG_MEASURE_DEPTH_TEST, 0) != 0;
             for (std::size_t i = 0; i < overlay.measures.size(); ++i)
             {
-                const MeasureItem &m = overlay.measures[i];
+                const MeasureItem& m = overlay.measures[i];
                 if (!m.visible)
                     continue;
                 const bool selected = static_cast<int>(i) == overlay.selectedMeasure;
@@ -569,7 +569,7 @@ struct Renderer::Impl : QOpenGLFunctions
                 }
                 if (m.observer)
                 {
-                    const ObserverLook &o = engine.observerLook;
+                    const ObserverLook& o = engine.observerLook;
                     if (o.lineFlag)
                         drawLine(m.observerPoint, m.v2, o.lineRgb, o.width_px, depth);
                     if (o.pointFlag)
@@ -580,8 +580,8 @@ struct Renderer::Impl : QOpenGLFunctions
             }
         }
         // The rubber band of the mesh-location mode.
-        const RubberBand &band = overlay.rubberBand;
-        const MeshLocationLook &l = engine.meshLocationLook;
+        const RubberBand& band = overlay.rubberBand;
+        const MeshLocationLook& l = engine.meshLocationLook;
         const bool depth = l.depthTest != 0;
         if (band.point1.hit && band.point2.hit)
         {
@@ -589,7 +589,7 @@ struct Renderer::Impl : QOpenGLFunctions
             drawLine(start.xyz, band.point2.xyz, l.lineRgb, l.lineWidth_px, depth);
             if (band.observerOn)
             {
-                const ObserverLook &o = engine.observerLook;
+                const ObserverLook& o = engine.observerLook;
                 if (o.lineFlag)
                     drawLine(band.point1.xyz, start.xyz, o.lineRgb, o.width_px, depth);
                 if (o.pointFlag)
@@ -603,13 +603,13 @@ struct Renderer::Impl : QOpenGLFunctions
             if (band.point2.hit)
                 drawPoint(band.point2.xyz, l.point2Rgb, l.pointSize_px, depth);
         }
-        const ObstructionLook &ob = engine.obstructionLook;
+        const ObstructionLook& ob = engine.obstructionLook;
         if (band.obstruction.hit && ob.display)
             drawPoint(band.obstruction.xyz, ob.rgb, ob.size_px, depth);
     }
 
     // Centre and radius of everything drawn, and the height range of the shown layers.
-    void bounds(Engine &engine, QVector3D &centre, float &radius, float heightRange[2])
+    void bounds(Engine& engine, QVector3D& centre, float& radius, float heightRange[2])
     {
         float lo[3], hi[3];
         bool any = false;
@@ -622,10 +622,10 @@ struct Renderer::Impl : QOpenGLFunctions
             }
             any = true;
         };
-        Scene &scene = engine.scene();
+        Scene& scene = engine.scene();
         for (std::size_t i = 0; i < scene.layerCount(); ++i)
         {
-            const GpuLayer &gpu = layers[scene.layer(i).id()];
+            const GpuLayer& gpu = layers[scene.layer(i).id()];
             if (scene.layer(i).shown && gpu.hasExtent)
                 grow(gpu.min, gpu.max);
         }
@@ -637,12 +637,12 @@ struct Renderer::Impl : QOpenGLFunctions
             const float b[3] = {float(p[0] + r), float(p[1] + r), float(p[2] + r)};
             grow(a, b);
         };
-        const Overlay &overlay = engine.overlay();
-        for (const auto &m : overlay.measures)
+        const Overlay& overlay = engine.overlay();
+        for (const auto& m : overlay.measures)
             growPoint(m.v1, 0), growPoint(m.v2, 0);
-        for (const auto &b : overlay.billboards)
+        for (const auto& b : overlay.billboards)
             growPoint(b.pivot, b.height_m * 2), growPoint(b.position, 0);
-        for (const auto &s : overlay.spheres)
+        for (const auto& s : overlay.spheres)
             growPoint(s.centre, s.diameter_m);
         if (!any)
         {
@@ -658,11 +658,11 @@ struct Renderer::Impl : QOpenGLFunctions
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
-bool Renderer::initialize(std::string &error)
+bool Renderer::initialize(std::string& error)
 {
     m_impl = std::make_unique<Impl>();
     m_impl->initializeOpenGLFunctions();
-    auto build = [&](QOpenGLShaderProgram &program, const char *vs, const char *fs)
+    auto build = [&](QOpenGLShaderProgram& program, const char* vs, const char* fs)
     {
         if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex, vs) ||
             !program.addShaderFromSourceCode(QOpenGLShader::Fragment, fs) || !program.link())
@@ -682,11 +682,11 @@ bool Renderer::initialize(std::string &error)
     return true;
 }
 
-void Renderer::render(Engine &engine, const FrameSpec &spec)
+void Renderer::render(Engine& engine, const FrameSpec& spec)
 {
     if (!m_impl)
         return;
-    Impl &gl = *m_impl;
+    Impl& gl = *m_impl;
     gl.syncScene(engine.scene());
     gl.dropUnusedTextures(engine.scene());
 

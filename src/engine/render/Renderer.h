@@ -19,13 +19,13 @@ public:
     Renderer();
     // Frees the GPU objects; the renderer's context must be current.
     ~Renderer();
-    Renderer(const Renderer &) = delete;
-    Renderer &operator=(const Renderer &) = delete;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
     // Compiles the shaders on the current context; false with error on failure.
-    bool initialize(std::string &error);
+    bool initialize(std::string& error);
     // Draws one frame (or one tile of it) of the engine's current camera.
-    void render(Engine &engine, const FrameSpec &spec);
+    void render(Engine& engine, const FrameSpec& spec);
 
     // Frames drawn so far.
     long frameCount() const { return m_frames; }

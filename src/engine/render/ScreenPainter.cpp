@@ -21,7 +21,7 @@ QColor fromBgr(int color)
 
 } // namespace
 
-const QImage &ScreenPainter::decalImage(const std::string &file)
+const QImage& ScreenPainter::decalImage(const std::string& file)
 {
     auto found = m_images.find(file);
     if (found != m_images.end())
@@ -30,21 +30,21 @@ const QImage &ScreenPainter::decalImage(const std::string &file)
     return m_images[file] = mx::platform::readImageFile(file, 0, true);
 }
 
-void ScreenPainter::paint(QPainter &painter, const ViewState &state, int width_px, int height_px,
+void ScreenPainter::paint(QPainter& painter, const ViewState& state, int width_px, int height_px,
                           bool withStrip, double scale)
 {
-    const StatusStrip &strip = state.statusStrip;
+    const StatusStrip& strip = state.statusStrip;
     const int stripHeight = withStrip ? strip.visibleHeight_px() : 0;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
 
     const int areaTop = stripHeight, areaHeight = std::max(1, height_px - stripHeight);
     const double margin = 8.0 * scale;
-    for (const Decal &decal : state.decals)
+    for (const Decal& decal : state.decals)
     {
         if (!decal.visible)
             continue;
-        const QImage &image = decalImage(decal.imageFile);
+        const QImage& image = decalImage(decal.imageFile);
         if (image.isNull() || image.width() <= 0)
             continue;
         const double w = std::max(1.0, float(width_px) * decal.size_percent / 100.0);

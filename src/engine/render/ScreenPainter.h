@@ -20,11 +20,11 @@ public:
     // Paints the strip (when shown and withStrip) across the top of a width x height view, and
     // the decals inside the 3D area below it. scale multiplies sizes set in pixels (fonts,
     // margins) for pictures larger than the view.
-    void paint(QPainter &painter, const ViewState &state, int width_px, int height_px, bool withStrip,
+    void paint(QPainter& painter, const ViewState& state, int width_px, int height_px, bool withStrip,
                double scale = 1.0);
 
 private:
-    const QImage &decalImage(const std::string &file);
+    const QImage& decalImage(const std::string& file);
     std::map<std::string, QImage> m_images;
 };
 

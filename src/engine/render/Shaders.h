@@ -5,7 +5,7 @@
 namespace mx::engine::shaders
 {
 
-inline constexpr const char *kMeshVertexShader = R"(
+inline constexpr const char* kMeshVertexShader = R"(
 attribute vec3 aPos;
 attribute vec3 aNormal;
 attribute vec2 aUv;
@@ -25,7 +25,7 @@ void main()
 }
 )";
 
-inline constexpr const char *kMeshFragmentShader = R"(
+inline constexpr const char* kMeshFragmentShader = R"(
 #ifdef GL_ES
 precision highp float;
 #endif
@@ -67,7 +67,7 @@ void main()
 }
 )";
 
-inline constexpr const char *kColorVertexShader = R"(
+inline constexpr const char* kColorVertexShader = R"(
 attribute vec3 aPos;
 uniform mat4 uMvp;
 uniform float uPointSize;
@@ -78,7 +78,7 @@ void main()
 }
 )";
 
-inline constexpr const char *kColorFragmentShader = R"(
+inline constexpr const char* kColorFragmentShader = R"(
 #ifdef GL_ES
 precision mediump float;
 #endif

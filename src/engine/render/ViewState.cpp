@@ -15,7 +15,7 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
 
 } // namespace
 
-DecalPlacement decalPlacementFromName(const std::string &name)
+DecalPlacement decalPlacementFromName(const std::string& name)
 {
     if (name == "Top_Left")
         return DecalPlacement::TopLeft;
@@ -28,15 +28,15 @@ DecalPlacement decalPlacementFromName(const std::string &name)
     return DecalPlacement::Anywhere;
 }
 
-Decal *ViewState::findDecal(const std::string &name)
+Decal* ViewState::findDecal(const std::string& name)
 {
-    for (auto &decal : decals)
+    for (auto& decal : decals)
         if (decal.name == name)
             return &decal;
     return nullptr;
 }
 
-QString fromCp1252(const std::string &bytes)
+QString fromCp1252(const std::string& bytes)
 {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));

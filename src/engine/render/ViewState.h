@@ -34,7 +34,7 @@ enum class DecalPlacement
 };
 
 // Placement from its name ("Top_Left", ...); Anywhere for any other text.
-DecalPlacement decalPlacementFromName(const std::string &name);
+DecalPlacement decalPlacementFromName(const std::string& name);
 
 // A picture laid over the view. size is its width in percent of the view's width; screenX and
 // screenY place an Anywhere decal's centre in percent of the view from the left and the top;
@@ -59,10 +59,10 @@ struct ViewState
     // Colour map entries by id (268 top of the height map, 271 its bottom).
     std::map<int, std::vector<float>> colorMap;
 
-    Decal *findDecal(const std::string &name);
+    Decal* findDecal(const std::string& name);
 };
 
 // Windows-1252 bytes as text (0x80..0x9F follow the code page, the rest equal Latin-1).
-QString fromCp1252(const std::string &bytes);
+QString fromCp1252(const std::string& bytes);
 
 } // namespace mx::engine

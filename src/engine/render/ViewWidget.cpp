@@ -22,7 +22,7 @@ constexpr int kClickSlop_px = 3;
 
 } // namespace
 
-ViewWidget::ViewWidget(Engine &engine, QWidget *parent)
+ViewWidget::ViewWidget(Engine& engine, QWidget* parent)
     : QOpenGLWidget(parent), m_engine(engine), m_painter(std::make_unique<ScreenPainter>())
 {
     // The last picture stays while drawing is suppressed.
@@ -123,7 +123,7 @@ void ViewWidget::drawFrame()
     m_painter->paint(painter, m_engine.viewState(), width(), height(), true);
 }
 
-void ViewWidget::mousePressEvent(QMouseEvent *event)
+void ViewWidget::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position().toPoint();
     if (m_engine.readFlag(OV3D_FLAG_INPUT_BLOCKED) != 0)
@@ -136,7 +136,7 @@ void ViewWidget::mousePressEvent(QMouseEvent *event)
     }
 }
 
-void ViewWidget::mouseReleaseEvent(QMouseEvent *event)
+void ViewWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_engine.readFlag(OV3D_FLAG_INPUT_BLOCKED) != 0)
         return;
@@ -159,7 +159,7 @@ void ViewWidget::meshLocationClick(int x, int y)
     MeshPick pick;
     if (!pickMesh(m_engine, x, y, pick))
         return;
-    RubberBand &band = m_engine.overlay().rubberBand;
+    RubberBand& band = m_engine.overlay().rubberBand;
     RubberPoint point;
     point.hit = 2;
     std::copy_n(pick.xyz, 3, point.xyz);
@@ -196,7 +196,7 @@ void ViewWidget::selectionClick(int x, int y)
     const long long code = pickOverlayItem(m_engine, x, y);
     if (code == 0)
         return;
-    Overlay &overlay = m_engine.overlay();
+    Overlay& overlay = m_engine.overlay();
     const long long kind = code >= 1000000 ? code / 1000000 : code / 1000;
     const int index = static_cast<int>(code >= 1000000 ? code % 1000000 : code - kind * 1000);
     overlay.selectedMeasure = kind == 1 ? index : -1;

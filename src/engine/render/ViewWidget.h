@@ -20,11 +20,11 @@ class ViewWidget : public QOpenGLWidget
     Q_OBJECT
 
 public:
-    ViewWidget(Engine &engine, QWidget *parent);
+    ViewWidget(Engine& engine, QWidget* parent);
     ~ViewWidget() override;
 
     // The renderer of this widget's context; nullptr until the context exists.
-    Renderer *renderer() const { return m_renderer.get(); }
+    Renderer* renderer() const { return m_renderer.get(); }
     // Frames drawn since the widget was made.
     long framesDrawn() const;
     // Draws the current scene into the view's buffer at once and has it shown on the next pass
@@ -37,8 +37,8 @@ protected:
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int width, int height) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void releaseGl();
@@ -46,7 +46,7 @@ private:
     void meshLocationClick(int x, int y);
     void selectionClick(int x, int y);
 
-    Engine &m_engine;
+    Engine& m_engine;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<ScreenPainter> m_painter;
     QPoint m_pressAt;

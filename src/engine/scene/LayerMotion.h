@@ -12,7 +12,7 @@ struct LayerMotion
     int turn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     double offset[3] = {0, 0, 0};
 
-    bool operator==(const LayerMotion &) const = default;
+    bool operator==(const LayerMotion&) const = default;
 
     bool turnIsIdentity() const
     {
@@ -71,7 +71,7 @@ struct LayerMotion
 
     // The motion that takes points from where `from` left them to where `to` leaves them:
     // to after the inverse of from.
-    static LayerMotion between(const LayerMotion &from, const LayerMotion &to)
+    static LayerMotion between(const LayerMotion& from, const LayerMotion& to)
     {
         LayerMotion m;
         for (int r = 0; r < 3; ++r)

@@ -23,7 +23,7 @@ void Layer::touch()
 
 void Layer::translate(const double offset[3])
 {
-    for (auto *xyz : {&positions, &lineVertices})
+    for (auto* xyz : {&positions, &lineVertices})
         for (std::size_t i = 0; i + 2 < xyz->size(); i += 3)
             for (int a = 0; a < 3; ++a)
                 (*xyz)[i + a] += offset[a];
@@ -32,7 +32,7 @@ void Layer::translate(const double offset[3])
     touchLook();
 }
 
-void Layer::floatPositions(const double origin[3], std::vector<float> &out) const
+void Layer::floatPositions(const double origin[3], std::vector<float>& out) const
 {
     out.resize(positions.size());
     for (std::size_t i = 0; i < positions.size(); i += 3)
@@ -50,22 +50,22 @@ bool layerHasPrefix(std::string_view name, std::string_view prefix)
 Scene::Scene() = default;
 Scene::~Scene() = default;
 
-Layer *Scene::find(std::string_view name)
+Layer* Scene::find(std::string_view name)
 {
-    for (auto &l : m_layers)
+    for (auto& l : m_layers)
         if (l->name == name)
             return l.get();
     return nullptr;
 }
 
-const Layer *Scene::find(std::string_view name) const
+const Layer* Scene::find(std::string_view name) const
 {
-    return const_cast<Scene *>(this)->find(name);
+    return const_cast<Scene*>(this)->find(name);
 }
 
-Layer *Scene::findById(std::uint64_t id)
+Layer* Scene::findById(std::uint64_t id)
 {
-    for (auto &l : m_layers)
+    for (auto& l : m_layers)
         if (l->m_id == id)
             return l.get();
     return nullptr;
@@ -81,7 +81,7 @@ long Scene::nextLayerIndex(std::uint64_t id) const
     return -1;
 }
 
-std::string Scene::uniqueName(const std::string &wanted) const
+std::string Scene::uniqueName(const std::string& wanted) const
 {
     if (!find(wanted))
         return wanted;
@@ -93,14 +93,14 @@ std::string Scene::uniqueName(const std::string &wanted) const
     }
 }
 
-Layer &Scene::addLayer(const std::string &name)
+Layer& Scene::addLayer(const std::string& name)
 {
     auto layer = std::make_unique<Layer>();
     layer->name = name;
     return addLayer(std::move(layer));
 }
 
-Layer &Scene::addLayer(std::unique_ptr<Layer> layer)
+Layer& Scene::addLayer(std::unique_ptr<Layer> layer)
 {
     layer->name = uniqueName(layer->name);
     layer->m_id = m_nextId++;
@@ -112,7 +112,7 @@ Layer &Scene::addLayer(std::unique_ptr<Layer> layer)
 
 bool Scene::deleteLayer(std::string_view name)
 {
-    auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto &l) { return l->name == name; });
+    auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto& l) { return l->name == name; });
     if (it == m_layers.end())
         return false;
     m_layers.erase(it);
@@ -132,7 +132,7 @@ bool Scene::extent(double minMax[6]) const
     std::fill_n(lo, 3, std::numeric_limits<double>::infinity());
     std::fill_n(hi, 3, -std::numeric_limits<double>::infinity());
     bool any = false;
-    auto take = [&](const std::vector<double> &xyz)
+    auto take = [&](const std::vector<double>& xyz)
     {
         for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
             for (int a = 0; a < 3; ++a)
@@ -142,7 +142,7 @@ bool Scene::extent(double minMax[6]) const
                 any = true;
             }
     };
-    for (const auto &l : m_layers)
+    for (const auto& l : m_layers)
     {
         take(l->positions);
         take(l->lineVertices);
@@ -170,7 +170,7 @@ namespace
 constexpr int kTurnX90Minus[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
 constexpr int kTurnX90Plus[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
 
-template <typename F> void forEachPoint(Layer &l, F f)
+template <typename F> void forEachPoint(Layer& l, F f)
 {
     for (std::size_t i = 0; i + 2 < l.positions.size(); i += 3)
         f(&l.positions[i]);
@@ -179,7 +179,7 @@ template <typename F> void forEachPoint(Layer &l, F f)
 }
 
 // (y, z) becomes (z, -y) for minus, (-z, y) otherwise.
-template <typename T> void turnTriples(std::vector<T> &xyz, bool minus)
+template <typename T> void turnTriples(std::vector<T>& xyz, bool minus)
 {
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
     {
@@ -189,7 +189,7 @@ template <typename T> void turnTriples(std::vector<T> &xyz, bool minus)
     }
 }
 
-void turnLayer(Layer &l, bool minus)
+void turnLayer(Layer& l, bool minus)
 {
     turnTriples(l.positions, minus);
     turnTriples(l.lineVertices, minus);
@@ -200,14 +200,14 @@ void turnLayer(Layer &l, bool minus)
 
 void Scene::translate(const double offset[3])
 {
-    for (auto &l : m_layers)
+    for (auto& l : m_layers)
         l->translate(offset);
 }
 
 int Scene::translatePrefix(std::string_view prefix, const double offset[3])
 {
     int moved = 0;
-    for (auto &l : m_layers)
+    for (auto& l : m_layers)
         if (layerHasPrefix(l->name, prefix))
         {
             l->translate(offset);
@@ -216,13 +216,13 @@ int Scene::translatePrefix(std::string_view prefix, const double offset[3])
     return moved;
 }
 
-void turnLayerX90Minus(Layer &layer)
+void turnLayerX90Minus(Layer& layer)
 {
     turnLayer(layer, true);
     layer.m_motion.thenTurn(kTurnX90Minus);
 }
 
-void turnLayerX90Plus(Layer &layer)
+void turnLayerX90Plus(Layer& layer)
 {
     turnLayer(layer, false);
     layer.m_motion.thenTurn(kTurnX90Plus);
@@ -231,7 +231,7 @@ void turnLayerX90Plus(Layer &layer)
 // A quarter turn keeps each layer's shape: the ray queries only turn it.
 void Scene::rotateX90Minus()
 {
-    for (auto &l : m_layers)
+    for (auto& l : m_layers)
     {
         turnLayerX90Minus(*l);
         l->touchLook();
@@ -240,7 +240,7 @@ void Scene::rotateX90Minus()
 
 void Scene::rotateX90Plus()
 {
-    for (auto &l : m_layers)
+    for (auto& l : m_layers)
     {
         turnLayerX90Plus(*l);
         l->touchLook();
@@ -249,10 +249,10 @@ void Scene::rotateX90Plus()
 
 void Scene::scale(const double s[3])
 {
-    for (auto &l : m_layers)
+    for (auto& l : m_layers)
     {
         forEachPoint(*l,
-                     [&](double *p)
+                     [&](double* p)
                      {
                          p[0] *= s[0];
                          p[1] *= s[1];
@@ -267,9 +267,9 @@ void Scene::scale(const double s[3])
 
 void Scene::computeNormals()
 {
-    for (auto &lp : m_layers)
+    for (auto& lp : m_layers)
     {
-        Layer &l = *lp;
+        Layer& l = *lp;
         std::vector<double> acc(l.positions.size(), 0.0);
         const std::size_t n = l.vertexCount();
         for (std::size_t f = 0; f + 2 < l.triangles.size(); f += 3)
@@ -277,9 +277,9 @@ void Scene::computeNormals()
             const std::uint32_t i0 = l.triangles[f], i1 = l.triangles[f + 1], i2 = l.triangles[f + 2];
             if (i0 >= n || i1 >= n || i2 >= n)
                 continue;
-            const double *p0 = &l.positions[3 * i0];
-            const double *p1 = &l.positions[3 * i1];
-            const double *p2 = &l.positions[3 * i2];
+            const double* p0 = &l.positions[3 * i0];
+            const double* p1 = &l.positions[3 * i1];
+            const double* p2 = &l.positions[3 * i2];
             const double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
             const double e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
             // The cross product's length is twice the area, which weights large faces more.

@@ -59,23 +59,23 @@ public:
     // Moves every mesh and line point by offset [m]; the ray queries follow without a rebuild.
     void translate(const double offset[3]);
     // The translations and quarter turns applied since the layer was made.
-    const LayerMotion &motion() const { return m_motion; }
+    const LayerMotion& motion() const { return m_motion; }
 
     // Positions as floats relative to origin (x, y, z per vertex) for GPU buffers.
-    void floatPositions(const double origin[3], std::vector<float> &out) const;
+    void floatPositions(const double origin[3], std::vector<float>& out) const;
 
     // Unique id, stable while the layer lives (handle for layer enumeration).
     std::uint64_t id() const { return m_id; }
 
 private:
     friend class Scene;
-    friend void turnLayerX90Minus(Layer &layer);
-    friend void turnLayerX90Plus(Layer &layer);
+    friend void turnLayerX90Minus(Layer& layer);
+    friend void turnLayerX90Plus(Layer& layer);
     std::uint64_t m_revision = 0;
     std::uint64_t m_shapeRevision = 0;
     LayerMotion m_motion;
     std::uint64_t m_id = 0;
-    std::uint64_t *m_sceneCounter = nullptr;
+    std::uint64_t* m_sceneCounter = nullptr;
 };
 
 // True when name equals prefix or begins with prefix followed by "_" ("P1" never matches
@@ -85,32 +85,32 @@ bool layerHasPrefix(std::string_view name, std::string_view prefix);
 // Exact quarter turns about X of one layer's points, line points and normals (an axis
 // permutation with sign, no trigonometry): 90Minus maps (x, y, z) to (x, z, -y), 90Plus is its
 // inverse. The caller marks the layer changed.
-void turnLayerX90Minus(Layer &layer);
-void turnLayerX90Plus(Layer &layer);
+void turnLayerX90Minus(Layer& layer);
+void turnLayerX90Plus(Layer& layer);
 
 class Scene
 {
 public:
     Scene();
     ~Scene();
-    Scene(const Scene &) = delete;
-    Scene &operator=(const Scene &) = delete;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     // Layers in their stable order.
     std::size_t layerCount() const { return m_layers.size(); }
-    Layer &layer(std::size_t index) { return *m_layers[index]; }
-    const Layer &layer(std::size_t index) const { return *m_layers[index]; }
+    Layer& layer(std::size_t index) { return *m_layers[index]; }
+    const Layer& layer(std::size_t index) const { return *m_layers[index]; }
     // Exact name match; nullptr when absent.
-    Layer *find(std::string_view name);
-    const Layer *find(std::string_view name) const;
-    Layer *findById(std::uint64_t id);
+    Layer* find(std::string_view name);
+    const Layer* find(std::string_view name) const;
+    Layer* findById(std::uint64_t id);
     // Index of the layer after the one with this id (id 0 = first); -1 at the end.
     long nextLayerIndex(std::uint64_t id) const;
 
     // Appends an empty layer. A name already taken gets "_2", "_3", ... appended.
-    Layer &addLayer(const std::string &name);
+    Layer& addLayer(const std::string& name);
     // Appends a filled layer (same naming rule); returns it.
-    Layer &addLayer(std::unique_ptr<Layer> layer);
+    Layer& addLayer(std::unique_ptr<Layer> layer);
     bool deleteLayer(std::string_view name);
     void clear();
 
@@ -144,11 +144,11 @@ public:
     int maxTextureSize_px() const { return 1 << m_maxTextureExponent; }
 
     // Producer text written into model files.
-    const std::string &producedBy() const { return m_producedBy; }
+    const std::string& producedBy() const { return m_producedBy; }
     void setProducedBy(std::string text) { m_producedBy = std::move(text); }
 
 private:
-    std::string uniqueName(const std::string &wanted) const;
+    std::string uniqueName(const std::string& wanted) const;
 
     std::vector<std::unique_ptr<Layer>> m_layers;
     std::uint64_t m_counter = 1;

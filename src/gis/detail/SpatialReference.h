@@ -8,6 +8,6 @@ namespace mx::gis::detail
 {
 
 // The system's OGR spatial reference (traditional GIS axis order); nullptr when cs is empty.
-const OGRSpatialReference *spatialReferenceOf(const CoordinateSystem &cs);
+const OGRSpatialReference* spatialReferenceOf(const CoordinateSystem& cs);
 
 } // namespace mx::gis::detail

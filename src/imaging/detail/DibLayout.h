@@ -31,7 +31,7 @@ inline uint64_t headerBlockSize(uint32_t bitfieldSize, uint32_t colorTableSize)
 }
 
 // Colour-table entries a 40-byte header stands for: biClrUsed, or the full table of a palette depth.
-inline uint32_t colorEntriesOf(const BITMAPINFOHEADER &h)
+inline uint32_t colorEntriesOf(const BITMAPINFOHEADER& h)
 {
     if (h.biClrUsed != 0)
         return h.biClrUsed;
@@ -44,11 +44,11 @@ inline uint32_t maxColorEntries(uint32_t bitCount)
     return bitCount <= 8 ? (1u << bitCount) : 256;
 }
 
-inline uint16_t readU16(const uint8_t *p)
+inline uint16_t readU16(const uint8_t* p)
 {
     return uint16_t(p[0] | (p[1] << 8));
 }
-inline uint32_t readU32(const uint8_t *p)
+inline uint32_t readU32(const uint8_t* p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -69,9 +69,9 @@ struct ParsedHeader
 // Checks the header at p (available bytes readable) and everything its sizes imply: depth and
 // compression together, colour count within the table, rows within the image limits. The
 // header block as stored must fit within available.
-bool parseHeader(const uint8_t *p, uint64_t available, ParsedHeader &out);
+bool parseHeader(const uint8_t* p, uint64_t available, ParsedHeader& out);
 
 // The fixed 256-colour wash palette as RRGGBB values.
-const std::array<uint32_t, 256> &washPalette();
+const std::array<uint32_t, 256>& washPalette();
 
 } // namespace mx::imaging::detail

@@ -11,15 +11,15 @@ namespace mx::imaging::detail
 {
 
 // Colour of a palette index; an index without a table entry reads as black.
-inline TRGB paletteColor(const RGBQUAD *table, uint32_t count, uint32_t index)
+inline TRGB paletteColor(const RGBQUAD* table, uint32_t count, uint32_t index)
 {
     if (index >= count)
         return TRGB{0, 0, 0};
-    const RGBQUAD &e = table[index];
+    const RGBQUAD& e = table[index];
     return TRGB{e.rgbBlue, e.rgbGreen, e.rgbRed};
 }
 
-inline uint32_t colorDistance(const TRGB &c, const RGBQUAD &e)
+inline uint32_t colorDistance(const TRGB& c, const RGBQUAD& e)
 {
     const int dr = int(c.Red) - e.rgbRed, dg = int(c.Green) - e.rgbGreen, db = int(c.Blue) - e.rgbBlue;
     return uint32_t(dr * dr + dg * dg + db * db);
@@ -27,7 +27,7 @@ inline uint32_t colorDistance(const TRGB &c, const RGBQUAD &e)
 
 // Index of the first entry equal to c, else of the nearest entry (ties to the lower index);
 // 0 for an empty table.
-inline uint32_t nearestIndex(const RGBQUAD *table, uint32_t count, const TRGB &c)
+inline uint32_t nearestIndex(const RGBQUAD* table, uint32_t count, const TRGB& c)
 {
     for (uint32_t j = 0; j < count; ++j)
         if (table[j].rgbBlue == c.Blue && table[j].rgbGreen == c.Green && table[j].rgbRed == c.Red)
@@ -49,7 +49,7 @@ inline uint32_t nearestIndex(const RGBQUAD *table, uint32_t count, const TRGB &c
 
 // 1-bit choice between entries 0 and 1: the nearer, ties to entry 1. A table with fewer
 // than two entries always gives entry 0.
-inline bool nearerIsEntry1(const RGBQUAD *table, uint32_t count, const TRGB &c)
+inline bool nearerIsEntry1(const RGBQUAD* table, uint32_t count, const TRGB& c)
 {
     if (count < 2)
         return false;
@@ -60,7 +60,7 @@ inline TRGB decode555(uint16_t w)
 {
     return TRGB{uint8_t((w & 0x001F) << 3), uint8_t((w & 0x03E0) >> 2), uint8_t((w & 0x7C00) >> 7)};
 }
-inline uint16_t encode555(const TRGB &c)
+inline uint16_t encode555(const TRGB& c)
 {
     return uint16_t(((c.Red >> 3) << 10) | ((c.Green >> 3) << 5) | (c.Blue >> 3));
 }
@@ -68,7 +68,7 @@ inline TRGB decode565(uint16_t w)
 {
     return TRGB{uint8_t((w & 0x001F) << 3), uint8_t((w & 0x07E0) >> 3), uint8_t((w & 0xF800) >> 8)};
 }
-inline uint16_t encode565(const TRGB &c)
+inline uint16_t encode565(const TRGB& c)
 {
     return uint16_t(((c.Red >> 3) << 11) | ((c.Green >> 2) << 5) | (c.Blue >> 3));
 }
@@ -103,15 +103,15 @@ struct MaskField
 struct MaskSet
 {
     MaskField red, green, blue;
-    explicit MaskSet(const TBITFIELD &b) : red(b.MASKRED), green(b.MASKGREEN), blue(b.MASKBLUE) {}
+    explicit MaskSet(const TBITFIELD& b) : red(b.MASKRED), green(b.MASKGREEN), blue(b.MASKBLUE) {}
     TRGB decode(uint32_t p) const { return TRGB{blue.decode(p), green.decode(p), red.decode(p)}; }
-    uint32_t encode(const TRGB &c) const
+    uint32_t encode(const TRGB& c) const
     {
         return red.encode(c.Red) | green.encode(c.Green) | blue.encode(c.Blue);
     }
 };
 
-inline bool masksAre(const TBITFIELD *b, uint32_t r, uint32_t g, uint32_t bl)
+inline bool masksAre(const TBITFIELD* b, uint32_t r, uint32_t g, uint32_t bl)
 {
     return b && b->MASKRED == r && b->MASKGREEN == g && b->MASKBLUE == bl;
 }

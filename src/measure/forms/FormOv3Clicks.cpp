@@ -101,10 +101,10 @@ void fillBillboardDialogHooks(TFormOv3& form)
 
 } // namespace
 
-void connectViewClicks(TFormOv3 &form)
+void connectViewClicks(TFormOv3& form)
 {
-    auto &hooks = mx::measure::viewClickHooks();
-    hooks.setClipboard = [](const std::string &text)
+    auto& hooks = mx::measure::viewClickHooks();
+    hooks.setClipboard = [](const std::string& text)
     { QApplication::clipboard()->setText(QString::fromStdString(text)); };
     hooks.raiseMainWindow = [&form]
     {
@@ -128,7 +128,7 @@ void connectViewClicks(TFormOv3 &form)
     connectPlaceCommands(form);
     if (!mx::measure::measureHooks().makeBillboard)
         mx::measure::measureHooks().makeBillboard = [](const double position[3], const double pivot[3],
-                                                       const std::string &name, const float rgb[3],
+                                                       const std::string& name, const float rgb[3],
                                                        bool measuring, bool icon)
         { return MakeBillboard(position, pivot, name, rgb, measuring, icon); };
     if (form.LookAtBtn)
@@ -138,7 +138,7 @@ void connectViewClicks(TFormOv3 &form)
         form.LookAtBtn->setChecked(true);
         LookAtBtnClick(form);
     };
-    auto &router = mx::shell::clickRouter();
+    auto& router = mx::shell::clickRouter();
     router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,
                         [](mx::shell::ClickContext& c)
                         {
@@ -159,7 +159,7 @@ void connectViewClicks(TFormOv3 &form)
                             return mx::shell::Flow::Continue; // a tool registered later still sees the press
                         });
     router.setPickHandler(mx::shell::PickKind::RubberBandDone,
-                          [](const mx::shell::EnginePick &)
+                          [](const mx::shell::EnginePick&)
                           {
                               mx::measure::displayRubberbandData(3);
                               return true;
@@ -170,11 +170,11 @@ void connectViewClicks(TFormOv3 &form)
         {
             // The vertex-marking choices for the point the click left in GlobalX1..Z1.
             QMenu menu(&form);
-            QAction *close = menu.addAction("Mark close vertices");
+            QAction* close = menu.addAction("Mark close vertices");
             close->setStatusTip("Mark all vertices clser then 2 m horizontally");
-            QAction *above = menu.addAction("Mark above the clicked Z");
+            QAction* above = menu.addAction("Mark above the clicked Z");
             above->setStatusTip("Mark all vertices in Radius 35 and above the provided H");
-            QAction *chosen = menu.exec(QPoint(screenX, screenY));
+            QAction* chosen = menu.exec(QPoint(screenX, screenY));
             if (chosen == close)
                 mx::measure::AddLineTemporary(1, 0.0f, 2.0f);
             else if (chosen == above)

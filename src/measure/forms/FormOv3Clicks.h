@@ -3,7 +3,7 @@
 
 class TFormOv3;
 
-void connectViewClicks(TFormOv3 &form);
+void connectViewClicks(TFormOv3& form);
 
 // The pop-up menu of a picked measurement, billboard or sphere marker, and what the engine's
 // pick of such an item opens (the menu, or the photo of a facade line).

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-void TFormOv3::DigitizeBtnClick(QObject * /*Sender*/)
+void TFormOv3::DigitizeBtnClick(QObject* /*Sender*/)
 {
     mx::measure::digitizeButtonPressed();
     // A dismissed drop-down leaves no mode armed; a chosen item arms its mode after it closes.
@@ -22,61 +22,61 @@ void TFormOv3::DigitizeBtnClick(QObject * /*Sender*/)
     DigitizeDropdownMnu->popup(QCursor::pos() + QPoint(0, 30));
 }
 
-void TFormOv3::DigitizeDropdownMnuPopup(QObject * /*Sender*/)
+void TFormOv3::DigitizeDropdownMnuPopup(QObject* /*Sender*/)
 {
     mx::measure::resetDigitizeMode();
-    for (QAction *item : {Line1, PolygonMnu, Polygonwiththickness1, FlytrroughDigitize, AreaMnu, BlockMenu,
+    for (QAction* item : {Line1, PolygonMnu, Polygonwiththickness1, FlytrroughDigitize, AreaMnu, BlockMenu,
                           N1, Facade1, Abortpopup})
         if (item)
             item->setVisible(!ConfiguredForSolar);
 }
 
-void TFormOv3::Roofs1Click(QObject * /*Sender*/)
+void TFormOv3::Roofs1Click(QObject* /*Sender*/)
 {
     mx::measure::armRoofs();
 }
 
-void TFormOv3::Line1Click(QObject * /*Sender*/)
+void TFormOv3::Line1Click(QObject* /*Sender*/)
 {
     mx::measure::armLine();
 }
 
-void TFormOv3::Eelevatedpolygon1Click(QObject * /*Sender*/)
+void TFormOv3::Eelevatedpolygon1Click(QObject* /*Sender*/)
 {
     mx::measure::armElevatedPolygon();
 }
 
-void TFormOv3::PolygonMnuClick(QObject * /*Sender*/)
+void TFormOv3::PolygonMnuClick(QObject* /*Sender*/)
 {
     mx::measure::armPolygon();
 }
 
-void TFormOv3::Polygonwiththickness1Click(QObject * /*Sender*/)
+void TFormOv3::Polygonwiththickness1Click(QObject* /*Sender*/)
 {
     mx::measure::armPolygonWithThickness();
 }
 
-void TFormOv3::FlytrroughDigitizeClick(QObject * /*Sender*/)
+void TFormOv3::FlytrroughDigitizeClick(QObject* /*Sender*/)
 {
     mx::measure::armFlytrough();
 }
 
-void TFormOv3::AreaMnuClick(QObject * /*Sender*/)
+void TFormOv3::AreaMnuClick(QObject* /*Sender*/)
 {
     mx::measure::armArea();
 }
 
-void TFormOv3::BlockMenuClick(QObject * /*Sender*/)
+void TFormOv3::BlockMenuClick(QObject* /*Sender*/)
 {
     mx::measure::armBlock();
 }
 
-void TFormOv3::Facade1Click(QObject * /*Sender*/)
+void TFormOv3::Facade1Click(QObject* /*Sender*/)
 {
     mx::measure::armFacade();
 }
 
-void TFormOv3::AbortpopupClick(QObject * /*Sender*/)
+void TFormOv3::AbortpopupClick(QObject* /*Sender*/)
 {
     mx::measure::abortDigitizing();
 }
@@ -98,7 +98,7 @@ void registerDigitizeTool()
 
 } // namespace
 
-void connectDigitizeCommands(TFormOv3 &form)
+void connectDigitizeCommands(TFormOv3& form)
 {
     bindCommand(form, form.DigitizeBtn, &TFormOv3::DigitizeBtnClick);
     bindCommand(form, form.DigitizeDropdownMnu, &TFormOv3::DigitizeDropdownMnuPopup);

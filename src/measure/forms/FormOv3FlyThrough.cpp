@@ -23,23 +23,24 @@ namespace
 {
 
 // The help text the mode replaced, given back when it is switched off.
-std::string &helpBeforeFlyThrough()
+std::string& helpBeforeFlyThrough()
 {
     static std::string text;
     return text;
 }
 
-void showHelp(TFormOv3 &form, const std::string &text)
+void showHelp(TFormOv3& form, const std::string& text)
 {
     LabelForHelpCaption = text;
     form.LabelForHelp->setText(QString::fromStdString(text));
 }
 
-void switchFlyThroughOn(TFormOv3 &form)
+void switchFlyThroughOn(TFormOv3& form)
 {
     helpBeforeFlyThrough() = form.LabelForHelp->text().toStdString();
     std::string file;
-    if (!KorvelOpenFile(file, "", "Shape file(*.SHP) | *.SHP", "Open the shape file(input)", MEASUREMENTSFOLDER))
+    if (!KorvelOpenFile(file, "", "Shape file(*.SHP) | *.SHP", "Open the shape file(input)",
+                        MEASUREMENTSFOLDER))
         return;
     std::vector<FLYTROUGHWAYPOINT> path;
     std::string error;
@@ -64,7 +65,7 @@ void switchFlyThroughOn(TFormOv3 &form)
                    "for pitch ");
 }
 
-void switchFlyThroughOff(TFormOv3 &form)
+void switchFlyThroughOff(TFormOv3& form)
 {
     mx::view::stopFlyThrough();
     if (form.LookAtBtn)
@@ -76,7 +77,7 @@ void switchFlyThroughOff(TFormOv3 &form)
 
 } // namespace
 
-void FlytroughVieportClick(TFormOv3 &form)
+void FlytroughVieportClick(TFormOv3& form)
 {
     if (form.FlytroughVieport->isChecked())
         switchFlyThroughOn(form);
@@ -84,7 +85,7 @@ void FlytroughVieportClick(TFormOv3 &form)
         switchFlyThroughOff(form);
 }
 
-void ShowFlytroughwaypints1Click(TFormOv3 & /*form*/)
+void ShowFlytroughwaypints1Click(TFormOv3& /*form*/)
 {
     const std::string file = KORVEL_T + "FTWP.csv";
     std::string error;
@@ -96,10 +97,11 @@ void ShowFlytroughwaypints1Click(TFormOv3 & /*form*/)
     mx::shell::showCsvListing({std::to_string(FTWP.size()) + " Flytrough waypoints", file, 7});
 }
 
-void connectFlyThroughCommands(TFormOv3 &form)
+void connectFlyThroughCommands(TFormOv3& form)
 {
     if (form.FlytroughVieport)
-        QObject::connect(form.FlytroughVieport, &QAction::triggered, &form, [&form] { FlytroughVieportClick(form); });
+        QObject::connect(form.FlytroughVieport, &QAction::triggered, &form,
+                         [&form] { FlytroughVieportClick(form); });
     if (form.ShowFlytroughwaypints1)
         QObject::connect(form.ShowFlytroughwaypints1, &QAction::triggered, &form,
                          [&form] { ShowFlytroughwaypints1Click(form); });

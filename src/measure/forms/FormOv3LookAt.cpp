@@ -24,10 +24,10 @@
 namespace
 {
 
-constexpr const char *kLookAtHelp =
+constexpr const char* kLookAtHelp =
     "\t Lmouse or L/R arrows to rotate, Up/Down to tilt, PgUp/PgDn/Home/End to pan ";
 
-void backToOrbit(TFormOv3 &form)
+void backToOrbit(TFormOv3& form)
 {
     form.LookAtBtn->setChecked(false);
     // The fly-through flies the roaming camera, so it ends with the look-at view.
@@ -53,7 +53,7 @@ void releasePick(QToolButton* button)
 
 } // namespace
 
-void LookAtBtnClick(TFormOv3 &form)
+void LookAtBtnClick(TFormOv3& form)
 {
     GlobalDeltaLookAtZ = 0.0;
     DeltaLookAtRotate = 0.0;

@@ -4,6 +4,6 @@
 
 class TFormOv3;
 
-void LookAtBtnClick(TFormOv3 &form);
+void LookAtBtnClick(TFormOv3& form);
 // Releases the look-at button when it is down and returns to the orbit camera.
 void leaveLookAt(TFormOv3& form);

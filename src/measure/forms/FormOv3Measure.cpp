@@ -49,7 +49,7 @@ void TFormOv3::Display_Rubberband_Data(int state)
     mx::measure::displayRubberbandData(state);
 }
 
-void TFormOv3::MeasureButtonClick(QObject *Sender)
+void TFormOv3::MeasureButtonClick(QObject* Sender)
 {
     LogTToolButtonClick(Sender);
     const bool down = MeasureButton->isChecked();
@@ -60,7 +60,7 @@ void TFormOv3::MeasureButtonClick(QObject *Sender)
     mx::measure::startMeasuring(down);
 }
 
-void TFormOv3::SelectMeasuringBtnClick(QObject * /*Sender*/)
+void TFormOv3::SelectMeasuringBtnClick(QObject* /*Sender*/)
 {
     SimanTactiModeBtn->setChecked(false);
     const bool down = SelectMeasuringBtn->isChecked();
@@ -69,17 +69,17 @@ void TFormOv3::SelectMeasuringBtnClick(QObject * /*Sender*/)
     mx::measure::selectMeasuring(down);
 }
 
-void TFormOv3::Clearmeasurings1Click(QObject * /*Sender*/)
+void TFormOv3::Clearmeasurings1Click(QObject* /*Sender*/)
 {
     mx::measure::clearMeasurements();
 }
 
-void TFormOv3::ShowMeasurementsAndBillboardsClick(QObject * /*Sender*/)
+void TFormOv3::ShowMeasurementsAndBillboardsClick(QObject* /*Sender*/)
 {
     mx::measure::showMeasurementsAndBillboards(ShowMeasurementsAndBillboards->isChecked());
 }
 
-void TFormOv3::Createplane1Click(QObject * /*Sender*/)
+void TFormOv3::Createplane1Click(QObject* /*Sender*/)
 {
     ShapesOpenDLG.Title = "Shape(s) files";
     ShapesOpenDLG.Filter = "Shape files (*.SHP)|*.shp";
@@ -92,7 +92,7 @@ void TFormOv3::Createplane1Click(QObject * /*Sender*/)
         ShowMessage(error);
 }
 
-void TFormOv3::CreateautoDAEhelper1Click(QObject * /*Sender*/)
+void TFormOv3::CreateautoDAEhelper1Click(QObject* /*Sender*/)
 {
     std::string picture;
     if (!KorvelOpenFile(picture, "   ", "JPG file (*.JPG|*.JPG", "Open the JPG file (input)", ""))
@@ -101,7 +101,7 @@ void TFormOv3::CreateautoDAEhelper1Click(QObject * /*Sender*/)
     ReadModelBtnClick(nullptr);
 }
 
-void TFormOv3::ImportTacticalGridMnuClick(QObject * /*Sender*/)
+void TFormOv3::ImportTacticalGridMnuClick(QObject* /*Sender*/)
 {
     std::string chosen;
     if (!KorvelOpenFile(chosen, "   ", "Tactical grid|TacticalG.SHP", "Open the tactical grid file", ""))
@@ -110,7 +110,7 @@ void TFormOv3::ImportTacticalGridMnuClick(QObject * /*Sender*/)
         mx::shell::setControlVisible(CenterToGridBtn, true);
 }
 
-void TFormOv3::CenterToGridBtnClick(QObject * /*Sender*/)
+void TFormOv3::CenterToGridBtnClick(QObject* /*Sender*/)
 {
     std::string name;
     if (!MyInputQuery("Specifying the grid location", "Grid name?", name))
@@ -121,7 +121,7 @@ void TFormOv3::CenterToGridBtnClick(QObject * /*Sender*/)
 namespace
 {
 
-void bindMeasureControls(TFormOv3 &form)
+void bindMeasureControls(TFormOv3& form)
 {
     bindCommand(form, form.MeasureButton, &TFormOv3::MeasureButtonClick);
     bindCommand(form, form.SelectMeasuringBtn, &TFormOv3::SelectMeasuringBtnClick);
@@ -134,7 +134,7 @@ void bindMeasureControls(TFormOv3 &form)
 }
 
 // The measure button's mode: the engine measures with the rubber band while it is down.
-void registerMeasureTool(TFormOv3 &form)
+void registerMeasureTool(TFormOv3& form)
 {
     mx::shell::ClickTool tool;
     tool.name = mx::measure::kMeasureToolName;
@@ -145,15 +145,15 @@ void registerMeasureTool(TFormOv3 &form)
 
 // What the engine reports after a pick: a finished rubber band is measured, a picked measure
 // item shown.
-void registerPickHandlers(TFormOv3 &form)
+void registerPickHandlers(TFormOv3& form)
 {
-    auto &router = mx::shell::clickRouter();
+    auto& router = mx::shell::clickRouter();
     router.setPickHandler(mx::shell::PickKind::RubberBandDone,
-                          [&form](const mx::shell::EnginePick &)
+                          [&form](const mx::shell::EnginePick&)
                           {
                               form.Display_Rubberband_Data(3);
                               // The confirmation switched the mesh-location mode off: measuring ends.
-                              auto &clicks = mx::shell::clickRouter();
+                              auto& clicks = mx::shell::clickRouter();
                               if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
                                   clicks.activeTool() == mx::measure::kMeasureToolName)
                                   clicks.deactivate();
@@ -162,11 +162,11 @@ void registerPickHandlers(TFormOv3 &form)
     // A picked measure item, billboard or sphere marker: FormOv3ItemMenu.cpp.
 }
 
-void releaseMeasuringButtons(TFormOv3 &form)
+void releaseMeasuringButtons(TFormOv3& form)
 {
     // The measure tool stays active until the confirmation has taken the band (see the pick
     // handler): ending it now would switch the engine's measuring off under the band.
-    for (QToolButton *button : {form.MeasureButton, form.SelectObservertargetBtn, form.DoBillboard})
+    for (QToolButton* button : {form.MeasureButton, form.SelectObservertargetBtn, form.DoBillboard})
         if (button)
             button->setChecked(false);
 }
@@ -181,16 +181,16 @@ struct BandSnap
     std::string caption;
 };
 
-BandSnap &bandSnap()
+BandSnap& bandSnap()
 {
     static BandSnap snap;
     return snap;
 }
 
 // A band that starts on a panel proposes moving it onto the corner nearest the band's end.
-void snapBandToPanels(const TGIS_Point3D &p1, const TGIS_Point3D &p2)
+void snapBandToPanels(const TGIS_Point3D& p1, const TGIS_Point3D& p2)
 {
-    BandSnap &snap = bandSnap();
+    BandSnap& snap = bandSnap();
     snap = {};
     const int first = GetPanelIndexFromLayer(GlobalLayerName);
     if (first < 0)
@@ -199,14 +199,14 @@ void snapBandToPanels(const TGIS_Point3D &p1, const TGIS_Point3D &p2)
     snap.move = SnapTile(p1, p2);
     snap.caption = mx::core::fieldText(panels[first].Name) + " " +
                    (second >= 0 ? mx::core::fieldText(panels[second].Name) : std::string()) + " " +
-                   mx::platform::format(" Snapped %d %d   %.2lf %.2lf %.2lf", GlobalSnapped[0], GlobalSnapped[1],
-                                        snap.move.X, snap.move.Y, snap.move.Z);
+                   mx::platform::format(" Snapped %d %d   %.2lf %.2lf %.2lf", GlobalSnapped[0],
+                                        GlobalSnapped[1], snap.move.X, snap.move.Y, snap.move.Z);
 }
 
 // The "Measure/Billboard" dialog for the finished band, with its answers.
 mx::measure::MeasureDialogResult askMeasureDialog()
 {
-    TForm_M &dialog = ensureForm_M();
+    TForm_M& dialog = ensureForm_M();
     dialog.input = {};
     dialog.input.pick.layerName = GlobalLayerName;
     dialog.input.pick.first = {GlobalX1, GlobalY1, GlobalZ1, 0};
@@ -225,19 +225,19 @@ mx::measure::MeasureDialogResult askMeasureDialog()
     return result;
 }
 
-void fillMeasureHooks(TFormOv3 &form)
+void fillMeasureHooks(TFormOv3& form)
 {
     mx::measure::measureHooks().snapPanels = snapBandToPanels;
     mx::measure::measureHooks().showMeasureDialog = askMeasureDialog;
     mx::measure::measureHooks().prepareTextBillboard = [](int sizeIndex)
     {
-        TForm_M &dialog = ensureForm_M();
+        TForm_M& dialog = ensureForm_M();
         dialog.SizeRadioGroup->setItemIndex(sizeIndex);
         dialog.BillboardStaticCheck->setChecked(false);
         IsBillboardStatic = false;
     };
-    auto &hooks = mx::measure::measureHooks();
-    hooks.showHelp = [&form](const std::string &text)
+    auto& hooks = mx::measure::measureHooks();
+    hooks.showHelp = [&form](const std::string& text)
     { form.LabelForHelp->setText(QString::fromStdString(text)); };
     hooks.setSelectMeasuringVisible = [&form](bool visible)
     { mx::shell::setControlVisible(form.SelectMeasuringBtn, visible); };
@@ -260,17 +260,17 @@ void fillMeasureHooks(TFormOv3 &form)
     // The web map at the site and the ground height of the anchor from the elevation service.
     hooks.viewWebMap = [] { ViewGoogleMap(); };
     hooks.terrainElevation = [](double lat, double lon) { return GetTerrainElevation(lat, lon); };
-    hooks.openModel = [&form](const std::string &path)
+    hooks.openModel = [&form](const std::string& path)
     {
         GlobalARGVforDebug = path;
         form.ReadModelBtnClick(nullptr);
     };
-    hooks.saveViewPicture = [&form](const std::string &jpgPath)
+    hooks.saveViewPicture = [&form](const std::string& jpgPath)
     {
         return Ov3d_Save_Thumbnail_Image(jpgPath.c_str(), std::max(1, form.ViewPanel->width()),
                                          std::max(1, form.ViewPanel->height())) != 0;
     };
-    hooks.showSolarPanelsDialog = [](const mx::measure::SolarPanelsProposal &)
+    hooks.showSolarPanelsDialog = [](const mx::measure::SolarPanelsProposal&)
     {
         const TGIS_Point3D roof[3] = {GlobalPanel.PP[0], GlobalPanel.PP[1], GlobalPanel.PP[2]};
         if (mx::panels::openPanelsDialogForRoof(roof))
@@ -278,7 +278,7 @@ void fillMeasureHooks(TFormOv3 &form)
         BlockDepth = 0; // the roof mode ends with the dialog's Cancel
         return false;
     };
-    hooks.createPanelDAE = [](const mx::measure::PanelRoofRequest &r)
+    hooks.createPanelDAE = [](const mx::measure::PanelRoofRequest& r)
     {
         CreatePanelDAE(r.roof, r.count, r.opacity, r.color1, r.color2, r.thickness_mm, r.tilt_deg, r.repeat,
                        r.gap_mm);
@@ -287,7 +287,7 @@ void fillMeasureHooks(TFormOv3 &form)
 
 } // namespace
 
-void connectMeasureCommands(TFormOv3 &form)
+void connectMeasureCommands(TFormOv3& form)
 {
     bindMeasureControls(form);
     connectDigitizeCommands(form);
@@ -300,7 +300,7 @@ void connectMeasureCommands(TFormOv3 &form)
 namespace mx::measure
 {
 
-void prepareMainForm(TFormOv3 &form)
+void prepareMainForm(TFormOv3& form)
 {
     createMeasureList();
     form.Display_Rubberband_Data(-1);
@@ -309,7 +309,7 @@ void prepareMainForm(TFormOv3 &form)
 void joinMeasureObservers()
 {
     mx::models::modelEvents().modelOpened.join("measure",
-                                               [](const std::string &)
+                                               [](const std::string&)
                                                {
                                                    if (TryToLoadtacticalGrid() && FormOv3)
                                                        mx::shell::setControlVisible(FormOv3->CenterToGridBtn,

@@ -9,17 +9,17 @@ class TFormOv3;
 // Binds the measuring commands to their controls, registers the measuring and digitizing tools
 // and the engine-pick handlers with the click router, and points the measuring hooks at the
 // main form and the panel layout; connectAllCommands calls it once per main form.
-void connectMeasureCommands(TFormOv3 &form);
+void connectMeasureCommands(TFormOv3& form);
 
 // The digitize button, its drop-down items and the digitizing tool (part of the above).
-void connectDigitizeCommands(TFormOv3 &form);
+void connectDigitizeCommands(TFormOv3& form);
 
 namespace mx::measure
 {
 
 // What the main form's set-up asks of measuring: the empty measure list and the rubber band
 // reset (hit flags cleared, status panels emptied). src/app joins it to the shell's formSetUp.
-void prepareMainForm(TFormOv3 &form);
+void prepareMainForm(TFormOv3& form);
 
 // Joins measuring to what the model files report: a model that has been opened loads the
 // tactical grid beside it.

@@ -34,14 +34,14 @@ constexpr TColor kRed = 255;
 
 // Marks a project point with a wide red billboard whose anchor stands 1 m above it. A point
 // without surface under it is not marked.
-bool markPlace(const TGIS_Point3D &p)
+bool markPlace(const TGIS_Point3D& p)
 {
     if (p.Z < kNoSurfaceZ + 9.0)
     {
         ShowMessage("Out of model");
         return false;
     }
-    if (const auto &prepare = mx::measure::measureHooks().prepareTextBillboard)
+    if (const auto& prepare = mx::measure::measureHooks().prepareTextBillboard)
         prepare(2);
     AddPointToScene(p, kRed, 1.0f);
     return true;
@@ -99,13 +99,13 @@ std::optional<TGIS_Point3D> EnterLatLonAlt()
     return p;
 }
 
-void GotoLatLon1Click(TFormOv3 & /*form*/)
+void GotoLatLon1Click(TFormOv3& /*form*/)
 {
     if (const auto p = EnterLatLonAlt())
         markPlace(*p);
 }
 
-void Findmodelshift1Click(TFormOv3 & /*form*/)
+void Findmodelshift1Click(TFormOv3& /*form*/)
 {
     const auto p = EnterLatLonAlt();
     if (!p)
@@ -152,7 +152,7 @@ void FromPlanora1Click(TFormOv3& form)
     centreOn(form, p->x, p->y, p->z);
 }
 
-void ExportONC1Click(TFormOv3 &form)
+void ExportONC1Click(TFormOv3& form)
 {
     if (Ov3d_Measure_Billboard_Get_Count() < 2)
     {
@@ -174,7 +174,7 @@ void TFormOv3::Help1Click(QObject* /*Sender*/)
     ShowMessage(mx::view::controlPointHelpText());
 }
 
-void connectPlaceCommands(TFormOv3 &form)
+void connectPlaceCommands(TFormOv3& form)
 {
     bindCommand(form, form.Help1, &TFormOv3::Help1Click);
     if (form.ExportONC1)

@@ -13,12 +13,12 @@ extern double ModelSHIFTX, ModelSHIFTY, ModelSHIFTZ; // the shift found last [m]
 // Asks a place; its project X, Y and the surface height Z (also in M). nullopt on Cancel.
 std::optional<TGIS_Point3D> EnterLatLonAlt();
 
-void GotoLatLon1Click(TFormOv3 &form);
-void Findmodelshift1Click(TFormOv3 &form);
-void Markpoint1Click(TFormOv3 &form);
-void FromPlanora1Click(TFormOv3 &form);
+void GotoLatLon1Click(TFormOv3& form);
+void Findmodelshift1Click(TFormOv3& form);
+void Markpoint1Click(TFormOv3& form);
+void FromPlanora1Click(TFormOv3& form);
 // File > "Export GCP": the template of the placed icons, with a picture of the view.
-void ExportONC1Click(TFormOv3 &form);
+void ExportONC1Click(TFormOv3& form);
 
 // Binds the commands above to their menu items where the main window has them.
-void connectPlaceCommands(TFormOv3 &form);
+void connectPlaceCommands(TFormOv3& form);

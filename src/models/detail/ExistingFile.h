@@ -10,7 +10,7 @@ namespace mx::models::detail
 {
 
 // The existing regular file path names, as spelled or in another letter case; empty when none.
-inline std::string existingFileNoCase(const std::string &path)
+inline std::string existingFileNoCase(const std::string& path)
 {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec))
@@ -20,7 +20,7 @@ inline std::string existingFileNoCase(const std::string &path)
 }
 
 // The existing folder (ending with "/"), as spelled or in another letter case; empty when none.
-inline std::string existingFolderNoCase(const std::string &folder)
+inline std::string existingFolderNoCase(const std::string& folder)
 {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
@@ -37,7 +37,7 @@ inline std::string existingFolderNoCase(const std::string &folder)
 
 // The spelling to use for a file the program writes: an existing file of another letter case
 // keeps its own, so each file has one spelling.
-inline std::string fileToWrite(const std::string &path)
+inline std::string fileToWrite(const std::string& path)
 {
     const std::string existing = existingFileNoCase(path);
     return existing.empty() ? path : existing;

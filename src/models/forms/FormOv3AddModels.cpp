@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-void TFormOv3::AddmodelsClick(QObject *Sender)
+void TFormOv3::AddmodelsClick(QObject* Sender)
 {
     if (Sender)
     {
@@ -29,7 +29,8 @@ void TFormOv3::AddmodelsClick(QObject *Sender)
     std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
     std::copy_n(Offset, 3, context.offset.begin());
     context.imported = &TSImportedFiles;
-    context.readPanels = [](const std::string &file) { mx::models::modelEvents().colladaModelRead.notify(file); };
+    context.readPanels = [](const std::string& file)
+    { mx::models::modelEvents().colladaModelRead.notify(file); };
     context.openVectorFile = mx::gis::canOpenVectorFile;
     const mx::models::AddResult result = mx::models::addModelsToScene(ReadModelDlg.Files, context);
 
@@ -41,10 +42,10 @@ void TFormOv3::AddmodelsClick(QObject *Sender)
         ShowMessage(result.openFailure);
 }
 
-void TFormOv3::Listmodelsimported1Click(QObject * /*Sender*/)
+void TFormOv3::Listmodelsimported1Click(QObject* /*Sender*/)
 {
     std::string list;
-    for (const std::string &file : TSImportedFiles)
+    for (const std::string& file : TSImportedFiles)
         list += file + "\n";
     ShowMessage(list);
 }

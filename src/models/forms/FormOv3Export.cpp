@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-std::string TFormOv3::ExportModel(const std::string &OutFile, bool localized)
+std::string TFormOv3::ExportModel(const std::string& OutFile, bool localized)
 {
     if (GlobalModelFileName.empty())
         return {};
@@ -35,7 +35,7 @@ std::string TFormOv3::ExportModel(const std::string &OutFile, bool localized)
     request.panelCount = NumPanelsCreated;
     request.epsg = EPSG;
     request.producer = PRODUCERNAME;
-    request.embedPanels = [](const std::string &file)
+    request.embedPanels = [](const std::string& file)
     {
         mx::models::modelEvents().colladaWritten.notify(file);
         return 0;
@@ -53,7 +53,7 @@ std::string TFormOv3::ExportModel(const std::string &OutFile, bool localized)
     return written;
 }
 
-std::string TFormOv3::SaveTheModel(const std::string &Output)
+std::string TFormOv3::SaveTheModel(const std::string& Output)
 {
     const std::string written = ExportModel(Output, false);
     if (written.empty())
@@ -68,12 +68,12 @@ std::string TFormOv3::SaveTheModel(const std::string &Output)
     return written;
 }
 
-void TFormOv3::ExportModelMnuClick(QObject * /*Sender*/)
+void TFormOv3::ExportModelMnuClick(QObject* /*Sender*/)
 {
     SaveTheModel("");
 }
 
-void TFormOv3::SaveLocalizedModelClick(QObject * /*Sender*/)
+void TFormOv3::SaveLocalizedModelClick(QObject* /*Sender*/)
 {
     if (GlobalModelFileName.empty())
         return;

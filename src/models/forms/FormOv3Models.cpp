@@ -11,8 +11,7 @@
 
 #include <QToolButton>
 
-
-void TFormOv3::AddPRJ1Click(QObject * /*Sender*/)
+void TFormOv3::AddPRJ1Click(QObject* /*Sender*/)
 {
     if (GlobalModelFileName.empty())
         return; // no model to give the file to
@@ -25,7 +24,7 @@ void TFormOv3::AddPRJ1Click(QObject * /*Sender*/)
         ShowMessage(error);
 }
 
-void TFormOv3::ShowPRJ1Click(QObject * /*Sender*/)
+void TFormOv3::ShowPRJ1Click(QObject* /*Sender*/)
 {
     if (mx::models::modelPrjFile(GlobalModelFileName).empty())
     {
@@ -43,7 +42,7 @@ void TFormOv3::ShowPRJ1Click(QObject * /*Sender*/)
     ShowKorvelTextFile(copy);
 }
 
-void connectModelsCommands(TFormOv3 &form)
+void connectModelsCommands(TFormOv3& form)
 {
     // ---- File ----
     bindCommand(form, form.OpenFrommenu, &TFormOv3::OpenFrommenuClick);

@@ -25,18 +25,18 @@
 namespace
 {
 
-const char *kModelFilter =
+const char* kModelFilter =
     "OBJ file (*.OBJ;*.OBJ.ZIP;*.3DS;*.DAE;*.DXF;*.STL;*.COB;*.QMF;*.shp;*.kml;*.xml)|"
     "*.obj;*.obj.zip;*.3ds;*.dxf;*.dae;*.stl;*.cob;*.shp;*.qmf;metadata.xml;*.kml;*.xml|"
     "*.XML|*.xml";
 
-void trace(const std::string &line)
+void trace(const std::string& line)
 {
     mx::shell::traceText(line);
 }
 
 // The "Read Obj File" button and its place on the tool bar.
-void showReadModelBtn(TFormOv3 &form, bool visible)
+void showReadModelBtn(TFormOv3& form, bool visible)
 {
     mx::shell::setControlVisible(form.ReadModelBtn, visible);
     if (form.ReadModelBtn)
@@ -44,9 +44,9 @@ void showReadModelBtn(TFormOv3 &form, bool visible)
 }
 
 // The chosen files: GlobalARGVforDebug when set, else the open dialog. Empty when cancelled.
-std::vector<std::string> chooseModelFiles(TFormOv3 &form)
+std::vector<std::string> chooseModelFiles(TFormOv3& form)
 {
-    TFormOv3::TModelOpenDialog &dialog = form.ReadModelDlg;
+    TFormOv3::TModelOpenDialog& dialog = form.ReadModelDlg;
     dialog.Title = "Open the  model(s). ";
     dialog.Filter = kModelFilter;
     dialog.InitialDir = KORVELINI ? KORVELINI->ReadString("Modelux3D", "Last Folder", "") : "";
@@ -73,11 +73,11 @@ std::vector<std::string> chooseModelFiles(TFormOv3 &form)
 }
 
 // What the open asks of the window while it runs.
-mx::models::OpenHooks openHooks(TFormOv3 &form)
+mx::models::OpenHooks openHooks(TFormOv3& form)
 {
     mx::models::OpenHooks hooks;
     hooks.askForPrj = [&form] { form.AddPRJ1Click(nullptr); };
-    hooks.showProgress = [&form](const std::string &caption)
+    hooks.showProgress = [&form](const std::string& caption)
     {
         form.setWindowTitle(QString::fromStdString(caption));
         form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
@@ -94,20 +94,20 @@ mx::models::OpenHooks openHooks(TFormOv3 &form)
         form.FullViewBtnClick(nullptr);
         form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
     };
-    hooks.addModels = [&form](const std::vector<std::string> &files)
+    hooks.addModels = [&form](const std::vector<std::string>& files)
     {
         form.ReadModelDlg.Files = files;
         form.AddmodelsClick(nullptr);
     };
-    hooks.showError = [](const std::string &text) { MyMessageBox(text, "", MB_OK); };
+    hooks.showError = [](const std::string& text) { MyMessageBox(text, "", MB_OK); };
     return hooks;
 }
 
-void showOpenResult(TFormOv3 &form, const mx::models::OpenResult &result)
+void showOpenResult(TFormOv3& form, const mx::models::OpenResult& result)
 {
     if (form.Addmodels && !result.missing)
         form.Addmodels->setVisible(true);
-    for (QAction *item : {form.Cropthemodel1, form.Rectifymodel1, form.Shiftthemodel1})
+    for (QAction* item : {form.Cropthemodel1, form.Rectifymodel1, form.Shiftthemodel1})
         if (item)
             item->setVisible(result.objModel);
     if (result.indoorPhotos && form.BackfaceCullingBtn)
@@ -124,7 +124,7 @@ void showOpenResult(TFormOv3 &form, const mx::models::OpenResult &result)
 // The picture of the first view for a model whose first texture is missing, made once per
 // model file version. It comes after the first frame has reached the screen, so rendering it
 // (2.5 times the view) never holds the model's first frame back.
-void scheduleThumbnail(TFormOv3 &form)
+void scheduleThumbnail(TFormOv3& form)
 {
     const std::string model = GlobalModelFileName;
     if (!fileLoaded || !mx::models::thumbnailWanted(model, JPG))
@@ -162,7 +162,7 @@ bool TFormOv3::TModelOpenDialog::Execute()
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     QStringList filters;
-    for (const std::string &f : mx::shell::toQtNameFilters(Filter))
+    for (const std::string& f : mx::shell::toQtNameFilters(Filter))
         filters << QString::fromStdString(f);
     dialog.setNameFilters(filters);
     if (!InitialDir.empty())
@@ -170,13 +170,13 @@ bool TFormOv3::TModelOpenDialog::Execute()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     Files.clear();
-    for (const QString &file : dialog.selectedFiles())
+    for (const QString& file : dialog.selectedFiles())
         Files.push_back(file.toStdString());
     FileName = Files.front();
     return true;
 }
 
-void TFormOv3::OpenFrommenuClick(QObject * /*Sender*/)
+void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 {
     GlobalARGVforDebug.clear();
     NumPanelsCreated = 0;
@@ -188,7 +188,7 @@ void TFormOv3::OpenFrommenuClick(QObject * /*Sender*/)
     ReadModelBtnClick(nullptr);
 }
 
-void TFormOv3::ReadModelBtnClick(QObject *Sender)
+void TFormOv3::ReadModelBtnClick(QObject* Sender)
 {
     mx::models::prepareOpen();
     if (BackfaceCullingBtn)

@@ -15,22 +15,22 @@
 #include "shell/forms/Unit1.h"
 #include "view/ViewInput.h"
 
-void TFormOv3::SolarpanelMnuClick(QObject * /*Sender*/)
+void TFormOv3::SolarpanelMnuClick(QObject* /*Sender*/)
 {
     InitializePanels();
 }
 
-void TFormOv3::Listpanels1Click(QObject * /*Sender*/)
+void TFormOv3::Listpanels1Click(QObject* /*Sender*/)
 {
     ListPanels();
 }
 
-void TFormOv3::Sortpanels1Click(QObject * /*Sender*/)
+void TFormOv3::Sortpanels1Click(QObject* /*Sender*/)
 {
     SortPanels();
 }
 
-void TFormOv3::PanelInfoFromOnePanelFileClick(QObject * /*Sender*/)
+void TFormOv3::PanelInfoFromOnePanelFileClick(QObject* /*Sender*/)
 {
     std::string file;
     if (!KorvelOpenFile(file, "   ", "Dae file (*.DAE|*.dae", "Open the Dae file (input)", ""))
@@ -40,42 +40,42 @@ void TFormOv3::PanelInfoFromOnePanelFileClick(QObject * /*Sender*/)
     MyMessageBox(fields, "in ReadPanelDae " + mx::platform::fileNameOf(file), 32);
 }
 
-void TFormOv3::Showroofplanes1Click(QObject * /*Sender*/)
+void TFormOv3::Showroofplanes1Click(QObject* /*Sender*/)
 {
     ShowRoofPlanesCommand(Showroofplanes1->isChecked());
 }
 
-void TFormOv3::ShowpanelsNamesMnuClick(QObject * /*Sender*/)
+void TFormOv3::ShowpanelsNamesMnuClick(QObject* /*Sender*/)
 {
     ShowPanelLabelsCommand(ShowpanelsNamesMnu->isChecked());
 }
 
-void TFormOv3::CreateConstructionMnuClick(QObject * /*Sender*/)
+void TFormOv3::CreateConstructionMnuClick(QObject* /*Sender*/)
 {
     ExportConstructionDataCommand();
 }
 
-void TFormOv3::Deleteallpanels2Click(QObject * /*Sender*/)
+void TFormOv3::Deleteallpanels2Click(QObject* /*Sender*/)
 {
     DeleteAllPanelsCommand();
 }
 
-void TFormOv3::Save3Click(QObject * /*Sender*/)
+void TFormOv3::Save3Click(QObject* /*Sender*/)
 {
     SavePanelsOnlyCommand();
 }
 
-void TFormOv3::Restore1Click(QObject * /*Sender*/)
+void TFormOv3::Restore1Click(QObject* /*Sender*/)
 {
     RestorePanelsOnlyCommand();
 }
 
-void TFormOv3::ShowCSVfile1Click(QObject * /*Sender*/)
+void TFormOv3::ShowCSVfile1Click(QObject* /*Sender*/)
 {
     ShowCsvFileCommand();
 }
 
-void connectPanelsCommands(TFormOv3 &form)
+void connectPanelsCommands(TFormOv3& form)
 {
     bindCommand(form, form.Showroofplanes1, &TFormOv3::Showroofplanes1Click);
     bindCommand(form, form.ShowpanelsNamesMnu, &TFormOv3::ShowpanelsNamesMnuClick);

@@ -6,4 +6,4 @@ class TFormOv3;
 
 // Makes the "Solar Panels" dialog and binds the panel commands to their menu items;
 // connectAllCommands calls it once per main form.
-void connectPanelsCommands(TFormOv3 &form);
+void connectPanelsCommands(TFormOv3& form);

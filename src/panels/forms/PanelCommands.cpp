@@ -27,7 +27,7 @@ std::tm localNow()
 
 } // namespace
 
-void addFilesToScene(const std::vector<std::string> &files)
+void addFilesToScene(const std::vector<std::string>& files)
 {
     if (!FormOv3)
         return;
@@ -48,8 +48,8 @@ void ShowRoofPlanesCommand(bool checked)
 void ExportConstructionDataCommand()
 {
     const mx::panels::ConstructionExportResult result = mx::panels::exportConstructionData(
-        Customer, [](const std::string &svg) { mx::platform::openDocument(svg); });
-    for (const std::string &message : result.messages)
+        Customer, [](const std::string& svg) { mx::platform::openDocument(svg); });
+    for (const std::string& message : result.messages)
         ShowMessage(message);
 }
 
@@ -57,7 +57,7 @@ void SavePanelsOnlyCommand()
 {
     std::string error;
     const std::string written = mx::panels::savePanelsOnly(
-        [](const std::string &file) { return FormOv3 ? FormOv3->SaveTheModel(file) : std::string(); },
+        [](const std::string& file) { return FormOv3 ? FormOv3->SaveTheModel(file) : std::string(); },
         localNow(), error);
     if (written.empty())
         ShowMessage(error);

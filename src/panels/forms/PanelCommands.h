@@ -7,7 +7,7 @@
 
 // Adds the files to the scene through the main window's model adding (no dialog); the panel
 // records in panel files come into the store with them.
-void addFilesToScene(const std::vector<std::string> &files);
+void addFilesToScene(const std::vector<std::string>& files);
 
 // File > "Solar panels " > "Show labels" (checked: shown) and "Show roof planes".
 void ShowPanelLabelsCommand(bool checked);

@@ -6,7 +6,7 @@
 #include "shell/ModelState.h"
 #include "shell/forms/Unit1.h"
 
-std::vector<std::string> CreatePanelDAE(const TGIS_Point3D *PA, int NP, int Opacity, TColor TC1, TColor TC2,
+std::vector<std::string> CreatePanelDAE(const TGIS_Point3D* PA, int NP, int Opacity, TColor TC1, TColor TC2,
                                         int ThicknessMM, double Tilt, int Repeat_in, int GapMM)
 {
     if (FormOv3)
@@ -23,10 +23,10 @@ std::vector<std::string> CreatePanelDAE(const TGIS_Point3D *PA, int NP, int Opac
     request.gap_mm = GapMM;
     request.panelsFolder = PANELSFOLDER;
     request.log = SunGlobalLogfile;
-    request.askSkew = [](const std::string &caption)
+    request.askSkew = [](const std::string& caption)
     { return KorvelMessageBox("Please select what to fix", caption, "Skew,Tilt,None", 9); };
     const mx::panels::PlacementResult result = mx::panels::placePanels(request);
-    for (const std::string &notice : result.notices)
+    for (const std::string& notice : result.notices)
         ShowMessage(notice);
     if (result.files.empty())
     {

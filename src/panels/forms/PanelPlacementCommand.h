@@ -12,5 +12,5 @@
 // PANELSFOLDER, clears the digitizing overlays and adds the files to the scene, one engine layer
 // per panel. Returns the files written, in panel order; empty (with a message, unless the user
 // cancelled the layout) when nothing was placed.
-std::vector<std::string> CreatePanelDAE(const TGIS_Point3D *PA, int NP, int Opacity, TColor TC1, TColor TC2,
+std::vector<std::string> CreatePanelDAE(const TGIS_Point3D* PA, int NP, int Opacity, TColor TC1, TColor TC2,
                                         int ThicknessMM, double Tilt, int Repeat_in, int GapMM);

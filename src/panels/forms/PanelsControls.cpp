@@ -10,7 +10,7 @@
 namespace mx::panels
 {
 
-RadioGroup::RadioGroup(const QString &caption, int columns, QWidget *parent)
+RadioGroup::RadioGroup(const QString& caption, int columns, QWidget* parent)
     : QGroupBox(caption, parent), m_columns(std::max(1, columns))
 {
     m_buttons = new QButtonGroup(this);
@@ -25,9 +25,9 @@ RadioGroup::RadioGroup(const QString &caption, int columns, QWidget *parent)
             });
 }
 
-void RadioGroup::setItems(const std::vector<std::string> &items)
+void RadioGroup::setItems(const std::vector<std::string>& items)
 {
-    for (QAbstractButton *button : m_buttons->buttons())
+    for (QAbstractButton* button : m_buttons->buttons())
     {
         m_buttons->removeButton(button);
         delete button;
@@ -35,7 +35,7 @@ void RadioGroup::setItems(const std::vector<std::string> &items)
     const int rows = (static_cast<int>(items.size()) + m_columns - 1) / m_columns;
     for (size_t i = 0; i < items.size(); ++i)
     {
-        auto *button = new QRadioButton(QString::fromStdString(items[i]), this);
+        auto* button = new QRadioButton(QString::fromStdString(items[i]), this);
         const int index = static_cast<int>(i);
         m_buttons->addButton(button, index);
         m_layout->addWidget(button, rows > 0 ? index % rows : 0, rows > 0 ? index / rows : 0);
@@ -59,9 +59,9 @@ void RadioGroup::setItemIndex(int index)
 {
     if (index == itemIndex())
         return;
-    if (QAbstractButton *button = m_buttons->button(index))
+    if (QAbstractButton* button = m_buttons->button(index))
         button->setChecked(true);
-    else if (QAbstractButton *checked = m_buttons->checkedButton())
+    else if (QAbstractButton* checked = m_buttons->checkedButton())
     {
         m_buttons->setExclusive(false);
         checked->setChecked(false);
@@ -73,11 +73,11 @@ void RadioGroup::setItemIndex(int index)
 
 std::string RadioGroup::itemText(int index) const
 {
-    const QAbstractButton *button = m_buttons->button(index);
+    const QAbstractButton* button = m_buttons->button(index);
     return button ? button->text().toStdString() : std::string();
 }
 
-NumericEdit::NumericEdit(bool isSigned, double upperLimit, QWidget *parent)
+NumericEdit::NumericEdit(bool isSigned, double upperLimit, QWidget* parent)
     : QLineEdit(parent), m_upper(upperLimit)
 {
     setAlignment(Qt::AlignRight);
@@ -93,11 +93,11 @@ NumericEdit::NumericEdit(bool isSigned, double upperLimit, QWidget *parent)
 double NumericEdit::value() const
 {
     std::string t = text().trimmed().toStdString();
-    for (char &c : t)
+    for (char& c : t)
         if (c == ',')
             c = '.';
     double v = 0;
-    const char *first = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    const char* first = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
     const auto r = std::from_chars(first, t.data() + t.size(), v);
     return r.ec == std::errc() ? v : 0.0;
 }

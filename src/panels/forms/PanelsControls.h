@@ -19,9 +19,9 @@ namespace mx::panels
 class RadioGroup : public QGroupBox
 {
 public:
-    RadioGroup(const QString &caption, int columns, QWidget *parent);
+    RadioGroup(const QString& caption, int columns, QWidget* parent);
 
-    void setItems(const std::vector<std::string> &items);
+    void setItems(const std::vector<std::string>& items);
     std::vector<std::string> items() const;
     // The selected item, -1 when none.
     int itemIndex() const;
@@ -31,8 +31,8 @@ public:
     std::function<void()> onClick;
 
 private:
-    QButtonGroup *m_buttons = nullptr;
-    QGridLayout *m_layout = nullptr;
+    QButtonGroup* m_buttons = nullptr;
+    QGridLayout* m_layout = nullptr;
     int m_columns = 1;
 };
 
@@ -41,7 +41,7 @@ private:
 class NumericEdit : public QLineEdit
 {
 public:
-    NumericEdit(bool isSigned, double upperLimit, QWidget *parent);
+    NumericEdit(bool isSigned, double upperLimit, QWidget* parent);
 
     // The value typed ("." or "," as the decimal separator); 0 for text that is no number.
     double value() const;

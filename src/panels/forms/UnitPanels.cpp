@@ -25,14 +25,14 @@
 
 #include <algorithm>
 
-TFormPanels *FormPanels = nullptr;
+TFormPanels* FormPanels = nullptr;
 
 namespace
 {
 
-QLabel *edgeLabel(const QString &text, QWidget *parent, int x, int y)
+QLabel* edgeLabel(const QString& text, QWidget* parent, int x, int y)
 {
-    auto *label = new QLabel(text, parent);
+    auto* label = new QLabel(text, parent);
     label->setGeometry(x, y, 120, 24);
     return label;
 }
@@ -41,17 +41,17 @@ QLabel *edgeLabel(const QString &text, QWidget *parent, int x, int y)
 std::vector<std::string> moduleTypes()
 {
     std::vector<std::string> types;
-    for (const mx::panels::ModuleSpec &m : mx::panels::loadedModules().modules)
+    for (const mx::panels::ModuleSpec& m : mx::panels::loadedModules().modules)
         types.push_back(m.type);
     std::stable_sort(types.begin(), types.end(),
-                     [](const std::string &a, const std::string &b)
+                     [](const std::string& a, const std::string& b)
                      { return mx::platform::toLowerAscii(a) < mx::platform::toLowerAscii(b); });
     return types;
 }
 
 } // namespace
 
-TFormPanels::TFormPanels(QWidget *Owner)
+TFormPanels::TFormPanels(QWidget* Owner)
     : QDialog(Owner,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -123,21 +123,21 @@ TFormPanels::TFormPanels(QWidget *Owner)
 
 TFormPanels::~TFormPanels() = default;
 
-void TFormPanels::showModulePicture(const std::string &pictureName)
+void TFormPanels::showModulePicture(const std::string& pictureName)
 {
     PanelImageTexture->setPixmap(QPixmap::fromImage(mx::panels::modulePicture(pictureName)));
     PanelImageTexture->setText(QString());
     PanelImageTexture->setAccessibleName(QString::fromStdString(pictureName));
 }
 
-void TFormPanels::changeEvent(QEvent *event)
+void TFormPanels::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate(this);
 }
 
-void TFormPanels::FormActivate(QObject * /*Sender*/)
+void TFormPanels::FormActivate(QObject* /*Sender*/)
 {
     if (!InitializePanels())
         return;
@@ -164,7 +164,7 @@ void TFormPanels::FormActivate(QObject * /*Sender*/)
     setWindowTitle(QString::fromStdString(mx::panels::panelsDialogCaption(GlobalPanel)));
 }
 
-void TFormPanels::PanelsRGClick(QObject * /*Sender*/)
+void TFormPanels::PanelsRGClick(QObject* /*Sender*/)
 {
     const int index = PanelsRG->itemIndex();
     if (index < 0)
@@ -177,26 +177,26 @@ void TFormPanels::PanelsRGClick(QObject * /*Sender*/)
         mx::platform::format("Length %d   Width %d  ", GlobalPanel.Length, GlobalPanel.Width)));
 }
 
-void TFormPanels::LandscapeCBClick(QObject * /*Sender*/)
+void TFormPanels::LandscapeCBClick(QObject* /*Sender*/)
 {
     if (LandscapeCB->isChecked())
         RowsPairingRG->setItemIndex(0);
 }
 
-void TFormPanels::RowsPairingRGClick(QObject * /*Sender*/)
+void TFormPanels::RowsPairingRGClick(QObject* /*Sender*/)
 {
     if (RowsPairingRG->itemIndex() != 0)
         LandscapeCB->setChecked(false);
 }
 
-void TFormPanels::GapHelpClick(QObject * /*Sender*/)
+void TFormPanels::GapHelpClick(QObject* /*Sender*/)
 {
     GlobalPanel.DTilt = TiltEdit->value();
     const RowSpacingResult result = ShowRowSpacingComparison(GlobalPanel);
     RowsGap->setValue(result.spacing95);
 }
 
-void TFormPanels::OKClick(QObject * /*Sender*/)
+void TFormPanels::OKClick(QObject* /*Sender*/)
 {
     // A panel never carries a module name without that module's data.
     if (mx::panels::findModule(mx::panels::loadedModules().modules, ModuleType) < 0)
@@ -216,7 +216,7 @@ void TFormPanels::OKClick(QObject * /*Sender*/)
     accept();
 }
 
-void TFormPanels::CancelClick(QObject * /*Sender*/)
+void TFormPanels::CancelClick(QObject* /*Sender*/)
 {
     GlobalPanelsOK = false;
     Ov3d_MeasureList_Clear();
@@ -229,7 +229,7 @@ void TFormPanels::reject()
     CancelClick(this);
 }
 
-void TFormPanels::FormCloseQuery(QObject * /*Sender*/, bool &CanClose)
+void TFormPanels::FormCloseQuery(QObject* /*Sender*/, bool& CanClose)
 {
     std::string message;
     CanClose = !GlobalPanelsOK ||
@@ -238,12 +238,12 @@ void TFormPanels::FormCloseQuery(QObject * /*Sender*/, bool &CanClose)
         ShowMessage(message);
 }
 
-void TFormPanels::FormClose(QObject * /*Sender*/)
+void TFormPanels::FormClose(QObject* /*Sender*/)
 {
     Ov3d_MeasureList_Clear();
 }
 
-TFormPanels &ensureFormPanels()
+TFormPanels& ensureFormPanels()
 {
     if (!FormPanels)
         FormPanels = new TFormPanels(); // lives for the rest of the run, like the other forms
@@ -252,7 +252,7 @@ TFormPanels &ensureFormPanels()
 
 bool UpdateGlobalPanel()
 {
-    TFormPanels &form = ensureFormPanels();
+    TFormPanels& form = ensureFormPanels();
     if (KORVELINI)
         KORVELINI->WriteString("Oskel3D", "ModuleType", ModuleType);
     AddPanelSpecsFromCSV(GlobalPanel, ModuleType);
@@ -273,7 +273,7 @@ namespace mx::panels
 
 bool openPanelsDialogForRoof(const TGIS_Point3D (&roof)[3])
 {
-    TFormPanels &form = ensureFormPanels();
+    TFormPanels& form = ensureFormPanels();
     const RoofProposal proposal = prepareTemplateForRoof(roof);
     form.TiltEdit->setValue(proposal.panelTilt_deg);
     form.RooftypeRG->setItemIndex(proposal.roofTypeIndex);

@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-TFormSHPL *FormSHPL = nullptr;
+TFormSHPL* FormSHPL = nullptr;
 
 namespace
 {
@@ -29,7 +29,7 @@ class CsvItem : public QStandardItem
 {
 public:
     using QStandardItem::QStandardItem;
-    bool operator<(const QStandardItem &other) const override
+    bool operator<(const QStandardItem& other) const override
     {
         bool a = false, b = false;
         const double x = text().toDouble(&a), y = other.text().toDouble(&b);
@@ -45,19 +45,19 @@ const QBrush kHighlight(QColor(255, 240, 120));
 
 } // namespace
 
-TFormSHPL::TFormSHPL(QWidget *Owner) : QMainWindow(Owner, Qt::Window)
+TFormSHPL::TFormSHPL(QWidget* Owner) : QMainWindow(Owner, Qt::Window)
 {
     setObjectName(QStringLiteral("FormSHPL"));
     setWindowTitle(QStringLiteral("FormSHPL"));
     resize(964, 454);
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     Find1 = file->addAction(QStringLiteral("Find"));
     Find1->setObjectName(QStringLiteral("Find1"));
     connect(Find1, &QAction::triggered, this, [this] { Find1Click(Find1); });
 
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     GridModel = new QStandardItemModel(this);
     GridModel->setItemPrototype(new CsvItem());
@@ -78,7 +78,7 @@ TFormSHPL::TFormSHPL(QWidget *Owner) : QMainWindow(Owner, Qt::Window)
     layout->addWidget(ListGrid1);
 
     SearchFooter = new QWidget(central);
-    auto *footer = new QHBoxLayout(SearchFooter);
+    auto* footer = new QHBoxLayout(SearchFooter);
     footer->setContentsMargins(4, 2, 4, 2);
     CloseFooterBtn = new QPushButton(QStringLiteral("X"), SearchFooter);
     CloseFooterBtn->setToolTip(QStringLiteral("Close"));
@@ -91,10 +91,10 @@ TFormSHPL::TFormSHPL(QWidget *Owner) : QMainWindow(Owner, Qt::Window)
     HighlightCheck->setToolTip(QStringLiteral("Highlight occurences"));
     MatchCaseCheck = new QCheckBox(QStringLiteral("Match case"), SearchFooter);
     SearchResult = new QLabel(SearchFooter);
-    for (QWidget *w : {static_cast<QWidget *>(CloseFooterBtn), static_cast<QWidget *>(SearchText),
-                       static_cast<QWidget *>(FindNextBtn), static_cast<QWidget *>(FindPreviousBtn),
-                       static_cast<QWidget *>(HighlightCheck), static_cast<QWidget *>(MatchCaseCheck),
-                       static_cast<QWidget *>(SearchResult)})
+    for (QWidget* w : {static_cast<QWidget*>(CloseFooterBtn), static_cast<QWidget*>(SearchText),
+                       static_cast<QWidget*>(FindNextBtn), static_cast<QWidget*>(FindPreviousBtn),
+                       static_cast<QWidget*>(HighlightCheck), static_cast<QWidget*>(MatchCaseCheck),
+                       static_cast<QWidget*>(SearchResult)})
         footer->addWidget(w);
     footer->addStretch();
     layout->addWidget(SearchFooter);
@@ -112,18 +112,18 @@ TFormSHPL::TFormSHPL(QWidget *Owner) : QMainWindow(Owner, Qt::Window)
 
 TFormSHPL::~TFormSHPL() = default;
 
-void TFormSHPL::closeEvent(QCloseEvent *event)
+void TFormSHPL::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     hide();
 }
 
-void TFormSHPL::Find1Click(QObject * /*Sender*/)
+void TFormSHPL::Find1Click(QObject* /*Sender*/)
 {
     ShowMessage("Use the tools on the bottom of the page");
 }
 
-void TFormSHPL::FindNextClick(QObject *Sender)
+void TFormSHPL::FindNextClick(QObject* Sender)
 {
     Find1Click(Sender);
 }
@@ -146,14 +146,14 @@ bool TFormSHPL::findInGrid(bool forward)
         return false;
     }
     const QModelIndex current = ListGrid1->currentIndex();
-    const auto before = [](const QModelIndex &a, const QModelIndex &b)
+    const auto before = [](const QModelIndex& a, const QModelIndex& b)
     { return a.row() < b.row() || (a.row() == b.row() && a.column() < b.column()); };
     size_t k = 0;
     if (forward)
     {
         const auto next =
             std::find_if(hits.begin(), hits.end(),
-                         [&](const QModelIndex &h) { return !current.isValid() || before(current, h); });
+                         [&](const QModelIndex& h) { return !current.isValid() || before(current, h); });
         k = next == hits.end() ? 0 : static_cast<size_t>(next - hits.begin());
     }
     else
@@ -179,26 +179,26 @@ void TFormSHPL::highlightMatches()
     const Qt::CaseSensitivity cs = MatchCaseCheck->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int r = 0; r < GridModel->rowCount(); ++r)
         for (int c = 0; c < GridModel->columnCount(); ++c)
-            if (QStandardItem *item = GridModel->item(r, c))
+            if (QStandardItem* item = GridModel->item(r, c))
                 item->setBackground(on && item->text().contains(wanted, cs) ? kHighlight : QBrush());
 }
 
-TFormSHPL &ensureFormSHPL()
+TFormSHPL& ensureFormSHPL()
 {
     if (!FormSHPL)
         FormSHPL = new TFormSHPL(); // lives for the rest of the run, like the other forms
     return *FormSHPL;
 }
 
-void ShowKorvelCSVFile(const std::string &Title, const std::string &CSV, bool AddLineCount,
+void ShowKorvelCSVFile(const std::string& Title, const std::string& CSV, bool AddLineCount,
                        bool FirstLineIsTitle, bool maximized)
 {
-    TFormSHPL &form = ensureFormSHPL();
+    TFormSHPL& form = ensureFormSHPL();
     mx::panels::CsvRows rows;
     std::string error;
     if (!mx::panels::readCsvTable(CSV, rows, error))
         ShowMessage(error);
-    QStandardItemModel &model = *form.GridModel;
+    QStandardItemModel& model = *form.GridModel;
     model.clear();
     form.ListGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     std::vector<std::string> header;
@@ -208,13 +208,13 @@ void ShowKorvelCSVFile(const std::string &Title, const std::string &CSV, bool Ad
         rows.erase(rows.begin());
     }
     size_t columns = header.size();
-    for (const auto &row : rows)
+    for (const auto& row : rows)
         columns = std::max(columns, row.size());
     const int offset = AddLineCount ? 1 : 0;
     model.setColumnCount(static_cast<int>(columns) + offset);
     for (size_t r = 0; r < rows.size(); ++r)
     {
-        QList<QStandardItem *> items;
+        QList<QStandardItem*> items;
         if (AddLineCount)
             items.append(new CsvItem(QString::number(r + 1)));
         for (size_t c = 0; c < columns; ++c)

@@ -19,25 +19,25 @@ class QTableView;
 class TFormSHPL : public QMainWindow
 {
 public:
-    explicit TFormSHPL(QWidget *Owner = nullptr);
+    explicit TFormSHPL(QWidget* Owner = nullptr);
     ~TFormSHPL() override;
 
-    QTableView *ListGrid1 = nullptr;
-    QStandardItemModel *GridModel = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QAction *Find1 = nullptr; // File > "Find"
+    QTableView* ListGrid1 = nullptr;
+    QStandardItemModel* GridModel = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QAction* Find1 = nullptr; // File > "Find"
     // The search footer.
-    QWidget *SearchFooter = nullptr;
-    QLineEdit *SearchText = nullptr;
-    QPushButton *FindNextBtn = nullptr;     // "Find &next"
-    QPushButton *FindPreviousBtn = nullptr; // "Find &previous"
-    QCheckBox *HighlightCheck = nullptr;    // "Highlight"
-    QCheckBox *MatchCaseCheck = nullptr;    // "Match case"
-    QPushButton *CloseFooterBtn = nullptr;  // "Close"
-    QLabel *SearchResult = nullptr;         // "(%d of %d)"
+    QWidget* SearchFooter = nullptr;
+    QLineEdit* SearchText = nullptr;
+    QPushButton* FindNextBtn = nullptr;     // "Find &next"
+    QPushButton* FindPreviousBtn = nullptr; // "Find &previous"
+    QCheckBox* HighlightCheck = nullptr;    // "Highlight"
+    QCheckBox* MatchCaseCheck = nullptr;    // "Match case"
+    QPushButton* CloseFooterBtn = nullptr;  // "Close"
+    QLabel* SearchResult = nullptr;         // "(%d of %d)"
 
-    void Find1Click(QObject *Sender);
-    void FindNextClick(QObject *Sender);
+    void Find1Click(QObject* Sender);
+    void FindNextClick(QObject* Sender);
 
     // Moves the current cell to the next (or previous) cell holding the search text and shows
     // "(k of n)"; false when no cell holds it.
@@ -46,17 +46,17 @@ public:
     void highlightMatches();
 
 protected:
-    void closeEvent(class QCloseEvent *event) override;
+    void closeEvent(class QCloseEvent* event) override;
 };
 
-extern TFormSHPL *FormSHPL;
+extern TFormSHPL* FormSHPL;
 
 // The window, made on first use and kept for the run.
-TFormSHPL &ensureFormSHPL();
+TFormSHPL& ensureFormSHPL();
 
 // Shows the CSV file in the list window: the caption is Title + " " + CSV; AddLineCount puts a
 // column of line numbers in front; FirstLineIsTitle makes the first line the header row; the
 // window opens maximized or normal, not modal, and comes to the front. A file that cannot be read
 // gives a message and an empty table.
-void ShowKorvelCSVFile(const std::string &Title, const std::string &CSV, bool AddLineCount,
+void ShowKorvelCSVFile(const std::string& Title, const std::string& CSV, bool AddLineCount,
                        bool FirstLineIsTitle, bool maximized);

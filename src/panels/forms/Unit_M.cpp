@@ -20,7 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TForm_M *Form_M = nullptr;
+TForm_M* Form_M = nullptr;
 
 namespace
 {
@@ -30,14 +30,14 @@ QColor toQColor(TColor c)
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-TColor fromQColor(const QColor &c)
+TColor fromQColor(const QColor& c)
 {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-QPushButton *button(const char *caption, QWidget *parent, int x, int y)
+QPushButton* button(const char* caption, QWidget* parent, int x, int y)
 {
-    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setGeometry(x, y, 170, 30);
     return b;
 }
@@ -62,7 +62,7 @@ bool TColorDialog::Execute()
     return true;
 }
 
-TForm_M::TForm_M(QWidget *Owner)
+TForm_M::TForm_M(QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_M"));
@@ -133,7 +133,7 @@ TForm_M::~TForm_M() = default;
 
 // A button with a modal result: its handler runs, then the dialog closes with that result unless
 // the handler closed it (Cancel) or the close is refused.
-void TForm_M::bindButton(QPushButton *b, int modalResult, void (TForm_M::*handler)(QObject *))
+void TForm_M::bindButton(QPushButton* b, int modalResult, void (TForm_M::*handler)(QObject*))
 {
     connect(b, &QPushButton::clicked, this,
             [this, b, modalResult, handler]
@@ -163,27 +163,27 @@ void TForm_M::reject()
     tryClose(kResultCancel);
 }
 
-void TForm_M::closeEvent(QCloseEvent *event)
+void TForm_M::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     tryClose(kResultCancel);
 }
 
-void TForm_M::changeEvent(QEvent *event)
+void TForm_M::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate(this);
 }
 
-void TForm_M::FormClose(QObject * /*Sender*/, bool &allowClose)
+void TForm_M::FormClose(QObject* /*Sender*/, bool& allowClose)
 {
     allowClose = !FromShowInfo;
     Memo1->clear();
     FromShowInfo = false;
 }
 
-void TForm_M::FormActivate(QObject * /*Sender*/)
+void TForm_M::FormActivate(QObject* /*Sender*/)
 {
     const mx::panels::ToolView view = mx::panels::activatePanelTools(input);
     applyView(view);
@@ -194,17 +194,17 @@ void TForm_M::FormActivate(QObject * /*Sender*/)
     }
 }
 
-void TForm_M::applyView(const mx::panels::ToolView &view)
+void TForm_M::applyView(const mx::panels::ToolView& view)
 {
-    for (QWidget *w : {static_cast<QWidget *>(MovepanelBtn), static_cast<QWidget *>(MovepanelgroupBtn),
-                       static_cast<QWidget *>(ShowInfoBtn), static_cast<QWidget *>(ShowPanelShadingBtn),
-                       static_cast<QWidget *>(DeletePanelGroupBtn), static_cast<QWidget *>(LiftPanelsBtn)})
+    for (QWidget* w : {static_cast<QWidget*>(MovepanelBtn), static_cast<QWidget*>(MovepanelgroupBtn),
+                       static_cast<QWidget*>(ShowInfoBtn), static_cast<QWidget*>(ShowPanelShadingBtn),
+                       static_cast<QWidget*>(DeletePanelGroupBtn), static_cast<QWidget*>(LiftPanelsBtn)})
         w->setVisible(view.panelButtons);
     DeletePanelBtn->setVisible(view.deleteAndLift);
     LiftPanelBtn->setVisible(view.deleteAndLift);
     DuplicateBtn->setVisible(view.duplicate);
-    for (QWidget *w : {static_cast<QWidget *>(SizeRadioGroup), static_cast<QWidget *>(TransparencyPanel),
-                       static_cast<QWidget *>(ID)})
+    for (QWidget* w : {static_cast<QWidget*>(SizeRadioGroup), static_cast<QWidget*>(TransparencyPanel),
+                       static_cast<QWidget*>(ID)})
         w->setVisible(view.measuringControls);
     PivotLabel->setVisible(view.billboardControls);
     PivotValue->setVisible(view.billboardControls);
@@ -234,7 +234,7 @@ void TForm_M::paintTransparencyPanel()
             .arg(c.name(), text.name()));
 }
 
-void TForm_M::TransparencyPanelClick(QObject * /*Sender*/)
+void TForm_M::TransparencyPanelClick(QObject* /*Sender*/)
 {
     ColorDialog1.Color = TransparencyColor;
     if (!ColorDialog1.Execute())
@@ -248,7 +248,7 @@ void TForm_M::TransparencyPanelClick(QObject * /*Sender*/)
     paintTransparencyPanel();
 }
 
-void TForm_M::CancelBtnClick(QObject * /*Sender*/)
+void TForm_M::CancelBtnClick(QObject* /*Sender*/)
 {
     if (input.cancelDigitizing)
         input.cancelDigitizing();
@@ -266,12 +266,12 @@ void TForm_M::doMove(int panelOrGroup)
         Close();
 }
 
-void TForm_M::MovepanelBtnClick(QObject * /*Sender*/)
+void TForm_M::MovepanelBtnClick(QObject* /*Sender*/)
 {
     doMove(1);
 }
 
-void TForm_M::MovepanelgroupBtnClick(QObject * /*Sender*/)
+void TForm_M::MovepanelgroupBtnClick(QObject* /*Sender*/)
 {
     doMove(2);
 }
@@ -283,12 +283,12 @@ void TForm_M::doDelete(int panelOrGroup)
         Close();
 }
 
-void TForm_M::DeletePanelBtnClick(QObject * /*Sender*/)
+void TForm_M::DeletePanelBtnClick(QObject* /*Sender*/)
 {
     doDelete(1);
 }
 
-void TForm_M::DeletePanelGroupBtnClick(QObject * /*Sender*/)
+void TForm_M::DeletePanelGroupBtnClick(QObject* /*Sender*/)
 {
     doDelete(2);
 }
@@ -306,34 +306,34 @@ void TForm_M::doLift(int panelOrGroup)
         Close();
 }
 
-void TForm_M::LiftPanelBtnClick(QObject * /*Sender*/)
+void TForm_M::LiftPanelBtnClick(QObject* /*Sender*/)
 {
     doLift(1);
 }
 
-void TForm_M::LiftPanelsBtnClick(QObject * /*Sender*/)
+void TForm_M::LiftPanelsBtnClick(QObject* /*Sender*/)
 {
     doLift(2);
 }
 
-void TForm_M::ShowInfoBtnClick(QObject * /*Sender*/)
+void TForm_M::ShowInfoBtnClick(QObject* /*Sender*/)
 {
     MyMessageBox(GlobalPanelInfo, "In ShowInfo", MB_ICONSTOP);
     FromShowInfo = true;
 }
 
-void TForm_M::DuplicateBtnClick(QObject * /*Sender*/)
+void TForm_M::DuplicateBtnClick(QObject* /*Sender*/)
 {
     std::vector<TGIS_Point3D> centres{GlobalNeighbourPanelCenter};
     for (int i = 1; i < HowmanyNeighbours; ++i)
         centres.push_back(GlobalNeighbourPanelCenters[i]);
     const mx::panels::DuplicateChain chain =
         mx::panels::duplicateAlongRow(GlobalSelectedPanelIndex, centres, addFilesToScene);
-    for (const std::string &message : chain.messages)
+    for (const std::string& message : chain.messages)
         ShowMessage(message);
 }
 
-void TForm_M::ShowPanelShadingBtnClick(QObject * /*Sender*/)
+void TForm_M::ShowPanelShadingBtnClick(QObject* /*Sender*/)
 {
     const int index = GetPanelIndexFromLayer(input.pick.layerName);
     if (index < 0)
@@ -348,7 +348,7 @@ void TForm_M::ShowPanelShadingBtnClick(QObject * /*Sender*/)
     addFilesToScene({shading});
 }
 
-TForm_M &ensureForm_M()
+TForm_M& ensureForm_M()
 {
     if (!Form_M)
         Form_M = new TForm_M(); // lives for the rest of the run, like the other forms
@@ -357,6 +357,6 @@ TForm_M &ensureForm_M()
 
 int showForm_M()
 {
-    TForm_M &form = ensureForm_M();
+    TForm_M& form = ensureForm_M();
     return mx::platform::execModalForm(form, "Form_M", [&form] { form.FormActivate(&form); });
 }

@@ -11,7 +11,7 @@ namespace
 {
 
 template <class Control, class Signal>
-bool bind(TFormOv3 &form, Control *control, Signal signal, TFormOv3Handler handler)
+bool bind(TFormOv3& form, Control* control, Signal signal, TFormOv3Handler handler)
 {
     if (!control || !handler)
         return false;
@@ -21,22 +21,22 @@ bool bind(TFormOv3 &form, Control *control, Signal signal, TFormOv3Handler handl
 
 } // namespace
 
-bool bindCommand(TFormOv3 &form, QAction *item, TFormOv3Handler handler)
+bool bindCommand(TFormOv3& form, QAction* item, TFormOv3Handler handler)
 {
     return bind(form, item, &QAction::triggered, handler);
 }
 
-bool bindCommand(TFormOv3 &form, QAbstractButton *button, TFormOv3Handler handler)
+bool bindCommand(TFormOv3& form, QAbstractButton* button, TFormOv3Handler handler)
 {
     return bind(form, button, &QAbstractButton::clicked, handler);
 }
 
-bool bindCommand(TFormOv3 &form, QMenu *menu, TFormOv3Handler handler)
+bool bindCommand(TFormOv3& form, QMenu* menu, TFormOv3Handler handler)
 {
     return bind(form, menu, &QMenu::aboutToShow, handler);
 }
 
-bool bindCommand(TFormOv3 &form, QTimer *timer, TFormOv3Handler handler)
+bool bindCommand(TFormOv3& form, QTimer* timer, TFormOv3Handler handler)
 {
     return bind(form, timer, &QTimer::timeout, handler);
 }

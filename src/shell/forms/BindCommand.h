@@ -20,9 +20,9 @@ class QObject;
 class QTimer;
 class TFormOv3;
 
-using TFormOv3Handler = void (TFormOv3::*)(QObject *Sender);
+using TFormOv3Handler = void (TFormOv3::*)(QObject* Sender);
 
-bool bindCommand(TFormOv3 &form, QAction *item, TFormOv3Handler handler);
-bool bindCommand(TFormOv3 &form, QAbstractButton *button, TFormOv3Handler handler);
-bool bindCommand(TFormOv3 &form, QMenu *menu, TFormOv3Handler handler);
-bool bindCommand(TFormOv3 &form, QTimer *timer, TFormOv3Handler handler);
+bool bindCommand(TFormOv3& form, QAction* item, TFormOv3Handler handler);
+bool bindCommand(TFormOv3& form, QAbstractButton* button, TFormOv3Handler handler);
+bool bindCommand(TFormOv3& form, QMenu* menu, TFormOv3Handler handler);
+bool bindCommand(TFormOv3& form, QTimer* timer, TFormOv3Handler handler);

@@ -22,14 +22,14 @@ std::string glString(int which)
     return text;
 }
 
-std::string withoutExtension(const std::string &fileName)
+std::string withoutExtension(const std::string& fileName)
 {
     const auto dot = fileName.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
 }
 
 // Shows the About window modally; a scripted run takes it as shown (activated once) and closed.
-void showModal(TForm_About &about)
+void showModal(TForm_About& about)
 {
     mx::platform::DialogAnswer answer;
     if (mx::platform::takeScriptedAnswer(
@@ -43,7 +43,7 @@ void showModal(TForm_About &about)
 
 } // namespace
 
-void TFormOv3::About1Click(QObject * /*Sender*/)
+void TFormOv3::About1Click(QObject* /*Sender*/)
 {
     if (!Form_About)
         Form_About = new TForm_About(); // lives for the rest of the run, like the other forms

@@ -15,7 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-TFolderWatchObjectEx *FolderWatchObjectEx = nullptr;
+TFolderWatchObjectEx* FolderWatchObjectEx = nullptr;
 
 void TFormOv3::StartClipboardMonitoring()
 {
@@ -31,11 +31,11 @@ void TFormOv3::AddWatches()
     if (FolderWatchObjectEx && FolderWatchObjectEx->parent() == this)
         delete FolderWatchObjectEx;
 
-    auto *watcher = new TFolderWatchObjectEx(this, TFolderWatchObjectEx::kDefaultWatchFlags);
+    auto* watcher = new TFolderWatchObjectEx(this, TFolderWatchObjectEx::kDefaultWatchFlags);
     // The reaction waits until the inbox is quiet, then reads what the writer left last.
-    auto *settler = new mx::shell::InboxSettler(watcher, mx::shell::centreViewOnInboxFile);
+    auto* settler = new mx::shell::InboxSettler(watcher, mx::shell::centreViewOnInboxFile);
     settler->setObjectName("InboxSettler");
-    watcher->FOnChangeFile = [this](QObject *Sender) { FolderWatchOnChangeEx(Sender); };
+    watcher->FOnChangeFile = [this](QObject* Sender) { FolderWatchOnChangeEx(Sender); };
     connect(watcher, &QObject::destroyed,
             [watcher]
             {
@@ -46,13 +46,13 @@ void TFormOv3::AddWatches()
     watcher->SetPathToMonitor(FolderToWatch);
 }
 
-void TFormOv3::FolderWatchOnChangeEx(QObject *Sender)
+void TFormOv3::FolderWatchOnChangeEx(QObject* Sender)
 {
     LastTick = mx::shell::inboxClock_ms(); // every change moves the clock on
-    auto *watcher = dynamic_cast<TFolderWatchObjectEx *>(Sender);
+    auto* watcher = dynamic_cast<TFolderWatchObjectEx*>(Sender);
     if (!watcher)
         return;
-    if (auto *settler = watcher->findChild<mx::shell::InboxSettler *>("InboxSettler"))
+    if (auto* settler = watcher->findChild<mx::shell::InboxSettler*>("InboxSettler"))
         settler->change(watcher->ResultFileName(), watcher->ResultAction());
 }
 

@@ -32,7 +32,7 @@ constexpr KeyCode kKeyCodes[] = {
     {Qt::Key_Plus, 187},    {Qt::Key_Minus, 189},  {Qt::Key_Comma, 188}, {Qt::Key_Period, 190},
 };
 
-int virtualKeyOf(const QKeyEvent &key)
+int virtualKeyOf(const QKeyEvent& key)
 {
     const int code = key.key();
     const bool keypad = key.modifiers() & Qt::KeypadModifier;
@@ -50,7 +50,7 @@ int virtualKeyOf(const QKeyEvent &key)
         return code;
     if (code >= Qt::Key_F1 && code <= Qt::Key_F24)
         return 112 + (code - Qt::Key_F1);
-    for (const KeyCode &known : kKeyCodes)
+    for (const KeyCode& known : kKeyCodes)
         if (known.qtKey == code)
             return known.virtualKey;
     return 0;
@@ -67,23 +67,23 @@ mx::shell::MouseButton buttonOf(Qt::MouseButton button)
 
 } // namespace
 
-bool TFormOv3::eventFilter(QObject *watched, QEvent *event)
+bool TFormOv3::eventFilter(QObject* watched, QEvent* event)
 {
     return AppMessage(watched, event);
 }
 
-bool TFormOv3::AppMessage(QObject *watched, QEvent *event)
+bool TFormOv3::AppMessage(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && (watched == this || watched == ViewPanel))
     {
         MyMessageBox("In Form1 mouse down", "", MB_OK);
         return true;
     }
-    auto *widget = qobject_cast<QWidget *>(watched);
+    auto* widget = qobject_cast<QWidget*>(watched);
     // The engine draws in its own child window of the view panel.
     if (event->type() == QEvent::MouseButtonPress && widget && ViewPanel->isAncestorOf(widget))
     {
-        const auto *press = static_cast<QMouseEvent *>(event);
+        const auto* press = static_cast<QMouseEvent*>(event);
         const QPoint at = widget->mapTo(ViewPanel, press->position().toPoint());
         mx::shell::ClickContext click;
         click.button = buttonOf(press->button());
@@ -100,7 +100,7 @@ bool TFormOv3::AppMessage(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonRelease && widget && ViewPanel->isAncestorOf(widget))
     {
-        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
         if (m_eatenButtons & button)
         {
             m_eatenButtons &= ~Qt::MouseButtons(button);
@@ -110,14 +110,14 @@ bool TFormOv3::AppMessage(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress)
     {
         // A key the receiver leaves is offered to its parents as the same event.
-        auto *lastReceiver = qobject_cast<QWidget *>(m_routedKeyReceiver.data());
+        auto* lastReceiver = qobject_cast<QWidget*>(m_routedKeyReceiver.data());
         const bool passedOn = event == m_routedKey && lastReceiver && widget && widget != lastReceiver &&
                               widget->isAncestorOf(lastReceiver);
         if (!passedOn)
         {
             m_routedKey = event;
             m_routedKeyReceiver = watched;
-            const auto *press = static_cast<QKeyEvent *>(event);
+            const auto* press = static_cast<QKeyEvent*>(event);
             mx::shell::KeyContext key;
             key.virtualKey = virtualKeyOf(*press);
             key.shift = press->modifiers() & Qt::ShiftModifier;
@@ -135,7 +135,7 @@ bool TFormOv3::AppMessage(QObject *watched, QEvent *event)
                 // While the engine is stopped its messages are left alone.
                 if (!dllOpen)
                     return false;
-                const auto *posted = static_cast<Ov3dMessageEvent *>(event);
+                const auto* posted = static_cast<Ov3dMessageEvent*>(event);
                 return mx::shell::clickRouter().engineMessage(posted->message(), posted->wParam(),
                                                               posted->lParam());
             }

@@ -6,7 +6,7 @@
 
 #include <QRadioButton>
 
-void TFormOv3::Locations_OffClick(QObject * /*Sender*/)
+void TFormOv3::Locations_OffClick(QObject* /*Sender*/)
 {
     if (!Locations_Off->isChecked())
         return;

@@ -23,18 +23,18 @@ struct WaitCursor
 {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-void traceError(const std::string &error)
+void traceError(const std::string& error)
 {
     if (fp_prt && !error.empty())
         std::fprintf(fp_prt, "%s\n", error.c_str());
 }
 
 // Shows one of the texture variants on the model's first layer.
-void showFirstLayerTexture(const std::string &texture)
+void showFirstLayerTexture(const std::string& texture)
 {
     if (NL > 0)
         Ov3d_SetTextureName(layerName[0], texture.c_str());
@@ -43,13 +43,13 @@ void showFirstLayerTexture(const std::string &texture)
 
 } // namespace
 
-void TFormOv3::Normal1Click(QObject * /*Sender*/)
+void TFormOv3::Normal1Click(QObject* /*Sender*/)
 {
     WaitCursor wait;
     showFirstLayerTexture(JPG);
 }
 
-void TFormOv3::Gray1Click(QObject * /*Sender*/)
+void TFormOv3::Gray1Click(QObject* /*Sender*/)
 {
     WaitCursor wait;
     std::string error;
@@ -58,7 +58,7 @@ void TFormOv3::Gray1Click(QObject * /*Sender*/)
     showFirstLayerTexture(GRAY);
 }
 
-void TFormOv3::Sepia1Click(QObject * /*Sender*/)
+void TFormOv3::Sepia1Click(QObject* /*Sender*/)
 {
     WaitCursor wait;
     std::string error;
@@ -67,7 +67,7 @@ void TFormOv3::Sepia1Click(QObject * /*Sender*/)
     showFirstLayerTexture(SEPIA);
 }
 
-void TFormOv3::Highaccuracy1Click(QObject * /*Sender*/)
+void TFormOv3::Highaccuracy1Click(QObject* /*Sender*/)
 {
     const bool high = Highaccuracy1->isChecked();
     Ov3d_WriteFlag(OV3D_FLAG_NORMAL_ACCURACY, high ? 0 : 1);
@@ -76,20 +76,20 @@ void TFormOv3::Highaccuracy1Click(QObject * /*Sender*/)
     Ov3d_RenderOpenGLScene();
 }
 
-void TFormOv3::Usetexture1Click(QObject * /*Sender*/)
+void TFormOv3::Usetexture1Click(QObject* /*Sender*/)
 {
     Ov3d_WriteFlag(OV3D_FLAG_TEXTURES, Usetexture1->isChecked() ? 1 : 0);
     Ov3d_RenderOpenGLScene();
 }
 
-void TFormOv3::ShowLogo1Click(QObject * /*Sender*/)
+void TFormOv3::ShowLogo1Click(QObject* /*Sender*/)
 {
     Ov3d_View_Decal_Set_Data("MyLogo", LOGO.c_str(), "Top_Left", 20.0f, 0, 0.0f, 0.0f, 0.0f,
                              ShowLogo1->isChecked() ? 1 : 0);
     Ov3d_RenderOpenGLScene();
 }
 
-void TFormOv3::Togglerendermode1Click(QObject * /*Sender*/)
+void TFormOv3::Togglerendermode1Click(QObject* /*Sender*/)
 {
     Ov3d_SetColorMap(271, 0.0f, 0.0f, 1.0f);
     Ov3d_SetColorMap(268, 1.0f, 0.0f, 0.0f);
@@ -98,30 +98,30 @@ void TFormOv3::Togglerendermode1Click(QObject * /*Sender*/)
     Ov3d_RenderOpenGLScene();
 }
 
-void TFormOv3::CofigireforSolarPlanning1Click(QObject * /*Sender*/)
+void TFormOv3::CofigireforSolarPlanning1Click(QObject* /*Sender*/)
 {
     ConfiguredForSolar = CofigireforSolarPlanning1->isChecked();
     if (KORVELINI)
         mx::shell::storeConfiguredForSolar(*KORVELINI, ConfiguredForSolar);
     const bool show = !ConfiguredForSolar;
-    const std::vector<QWidget *> tools = {FOVSpinButton,
-                                          SatamImage,
-                                          ObsElevSpinButton,
-                                          ObserverElevationlabel,
-                                          OELabel,
-                                          CenterToGridBtn,
-                                          ShowMeasurementsAndBillboards,
-                                          BackfaceCullingBtn,
-                                          DepthFlagBtn,
-                                          InvertObserverTarget,
-                                          LookAtBtn,
-                                          SelectMeasuringBtn,
-                                          SimanTactiModeBtn,
-                                          DoBillboard,
-                                          SelectObservertargetBtn};
-    for (QWidget *control : tools)
+    const std::vector<QWidget*> tools = {FOVSpinButton,
+                                         SatamImage,
+                                         ObsElevSpinButton,
+                                         ObserverElevationlabel,
+                                         OELabel,
+                                         CenterToGridBtn,
+                                         ShowMeasurementsAndBillboards,
+                                         BackfaceCullingBtn,
+                                         DepthFlagBtn,
+                                         InvertObserverTarget,
+                                         LookAtBtn,
+                                         SelectMeasuringBtn,
+                                         SimanTactiModeBtn,
+                                         DoBillboard,
+                                         SelectObservertargetBtn};
+    for (QWidget* control : tools)
         mx::shell::setControlVisible(control, show);
-    const std::vector<QAction *> fileItems = {
+    const std::vector<QAction*> fileItems = {
         Importshapefile1,   AddFacacephotos1,      ImportTacticalGridMnu,
         Createpanorama1,    Cleanthemodel1,        Cropthemodel1,
         ExportONC1,         Rectifymodel1,         Createplane1,
@@ -129,12 +129,12 @@ void TFormOv3::CofigireforSolarPlanning1Click(QObject * /*Sender*/)
         Shiftthemodel1,     ShiftRotatethemodel1,  Zipthemodel1 ? Zipthemodel1->menuAction() : nullptr,
         Explore3Dmodels1,   Findunanalyzedmodels1, AddPRJ1,
         ShowPRJ1,           Cleantemporaryfiles1,  Realshapefile1};
-    for (QAction *item : fileItems)
+    for (QAction* item : fileItems)
         if (item)
             item->setVisible(show);
 }
 
-void TFormOv3::Imperialunits1Click(QObject * /*Sender*/)
+void TFormOv3::Imperialunits1Click(QObject* /*Sender*/)
 {
     IMPERIAL = Imperialunits1->isChecked();
     if (KORVELINI)
@@ -143,7 +143,7 @@ void TFormOv3::Imperialunits1Click(QObject * /*Sender*/)
 
 namespace
 {
-void applyTextureLimit(const QAction *item)
+void applyTextureLimit(const QAction* item)
 {
     if (!item->isChecked())
         return;
@@ -153,22 +153,22 @@ void applyTextureLimit(const QAction *item)
 }
 } // namespace
 
-void TFormOv3::M16384Click(QObject * /*Sender*/)
+void TFormOv3::M16384Click(QObject* /*Sender*/)
 {
     applyTextureLimit(M16384);
 }
 
-void TFormOv3::M8192Click(QObject * /*Sender*/)
+void TFormOv3::M8192Click(QObject* /*Sender*/)
 {
     applyTextureLimit(M8192);
 }
 
-void TFormOv3::M4096Click(QObject * /*Sender*/)
+void TFormOv3::M4096Click(QObject* /*Sender*/)
 {
     applyTextureLimit(M4096);
 }
 
-void TFormOv3::Files1Click(QObject * /*Sender*/)
+void TFormOv3::Files1Click(QObject* /*Sender*/)
 {
     mx::shell::FilesMenuInputs inputs;
     inputs.obliqueCount = DezeOblique;

@@ -5,7 +5,7 @@
 
 #include <QRadioButton>
 
-void connectShellCommands(TFormOv3 &form)
+void connectShellCommands(TFormOv3& form)
 {
     // ---- File ----
     bindCommand(form, form.Files1, &TFormOv3::Files1Click);

@@ -23,45 +23,45 @@ namespace
 class HintRouter : public QObject
 {
 public:
-    explicit HintRouter(TFormOv3 &form) : QObject(&form), m_form(form) {}
+    explicit HintRouter(TFormOv3& form) : QObject(&form), m_form(form) {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::StatusTip)
             return false;
-        m_form.CurrentHint = static_cast<QStatusTipEvent *>(event)->tip().toStdString();
+        m_form.CurrentHint = static_cast<QStatusTipEvent*>(event)->tip().toStdString();
         m_form.ApplicationEvents1Hint(watched);
         return true;
     }
 
 private:
-    TFormOv3 &m_form;
+    TFormOv3& m_form;
 };
 
 } // namespace
 
-void SSetTextOv3(int i, const std::string &text_in)
+void SSetTextOv3(int i, const std::string& text_in)
 {
     if (!FormOv3 || i < 0 || i >= TFormOv3::kStatusPanelCount || !FormOv3->StatusPanels[i])
         return;
     FormOv3->StatusPanels[i]->setText(QString::fromStdString(mx::shell::tabsToBlanks(text_in)));
 }
 
-void TFormOv3::ApplicationEvents1Hint(QObject * /*Sender*/)
+void TFormOv3::ApplicationEvents1Hint(QObject* /*Sender*/)
 {
     if (mx::shell::hintShowsOnStatusPanel(CurrentHint))
         SSetTextOv3(0, CurrentHint);
 }
 
-void TFormOv3::LogTToolButtonClick(QObject *Sender)
+void TFormOv3::LogTToolButtonClick(QObject* Sender)
 {
-    const auto *button = qobject_cast<const QToolButton *>(Sender);
+    const auto* button = qobject_cast<const QToolButton*>(Sender);
     mx::shell::writeClickTrace(SunGlobalLogfile, button != nullptr,
                                button ? button->objectName().toStdString() : std::string());
 }
 
-void TFormOv3::Timer1Timer(QObject * /*Sender*/)
+void TFormOv3::Timer1Timer(QObject* /*Sender*/)
 {
     ++elapsed;
     if (!fileLoaded)
@@ -81,7 +81,7 @@ void TFormOv3::Timer1Timer(QObject * /*Sender*/)
 namespace mx::shell
 {
 
-void installHintFilter(TFormOv3 &form)
+void installHintFilter(TFormOv3& form)
 {
     qApp->installEventFilter(new HintRouter(form));
 }

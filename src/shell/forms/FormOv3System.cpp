@@ -2,7 +2,7 @@
 
 #include "shell/KorvelSystem.h"
 
-void TFormOv3::Cleantemporaryfiles1Click(QObject * /*Sender*/)
+void TFormOv3::Cleantemporaryfiles1Click(QObject* /*Sender*/)
 {
     Clean_KORVEL_T(); // the count is not shown
 }

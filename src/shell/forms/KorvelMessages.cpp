@@ -26,7 +26,7 @@ struct ButtonSpec
 {
     int id;
     QMessageBox::StandardButton standard; // NoButton: a button with its own text
-    const char *text;
+    const char* text;
 };
 
 std::vector<ButtonSpec> buttonsFor(int flags)
@@ -72,14 +72,14 @@ QMessageBox::Icon iconFor(int flags)
     }
 }
 
-QWidget *dialogParent()
+QWidget* dialogParent()
 {
     return QApplication::activeWindow();
 }
 
 } // namespace
 
-int MyMessageBox(const std::string &Text, const std::string &Caption, int Flags)
+int MyMessageBox(const std::string& Text, const std::string& Caption, int Flags)
 {
     DialogAnswer answer;
     if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::MessageBox, Caption, Text}, answer))
@@ -89,11 +89,11 @@ int MyMessageBox(const std::string &Text, const std::string &Caption, int Flags)
                     QMessageBox::NoButton, dialogParent());
     // The box keeps itself above stay-on-top windows instead of lowering them.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    std::map<QAbstractButton *, int> ids;
+    std::map<QAbstractButton*, int> ids;
     const auto specs = buttonsFor(Flags);
-    for (const auto &spec : specs)
+    for (const auto& spec : specs)
     {
-        QAbstractButton *button =
+        QAbstractButton* button =
             spec.standard != QMessageBox::NoButton
                 ? box.addButton(spec.standard)
                 : box.addButton(QString::fromLatin1(spec.text), QMessageBox::ActionRole);
@@ -101,28 +101,28 @@ int MyMessageBox(const std::string &Text, const std::string &Caption, int Flags)
     }
     const size_t defaultIndex = static_cast<size_t>((Flags & 0xF00) >> 8);
     if (defaultIndex < specs.size())
-        for (const auto &[button, id] : ids)
+        for (const auto& [button, id] : ids)
             if (id == specs[defaultIndex].id)
-                box.setDefaultButton(qobject_cast<QPushButton *>(button));
+                box.setDefaultButton(qobject_cast<QPushButton*>(button));
     box.exec();
     const auto found = ids.find(box.clickedButton());
     return found != ids.end() ? found->second : IDCANCEL;
 }
 
-void ShowMessage(const std::string &Text)
+void ShowMessage(const std::string& Text)
 {
     const std::string caption =
         QCoreApplication::instance() ? QCoreApplication::applicationName().toStdString() : std::string();
     MyMessageBox(Text, caption, MB_OK);
 }
 
-void DisplayLastError(const std::string &As)
+void DisplayLastError(const std::string& As)
 {
     const int code = errno; // read first: anything called below may change it
     MyMessageBox(As + "\n" + std::strerror(code), "LastError (displayed by KORVEL)", MB_ICONHAND);
 }
 
-int KorvelMessageBox(const std::string &mess, const std::string &Title, const std::string &S123, int DefButon)
+int KorvelMessageBox(const std::string& mess, const std::string& Title, const std::string& S123, int DefButon)
 {
     DialogAnswer answer;
     if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::OwnMessageBox, Title, mess}, answer))
@@ -136,7 +136,7 @@ int KorvelMessageBox(const std::string &mess, const std::string &Title, const st
     return KorvelMsgModalResult;
 }
 
-int KorvelMessageBox4(const std::string &mess, const std::string &Title, const std::string &S1234,
+int KorvelMessageBox4(const std::string& mess, const std::string& Title, const std::string& S1234,
                       int DefButon)
 {
     DialogAnswer answer;
@@ -151,7 +151,7 @@ int KorvelMessageBox4(const std::string &mess, const std::string &Title, const s
     return KorvelMsgModalResult;
 }
 
-bool MyInputQuery(const std::string &Caption, const std::string &Prompt, std::string &Value)
+bool MyInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value)
 {
     DialogAnswer answer;
     if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::InputQuery, Caption, Prompt}, answer))
@@ -160,7 +160,7 @@ bool MyInputQuery(const std::string &Caption, const std::string &Prompt, std::st
             Value = answer.text;
         return answer.accepted;
     }
-    QWidget *parent = dialogParent();
+    QWidget* parent = dialogParent();
     if (parent)
     {
         parent->raise();
@@ -191,7 +191,7 @@ void APM()
 namespace mx::shell
 {
 
-std::vector<std::string> splitDelimited(const std::string &text, char delimiter, char quote)
+std::vector<std::string> splitDelimited(const std::string& text, char delimiter, char quote)
 {
     std::vector<std::string> items;
     size_t p = 0;
@@ -235,14 +235,14 @@ std::vector<std::string> splitDelimited(const std::string &text, char delimiter,
     return items;
 }
 
-std::vector<std::string> ownBoxCaptions(const std::string &list, int count)
+std::vector<std::string> ownBoxCaptions(const std::string& list, int count)
 {
     std::vector<std::string> captions = splitDelimited(list, ',');
     captions.resize(static_cast<size_t>(count));
     return captions;
 }
 
-std::vector<int> ownBoxButtonLefts(const std::vector<int> &designedLefts, int visibleCount)
+std::vector<int> ownBoxButtonLefts(const std::vector<int>& designedLefts, int visibleCount)
 {
     std::vector<int> lefts = designedLefts;
     if (lefts.size() >= 3)

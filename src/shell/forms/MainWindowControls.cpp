@@ -27,10 +27,10 @@ namespace
 
 // A new action owned by owner with its object name, caption and hint (status tip and tool tip),
 // at the end of menu.
-QAction *addItem(QMenu *menu, QObject *owner, const char *name, const char *caption,
-                 const char *hint = nullptr)
+QAction* addItem(QMenu* menu, QObject* owner, const char* name, const char* caption,
+                 const char* hint = nullptr)
 {
-    auto *action = new QAction(caption, owner);
+    auto* action = new QAction(caption, owner);
     action->setObjectName(name);
     if (hint)
     {
@@ -41,10 +41,10 @@ QAction *addItem(QMenu *menu, QObject *owner, const char *name, const char *capt
     return action;
 }
 
-QAction *addCheckItem(QMenu *menu, QObject *owner, const char *name, const char *caption, bool checked,
-                      QActionGroup *group = nullptr)
+QAction* addCheckItem(QMenu* menu, QObject* owner, const char* name, const char* caption, bool checked,
+                      QActionGroup* group = nullptr)
 {
-    QAction *action = addItem(menu, owner, name, caption);
+    QAction* action = addItem(menu, owner, name, caption);
     action->setCheckable(true);
     action->setChecked(checked);
     if (group)
@@ -52,9 +52,9 @@ QAction *addCheckItem(QMenu *menu, QObject *owner, const char *name, const char 
     return action;
 }
 
-QMenu *addSubMenu(QMenu *menu, const char *name, const char *caption, const char *hint = nullptr)
+QMenu* addSubMenu(QMenu* menu, const char* name, const char* caption, const char* hint = nullptr)
 {
-    QMenu *sub = menu->addMenu(caption);
+    QMenu* sub = menu->addMenu(caption);
     sub->setObjectName(name);
     sub->menuAction()->setObjectName(QString(name) + "Action");
     if (hint)
@@ -62,17 +62,17 @@ QMenu *addSubMenu(QMenu *menu, const char *name, const char *caption, const char
     return sub;
 }
 
-QMenu *addMainMenu(QMenuBar *bar, const char *name, const char *caption)
+QMenu* addMainMenu(QMenuBar* bar, const char* name, const char* caption)
 {
-    QMenu *menu = bar->addMenu(caption);
+    QMenu* menu = bar->addMenu(caption);
     menu->setObjectName(name);
     return menu;
 }
 
-QToolButton *addToolButton(QToolBar *bar, const char *name, const char *text, const char *hint,
+QToolButton* addToolButton(QToolBar* bar, const char* name, const char* text, const char* hint,
                            bool checkable = false)
 {
-    auto *button = new QToolButton(bar);
+    auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(text);
     if (hint)
@@ -85,9 +85,9 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const char *text, co
     return button;
 }
 
-QLabel *addLabel(QToolBar *bar, const char *name, const char *text, const char *hint = nullptr)
+QLabel* addLabel(QToolBar* bar, const char* name, const char* text, const char* hint = nullptr)
 {
-    auto *label = new QLabel(text, bar);
+    auto* label = new QLabel(text, bar);
     label->setObjectName(name);
     if (hint)
     {
@@ -99,17 +99,17 @@ QLabel *addLabel(QToolBar *bar, const char *name, const char *text, const char *
 }
 
 // Up and down arrows in one control, like the form framework's spin button.
-QWidget *addSpinButton(QToolBar *bar, const char *name, const char *hint)
+QWidget* addSpinButton(QToolBar* bar, const char* name, const char* hint)
 {
-    auto *spin = new QWidget(bar);
+    auto* spin = new QWidget(bar);
     spin->setObjectName(name);
     spin->setToolTip(hint);
-    auto *layout = new QHBoxLayout(spin);
+    auto* layout = new QHBoxLayout(spin);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (auto [arrow, part] : {std::pair{Qt::UpArrow, "Up"}, std::pair{Qt::DownArrow, "Down"}})
     {
-        auto *button = new QToolButton(spin);
+        auto* button = new QToolButton(spin);
         button->setObjectName(QString(name) + part);
         button->setArrowType(arrow);
         layout->addWidget(button);
@@ -137,7 +137,7 @@ void TFormOv3::createControls()
 void TFormOv3::createFileMenu()
 {
     Files1 = addMainMenu(MainMenu1, "Files1", "&File");
-    QMenu *file = Files1;
+    QMenu* file = Files1;
 
     // ---- Model files ---------------------------------------------------------------------------
     OpenFrommenu = addItem(file, this, "OpenFrommenu", "Open");
@@ -158,7 +158,8 @@ void TFormOv3::createFileMenu()
     N5pointsOptimizer1 = addItem(Detailedreport1, this, "N5pointsOptimizer1", "5 points +Optimizer");
     CenterOptimizer1 = addItem(Detailedreport1, this, "CenterOptimizer1", "Center + Optimizer");
     N5points1 = addItem(Detailedreport1, this, "N5points1", "5 points + String Inverter");
-    CenterStringInverter1 = addItem(Detailedreport1, this, "CenterStringInverter1", "Center + String Inverter");
+    CenterStringInverter1 =
+        addItem(Detailedreport1, this, "CenterStringInverter1", "Center + String Inverter");
     CreateConstructionMnu = addItem(SolarpanelMnu, this, "CreateConstructionMnu", "Export construction data");
     Deleteallpanels2 = addItem(SolarpanelMnu, this, "Deleteallpanels2", "Delete all panels");
     DefineCustomer1 = addItem(SolarpanelMnu, this, "DefineCustomer1", "Define Customer");
@@ -191,7 +192,7 @@ void TFormOv3::createFileMenu()
 
 void TFormOv3::createFileToolItems()
 {
-    QMenu *file = Files1;
+    QMenu* file = Files1;
     Importshapefile1 =
         addItem(file, this, "Importshapefile1", "Import shape file", "Import and show a shape file");
     AddFacacephotos1 = addItem(file, this, "AddFacacephotos1", "Facade photos",
@@ -238,9 +239,9 @@ void TFormOv3::createFileToolItems()
 void TFormOv3::createPreferencesMenu()
 {
     Preferences1 = addMainMenu(MainMenu1, "Preferences1", "&Preferences");
-    QMenu *prefs = Preferences1;
+    QMenu* prefs = Preferences1;
     Rendermode1 = addSubMenu(prefs, "Rendermode1", "Render mode");
-    auto *renderModes = new QActionGroup(this);
+    auto* renderModes = new QActionGroup(this);
     Normal1 = addCheckItem(Rendermode1, this, "Normal1", "Normal", true, renderModes);
     Gray1 = addCheckItem(Rendermode1, this, "Gray1", "Gray", false, renderModes);
     Sepia1 = addCheckItem(Rendermode1, this, "Sepia1", "Sepia", false, renderModes);
@@ -257,7 +258,7 @@ void TFormOv3::createPreferencesMenu()
     CofigireforSolarPlanning1->setToolTip("Hide all irrelevant icons");
     Imperialunits1 = addCheckItem(prefs, this, "Imperialunits1", "Imperial units", false);
     Reducetexturesize1 = addSubMenu(prefs, "Reducetexturesize1", "Reduce texture size");
-    auto *textureLimits = new QActionGroup(this);
+    auto* textureLimits = new QActionGroup(this);
     M16384 = addCheckItem(Reducetexturesize1, this, "M16384", "16384", true, textureLimits);
     M8192 = addCheckItem(Reducetexturesize1, this, "M8192", "8192", false, textureLimits);
     M4096 = addCheckItem(Reducetexturesize1, this, "M4096", "4096", false, textureLimits);
@@ -330,7 +331,7 @@ void TFormOv3::createDigitizeDropdown()
 {
     DigitizeDropdownMnu = new QMenu(this);
     DigitizeDropdownMnu->setObjectName("DigitizeDropdownMnu");
-    QMenu *menu = DigitizeDropdownMnu;
+    QMenu* menu = DigitizeDropdownMnu;
     Roofs1 = addItem(menu, this, "Roofs1", "Roofs", "Create a surface on top of the roof");
     menu->setDefaultAction(Roofs1);
     N1 = menu->addSeparator();
@@ -357,7 +358,7 @@ void TFormOv3::createToolBar()
     ToolBar1 = addToolBar("Tools");
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
-    QToolBar *bar = ToolBar1;
+    QToolBar* bar = ToolBar1;
 
     // ---- View ----------------------------------------------------------------------------------
     FullViewBtn = addToolButton(bar, "FullViewBtn", "Full", "Show full view");
@@ -439,12 +440,12 @@ void TFormOv3::createViewArea()
 namespace mx::shell
 {
 
-void setControlVisible(QWidget *control, bool visible)
+void setControlVisible(QWidget* control, bool visible)
 {
     if (!control)
         return;
-    if (auto *bar = qobject_cast<QToolBar *>(control->parentWidget()))
-        for (QAction *action : bar->actions())
+    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
+        for (QAction* action : bar->actions())
             if (bar->widgetForAction(action) == control)
             {
                 action->setVisible(visible);

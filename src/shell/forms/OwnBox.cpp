@@ -17,7 +17,7 @@ QFont tahoma(int pixelHeight)
     return font;
 }
 
-void styleMessageMemo(QPlainTextEdit *memo, int pixelHeight)
+void styleMessageMemo(QPlainTextEdit* memo, int pixelHeight)
 {
     memo->setFrameShape(QFrame::NoFrame);
     memo->setFont(tahoma(pixelHeight));
@@ -28,13 +28,13 @@ void styleMessageMemo(QPlainTextEdit *memo, int pixelHeight)
     memo->setPalette(palette);
 }
 
-std::vector<std::string> messageLines(const std::string &mess)
+std::vector<std::string> messageLines(const std::string& mess)
 {
     return splitDelimited(mess, '\n');
 }
 
-void applyOwnBoxButtons(const std::vector<QPushButton *> &buttons, const std::vector<int> &designedLefts,
-                        const std::vector<std::string> &captions, int DefButon)
+void applyOwnBoxButtons(const std::vector<QPushButton*>& buttons, const std::vector<int>& designedLefts,
+                        const std::vector<std::string>& captions, int DefButon)
 {
     int visible = 0;
     for (size_t i = 0; i < buttons.size(); ++i)
@@ -53,9 +53,9 @@ void applyOwnBoxButtons(const std::vector<QPushButton *> &buttons, const std::ve
         buttons[static_cast<size_t>(index)]->setDefault(true);
 }
 
-void focusDefaultButton(const std::vector<QPushButton *> &buttons)
+void focusDefaultButton(const std::vector<QPushButton*>& buttons)
 {
-    for (QPushButton *button : buttons)
+    for (QPushButton* button : buttons)
     {
         if (!button->isDefault())
             continue;

@@ -29,9 +29,9 @@
 
 #include <unistd.h>
 
-TFormOv3 *FormOv3 = nullptr;
+TFormOv3* FormOv3 = nullptr;
 
-TFormOv3::TFormOv3(QWidget *Owner) : QMainWindow(Owner)
+TFormOv3::TFormOv3(QWidget* Owner) : QMainWindow(Owner)
 {
     setObjectName("FormOv3");
     setWindowTitle("Modelux 3D");
@@ -110,16 +110,16 @@ void Ov3d_WriteFlag_LIBFLAG_NO_DRAW(int flag)
     Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, flag);
 }
 
-void TFormOv3::FormResize(QObject * /*Sender*/)
+void TFormOv3::FormResize(QObject* /*Sender*/)
 {
     const int panelWidth = width() / kStatusPanelCount;
-    for (QLabel *panel : StatusPanels)
+    for (QLabel* panel : StatusPanels)
         panel->setMaximumWidth(panelWidth);
     if (dllOpen)
         Ov3d_Size(ViewPanel->width(), ViewPanel->height());
 }
 
-bool TFormOv3::FormClose(QObject * /*Sender*/)
+bool TFormOv3::FormClose(QObject* /*Sender*/)
 {
     if (MyMessageBox("Do you really want to exit?", "Closing Viewer",
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
@@ -135,18 +135,18 @@ bool TFormOv3::FormClose(QObject * /*Sender*/)
     return true;
 }
 
-void TFormOv3::FormDestroy(QObject * /*Sender*/)
+void TFormOv3::FormDestroy(QObject* /*Sender*/)
 {
     if (dllOpen)
         Stop_DLL();
 }
 
-void TFormOv3::Exit1Click(QObject * /*Sender*/)
+void TFormOv3::Exit1Click(QObject* /*Sender*/)
 {
     close();
 }
 
-void TFormOv3::closeEvent(QCloseEvent *event)
+void TFormOv3::closeEvent(QCloseEvent* event)
 {
     if (FormClose(this))
         event->accept();
@@ -154,20 +154,20 @@ void TFormOv3::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void TFormOv3::resizeEvent(QResizeEvent *event)
+void TFormOv3::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     FormResize(this);
 }
 
-void TFormOv3::changeEvent(QEvent *event)
+void TFormOv3::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMaximized())
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
-void TFormOv3::FormCreate(QObject * /*Sender*/)
+void TFormOv3::FormCreate(QObject* /*Sender*/)
 {
     LabelForHelp->setMaximumWidth(2222);
     StartClipboardMonitoring();

@@ -116,13 +116,13 @@ public:
         bool Execute();
     };
     TModelOpenDialog ReadModelDlg;
-    QToolButton* ReadModelBtn = nullptr;   // "Read Obj File", shown after a cancelled choice
-    QAction* OpenFrommenu = nullptr;       // File > "Open"
+    QToolButton* ReadModelBtn = nullptr;       // "Read Obj File", shown after a cancelled choice
+    QAction* OpenFrommenu = nullptr;           // File > "Open"
     QAction* Markpoint1 = nullptr;             // Viewport > "Mark point"
     QAction* FromPlanora1 = nullptr;           // Viewport > "From Planora"
     QAction* FlytroughVieport = nullptr;       // Viewport > "Flytrough" (a check item)
     QAction* ShowFlytroughwaypints1 = nullptr; // Viewport > "Show Flytrough waypints"
-    QAction* Showcamerascenter1 = nullptr; // Viewport > "Show/Hide cameras center"
+    QAction* Showcamerascenter1 = nullptr;     // Viewport > "Show/Hide cameras center"
     // Adding models (src/models/forms/FormOv3AddModels.cpp): with a sender the user picks the
     // files; without one the file list of ReadModelDlg is taken as the caller set it.
     void AddmodelsClick(QObject* Sender);
@@ -136,9 +136,9 @@ public:
     // The dialog (when OutFile is empty), the ".prj" copy and the engine write; returns the
     // written file's name (for Collada output the name with the panel count), empty on cancel.
     std::string ExportModel(const std::string& OutFile, bool localized);
-    QAction* Addmodels = nullptr;            // "Add model(s)", shown once a model is read
-    QAction* Listmodelsimported1 = nullptr;  // "List models imported"
-    QAction* ExportModelMnu = nullptr;       // "Export the model"
+    QAction* Addmodels = nullptr;           // "Add model(s)", shown once a model is read
+    QAction* Listmodelsimported1 = nullptr; // "List models imported"
+    QAction* ExportModelMnu = nullptr;      // "Export the model"
 
     // ---- Panel layout (src/panels/forms/FormOv3Panels.cpp) ---------------------------------------
     void SolarpanelMnuClick(QObject* Sender);
@@ -188,10 +188,10 @@ public:
     QAction* Displaymeasurings1 = nullptr;   // "List measurements/Polygons"
     QAction* Getmeasurings1 = nullptr;       // "Display details", hidden
     TModelOpenDialog ShapesOpenDLG;          // "Shape(s) files", several files
-    QMenu* MeasuringsMenu = nullptr;           // "Measurements"
-    QAction* Clearmeasurings1 = nullptr;       // "Clear"
-    QAction* CreateautoDAEhelper1 = nullptr;   // File > "Misc" > "Create auto DAE helper"
-    QMenu* DigitizeDropdownMnu = nullptr;      // the digitize button's drop-down
+    QMenu* MeasuringsMenu = nullptr;         // "Measurements"
+    QAction* Clearmeasurings1 = nullptr;     // "Clear"
+    QAction* CreateautoDAEhelper1 = nullptr; // File > "Misc" > "Create auto DAE helper"
+    QMenu* DigitizeDropdownMnu = nullptr;    // the digitize button's drop-down
     QAction* Roofs1 = nullptr;
     QAction* N1 = nullptr; // separator
     QAction* Line1 = nullptr;
@@ -380,7 +380,7 @@ public:
     QAction* Save3 = nullptr;
     QAction* Restore1 = nullptr;
     // Tool bar and view controls (SelectMeasuringBtn, SimanTactiModeBtn, DoBillboard above).
-    QWidget* FOVSpinButton = nullptr;     // up and down arrows
+    QWidget* FOVSpinButton = nullptr; // up and down arrows
     QLabel* SatamImage = nullptr;
     QWidget* ObsElevSpinButton = nullptr; // up and down arrows
     QLabel* ObserverElevationlabel = nullptr;

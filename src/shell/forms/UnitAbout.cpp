@@ -15,17 +15,17 @@
 
 #include <utility>
 
-TForm_About *Form_About = nullptr;
+TForm_About* Form_About = nullptr;
 
 namespace mx::shell
 {
 
-LinkField::LinkField(QWidget *parent) : QLabel(parent)
+LinkField::LinkField(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(this, &QLabel::linkActivated, this,
-            [](const QString &link)
+            [](const QString& link)
             {
                 // "mailto: name@host" shows a blank after the scheme; the address itself has none.
                 QString target = link;
@@ -35,7 +35,7 @@ LinkField::LinkField(QWidget *parent) : QLabel(parent)
             });
 }
 
-void LinkField::setLinkText(const std::string &text)
+void LinkField::setLinkText(const std::string& text)
 {
     m_text = text;
     const QString shown = QString::fromStdString(text).toHtmlEscaped();
@@ -44,7 +44,7 @@ void LinkField::setLinkText(const std::string &text)
 
 } // namespace mx::shell
 
-TForm_About::TForm_About(QWidget *Owner) : QDialog(Owner)
+TForm_About::TForm_About(QWidget* Owner) : QDialog(Owner)
 {
     setObjectName("Form_About");
     setWindowTitle("Info");
@@ -63,7 +63,7 @@ TForm_About::TForm_About(QWidget *Owner) : QDialog(Owner)
     ImageAbout->setFixedSize(413, 200);
     ImageAbout->setScaledContents(true);
 
-    auto makeEdit = [this](QLineEdit *&edit, const char *name)
+    auto makeEdit = [this](QLineEdit*& edit, const char* name)
     {
         edit = new QLineEdit(this);
         edit->setObjectName(name);
@@ -86,7 +86,7 @@ TForm_About::TForm_About(QWidget *Owner) : QDialog(Owner)
     BitBtn1->setObjectName("BitBtn1");
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *fields = new QGridLayout;
+    auto* fields = new QGridLayout;
     fields->addWidget(new QLabel("Location", this), 0, 0);
     fields->addWidget(FilePathEdit, 0, 1);
     fields->addWidget(new QLabel("File name", this), 1, 0);
@@ -94,7 +94,7 @@ TForm_About::TForm_About(QWidget *Owner) : QDialog(Owner)
     fields->addWidget(new QLabel("Created", this), 2, 0);
     fields->addWidget(CreationDateEdit, 2, 1);
 
-    auto *layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(AboutRichEdit1, 0, Qt::AlignHCenter);
     layout->addWidget(ImageAbout, 0, Qt::AlignHCenter);
     layout->addLayout(fields);
@@ -105,7 +105,7 @@ TForm_About::TForm_About(QWidget *Owner) : QDialog(Owner)
     setAboutLines({});
 }
 
-void TForm_About::setAboutLines(const std::vector<std::string> &lines)
+void TForm_About::setAboutLines(const std::vector<std::string>& lines)
 {
     m_aboutLines = lines;
     showAboutLines();
@@ -119,12 +119,12 @@ void TForm_About::showAboutLines()
     AboutRichEdit1->setPlainText(QString::fromStdString(text));
 }
 
-std::string TForm_About::GetBranding(const std::string &Tag) const
+std::string TForm_About::GetBranding(const std::string& Tag) const
 {
     return ::GetBranding(m_brandingLines, Tag);
 }
 
-void TForm_About::FormActivate(QObject * /*Sender*/)
+void TForm_About::FormActivate(QObject* /*Sender*/)
 {
     float privateUsed = 0;
     GetFreeMemoryEx(privateUsed, false);
@@ -146,7 +146,7 @@ void TForm_About::FormActivate(QObject * /*Sender*/)
     showAboutLines();
 }
 
-void TForm_About::changeEvent(QEvent *event)
+void TForm_About::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)

@@ -9,14 +9,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TFormKorvelMsg *FormKorvelMsg = nullptr;
+TFormKorvelMsg* FormKorvelMsg = nullptr;
 
 namespace
 {
 const std::vector<int> kDesignedLefts = {22, 210, 404};
 }
 
-TFormKorvelMsg::TFormKorvelMsg(QWidget *Owner)
+TFormKorvelMsg::TFormKorvelMsg(QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint)
 {
@@ -27,10 +27,10 @@ TFormKorvelMsg::TFormKorvelMsg(QWidget *Owner)
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, kClientHeight_px - kPanelHeight_px, kClientWidth_px, kPanelHeight_px);
-    QPushButton **buttons[] = {&Btn1, &Btn2, &Btn3};
+    QPushButton** buttons[] = {&Btn1, &Btn2, &Btn3};
     for (int i = 0; i < 3; ++i)
     {
-        auto *button = new mx::shell::WrapButton(Panel1);
+        auto* button = new mx::shell::WrapButton(Panel1);
         button->setGeometry(kDesignedLefts[static_cast<size_t>(i)], 4, 160, 60);
         button->setText(QStringLiteral("Btn %1").arg(i + 1));
         button->setFont(mx::shell::tahoma(13));
@@ -48,7 +48,7 @@ TFormKorvelMsg::TFormKorvelMsg(QWidget *Owner)
 
 TFormKorvelMsg::~TFormKorvelMsg() = default;
 
-void TFormKorvelMsg::prepareBox(const std::string &mess, const std::string &Title, const std::string &S123,
+void TFormKorvelMsg::prepareBox(const std::string& mess, const std::string& Title, const std::string& S123,
                                 int DefButon)
 {
     setWindowTitle(QString::fromStdString(Title));
@@ -64,44 +64,44 @@ void TFormKorvelMsg::prepareBox(const std::string &mess, const std::string &Titl
         alignPanel(); // a hidden form gets its resize event only when shown
     }
     Memo1->clear();
-    for (const auto &line : lines)
+    for (const auto& line : lines)
         Memo1->appendPlainText(QString::fromStdString(line));
 
     mx::shell::applyOwnBoxButtons({Btn1, Btn2, Btn3}, kDesignedLefts, mx::shell::ownBoxCaptions(S123, 3),
                                   DefButon);
 }
 
-void TFormKorvelMsg::FormActivate(QObject * /*Sender*/)
+void TFormKorvelMsg::FormActivate(QObject* /*Sender*/)
 {
     KorvelMsgModalResult = 0;
     mx::shell::focusDefaultButton({Btn1, Btn2, Btn3});
 }
 
-void TFormKorvelMsg::Btn1Click(QObject * /*Sender*/)
+void TFormKorvelMsg::Btn1Click(QObject* /*Sender*/)
 {
     KorvelMsgModalResult = 1;
     done(IDYES);
 }
 
-void TFormKorvelMsg::Btn2Click(QObject * /*Sender*/)
+void TFormKorvelMsg::Btn2Click(QObject* /*Sender*/)
 {
     KorvelMsgModalResult = 2;
     done(IDNO);
 }
 
-void TFormKorvelMsg::Btn3Click(QObject * /*Sender*/)
+void TFormKorvelMsg::Btn3Click(QObject* /*Sender*/)
 {
     KorvelMsgModalResult = 3;
     done(IDCANCEL);
 }
 
-void TFormKorvelMsg::showEvent(QShowEvent *event)
+void TFormKorvelMsg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate(this);
 }
 
-void TFormKorvelMsg::resizeEvent(QResizeEvent *event)
+void TFormKorvelMsg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     alignPanel();
@@ -112,7 +112,7 @@ void TFormKorvelMsg::alignPanel()
     Panel1->setGeometry(0, height() - kPanelHeight_px, width(), kPanelHeight_px);
 }
 
-void TFormKorvelMsg::keyPressEvent(QKeyEvent *event)
+void TFormKorvelMsg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) // no cancel button: Esc leaves the box open
     {

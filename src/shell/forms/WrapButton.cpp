@@ -6,7 +6,7 @@
 namespace mx::shell
 {
 
-void WrapButton::paintEvent(QPaintEvent * /*event*/)
+void WrapButton::paintEvent(QPaintEvent* /*event*/)
 {
     QStylePainter painter(this);
     QStyleOptionButton option;

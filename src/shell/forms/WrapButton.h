@@ -9,10 +9,10 @@ namespace mx::shell
 class WrapButton : public QPushButton
 {
 public:
-    explicit WrapButton(QWidget *parent) : QPushButton(parent) {}
+    explicit WrapButton(QWidget* parent) : QPushButton(parent) {}
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace mx::shell

@@ -11,7 +11,7 @@ namespace mx::solar::detail
 {
 
 // Appends value as printf("%.*f", decimals, value) writes it.
-inline void appendFixed(std::string &out, double value, int decimals)
+inline void appendFixed(std::string& out, double value, int decimals)
 {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
@@ -24,7 +24,7 @@ inline void appendFixed(std::string &out, double value, int decimals)
     }
 }
 
-inline void appendInt(std::string &out, long long value)
+inline void appendInt(std::string& out, long long value)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
@@ -32,7 +32,7 @@ inline void appendInt(std::string &out, long long value)
 }
 
 // Appends value with at least width digits, zero-padded ("%02d").
-inline void appendPadded(std::string &out, int value, int width)
+inline void appendPadded(std::string& out, int value, int width)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, value < 0 ? -value : value);
@@ -58,7 +58,7 @@ inline bool isBlank(char c)
 
 // Reads a double at pos after optional white space, as "%lf" does (a leading "+" allowed);
 // pos moves past it. False when no number stands there.
-inline bool scanDouble(std::string_view text, size_t &pos, double &value)
+inline bool scanDouble(std::string_view text, size_t& pos, double& value)
 {
     while (pos < text.size() && isBlank(text[pos]))
         ++pos;
@@ -73,7 +73,7 @@ inline bool scanDouble(std::string_view text, size_t &pos, double &value)
 }
 
 // Reads an int at pos after optional white space, as "%d" does.
-inline bool scanInt(std::string_view text, size_t &pos, int &value)
+inline bool scanInt(std::string_view text, size_t& pos, int& value)
 {
     while (pos < text.size() && isBlank(text[pos]))
         ++pos;
@@ -88,7 +88,7 @@ inline bool scanInt(std::string_view text, size_t &pos, int &value)
 }
 
 // Steps over the literal character c at pos (as a scanf format character does).
-inline bool scanLiteral(std::string_view text, size_t &pos, char c)
+inline bool scanLiteral(std::string_view text, size_t& pos, char c)
 {
     if (pos < text.size() && text[pos] == c)
     {

@@ -22,7 +22,7 @@
 namespace
 {
 
-void openDocument(const std::string &path)
+void openDocument(const std::string& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
@@ -45,39 +45,39 @@ std::string chooseDae()
 
 } // namespace
 
-void TFormOv3::N5pointsOptimizer1Click(QObject * /*Sender*/)
+void TFormOv3::N5pointsOptimizer1Click(QObject* /*Sender*/)
 {
     runVariant(false, 1);
 }
 
-void TFormOv3::CenterOptimizer1Click(QObject * /*Sender*/)
+void TFormOv3::CenterOptimizer1Click(QObject* /*Sender*/)
 {
     runVariant(true, 1);
 }
 
-void TFormOv3::N5points1Click(QObject * /*Sender*/)
+void TFormOv3::N5points1Click(QObject* /*Sender*/)
 {
     runVariant(false, 0);
 }
 
-void TFormOv3::CenterStringInverter1Click(QObject * /*Sender*/)
+void TFormOv3::CenterStringInverter1Click(QObject* /*Sender*/)
 {
     runVariant(true, 0);
 }
 
-void TFormOv3::DefineCustomer1Click(QObject * /*Sender*/)
+void TFormOv3::DefineCustomer1Click(QObject* /*Sender*/)
 {
     DefineCustomer();
 }
 
-void TFormOv3::CreateManualMnuClick(QObject * /*Sender*/)
+void TFormOv3::CreateManualMnuClick(QObject* /*Sender*/)
 {
     const std::string manual = CreatePanelyze_Manual();
     if (!manual.empty())
         openDocument(manual);
 }
 
-void TFormOv3::Listpanelinfoinmemory1Click(QObject * /*Sender*/)
+void TFormOv3::Listpanelinfoinmemory1Click(QObject* /*Sender*/)
 {
     const std::string list = ListPanelsInfoFromMemory();
     if (list.empty())
@@ -86,7 +86,7 @@ void TFormOv3::Listpanelinfoinmemory1Click(QObject * /*Sender*/)
         ShowKorvelCSVFile("", list, true, true, true);
 }
 
-void TFormOv3::ListPanelsFromDAE1Click(QObject * /*Sender*/)
+void TFormOv3::ListPanelsFromDAE1Click(QObject* /*Sender*/)
 {
     const std::string dae = chooseDae();
     if (dae.empty())
@@ -96,7 +96,7 @@ void TFormOv3::ListPanelsFromDAE1Click(QObject * /*Sender*/)
         ShowKorvelCSVFile("", list, true, true, true);
 }
 
-void connectSolarCommands(TFormOv3 &form)
+void connectSolarCommands(TFormOv3& form)
 {
     bindCommand(form, form.N5pointsOptimizer1, &TFormOv3::N5pointsOptimizer1Click);
     bindCommand(form, form.CenterOptimizer1, &TFormOv3::CenterOptimizer1Click);

@@ -5,4 +5,4 @@ class TFormOv3;
 
 // Connects File > "Solar panels " > "Detailed  report", "Define Customer" and the File > "Misc"
 // panel lists and manual (the program entry calls it once).
-void connectSolarCommands(TFormOv3 &form);
+void connectSolarCommands(TFormOv3& form);

@@ -61,12 +61,12 @@ std::string GenerateMultipleComprehensiveReportCSV()
     q.setup.rays = mx::solar::engineRayCaster();
     q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile), mx::solar::sceneFingerprint()};
     q.setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
-    q.savePicture = [](const std::string &path)
+    q.savePicture = [](const std::string& path)
     {
-        const QWidget *view = FormOv3 ? FormOv3->ViewPanel : nullptr;
+        const QWidget* view = FormOv3 ? FormOv3->ViewPanel : nullptr;
         return view && Ov3d_Save_Thumbnail_Image(path.c_str(), view->width(), view->height()) != 0;
     };
-    q.savePanel = [](const PANEL &panel) { return SaveThePanel(panel); };
+    q.savePanel = [](const PANEL& panel) { return SaveThePanel(panel); };
     q.context = mx::solar::currentReportContext();
     q.log = SunGlobalLogfile;
     q.progress = [](int percent)

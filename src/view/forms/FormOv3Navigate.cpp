@@ -28,28 +28,28 @@ namespace
 
 constexpr int kStripHeight_px = 30;
 
-bool isDown(const QToolButton *button)
+bool isDown(const QToolButton* button)
 {
     return button && button->isChecked();
 }
 
 // Mouse input counts only while the main window is the active one (no dialog in front).
-bool mainFormActive(const TFormOv3 &form)
+bool mainFormActive(const TFormOv3& form)
 {
     if (QApplication::activeModalWidget())
         return false;
-    const QWidget *active = QApplication::activeWindow();
+    const QWidget* active = QApplication::activeWindow();
     return !active || active == &form;
 }
 
 // The engine's own window inside the view panel.
-bool overView(const TFormOv3 &form, QObject *watched)
+bool overView(const TFormOv3& form, QObject* watched)
 {
-    auto *widget = qobject_cast<QWidget *>(watched);
+    auto* widget = qobject_cast<QWidget*>(watched);
     return widget && form.ViewPanel && form.ViewPanel->isAncestorOf(widget);
 }
 
-void showDragReadout(const QPoint &at)
+void showDragReadout(const QPoint& at)
 {
     int hit = 0;
     double local[3] = {0, 0, 0};
@@ -66,7 +66,7 @@ void showDragReadout(const QPoint &at)
     SSetTextOv3(0, mx::view::dragReadoutText(DezeLMouseMove, found, project, LastClickedProject));
 }
 
-bool mouseMove(TFormOv3 &form, const QMouseEvent &move)
+bool mouseMove(TFormOv3& form, const QMouseEvent& move)
 {
     if (!mainFormActive(form))
         return false;
@@ -111,7 +111,7 @@ bool mouseMove(TFormOv3 &form, const QMouseEvent &move)
 }
 
 // The orbit camera's copies taken back from the engine after a key turned it.
-void refreshOrbitAfterKey(TFormOv3 &form)
+void refreshOrbitAfterKey(TFormOv3& form)
 {
     Ov3d_GetCameraAngles(&cameraXAngle, &cameraYAngle, &cameraZAngle);
     Ov3d_RotateCamera(0, cameraXAngle, 0, cameraZAngle);
@@ -136,7 +136,7 @@ void raiseRoaming(double dz, bool eyeToo)
 
 } // namespace
 
-void navigationLeftPress(TFormOv3 &form)
+void navigationLeftPress(TFormOv3& form)
 {
     CAMERASTEPANGLE = form.GetCameraStepAngle();
     Ov3d_GetCameraAngles(&CAMERAXANGLE, &CAMERAYANGLE, &CAMERAZANGLE);
@@ -144,19 +144,19 @@ void navigationLeftPress(TFormOv3 &form)
     Ov3d_Camera_Rotate_Set_Speed(0.0);
 }
 
-bool navigationEvent(TFormOv3 &form, QObject *watched, QEvent *event)
+bool navigationEvent(TFormOv3& form, QObject* watched, QEvent* event)
 {
     switch (event->type())
     {
     case QEvent::Wheel:
         if (!overView(form, watched) || !mainFormActive(form))
             return false;
-        MyZoomIn(static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 ? 0.5 : -0.5);
+        MyZoomIn(static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 0.5 : -0.5);
         return true;
     case QEvent::MouseMove:
-        return overView(form, watched) && mouseMove(form, *static_cast<QMouseEvent *>(event));
+        return overView(form, watched) && mouseMove(form, *static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonRelease:
-        if (overView(form, watched) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        if (overView(form, watched) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
             isDown(form.LookAtBtn))
         {
             Ov3d_Set_Roaming_Data(activeCameraName, xyzEyeArrayPtr, xyzCenterArrayPtr, &roaming_Up_Rotation,
@@ -169,7 +169,7 @@ bool navigationEvent(TFormOv3 &form, QObject *watched, QEvent *event)
     }
 }
 
-void navigationKey(TFormOv3 &form, int virtualKey, bool shift)
+void navigationKey(TFormOv3& form, int virtualKey, bool shift)
 {
     const auto& toolsDialog = mx::view::navigationHooks().toolsDialogVisible;
     switch (mx::view::keyGate(virtualKey, STOPKEYACTIVITY, keep_goingAVI, toolsDialog && toolsDialog()))
@@ -247,23 +247,23 @@ void navigationKey(TFormOv3 &form, int virtualKey, bool shift)
     Ov3d_RenderOpenGLScene();
 }
 
-void connectNavigation(TFormOv3 &form)
+void connectNavigation(TFormOv3& form)
 {
-    auto &router = mx::shell::clickRouter();
+    auto& router = mx::shell::clickRouter();
     // Before any other step: a left press starts the drag from the camera's present angles.
     router.addClickStep("drag start", mx::shell::kClickRankPick - 50,
-                        [&form](mx::shell::ClickContext &click)
+                        [&form](mx::shell::ClickContext& click)
                         {
                             if (click.button == mx::shell::MouseButton::Left)
                                 navigationLeftPress(form);
                             return mx::shell::Flow::Continue;
                         });
     router.addKeyStep("view keys",
-                      [&form](mx::shell::KeyContext &key)
+                      [&form](mx::shell::KeyContext& key)
                       {
                           navigationKey(form, key.virtualKey, key.shift);
                           return mx::shell::Flow::Continue; // the focused control gets the key as well
                       });
-    mx::shell::hooks().appMessage = [](TFormOv3 &main, QObject *watched, QEvent *event)
+    mx::shell::hooks().appMessage = [](TFormOv3& main, QObject* watched, QEvent* event)
     { return navigationEvent(main, watched, event); };
 }

@@ -9,11 +9,11 @@ class TFormOv3;
 
 // A left press over the view: the drag starts from the orbit camera's current angles and any
 // running rotation stops.
-void navigationLeftPress(TFormOv3 &form);
+void navigationLeftPress(TFormOv3& form);
 // Wheel turns, mouse moves and the left release; true when the event is used up.
-bool navigationEvent(TFormOv3 &form, QObject *watched, QEvent *event);
+bool navigationEvent(TFormOv3& form, QObject* watched, QEvent* event);
 // A key by its Windows virtual-key code (Esc 27, Page Up 33 .. Down 40, numeric + 107, - 109).
-void navigationKey(TFormOv3 &form, int virtualKey, bool shift);
+void navigationKey(TFormOv3& form, int virtualKey, bool shift);
 
 // Joins the view's mouse and key handling to the main window's event hook.
-void connectNavigation(TFormOv3 &form);
+void connectNavigation(TFormOv3& form);

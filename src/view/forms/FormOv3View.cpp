@@ -29,7 +29,7 @@ namespace
 {
 
 // Leaves the look-at mode: the button up and the orbit camera drawing again.
-void leaveLookAtMode(TFormOv3 &form)
+void leaveLookAtMode(TFormOv3& form)
 {
     form.LookAtBtn->setChecked(false);
     activeCameraID = 0;
@@ -42,7 +42,7 @@ void leaveLookAtMode(TFormOv3 &form)
 
 // Releases a pick button that is down and ends its tool, which switches the engine's pick
 // mode off.
-void releasePickButton(QToolButton *button)
+void releasePickButton(QToolButton* button)
 {
     if (button && button->isChecked())
     {
@@ -52,7 +52,7 @@ void releasePickButton(QToolButton *button)
 }
 
 // The viewport file the user chooses to restore; empty on Cancel.
-std::string chooseViewportToRestore(TFormOv3 &form)
+std::string chooseViewportToRestore(TFormOv3& form)
 {
     std::string file;
     if (!KorvelOpenFile(file, "", "Viewport file (*.VPT)|*.vpt", "Open the viewport file (input)",
@@ -66,7 +66,7 @@ std::string chooseViewportToRestore(TFormOv3 &form)
 
 } // namespace
 
-void TFormOv3::GetCameraAnglesClick(QObject * /*Sender*/)
+void TFormOv3::GetCameraAnglesClick(QObject* /*Sender*/)
 {
     mx::view::refreshCameraAngles();
 }
@@ -81,7 +81,7 @@ double TFormOv3::GetCameraStepFOV()
     return cameraStepFOV;
 }
 
-void TFormOv3::GetCameraViewpointClick(QObject * /*Sender*/)
+void TFormOv3::GetCameraViewpointClick(QObject* /*Sender*/)
 {
     double x = 0, y = 0, z = 0;
     if (!Ov3d_GetCameraViewPoint(&x, &y, &z))
@@ -91,14 +91,14 @@ void TFormOv3::GetCameraViewpointClick(QObject * /*Sender*/)
     cameraZViewpoint = z;
 }
 
-void TFormOv3::GetCameraFieldOfViewClick(QObject * /*Sender*/)
+void TFormOv3::GetCameraFieldOfViewClick(QObject* /*Sender*/)
 {
     double fov = 0;
     if (Ov3d_GetCameraFieldOfView(&fov))
         cameraFieldOfView = fov;
 }
 
-void TFormOv3::GetCameraDistanceClick(QObject * /*Sender*/)
+void TFormOv3::GetCameraDistanceClick(QObject* /*Sender*/)
 {
     Ov3d_GetCameraDistance(&cameraDistance);
 }
@@ -108,17 +108,17 @@ void TFormOv3::GetCameraData()
     mx::view::readCameraData();
 }
 
-void TFormOv3::ZoomInBtnClick(QObject * /*Sender*/)
+void TFormOv3::ZoomInBtnClick(QObject* /*Sender*/)
 {
     MyZoomIn(1.0);
 }
 
-void TFormOv3::ZoomOutBtnClick(QObject * /*Sender*/)
+void TFormOv3::ZoomOutBtnClick(QObject* /*Sender*/)
 {
     MyZoomIn(-1.0);
 }
 
-void TFormOv3::Save1Click(QObject * /*Sender*/)
+void TFormOv3::Save1Click(QObject* /*Sender*/)
 {
     std::string file = MEASUREMENTSFOLDER + "T.MES";
     if (!KorvelSaveFile(file, "", "Vieport file (*.VPT)|*.vpt", "Open the viewport file (output)", 1))
@@ -128,14 +128,14 @@ void TFormOv3::Save1Click(QObject * /*Sender*/)
     SaveViewport(KORVEL_T + mx::platform::fileNameOf(file));
 }
 
-void TFormOv3::Import1Click(QObject * /*Sender*/)
+void TFormOv3::Import1Click(QObject* /*Sender*/)
 {
     const std::string file = chooseViewportToRestore(*this);
     if (!file.empty())
         RestoreViewport(file);
 }
 
-void TFormOv3::Restoreshifted1Click(QObject * /*Sender*/)
+void TFormOv3::Restoreshifted1Click(QObject* /*Sender*/)
 {
     const std::string file = chooseViewportToRestore(*this);
     if (file.empty())
@@ -159,7 +159,7 @@ void TFormOv3::Restoreshifted1Click(QObject * /*Sender*/)
     RestoreViewport(shifted);
 }
 
-void TFormOv3::FullViewBtnClick(QObject * /*Sender*/)
+void TFormOv3::FullViewBtnClick(QObject* /*Sender*/)
 {
     for (int panel = 0; panel < 3; ++panel)
         SSetTextOv3(panel, "");
@@ -205,7 +205,7 @@ void TFormOv3::ListSpheresandCranes1Click(QObject* /*Sender*/)
         {std::to_string(Ov3d_Sphere_Marker_Get_Count()) + " Spheres and cranes", file, 3});
 }
 
-void connectViewCommands(TFormOv3 &form)
+void connectViewCommands(TFormOv3& form)
 {
     // ---- Viewport ----
     bindCommand(form, form.Save1, &TFormOv3::Save1Click);

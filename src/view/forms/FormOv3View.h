@@ -6,7 +6,7 @@ class TFormOv3;
 
 // Binds the view's handlers to the Viewport menu and the view tool buttons; connectAllCommands
 // calls it once per main form.
-void connectViewCommands(TFormOv3 &form);
+void connectViewCommands(TFormOv3& form);
 
 // Keeps the engine's view at the view panel's size from now on.
 void watchViewPanelSize(TFormOv3& form);

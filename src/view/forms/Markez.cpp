@@ -9,7 +9,7 @@
 
 void Markez(double X, double Y, double Z)
 {
-    const QWidget *panel = FormOv3 ? FormOv3->ViewPanel : nullptr;
+    const QWidget* panel = FormOv3 ? FormOv3->ViewPanel : nullptr;
     const int width = panel ? panel->width() : 0, height = panel ? panel->height() : 0;
     const int x = width / 2, y = (height - 30) / 2;
     int hit = 0;
