@@ -103,6 +103,7 @@ const FileCase kFiles[] = {
     {"cob/box.cob", kCob, true, 2, ""},
     {"cob/cut.cob", kCob, false, 0, "cut short inside chunk PolH"},
     {"cob/count.cob", kCob, false, 0, "counts do not fit"},
+    {"cob/self_parent.cob", kCob, false, 0, "chunk PolH is its own parent"},
     {"stl/empty_solid.stl", kStl, true, 1, ""},
     {"stl/nan_vertex.stl", kStl, false, 0, "not numbers"},
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace mx::engine
@@ -74,6 +75,33 @@ bool polygonMeshFits(Bytes b, std::uint32_t version)
     return (version <= 4 || b.skip(4)) && (version <= 5 || version >= 8 || b.skip(4));
 }
 
+// The importer links each chunk to the chunk its parent id names and walks those links
+// recursively: a chunk that is its own parent, or a ring of parents, never ends that walk and
+// overflows the stack. Returns the type of a chunk in such a ring, or an empty text.
+std::string chunkInParentRing(const std::vector<std::uint32_t>& ids,
+                              const std::vector<std::uint32_t>& parents,
+                              const std::vector<std::string>& types)
+{
+    std::map<std::uint32_t, std::uint32_t> parentOf; // the first chunk of an id is the one linked to
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        parentOf.emplace(ids[i], parents[i]);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        std::uint32_t at = parents[i];
+        // A walk up that is longer than the number of chunks has come round a ring.
+        for (std::size_t steps = 0; steps <= ids.size(); ++steps)
+        {
+            if (at == ids[i])
+                return types[i];
+            const auto up = parentOf.find(at);
+            if (up == parentOf.end())
+                break;
+            at = up->second;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool checkCobFile(const std::string& path, std::string& error)
@@ -102,6 +130,8 @@ bool checkCobFile(const std::string& path, std::string& error)
         return false;
     }
     std::size_t pos = kHeaderSize;
+    std::vector<std::uint32_t> ids, parents;
+    std::vector<std::string> types;
     while (true)
     {
         if (data.size() < pos || data.size() - pos < kChunkHeaderSize)
@@ -114,7 +144,16 @@ bool checkCobFile(const std::string& path, std::string& error)
         std::uint32_t major = 0, minor = 0, id = 0, parent = 0, size = 0;
         header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(size);
         if (type == "END ")
-            return true;
+        {
+            const std::string ring = chunkInParentRing(ids, parents, types);
+            if (ring.empty())
+                return true;
+            error = "damaged COB file: chunk " + ring + " is its own parent";
+            return false;
+        }
+        ids.push_back(id);
+        parents.push_back(parent);
+        types.push_back(type);
         const std::size_t start = pos + kChunkHeaderSize;
         if (size == 0xFFFFFFFFu)
         {
