@@ -1,5 +1,7 @@
 #include "collada/FixedNumber.h"
 
+#include "platform/TextUtil.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -93,32 +95,7 @@ std::string fixedNumber(double value, int precision, int decimals)
 
 std::string xmlEscape(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return mx::platform::escapeMarkup(text, "&apos;");
 }
 
 std::string xmlUnescape(std::string_view text)

@@ -94,9 +94,7 @@ std::string serviceBase(std::string_view setting)
     std::string base = platform::trim(setting);
     if (base.find("://") == std::string::npos)
         base = "https://" + base;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    return base;
+    return platform::withoutFinalSlash(std::move(base));
 }
 
 WebServices webServicesFromSettings(const platform::IniFile* ini, const std::string& workFolder)

@@ -16,6 +16,11 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 std::string toUpperAscii(std::string_view text);
 std::string toLowerAscii(std::string_view text);
 bool endsWithNoCase(std::string_view text, std::string_view suffix);
+// text with &, <, > and " written as entities, for XML and HTML text and attribute values; an
+// apostrophe is written as the given text (its entity, or "'" where the format keeps it).
+std::string escapeMarkup(std::string_view text, std::string_view apostrophe);
+// A service's base address without the "/" at its end, so paths can be appended to it.
+std::string withoutFinalSlash(std::string text);
 // The lines of a text file without their line ends (LF or CR LF); empty when it cannot be read.
 std::vector<std::string> readTextLines(const std::string& fileName);
 // printf-style formatting into a std::string; numbers always use "." (LC_NUMERIC is "C").

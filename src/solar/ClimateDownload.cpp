@@ -25,13 +25,6 @@ namespace
 
 constexpr const char* kUserAgent = "ZIDIVOdiruvazur";
 
-std::string withoutFinalSlash(std::string base)
-{
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    return base;
-}
-
 // True when one of the file's first lines satisfies test (the table header of a service).
 bool fileHasLine(const std::string& path, const std::function<bool(const std::string&)>& test)
 {
@@ -190,16 +183,17 @@ ClimateServices climateServicesFromSettings(const platform::IniFile* ini)
     ClimateServices s;
     if (!ini)
         return s;
-    s.pvgisBase = withoutFinalSlash(platform::trim(ini->ReadString("Services", "PVGIS", kPvgisDefaultBase)));
-    s.nasaBase =
-        withoutFinalSlash(platform::trim(ini->ReadString("Services", "NASA POWER", kNasaDefaultBase)));
+    s.pvgisBase =
+        platform::withoutFinalSlash(platform::trim(ini->ReadString("Services", "PVGIS", kPvgisDefaultBase)));
+    s.nasaBase = platform::withoutFinalSlash(
+        platform::trim(ini->ReadString("Services", "NASA POWER", kNasaDefaultBase)));
     s.caFile = platform::trim(ini->ReadString("Services", "CA file", ""));
     return s;
 }
 
 std::string pvgisRequestUrl(const std::string& base, double latitude, double longitude)
 {
-    return withoutFinalSlash(base) + "/api/v5_3/seriescalc?" +
+    return platform::withoutFinalSlash(base) + "/api/v5_3/seriescalc?" +
            platform::format("lat=%.6f&lon=%.6f", latitude, longitude) +
            "&outputformat=csv&browser=0&startyear=2018&endyear=2023&components=1&angle=0&aspect=0";
 }
@@ -209,7 +203,7 @@ std::string nasaRequestUrl(const std::string& base, double latitude, double long
     return platform::format(
         "%s?parameters=ALLSKY_SFC_SW_DWN,ALLSKY_SFC_SW_DIFF,ALLSKY_SFC_SW_DNI,T2M,WS2M&latitude=%."
         "6f&longitude=%.6f&start=20180101&end=20231231&community=RE&format=CSV&time-standard=UTC",
-        (withoutFinalSlash(base) + "/api/temporal/hourly/point").c_str(), latitude, longitude);
+        (platform::withoutFinalSlash(base) + "/api/temporal/hourly/point").c_str(), latitude, longitude);
 }
 
 std::string serviceErrorMessage(const std::string& answer)

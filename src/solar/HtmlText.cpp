@@ -24,32 +24,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to)
 
 std::string escapeHtml(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
+    return platform::escapeMarkup(text, "&#39;");
 }
 
 std::string pictureToBase64(const std::string& imagePath, std::FILE* log)

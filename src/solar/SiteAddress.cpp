@@ -120,13 +120,6 @@ std::string jsonString(std::string_view text, size_t p)
     return {};
 }
 
-std::string withoutFinalSlash(std::string text)
-{
-    while (!text.empty() && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 AddressService addressServiceFromSettings(const platform::IniFile* ini)
@@ -134,15 +127,16 @@ AddressService addressServiceFromSettings(const platform::IniFile* ini)
     AddressService s;
     if (!ini)
         return s;
-    s.base =
-        withoutFinalSlash(platform::trim(ini->ReadString("Services", "Address lookup", kAddressDefaultBase)));
+    s.base = platform::withoutFinalSlash(
+        platform::trim(ini->ReadString("Services", "Address lookup", kAddressDefaultBase)));
     s.caFile = platform::trim(ini->ReadString("Services", "CA file", ""));
     return s;
 }
 
 std::string addressRequestUrl(std::string_view base, double latitude, double longitude)
 {
-    std::string url = withoutFinalSlash(std::string(base)) + "/data/reverse-geocode-client?latitude=";
+    std::string url =
+        platform::withoutFinalSlash(std::string(base)) + "/data/reverse-geocode-client?latitude=";
     detail::appendFixed(url, latitude, 6);
     url += "&longitude=";
     detail::appendFixed(url, longitude, 6);

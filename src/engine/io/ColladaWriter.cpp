@@ -2,6 +2,7 @@
 #include "engine/scene/Scene.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/TextUtil.h"
 
 #include <charconv>
 #include <chrono>
@@ -15,29 +16,10 @@ namespace mx::engine
 namespace
 {
 
+// Producer and texture names in element text; apostrophes stay as they are.
 std::string xmlEscape(std::string_view s)
 {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s)
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    return out;
+    return platform::escapeMarkup(s, "'");
 }
 
 void appendNumber(std::string& out, double v)
