@@ -8,6 +8,8 @@
 #include "shell/ModelState.h"
 #include "view/ClickReadout.h"
 
+#include "UtmTerrain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,47 +19,11 @@
 namespace
 {
 
-constexpr double kEast_m = 512000.0, kNorth_m = 5812000.0, kSize_m = 1000.0;
-constexpr int kCells = 707; // 2 * 707 * 707 = 999,698 triangles
-constexpr int kWidth_px = 1280, kHeight_px = 800;
-
-double terrainHeight(double x, double y)
-{
-    return 100.0 + 8.0 * std::sin(x / 37.0) * std::cos(y / 23.0) + 0.01 * x;
-}
+using namespace bench;
 
 struct Terrain
 {
-    Terrain()
-    {
-        const double centre[3] = {kEast_m + kSize_m / 2, kNorth_m + kSize_m / 2,
-                                  terrainHeight(kEast_m + kSize_m / 2, kNorth_m + kSize_m / 2)};
-        std::copy_n(centre, 3, OriginalobjectCenter);
-        auto& layer = mx::engine::instance().scene().addLayer("terrain");
-        const double step = kSize_m / kCells;
-        for (int j = 0; j <= kCells; ++j)
-            for (int i = 0; i <= kCells; ++i)
-            {
-                const double x = kEast_m + i * step, y = kNorth_m + j * step;
-                layer.positions.insert(layer.positions.end(),
-                                       {x - centre[0], y - centre[1], terrainHeight(x, y) - centre[2]});
-            }
-        for (int j = 0; j < kCells; ++j)
-            for (int i = 0; i < kCells; ++i)
-            {
-                const auto a = static_cast<std::uint32_t>(j * (kCells + 1) + i), b = a + 1,
-                           c = a + static_cast<std::uint32_t>(kCells) + 1, d = c + 1;
-                layer.triangles.insert(layer.triangles.end(), {a, b, d, a, d, c});
-            }
-        layer.touch();
-        triangles = layer.faceCount();
-        Ov3d_Size(kWidth_px, kHeight_px + 30);
-        Ov3d_SetCameraViewPoint(0, 0, 0);
-        Ov3d_RotateCamera(0, 45, 0, 30);
-        Ov3d_SetCameraDistance(700);
-        Ov3d_SetCameraFieldOfView(0, 60);
-        mx::engine::instance().rays().commit();
-    }
+    Terrain() { triangles = addUtmTerrainAndView(); }
     std::size_t triangles = 0;
 };
 
