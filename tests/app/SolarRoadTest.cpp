@@ -19,6 +19,7 @@
 #include "support/Fixtures.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TempHome.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 
 namespace
@@ -35,6 +37,26 @@ namespace
 
 using houseroad::roofPoint;
 using mx::core::fieldText;
+
+// "Roofs", three corners of the south roof clicked from above, the "Solar Panels" dialog answered
+// with single rows; inspect sees the dialog before OK.
+void placeOnSouthRoofOf(TFormOv3& form, const std::function<void(TFormPanels&)>& inspect = {})
+{
+    form.Roofs1->trigger();
+    test::expectFormActions("FormPanels",
+                            [inspect](QWidget& w)
+                            {
+                                auto& dialog = static_cast<TFormPanels&>(w);
+                                if (inspect)
+                                    inspect(dialog);
+                                dialog.RowsPairingRG->setItemIndex(1);
+                                dialog.OK->click();
+                            });
+    houseroad::lookStraightDown();
+    const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
+    for (int k = 0; k < 3; ++k)
+        houseroad::clickAt(houseroad::engineWindow(form), roof[k], k < 2 ? Qt::LeftButton : Qt::RightButton);
+}
 
 class SolarRoad : public ::testing::Test
 {
@@ -58,24 +80,9 @@ protected:
     TFormOv3& form() { return session.form(); }
     QWidget* gl() { return houseroad::engineWindow(form()); }
 
-    // "Roofs", three corners of the south roof clicked from above, the "Solar Panels" dialog
-    // answered with single rows; inspect sees the dialog before OK.
     void placeOnSouthRoof(const std::function<void(TFormPanels&)>& inspect = {})
     {
-        form().Roofs1->trigger();
-        test::expectFormActions("FormPanels",
-                                [inspect](QWidget& w)
-                                {
-                                    auto& dialog = static_cast<TFormPanels&>(w);
-                                    if (inspect)
-                                        inspect(dialog);
-                                    dialog.RowsPairingRG->setItemIndex(1);
-                                    dialog.OK->click();
-                                });
-        houseroad::lookStraightDown();
-        const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
-        for (int k = 0; k < 3; ++k)
-            houseroad::clickAt(gl(), roof[k], k < 2 ? Qt::LeftButton : Qt::RightButton);
+        placeOnSouthRoofOf(form(), inspect);
     }
 
     test::DialogScriptGuard dialogs; // made before the window, so it outlives it
@@ -191,6 +198,47 @@ TEST_F(SolarRoad, MovePanelAfterMeasuringMovesThePanelTheBandStartsOn)
     }
     const PANEL file = ReadPanelDAE(fieldText(moved.Filename));
     EXPECT_NEAR(file.CenterPoint.X, moved.CenterPoint.X, 1e-6);
+}
+
+// The panels a program session places on the model's south roof: their names and files.
+std::map<std::string, std::string> placeInASession(const std::string& model)
+{
+    test::DialogScriptGuard dialogs;
+    test::MainFormOptions o;
+    o.beforeStart = [&model](const std::string&) { GlobalARGVforDebug = model; };
+    o.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
+    test::MainFormSession session(o);
+    placeOnSouthRoofOf(session.form());
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < NumPanelsCreated; ++i)
+        files[fieldText(panels[i].Name)] = fieldText(panels[i].Filename);
+    Ov3d_Clear();
+    return files;
+}
+
+// Panel numbers restarted at 1 in every session with a random group, so a later session (or a
+// second program on the model) took an earlier panel's file name and replaced its file.
+TEST(PanelFileNames, LaterSessionNeverReplacesAnEarlierSessionsPanelFiles)
+{
+    test::TempHome site;
+    const std::string model = test::copySampleHouse(site.makeFolder("site"));
+    const std::map<std::string, std::string> first = placeInASession(model);
+    ASSERT_FALSE(first.empty());
+    std::map<std::string, std::string> contents;
+    for (const auto& [name, file] : first)
+        contents[file] = test::readFile(file);
+
+    const std::map<std::string, std::string> second = placeInASession(model);
+    ASSERT_EQ(second.size(), first.size());
+    for (const auto& [name, file] : second)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(contents.count(file), 0u) << "a file of the first session was chosen again";
+        // Numbers go on from the first session's.
+        EXPECT_GT(std::stol(name), static_cast<long>(first.size()));
+    }
+    for (const auto& [file, text] : contents)
+        EXPECT_EQ(test::readFile(file), text) << file;
 }
 
 } // namespace
