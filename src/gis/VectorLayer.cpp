@@ -1,5 +1,6 @@
 #include "gis/VectorLayer.h"
 
+#include "gis/detail/GisFileOpen.h"
 #include "gis/detail/SpatialReference.h"
 
 #include <cpl_error.h>
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -21,12 +21,6 @@ namespace mx::gis
 
 namespace
 {
-
-void registerDrivers()
-{
-    static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
-}
 
 // Keeps the drivers' messages away from the console while it lives; lastMessage() gives the
 // latest one.
@@ -394,7 +388,7 @@ int VectorLayer::fieldIndex(std::string_view fieldName) const
 bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const CoordinateSystem& cs,
                       std::string& error)
 {
-    registerDrivers();
+    detail::registerGisDrivers();
     const fs::path target = fs::absolute(fs::path(path));
     const std::string driver = driverFor(target);
     if (driver.empty())
@@ -429,15 +423,13 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
 
 bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error)
 {
-    registerDrivers();
-    QuietErrors quiet;
-    DatasetPtr data(static_cast<GDALDataset*>(
-        GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
-    if (!data)
-    {
-        error = QuietErrors::lastMessage("not a readable vector file: " + path);
+    const auto driver = detail::vectorDriverFor(path, error);
+    if (!driver)
         return false;
-    }
+    QuietErrors quiet;
+    DatasetPtr data(detail::openGisFile(path, {*driver}, error));
+    if (!data)
+        return false;
     if (data->GetLayerCount() < 1)
     {
         error = "no layer in " + path;

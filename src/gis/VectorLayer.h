@@ -81,8 +81,10 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
 
 // The first layer of the vector file at path, with every shape in file order (multi-part
 // geometries become parts; a polygon's rings are its parts) and its fields, each value read as
-// text and as number. cs (may be null) receives the file's coordinate system. False, with error
-// set, when the file cannot be opened or holds no layer.
+// text and as number. cs (may be null) receives the file's coordinate system. The file is read
+// only through the driver its extension names (".shp", ".dxf", ".kml"), so a file of another
+// kind under that name is refused. False, with error set to a text that names the file and the
+// reason, when the file cannot be opened or holds no layer.
 bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error);
 
 // The outer ring of the polygon ring grown by distance [m] (a negative distance shrinks it),
