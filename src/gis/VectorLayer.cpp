@@ -2,6 +2,7 @@
 
 #include "gis/detail/GisFileOpen.h"
 #include "gis/detail/SpatialReference.h"
+#include "platform/AtomicWrite.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -256,8 +257,9 @@ std::string upper(std::string text)
 // lower-case extensions; a target named with an upper-case extension ("a.POL.SHP") gets all its
 // files in upper case, so the set has one spelling. A shapefile's old companions that the new
 // set lacks (for instance a ".prj" of an earlier system) are removed so they cannot be taken
-// for the new file's.
-bool moveIntoPlace(const fs::path& staging, const fs::path& target, bool shapefile, std::string& error)
+// for the new file's. A link at any name of the set refuses the whole set before anything moves,
+// so the file it points to stays as it was.
+bool moveSetIntoPlace(const fs::path& staging, const fs::path& target, bool shapefile, std::string& error)
 {
     std::error_code ec;
     std::vector<fs::path> made;
@@ -273,6 +275,15 @@ bool moveIntoPlace(const fs::path& staging, const fs::path& target, bool shapefi
         !targetExt.empty() && targetExt == upper(targetExt) && targetExt != lowerExtension(target);
     const fs::path folder = target.parent_path();
     const std::string stem = target.stem().string();
+    std::vector<std::string> extensions;
+    for (const auto& file : made)
+        extensions.push_back(lowerExtension(file));
+    if (shapefile)
+        extensions.insert(extensions.end(), std::begin(kShapefileCompanions), std::end(kShapefileCompanions));
+    for (const std::string& ext : extensions)
+        if (platform::linkStandsAt((folder / (stem + ext)).string(), error) ||
+            platform::linkStandsAt((folder / (stem + upper(ext))).string(), error))
+            return false;
     if (shapefile)
         for (const char* ext : kShapefileCompanions)
         {
@@ -282,12 +293,9 @@ bool moveIntoPlace(const fs::path& staging, const fs::path& target, bool shapefi
     for (const auto& file : made)
     {
         const std::string ext = lowerExtension(file);
-        fs::rename(file, folder / (stem + (upperCase ? upper(ext) : ext)), ec);
-        if (ec)
-        {
-            error = "cannot move " + file.filename().string() + " into place: " + ec.message();
+        if (!platform::moveIntoPlace(file.string(),
+                                     (folder / (stem + (upperCase ? upper(ext) : ext))).string(), error))
             return false;
-        }
     }
     return true;
 }
@@ -415,7 +423,7 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
     {
         QuietErrors quiet;
         written = writeInto(staging / target.filename(), driver, layer, cs, error) &&
-                  moveIntoPlace(staging, target, driver == "ESRI Shapefile", error);
+                  moveSetIntoPlace(staging, target, driver == "ESRI Shapefile", error);
     }
     fs::remove_all(staging, ec);
     return written;

@@ -73,9 +73,9 @@ struct VectorLayer
 // Writes the layer to path in the format its extension names (".shp", ".dxf", any case), in the
 // coordinate system cs (none when empty). The files are made under a temporary name and moved
 // into place only when complete; a shapefile's companions (".shx", ".dbf", ".prj", ".cpg") move
-// with it. Polygon rings are closed. False, with error set to a text for the user and nothing
-// at path changed, on failure. Shapefile field names longer than 10 characters are cut by the
-// format to 10.
+// with it. Polygon rings are closed. A link at any name of the set refuses the write. False, with
+// error set to a text for the user and nothing at path changed, on failure. Shapefile field names longer than
+// 10 characters are cut by the format to 10.
 bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const CoordinateSystem& cs,
                       std::string& error);
 

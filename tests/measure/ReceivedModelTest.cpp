@@ -1,7 +1,10 @@
 // A received model folder whose companion files try to reach out or to write elsewhere: opening
-// it never asks a web address named inside its files.
+// it never asks a web address named inside its files, and writing into it never goes through a
+// link to a file elsewhere.
 #include "MeasureSession.h"
 
+#include "gis/CoordinateSystem.h"
+#include "gis/VectorLayer.h"
 #include "measure/TacticalGrid.h"
 #include "view/SphereMarkers.h"
 
@@ -9,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
+#include <filesystem>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -53,4 +61,51 @@ TEST(ReceivedModel, CompanionsNamingWebAddressesAreRefusedAndTheModelOpens)
     // The model itself is open.
     EXPECT_GT(measuretest::layerNames().size(), 0u);
     EXPECT_EQ(GetGridName(measuretest::kEast, measuretest::kNorth), "");
+}
+
+// "Import tactical grid" into a model folder whose grid names are links to files elsewhere: a
+// symbolic link refuses the import with a message, a hard link is replaced; the files the links
+// point to never change.
+TEST(ReceivedModel, ImportTacticalGridNeverWritesThroughLinksInTheModelFolder)
+{
+    measuretest::Session s;
+    const std::string shpOutside = s.files.writeFile("outside/secret.shp", "precious shp");
+    const std::string dbfOutside = s.files.writeFile("outside/secret.dbf", "precious dbf");
+    const std::string prjOutside = s.files.writeFile("outside/keep.prj", "precious prj");
+    const std::string folder = s.modelFolder();
+    fs::create_symlink(shpOutside, folder + "TacticalG.shp");
+    fs::create_symlink(dbfOutside, folder + "TacticalG.dbf");
+    fs::create_hard_link(prjOutside, folder + "TacticalG.prj");
+
+    mx::gis::VectorLayer grid;
+    grid.type = mx::gis::ShapeType::Line;
+    grid.fields = {{"name", mx::gis::FieldType::String, 20, 0}};
+    const double e = measuretest::kEast, n = measuretest::kNorth;
+    grid.shapes.push_back(
+        {{{{e - 10, n, 0, 0}, {e + 10, n, 0, 0}}}, {mx::gis::FieldValue::of(std::string("H7"))}});
+    std::string error;
+    const auto cs = mx::gis::CoordinateSystem::fromEpsg(32636, error);
+    const std::string chosen = s.files.file("download/TacticalG.SHP");
+    s.files.makeFolder("download");
+    ASSERT_TRUE(mx::gis::writeVectorLayer(chosen, grid, cs, error)) << error;
+
+    test::expectOpenFile("Open the tactical grid file", chosen);
+    test::expectMessageBox("is a link", test::kIdOk);
+    s.form().ImportTacticalGridMnu->trigger();
+    EXPECT_EQ(s.dialogs.pending(), 0u);
+    EXPECT_EQ(test::readFile(shpOutside), "precious shp");
+    EXPECT_EQ(test::readFile(dbfOutside), "precious dbf");
+    EXPECT_EQ(test::readFile(prjOutside), "precious prj");
+    EXPECT_TRUE(fs::is_symlink(folder + "TacticalG.shp"));
+    EXPECT_EQ(GetGridName(e, n), "");
+
+    // The way out the message names: without the links the import goes through, and the hard
+    // link's other name still keeps its own content.
+    fs::remove(folder + "TacticalG.shp");
+    fs::remove(folder + "TacticalG.dbf");
+    test::expectOpenFile("Open the tactical grid file", chosen);
+    s.form().ImportTacticalGridMnu->trigger();
+    EXPECT_EQ(test::readFile(prjOutside), "precious prj");
+    EXPECT_NE(test::readFile(folder + "TacticalG.prj"), "precious prj");
+    EXPECT_EQ(GetGridName(e, n), "H7");
 }
