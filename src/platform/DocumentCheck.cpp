@@ -58,16 +58,18 @@ bool isUnder(const std::string& path, const std::string& folder)
            path[folder.size()] == '/';
 }
 
-// The operating system's own folders; the user's home is never one of them, wherever it lies.
+// The operating system's own folders; the user's home and the temporary folders are never among
+// them, wherever they lie.
 bool isSystemFile(const std::string& canonical)
 {
     std::error_code ec;
     const char* home = std::getenv("HOME");
-    if (home && *home && isUnder(canonical, fs::weakly_canonical(home, ec).string()))
+    if ((home && *home && isUnder(canonical, fs::weakly_canonical(home, ec).string())) ||
+        isUnder(canonical, "/var/tmp"))
         return false;
-    static const char* const kFolders[] = {"/etc",   "/proc",  "/sys",    "/dev", "/boot", "/root",
-                                           "/run",   "/var",   "/usr",    "/bin", "/sbin", "/lib",
-                                           "/lib32", "/lib64", "/libx32", "/srv", "/opt"};
+    static const char* const kFolders[] = {"/etc",  "/proc", "/sys",   "/dev",   "/boot",
+                                           "/root", "/run",  "/var",   "/usr",   "/bin",
+                                           "/sbin", "/lib",  "/lib32", "/lib64", "/libx32"};
     return std::any_of(std::begin(kFolders), std::end(kFolders),
                        [&canonical](const char* folder) { return isUnder(canonical, folder); });
 }
