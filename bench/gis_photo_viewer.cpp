@@ -104,13 +104,26 @@ struct Viewer
         if (!window->open(photoPath(), error))
             throw std::runtime_error(error);
     }
-    // One frame as the window system asks for it after a change of the view.
+    // One frame after a change of the view: the paint, timed alone (wall clock and the window
+    // thread's CPU), then the events, where arrived tiles go into the cache and ask for a paint
+    // of their own.
     void frame()
     {
+        clock.start();
+        const double cpu_ms = threadCpu_ms();
         window->viewport()->repaint();
-        QCoreApplication::processEvents(); // tiles that arrived are taken into the cache
+        slowestPaint_ms = std::max(slowestPaint_ms, double(clock.nsecsElapsed()) / 1e6);
+        slowestPaintCpu_ms = std::max(slowestPaintCpu_ms, threadCpu_ms() - cpu_ms);
+        QCoreApplication::processEvents();
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["slowest_paint_ms"] = slowestPaint_ms;
+        state.counters["slowest_paint_cpu_ms"] = slowestPaintCpu_ms;
     }
     std::unique_ptr<TGIS_ViewerWnd> window;
+    QElapsedTimer clock;
+    double slowestPaint_ms = 0, slowestPaintCpu_ms = 0;
 };
 
 // From the open command to the first picture drawn on screen (the overview fitted to the window).
@@ -159,6 +172,9 @@ BENCHMARK(BM_WholeDecode)
     ->UseRealTime()
     ->Iterations(3);
 
+// Per frame: the view change, its paint and the events after it (where arrived detail is painted
+// again); the slowest paint alone is counted apart.
+
 // Frames of a continuous zoom from the fitted photo to pixel for pixel and back, about a point
 // off the centre, 5 % a frame, with detail decoded in the background as it goes. Frames never
 // wait for it: what is not decoded yet is drawn from a coarser level.
@@ -170,21 +186,15 @@ void BM_ZoomFrames(benchmark::State& state)
     viewer.window->zoomToFullExtent();
     const double fitted = viewer.window->zoom();
     const QPointF cursor(kScreenWidth_px * 0.3, kScreenHeight_px * 0.6);
-    double step = 1.05, slowest_ms = 0, slowestCpu_ms = 0;
-    QElapsedTimer clock;
+    double step = 1.05;
     for (auto _ : state)
     {
         if (viewer.window->zoom() * step > 1.0 || viewer.window->zoom() * step < fitted)
             step = 1 / step;
-        clock.start();
-        const double cpu_ms = threadCpu_ms();
         viewer.window->zoomBy(step, cursor);
         viewer.frame();
-        slowest_ms = std::max(slowest_ms, double(clock.nsecsElapsed()) / 1e6);
-        slowestCpu_ms = std::max(slowestCpu_ms, threadCpu_ms() - cpu_ms);
     }
-    state.counters["slowest_frame_ms"] = slowest_ms;
-    state.counters["slowest_frame_cpu_ms"] = slowestCpu_ms;
+    viewer.report(state);
 }
 BENCHMARK(BM_ZoomFrames)
     ->ArgName("turn_deg")
@@ -203,23 +213,16 @@ void BM_PanFrames(benchmark::State& state)
     viewer.window->setRotation(double(state.range(0)), {6000, -4200});
     viewer.window->setZoom(1.0);
     viewer.window->setCenter({1500, -4200});
-    double slowest_ms = 0, slowestCpu_ms = 0;
     int direction = 1;
-    QElapsedTimer clock;
     for (auto _ : state)
     {
         const double x = viewer.window->center().x();
         if (x > kPhotoWidth_px - 1500 || x < 1500)
             direction = -direction;
-        clock.start();
-        const double cpu_ms = threadCpu_ms();
         viewer.window->setCenter({x + 40.0 * direction, viewer.window->center().y()});
         viewer.frame();
-        slowest_ms = std::max(slowest_ms, double(clock.nsecsElapsed()) / 1e6);
-        slowestCpu_ms = std::max(slowestCpu_ms, threadCpu_ms() - cpu_ms);
     }
-    state.counters["slowest_frame_ms"] = slowest_ms;
-    state.counters["slowest_frame_cpu_ms"] = slowestCpu_ms;
+    viewer.report(state);
 }
 BENCHMARK(BM_PanFrames)
     ->ArgName("turn_deg")
