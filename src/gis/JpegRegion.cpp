@@ -173,6 +173,89 @@ bool skipRows(Session& s, int rows, const std::function<bool()>& keepGoing, bool
     return true;
 }
 
+// A region's decode, set up: the codec scaled and cropped to the region's columns.
+struct RegionDecode
+{
+    JSAMPARRAY rows = nullptr; // the codec's row buffer, freed with the session
+    int columnOffset = 0;      // where the region starts in a cropped row [px]
+    bool cmyk = false;
+};
+
+bool startRegion(Session& s, const std::string& path, int scale8, const QRect& region, RegionDecode& decode,
+                 std::string& error)
+{
+    if (!guarded(s,
+                 [&]
+                 {
+                     s.cinfo.scale_num = static_cast<unsigned>(scale8);
+                     s.cinfo.scale_denom = 8;
+                     decode.cmyk =
+                         s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+                     s.cinfo.out_color_space =
+                         decode.cmyk ? JCS_CMYK : JCS_EXT_BGRX; // BGRX is RGB32's byte order
+                     jpeg_start_decompress(&s.cinfo);
+                 }))
+    {
+        error = damagedText(path, s.err.message);
+        return false;
+    }
+    if (region.right() >= static_cast<int>(s.cinfo.output_width) ||
+        region.bottom() >= static_cast<int>(s.cinfo.output_height))
+    {
+        error = "The part asked for lies outside the photo " + quoted(path) + ".";
+        return false;
+    }
+    // The codec crops to whole blocks: cropX may move left and the width grow.
+    JDIMENSION cropX = static_cast<JDIMENSION>(region.x()),
+               cropWidth = static_cast<JDIMENSION>(region.width());
+    if (!guarded(s,
+                 [&]
+                 {
+                     if (cropWidth < s.cinfo.output_width)
+                         jpeg_crop_scanline(&s.cinfo, &cropX, &cropWidth);
+                     decode.rows = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo),
+                                                                JPOOL_IMAGE, cropWidth * 4, kBatchRows);
+                 }))
+    {
+        error = damagedText(path, s.err.message);
+        return false;
+    }
+    decode.columnOffset = region.x() - static_cast<int>(cropX);
+    return true;
+}
+
+// Reads the region's rows into sink. False when the sink stops (error empty) or the data end.
+bool readRows(Session& s, const std::string& path, const QRect& region, const RegionDecode& decode,
+              const JpegRowSink& sink, std::string& error)
+{
+    // CMYK rows are turned into RGB32 here; the codec gives the other kinds as RGB32 directly.
+    std::vector<QRgb> converted(static_cast<std::size_t>(region.width()));
+    int rowsDone = 0;
+    while (rowsDone < region.height())
+    {
+        const auto batch = static_cast<JDIMENSION>(std::min(kBatchRows, region.height() - rowsDone));
+        JDIMENSION got = 0;
+        if (!guarded(s, [&] { got = jpeg_read_scanlines(&s.cinfo, decode.rows, batch); }) || got == 0)
+        {
+            error = damagedText(path, s.err.message[0] ? s.err.message : "rows missing");
+            return false;
+        }
+        for (JDIMENSION i = 0; i < got; ++i, ++rowsDone)
+        {
+            const JSAMPLE* source = decode.rows[i] + decode.columnOffset * 4;
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(source);
+            if (decode.cmyk)
+            {
+                cmykRowToRgb32(source, region.width(), converted.data());
+                pixels = converted.data();
+            }
+            if (!sink(rowsDone, pixels))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int scaledJpegSide(int side, int scale8)
@@ -203,50 +286,10 @@ bool decodeJpegRows(const std::string& path, int scale8, const QRect& region, co
         return false;
     }
     Session s;
-    if (!openFile(path, s, error) || !startReading(s, path, error))
+    RegionDecode decode;
+    if (!openFile(path, s, error) || !startReading(s, path, error) ||
+        !startRegion(s, path, scale8, region, decode, error))
         return false;
-    // CMYK rows are turned into RGB32 here; the codec gives the other kinds as RGB32 directly.
-    std::vector<QRgb> converted(static_cast<std::size_t>(region.width()));
-
-    bool cmyk = false;
-    if (!guarded(s,
-                 [&]
-                 {
-                     s.cinfo.scale_num = static_cast<unsigned>(scale8);
-                     s.cinfo.scale_denom = 8;
-                     cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
-                     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX; // BGRX is RGB32's byte order
-                     jpeg_start_decompress(&s.cinfo);
-                 }))
-    {
-        error = damagedText(path, s.err.message);
-        return false;
-    }
-    if (region.right() >= static_cast<int>(s.cinfo.output_width) ||
-        region.bottom() >= static_cast<int>(s.cinfo.output_height))
-    {
-        error = "The part asked for lies outside the photo " + quoted(path) + ".";
-        return false;
-    }
-
-    // The codec crops to whole blocks: cropX may move left and the width grow.
-    JDIMENSION cropX = static_cast<JDIMENSION>(region.x()),
-               cropWidth = static_cast<JDIMENSION>(region.width());
-    JSAMPARRAY rows = nullptr;
-    if (!guarded(s,
-                 [&]
-                 {
-                     if (cropWidth < s.cinfo.output_width)
-                         jpeg_crop_scanline(&s.cinfo, &cropX, &cropWidth);
-                     rows = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo),
-                                                         JPOOL_IMAGE, cropWidth * 4, kBatchRows);
-                 }))
-    {
-        error = damagedText(path, s.err.message);
-        return false;
-    }
-    const int columnOffset = region.x() - static_cast<int>(cropX);
-
     bool failed = false;
     if (!skipRows(s, region.y(), keepGoing, failed))
     {
@@ -254,29 +297,8 @@ bool decodeJpegRows(const std::string& path, int scale8, const QRect& region, co
             error = damagedText(path, s.err.message[0] ? s.err.message : "rows missing");
         return false;
     }
-    int rowsDone = 0;
-    while (rowsDone < region.height())
-    {
-        const auto batch = static_cast<JDIMENSION>(std::min(kBatchRows, region.height() - rowsDone));
-        JDIMENSION got = 0;
-        if (!guarded(s, [&] { got = jpeg_read_scanlines(&s.cinfo, rows, batch); }) || got == 0)
-        {
-            error = damagedText(path, s.err.message[0] ? s.err.message : "rows missing");
-            return false;
-        }
-        for (JDIMENSION i = 0; i < got; ++i, ++rowsDone)
-        {
-            const JSAMPLE* source = rows[i] + columnOffset * 4;
-            const QRgb* pixels = reinterpret_cast<const QRgb*>(source);
-            if (cmyk)
-            {
-                cmykRowToRgb32(source, region.width(), converted.data());
-                pixels = converted.data();
-            }
-            if (!sink(rowsDone, pixels))
-                return false;
-        }
-    }
+    if (!readRows(s, path, region, decode, sink, error))
+        return false;
     // Rows below the region are never decoded: the rest of the file is left unread.
     guarded(s,
             [&]

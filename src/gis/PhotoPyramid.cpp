@@ -208,6 +208,15 @@ void PhotoPyramid::want(const std::vector<TileKey>& tiles)
     if (missing.empty())
         return;
 
+    auto job = bandJob(missing, needed);
+    m_shared->next = std::move(job);
+    startJobs();
+}
+
+std::shared_ptr<PhotoPyramid::Job>
+PhotoPyramid::bandJob(const std::vector<TileKey>& missing,
+                      const std::function<bool(const TileKey&)>& needed) const
+{
     // One band holds every missing tile and a ring around them: the codec reads the file from
     // its top down to the band's last row anyway, and the ring is ready when the view moves on.
     const int levelIndex = missing.front().level;
@@ -236,8 +245,7 @@ void PhotoPyramid::want(const std::vector<TileKey>& tiles)
         for (int c = c0; c <= c1; ++c)
             if (const TileKey key{levelIndex, c, r}; needed(key))
                 job->keys.insert(key);
-    m_shared->next = std::move(job);
-    startJobs();
+    return job;
 }
 
 void PhotoPyramid::startJobs()
@@ -282,6 +290,8 @@ void PhotoPyramid::runJob(const Job& job)
     // One tile row of the band at a time: tiles are cut and sent as soon as their rows are in.
     int bandTop = box.top();
     QImage band(box.width(), std::min(kTileSide_px, box.bottom() + 1 - bandTop), QImage::Format_RGB32);
+    if (band.isNull())
+        return; // no memory for it now: the tiles are asked for again on the next view change
     const auto deliverBand = [&]
     {
         const int row = bandTop / kTileSide_px;
@@ -318,7 +328,7 @@ void PhotoPyramid::runJob(const Job& job)
             if (next > 0 && next != band.height())
                 band = QImage(box.width(), next, QImage::Format_RGB32);
         }
-        return true;
+        return !band.isNull();
     };
     std::string damage, error;
     if (decodeJpegRows(job.path, job.scale8, box, sink, damage, error, [&] { return !job.cancelled; }) ||

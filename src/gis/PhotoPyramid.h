@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ Q_SIGNALS:
 private:
     struct Shared;
     struct Job;
+    // The band of tiles to decode for the missing ones; needed tells which of its tiles to send.
+    std::shared_ptr<Job> bandJob(const std::vector<TileKey>& missing,
+                                 const std::function<bool(const TileKey&)>& needed) const;
     void startJobs();
     void workLoop();
     void runJob(const Job& job);
