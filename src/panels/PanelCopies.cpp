@@ -12,7 +12,7 @@
 #include "panels/PanelOverlays.h"
 #include "panels/PanelRecords.h"
 #include "panels/PanelsState.h"
-#include "platform/NewFile.h"
+#include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
@@ -105,7 +105,7 @@ DuplicateResult duplicatePanel(int source, const TGIS_Point3D& target)
     std::string error;
     const TGIS_Point3D from = copy.CenterPoint;
     // The copy's file is new: its name is taken exclusively, so no other file is ever replaced.
-    if (!platform::reserveNewFile(file, error))
+    if (!platform::createAtomically(file, "", error))
     {
         result.messages.push_back(error);
         return result;

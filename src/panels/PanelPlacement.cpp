@@ -8,7 +8,6 @@
 #include "panels/PanelsState.h"
 #include "panels/RowLayout.h"
 #include "platform/AtomicWrite.h"
-#include "platform/NewFile.h"
 #include "platform/Paths.h"
 
 #include <chrono>
@@ -101,7 +100,7 @@ bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
     std::vector<std::string> reserved;
     for (const auto& [path, text] : texts)
     {
-        if (!platform::reserveNewFile(path, error))
+        if (!platform::createAtomically(path, "", error))
         {
             removeFiles(reserved);
             return false;
@@ -121,9 +120,8 @@ bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
     }
     for (size_t k = 0; k < texts.size(); ++k)
     {
-        if (std::rename(staged[k].c_str(), texts[k].first.c_str()) != 0)
+        if (!platform::moveIntoPlace(staged[k], texts[k].first, error))
         {
-            error = "Can not write " + texts[k].first;
             removeFiles(reserved);
             removeFiles(std::vector<std::string>(staged.begin() + static_cast<long>(k), staged.end()));
             written.clear();

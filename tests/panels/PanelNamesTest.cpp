@@ -2,7 +2,7 @@
 
 #include "collada/PanelFiles.h"
 #include "panels/PanelsTestSupport.h"
-#include "platform/NewFile.h"
+#include "platform/AtomicWrite.h"
 
 #include "support/TempHome.h"
 
@@ -51,14 +51,14 @@ TEST(PanelNames, NewNameFollowsTheNumbersOfThePanelFilesOnDisk)
     // A new file's name is taken exclusively: an existing file (or a link) is never replaced.
     const std::string taken = home.writeFile("site/PANELS/Panel-7_3.dae", "earlier panel");
     std::string error;
-    EXPECT_FALSE(mx::platform::reserveNewFile(taken, error));
-    EXPECT_NE(error.find("exists already"), std::string::npos);
+    EXPECT_FALSE(mx::platform::createAtomically(taken, "", error));
+    EXPECT_NE(error.find("already exists"), std::string::npos);
     EXPECT_EQ(test::readFile(taken), "earlier panel");
     const std::string link = PANELSFOLDER + "Panel-8_3.dae";
     std::filesystem::create_symlink(home.file("elsewhere.dae"), link);
-    EXPECT_FALSE(mx::platform::reserveNewFile(link, error));
+    EXPECT_FALSE(mx::platform::createAtomically(link, "", error));
     EXPECT_FALSE(std::filesystem::exists(home.file("elsewhere.dae")));
-    EXPECT_TRUE(mx::platform::reserveNewFile(PANELSFOLDER + "Panel-13_4.dae", error)) << error;
+    EXPECT_TRUE(mx::platform::createAtomically(PANELSFOLDER + "Panel-13_4.dae", "", error)) << error;
     paneltest::resetAll();
 }
 
