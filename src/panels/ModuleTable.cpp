@@ -207,8 +207,14 @@ ModuleList parseModuleTable(const std::vector<std::string>& lines)
         std::vector<std::string> cells;
         std::string ignored;
         splitModuleLine(lines[i], cells, ignored);
-        const std::string type =
-            cells.empty() ? std::string() : platform::withoutControlCharacters(cells[0]).substr(0, 60);
+        std::string type = cells.empty() ? std::string() : platform::withoutControlCharacters(cells[0]);
+        if (type.size() > 60)
+        {
+            size_t cut = 60;
+            while (cut > 0 && (static_cast<unsigned char>(type[cut]) & 0xC0) == 0x80)
+                --cut; // never inside a character
+            type = type.substr(0, cut) + "...";
+        }
         list.problems.push_back("line " + std::to_string(i + 1) + (type.empty() ? "" : " (" + type + ")") +
                                 ": " + problem);
     }
