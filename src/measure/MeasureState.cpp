@@ -71,6 +71,8 @@ std::string TacticalG;
 bool HebrewGrid;
 std::string GlobalCSV;
 std::string XLSCurrentFileName;
+int DezeSatams = 0;
+unsigned SphereColor = 0x0000FF;
 int GlobalXLSRow;
 bool edited;
 
@@ -235,6 +237,8 @@ void resetMeasureState()
 
     GlobalCSV.clear();
     XLSCurrentFileName.clear();
+    DezeSatams = 0;
+    SphereColor = 0x0000FF;
     GlobalXLSRow = 0;
     edited = false;
 

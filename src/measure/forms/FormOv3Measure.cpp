@@ -2,6 +2,8 @@
 // on the main form and on the panel layout.
 #include "measure/forms/FormOv3Measure.h"
 
+#include "measure/forms/FormOv3SaveLoad.h"
+#include "measure/forms/FormOv3Signs.h"
 #include "measure/forms/FormOv3Tables.h"
 
 #include "core/PanelStore.h"
@@ -299,6 +301,8 @@ void connectMeasureCommands(TFormOv3& form)
     registerPickHandlers(form);
     fillMeasureHooks(form);
     connectTableCommands(form);
+    connectSaveLoadCommands(form);
+    connectSignCommands(form);
 }
 
 namespace mx::measure
