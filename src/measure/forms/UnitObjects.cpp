@@ -87,6 +87,7 @@ TFormObjects::TFormObjects(QWidget* Owner)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(Panel1);
     grid->setSpacing(2);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     for (int i = 0; i < kPalettePlaces; ++i)
     {
         IM[i] = new QToolButton(Panel1);
@@ -320,6 +321,8 @@ void TFormObjects::loadTable(const std::string& csvFile, int rowHeight_px)
     std::string error;
     if (!mx::measure::LoadFromCSV(*SatamGrid, csvFile, error))
         ShowMessage(error);
+    // The signs table's lines end in an empty field after the empty picture: five columns.
+    mx::measure::SetColCountEx(*SatamGrid, 5);
     mx::measure::TrimAll(*SatamGrid);
     for (int row = 0; row < SatamGrid->rowCount(); ++row)
         for (int column = 0; column < SatamGrid->columnCount(); ++column)
