@@ -228,16 +228,18 @@ std::string writeHtmlReport(const std::string& csvFilePath, const ReportContext&
     return path;
 }
 
-void lookUpSite(ReportContext& c)
+void lookUpSite(ReportContext& c, bool askAddress)
 {
     c.latitudeText = CleanHTMLText(gis::GisLatitudeToStr(c.latitude * kPi / 180.0));
     c.longitudeText = CleanHTMLText(gis::GisLongitudeToStr(c.longitude * kPi / 180.0));
+    if (!askAddress)
+        return;
     std::string country;
     c.address = GetLocationAddress(c.latitude, c.longitude, country);
     c.country = country;
 }
 
-ReportContext currentReportContext()
+ReportContext currentReportContext(bool askAddress)
 {
     ReportContext c;
     c.modelFile = GlobalModelFileName;
@@ -254,7 +256,7 @@ ReportContext currentReportContext()
         c.webMapBase = KORVELINI->ReadString("Services", "Web map", c.webMapBase);
     }
     c.pvgisBase = climateServicesFromSettings(KORVELINI).pvgisBase;
-    lookUpSite(c);
+    lookUpSite(c, askAddress);
     return c;
 }
 

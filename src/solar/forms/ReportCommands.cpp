@@ -5,23 +5,25 @@
 #include "collada/PanelColladaFile.h"
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
+#include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
+#include "platform/Process.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ModelState.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 #include "solar/ClimateDownload.h"
 #include "solar/HtmlReport.h"
+#include "solar/SiteAddress.h"
 #include "solar/SolarState.h"
+#include "platform/TextUtil.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
+#include <QAction>
 
 #include <filesystem>
 
@@ -58,7 +60,9 @@ std::string GenerateMultipleComprehensiveReportCSV()
         q.setup.shift[a] = OC(a);
     q.setup.sunPathFolder = KORVEL_T;
     q.setup.shadingFolder = SHADINGFOLDER;
-    q.setup.rays = mx::solar::engineRayCaster();
+    // The workers cast through a snapshot of the scene as it is now; nothing done to the scene
+    // afterwards reaches them.
+    q.setup.rays = mx::solar::engineSnapshotRayCaster();
     q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile), mx::solar::sceneFingerprint()};
     q.setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
     q.savePicture = [](const std::string& path)
@@ -67,17 +71,58 @@ std::string GenerateMultipleComprehensiveReportCSV()
         return view && Ov3d_Save_Thumbnail_Image(path.c_str(), view->width(), view->height()) != 0;
     };
     q.savePanel = [](const PANEL& panel) { return SaveThePanel(panel); };
-    q.context = mx::solar::currentReportContext();
+    q.context = mx::solar::currentReportContext(false);
     q.log = SunGlobalLogfile;
-    q.progress = [](int percent)
+    if (!q.setup.rays.threadSafe)
     {
-        SSetTextOv3W("Processing panels " + std::to_string(percent) + "%");
-        QCoreApplication::processEvents();
-        return true;
-    };
+        MyMessageBox("The scene could not be prepared for the analysis (the 3D engine gives no snapshot).",
+                     "Detailed report", 0);
+        return {};
+    }
     SSetTextOv3W("Starting multiple panel comprehensive analysis...");
-    const mx::solar::ReportRunOutcome outcome = mx::solar::runReport(q);
-    g_combinedResults = outcome.results;
+    const std::string model = GlobalModelFileName;
+    const mx::solar::AddressService addressService = mx::solar::addressServiceFromSettings(KORVELINI);
+    mx::solar::ReportAnalysis analysis;
+    mx::solar::ReportRunOutcome outcome;
+    const auto end = mx::shell::runLongJob(
+        {.title = "Detailed report"},
+        [&](mx::shell::JobControl& job)
+        {
+            job.status("Looking up the site's address");
+            const mx::solar::SiteAddress site =
+                mx::solar::lookupSiteAddress(addressService, q.context.latitude, q.context.longitude,
+                                             [&job](int) { return !job.cancelled(); });
+            q.context.address = site.address.empty() ? "Unknown location" : site.address;
+            q.context.country = site.answered ? site.country : std::string();
+            const int count = static_cast<int>(q.panels.size());
+            analysis = mx::solar::analyseReport(
+                q,
+                [&job, count](int percent)
+                {
+                    job.status(mx::platform::format("Processing panels: %d of %d done", percent * count / 100,
+                                                    count));
+                    return job.progress(percent);
+                });
+            return !analysis.cancelled;
+        },
+        [&]
+        {
+            // The results belong to the model the run started on; no other comes in while the
+            // job runs, and this holds it should one ever try.
+            if (GlobalModelFileName != model)
+            {
+                outcome.message =
+                    "Another model was opened while the report ran; its results were not saved.";
+                return;
+            }
+            outcome = mx::solar::finishReport(q, std::move(analysis));
+            g_combinedResults = outcome.results;
+        });
+    if (end == mx::shell::JobEnd::Cancelled)
+    {
+        SSetTextOv3W("Detailed report cancelled");
+        return {};
+    }
     if (outcome.reportPath.empty() && !outcome.message.empty())
         MyMessageBox(outcome.message, "Detailed report", 0);
     return outcome.reportPath;
@@ -85,6 +130,10 @@ std::string GenerateMultipleComprehensiveReportCSV()
 
 void DoReport()
 {
+    // The roof planes are drawn polygons, not roofs: they must not shade the panels under them.
+    ShowHideroofplanes(0);
+    if (FormOv3 && FormOv3->Showroofplanes1)
+        FormOv3->Showroofplanes1->setChecked(false);
     std::string answer = std::to_string(ENERGYLOSSPERCENT);
     std::optional<int> loss;
     // The loss is asked again until it is a whole percentage below 100.
@@ -108,17 +157,23 @@ void DoReport()
             "Detailed report", 0);
         return;
     }
-    GlobalhourlyPVGISfile = DownloadPVGISTdata();
-    if (GlobalhourlyPVGISfile.empty())
+    const mx::solar::ClimateOutcome climate =
+        mx::solar::obtainClimateFileAsJob(mx::solar::currentClimateRequest());
+    GlobalhourlyPVGISfile = climate.path;
+    if (climate.path.empty())
     {
-        ShowMessage("Could not download PVGIST data");
+        if (!climate.cancelled)
+            ShowMessage(climate.message.empty() ? std::string("Could not download PVGIST data")
+                                                : climate.message);
         return;
     }
     SSetTextOv3W("Start comprehensive panels analysys");
+    // The labels show the construction groups the report's panel ids carry.
+    AddNamesToPanels(1);
     GlobalAnalyzingLevel = 2;
     const std::string html = GenerateMultipleComprehensiveReportCSV();
     if (!html.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(html)));
+        mx::platform::openDocument(html);
 }
 
 bool DefineCustomer()
