@@ -110,6 +110,16 @@ ReportAnalysis analyseReport(const ReportRunRequest& q, const std::function<bool
         a.message = error;
         return a;
     }
+    if (q.addressService)
+    {
+        a.site = lookupSiteAddress(*q.addressService, q.context.latitude, q.context.longitude,
+                                   [&progress](int) { return !progress || progress(0); });
+        if (progress && !progress(0))
+        {
+            a.cancelled = true;
+            return a;
+        }
+    }
     RunSetup setup = q.setup;
     setup.options.onlyCenter = q.onlyCenter;
     setup.options.optimizerType = q.optimizerType;
@@ -151,6 +161,11 @@ ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a)
     const std::string picture = std::filesystem::path(q.summaryCsvPath).replace_extension(".JPG").string();
     const bool pictureSaved = q.savePicture && q.savePicture(picture);
     ReportContext context = q.context;
+    if (a.site)
+    {
+        context.address = a.site->address.empty() ? "Unknown location" : a.site->address;
+        context.country = a.site->answered ? a.site->country : std::string();
+    }
     context.realFactor = realFactor;
     context.onlyCenter = q.onlyCenter;
     context.optimizerType = q.optimizerType;

@@ -6,6 +6,7 @@
 #include "core/PanelStruct.h"
 #include "solar/PanelAnalysis.h"
 #include "solar/ReportFigures.h"
+#include "solar/SiteAddress.h"
 
 #include <cstdio>
 #include <functional>
@@ -44,6 +45,9 @@ struct ReportRunRequest
     // Rewrites a panel's Collada file with its results; may be empty.
     std::function<bool(const PANEL& panel)> savePanel;
     ReportContext context; // site texts looked up; the analysis settings are set here
+    // When set, the analysis asks it for the site's address (at context's latitude and
+    // longitude), which then replaces the context's address and country.
+    std::optional<AddressService> addressService;
     std::FILE* log = nullptr;
     std::function<bool(int percent)> progress; // runReport's; may be empty
 };
@@ -64,12 +68,14 @@ struct ReportAnalysis
     RunOutcome run;
     int skippedPanels = 0;
     bool cancelled = false;
-    std::string message; // why nothing was analysed; empty when run holds the results
+    std::string message;             // why nothing was analysed; empty when run holds the results
+    std::optional<SiteAddress> site; // the answer of request.addressService
 };
 
 // The analysis of a run: checks the site, the store and the climate file (read and checked for
-// the site, solar/ClimateFileCheck.h), then analyses every panel through request.setup.rays,
-// with workers when that query is thread-safe. Touches no window and calls no Ov3d_ function
+// the site, solar/ClimateFileCheck.h), asks the address service when the request names one,
+// then analyses every panel through request.setup.rays, with workers when that query is
+// thread-safe. Touches no window and calls no Ov3d_ function
 // unless the query does, so a thread-safe query lets it run on a worker thread; progress (may be
 // empty) gets the percentage of finished panels, false cancels.
 ReportAnalysis analyseReport(const ReportRunRequest& request,

@@ -9,6 +9,7 @@
 #include "solar/ReportRun.h"
 
 #include "solar/ReportFixtures.h"
+#include "support/LocalHttpServer.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"
 
@@ -228,6 +229,27 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
     std::filesystem::create_directories("/tmp/reports");
     std::filesystem::copy_file(home.file("site/Reports/five_optimizer.html"), "/tmp/reports/e2e_report.html",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The site's address is asked by the analysis (on the job's worker) and reaches the report.
+TEST_F(ReportRun, AddressAskedByTheAnalysisReachesTheReport)
+{
+    test::LocalHttpServer service;
+    service.serve("/data/reverse-geocode-client",
+                  test::HttpResponse{200,
+                                     {},
+                                     R"({"city": "", "locality": "Kfar Saba", "principalSubdivision": )"
+                                     R"("Central District", "countryName": "Israel"})"});
+    mx::solar::ReportRunRequest q = request("address", true, 1);
+    q.context.address.clear();
+    q.context.country.clear();
+    mx::solar::AddressService address;
+    address.base = service.baseUrl();
+    q.addressService = address;
+    const mx::solar::ReportRunOutcome out = mx::solar::runReport(q);
+    ASSERT_FALSE(out.reportPath.empty()) << out.message;
+    EXPECT_NE(readFile(out.reportPath).find("Kfar Saba, Central District, Israel"), std::string::npos);
+    EXPECT_EQ(service.requestCount(), 1u);
 }
 
 TEST_F(ReportRun, BadInputIsRefusedWithAMessageAndNoFiles)

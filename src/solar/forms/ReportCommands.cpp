@@ -19,7 +19,6 @@
 #include "shell/forms/Unit1.h"
 #include "solar/ClimateDownload.h"
 #include "solar/HtmlReport.h"
-#include "solar/SiteAddress.h"
 #include "solar/SolarState.h"
 #include "platform/TextUtil.h"
 
@@ -40,9 +39,9 @@ std::string summaryCsvPathOfRun()
     return folders.reports + std::filesystem::path(GlobalModelFileName).stem().string() + "_Report.csv";
 }
 
-} // namespace
-
-std::string GenerateMultipleComprehensiveReportCSV()
+// The run's request from the current model, the sorted panel store and the settings; the
+// workers will cast through a snapshot of the scene as it is now.
+mx::solar::ReportRunRequest requestOfCurrentModel()
 {
     mx::solar::ReportRunRequest q;
     SortPanels();
@@ -60,8 +59,6 @@ std::string GenerateMultipleComprehensiveReportCSV()
         q.setup.shift[a] = OC(a);
     q.setup.sunPathFolder = KORVEL_T;
     q.setup.shadingFolder = SHADINGFOLDER;
-    // The workers cast through a snapshot of the scene as it is now; nothing done to the scene
-    // afterwards reaches them.
     q.setup.rays = mx::solar::engineSnapshotRayCaster();
     q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile), mx::solar::sceneFingerprint()};
     q.setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
@@ -72,7 +69,16 @@ std::string GenerateMultipleComprehensiveReportCSV()
     };
     q.savePanel = [](const PANEL& panel) { return SaveThePanel(panel); };
     q.context = mx::solar::currentReportContext(false);
+    q.addressService = mx::solar::addressServiceFromSettings(KORVELINI);
     q.log = SunGlobalLogfile;
+    return q;
+}
+
+} // namespace
+
+std::string GenerateMultipleComprehensiveReportCSV()
+{
+    const mx::solar::ReportRunRequest q = requestOfCurrentModel();
     if (!q.setup.rays.threadSafe)
     {
         MyMessageBox("The scene could not be prepared for the analysis (the 3D engine gives no snapshot).",
@@ -81,20 +87,13 @@ std::string GenerateMultipleComprehensiveReportCSV()
     }
     SSetTextOv3W("Starting multiple panel comprehensive analysis...");
     const std::string model = GlobalModelFileName;
-    const mx::solar::AddressService addressService = mx::solar::addressServiceFromSettings(KORVELINI);
+    const int count = static_cast<int>(q.panels.size());
     mx::solar::ReportAnalysis analysis;
     mx::solar::ReportRunOutcome outcome;
     const auto end = mx::shell::runLongJob(
         {.title = "Detailed report"},
         [&](mx::shell::JobControl& job)
         {
-            job.status("Looking up the site's address");
-            const mx::solar::SiteAddress site =
-                mx::solar::lookupSiteAddress(addressService, q.context.latitude, q.context.longitude,
-                                             [&job](int) { return !job.cancelled(); });
-            q.context.address = site.address.empty() ? "Unknown location" : site.address;
-            q.context.country = site.answered ? site.country : std::string();
-            const int count = static_cast<int>(q.panels.size());
             analysis = mx::solar::analyseReport(
                 q,
                 [&job, count](int percent)
@@ -108,7 +107,7 @@ std::string GenerateMultipleComprehensiveReportCSV()
         [&]
         {
             // The results belong to the model the run started on; no other comes in while the
-            // job runs, and this holds it should one ever try.
+            // job runs, and this holds should one ever try.
             if (GlobalModelFileName != model)
             {
                 outcome.message =
