@@ -15,9 +15,11 @@
 //         [&](mx::shell::JobControl& job) { return analyse(request, job); }, // worker thread
 //         [&] { saveResults(); });                                           // window's thread
 //
-// Frames that must be drawn by the engine run through runWindowSteps instead: one step per turn
-// of the window's event loop, so the window stays responsive for Esc and Cancel, and commands
-// stay refused between the steps.
+// An outside program runs inside a job's work through platform::runProgram with its time limit
+// and the job's cancel as its stop ([&job] { return job.cancelled(); }); a web request passes
+// job.progress as its progress. Frames that must be drawn by the engine run through
+// runWindowSteps instead: one step per turn of the window's event loop, so the window stays
+// responsive for Esc and Cancel, and commands stay refused between the steps.
 //
 // The window's thread tells shellEvents().jobProgress of every report a job makes.
 
