@@ -1,5 +1,6 @@
 #include "solar/ClimateDownload.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/Http.h"
 #include "platform/IniFile.h"
@@ -9,18 +10,14 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ModelState.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
-#include "shell/StatusTexts.h"
-#include "platform/AtomicWrite.h"
-#include "shell/LongJob.h"
 #include "solar/ClimateAveraging.h"
 #include "solar/ClimateFileCheck.h"
-#include "solar/SunPath.h"
 #include "solar/NasaPower.h"
+#include "solar/SunPath.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace mx::solar

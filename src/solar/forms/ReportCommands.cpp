@@ -9,6 +9,7 @@
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -20,7 +21,6 @@
 #include "solar/ClimateDownload.h"
 #include "solar/HtmlReport.h"
 #include "solar/SolarState.h"
-#include "platform/TextUtil.h"
 
 #include <QAction>
 
