@@ -216,27 +216,31 @@ public:
                          {
                              if (tick)
                                  tick();
-                             report();
-                             if (done())
+                             const bool finished = done();
+                             report(!finished);
+                             if (finished)
                                  loop.quit();
                          });
         poll.start(poll_ms);
         if (!done())
             loop.exec();
         poll.stop();
-        report();
+        report(false);
     }
 
     void hideBox() { m_box.hide(); }
 
 private:
-    void report()
+    // Passes the job's news on; showBox lets the box appear once the job has lasted a moment.
+    void report(bool showBox)
     {
-        if (!m_box.isVisible() && m_clock.elapsed() >= m_options.showAfter_ms)
+        if (showBox && !m_box.isVisible() && m_clock.elapsed() >= m_options.showAfter_ms)
             m_box.show();
         const unsigned revision = m_control.revision();
-        if (revision == m_seen)
+        // An observer may open a dialog, whose event loop turns the poll again.
+        if (revision == m_seen || m_reporting)
             return;
+        m_reporting = true;
         m_seen = revision;
         const std::string status = m_control.statusText();
         const int percent = m_control.percent();
@@ -247,6 +251,7 @@ private:
             SSetTextOv3W(status);
         }
         shellEvents().jobProgress.notify(m_options.title, percent);
+        m_reporting = false;
     }
 
     const JobOptions& m_options;
@@ -256,6 +261,7 @@ private:
     InputHold m_hold;
     QElapsedTimer m_clock;
     unsigned m_seen = 0;
+    bool m_reporting = false;
     std::string m_shownStatus;
 };
 
