@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,8 +98,11 @@ struct Fixture
     {
         bench::addUtmTerrainAndView();
         panels = ::panels();
-        char pattern[] = "/tmp/mx-solar-bench-XXXXXX";
-        folder = ::mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
+        // MX_BENCH_FOLDER=/dev/shm measures the analysis without the disk: a run writes some
+        // 300 MB of sun-path, shading and ray files and then syncs the file system.
+        const char* base = std::getenv("MX_BENCH_FOLDER");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mx-solar-bench-XXXXXX";
+        folder = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string("/tmp/");
         climateFile = folder + "PVGIST_H.csv";
         std::ofstream(climateFile, std::ios::binary) << climateText();
     }
@@ -190,10 +194,11 @@ void analyse(benchmark::State& state, const mx::solar::RayCaster& rays, int thre
 
 // The report's analysis as the "Detailed report" job runs it on its worker: the climate file
 // read and checked for the site, then every panel through a query snapshot taken at the start,
-// on state.range(0) threads. "speedup" is the time on one thread over this time.
+// on state.range(0) threads. The machine may be shared: "best_s" is the fastest of the runs, and
+// "speedup" the fastest run on one thread over the fastest on this many.
 void BM_ReportAnalysis(benchmark::State& state)
 {
-    static std::map<int, double> secondsByThreads;
+    static std::map<int, double> bestByThreads;
     Fixture& f = fixture();
     const int threads = static_cast<int>(state.range(0));
     mx::solar::ReportRunRequest q;
@@ -203,13 +208,17 @@ void BM_ReportAnalysis(benchmark::State& state)
     q.longitude = kLongitude;
     q.climateFile = f.climateFile;
     Timing t;
+    double best = 1e30;
     for (auto _ : state)
     {
         q.setup = f.setup(mx::solar::engineSnapshotRayCaster(), threads);
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = processSeconds();
         const mx::solar::ReportAnalysis analysis = mx::solar::analyseReport(q, {});
-        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, seconds);
+        t.seconds += seconds;
         t.cpu += processSeconds() - cpuStart;
         if (!analysis.message.empty())
             state.SkipWithError(analysis.message.c_str());
@@ -218,11 +227,11 @@ void BM_ReportAnalysis(benchmark::State& state)
         benchmark::DoNotOptimize(analysis);
     }
     report(state, t);
-    const double perRun = t.seconds / static_cast<double>(state.iterations());
-    secondsByThreads[threads] = perRun;
-    if (secondsByThreads.count(1))
+    state.counters["best_s"] = best;
+    bestByThreads[threads] = best;
+    if (bestByThreads.count(1))
     {
-        const double speedup = secondsByThreads[1] / perRun;
+        const double speedup = bestByThreads[1] / best;
         state.counters["speedup"] = speedup;
         state.counters["speedup_per_thread"] = speedup / threads;
     }
@@ -232,7 +241,7 @@ BENCHMARK(BM_ReportAnalysis)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
-    ->Iterations(1)
+    ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
