@@ -4,8 +4,8 @@
 #include "shell/forms/Unit1.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTimer>
 
