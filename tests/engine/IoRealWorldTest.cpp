@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,8 @@ const FileCase kFiles[] = {
     {"cob/box.cob", kCob, true, 2, ""},
     {"cob/cut.cob", kCob, false, 0, "cut short inside chunk PolH"},
     {"cob/count.cob", kCob, false, 0, "counts do not fit"},
-    {"cob/self_parent.cob", kCob, false, 0, "chunk PolH is its own parent"},
+    {"cob/roof.cob", kCob, true, 3, ""}, // a thumbnail of id 0 and parent 0 before a group and its mesh
+    {"cob/self_parent.cob", kCob, false, 0, "chunk PolH carries the id 0"},
     {"stl/empty_solid.stl", kStl, true, 1, ""},
     {"stl/nan_vertex.stl", kStl, false, 0, "not numbers"},
 };
@@ -162,6 +164,57 @@ TEST(IoRealWorld, DamagedCobFilesAreRefusedAtEveryCut)
         std::string error;
         EXPECT_FALSE(mx::engine::readModelFile(kCob, path, layers, warnings, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// Sets the parent id of the first chunk of a type in a binary COB file's bytes.
+void setCobParent(std::string& bytes, const std::string& type, std::uint32_t parent)
+{
+    for (std::size_t pos = 32; pos + 20 <= bytes.size();)
+    {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &bytes[pos + 16], 4);
+        if (bytes.compare(pos, 4, type) == 0)
+        {
+            std::memcpy(&bytes[pos + 12], &parent, 4);
+            return;
+        }
+        pos += 20 + size;
+    }
+    FAIL() << "no chunk " << type;
+}
+
+// Chunks of id 0 and parent 0 (the thumbnail) have no parent; a scene node naming itself, or
+// two naming each other, are refused before the importer walks them without end.
+TEST(IoRealWorld, CobParentsOfZeroAreNoneAndRingsAreRefused)
+{
+    const std::string valid = test::readFile(fixture("cob/roof.cob"));
+    test::TempHome home;
+    struct Case
+    {
+        const char* why;
+        std::vector<std::pair<const char*, std::uint32_t>> parents; // chunk type, new parent id
+        const char* error;                                          // "" when it loads
+    };
+    const Case cases[] = {
+        {"as written", {}, ""},
+        {"mesh under no group", {{"PolH", 0}}, ""},
+        {"group is its own parent", {{"Grou", 1}}, "chunk Grou is its own parent"},
+        {"group and mesh name each other", {{"Grou", 2}}, "chunk Grou is in a ring of parents"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        std::string bytes = valid;
+        for (const auto& [type, parent] : c.parents)
+            setCobParent(bytes, type, parent);
+        LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        const bool read =
+            mx::engine::readModelFile(kCob, home.writeFile("roof.cob", bytes), layers, warnings, error);
+        EXPECT_EQ(read, !*c.error) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
 
