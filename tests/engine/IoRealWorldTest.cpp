@@ -92,6 +92,9 @@ const FileCase kFiles[] = {
     {"obj/empty_slots.obj", kObj, true, 3, ""},
     {"obj/continuation.obj", kObj, true, 2, ""},
     {"obj/nan_normal.obj", kObj, true, 1, "1 normals that are not numbers set to zero"},
+    // "-1.#IND", "1.#QNAN", "-1.#INF00": a NaN or infinity as one common C runtime prints it
+    {"obj/runtime_nan.obj", kObj, true, 1, "3 normals that are not numbers set to zero"},
+    {"obj/runtime_nan_vertex.obj", kObj, false, 0, "line 3: bad vertex"},
     {"obj/two_corner_face.obj", kObj, true, 1, "1 faces with fewer than three corners skipped"},
     {"obj/cr_only.obj", kObj, true, 1, ""},
     {"obj/bom.obj", kObj, true, 1, ""},
@@ -137,6 +140,11 @@ TEST(IoRealWorld, ReadsWhatTheOddLinesMean)
     ASSERT_TRUE(empty.ok) << empty.error;
     EXPECT_EQ(empty.layer("slots_normals")->normals.size(), 3 * empty.layer("slots_normals")->vertexCount());
     EXPECT_EQ(empty.layer("slots_texture")->texCoords[2], 1.0f);
+    // Texture coordinates printed as a runtime's NaN are counted and set to zero, not cut short.
+    const Read runtime = readFixture(kObj, "obj/runtime_nan.obj");
+    ASSERT_TRUE(runtime.ok) << runtime.error;
+    EXPECT_TRUE(runtime.noted("2 texture coordinates that are not numbers set to zero"));
+    EXPECT_EQ(runtime.layers[0]->texCoords, (std::vector<float>{0, 0, 0, 0, 0, 1}));
     // A continued line is one face of four corners.
     EXPECT_NEAR(area(*readFixture(kObj, "obj/continuation.obj").layers[0]), 1.0, 1e-12);
     // Decimal commas are the numbers they stand for.
