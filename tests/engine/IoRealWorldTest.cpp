@@ -97,6 +97,7 @@ const FileCase kFiles[] = {
     {"obj/runtime_nan_vertex.obj", kObj, false, 0, "line 3: bad vertex"},
     {"obj/two_corner_face.obj", kObj, true, 1, "1 faces with fewer than three corners skipped"},
     {"obj/cr_only.obj", kObj, true, 1, ""},
+    {"obj/bent_pentagon.obj", kObj, true, 3, ""}, // a face that is not planar loses no triangle
     {"obj/bom.obj", kObj, true, 1, ""},
     {"dae/decimal_comma.dae", kDae, true, 1, "numbers with decimal commas read in 1 arrays"},
     {"dae/count_exceeded.dae", kDae, false, 0, "declares 9 numbers but holds 12"},
