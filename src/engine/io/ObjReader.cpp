@@ -741,11 +741,14 @@ bool readObj(const std::string& path, LayerList& layers, std::vector<std::string
     }
     ObjParser parser(folderOf(path), stemOf(path), warnings);
     // The file is parsed in blocks of whole lines; a line cut by the block end waits for the next.
-    std::vector<char> buffer(std::size_t(16) << 20);
+    // A block is never larger than the file (and one byte, so that its end is found in the same
+    // block): a small file costs no big buffer to clear.
+    constexpr std::size_t kBlockBytes = std::size_t(16) << 20;
+    const std::size_t fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
+    std::vector<char> buffer(ec ? kBlockBytes : std::min(kBlockBytes, fileBytes + 1));
     std::size_t kept = 0, consumed = 0;
     bool ok = true, first = true;
     char eol = '\n';
-    const std::size_t fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
     while (ok)
     {
         if (kept == buffer.size())
