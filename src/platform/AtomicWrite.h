@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace mx::platform
 {
@@ -31,6 +32,10 @@ enum class SyncToDisk
 };
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error,
                      SyncToDisk sync);
+
+// True when fileName is a temporary name that writeAtomically gives while it writes a file named
+// targetName in the same folder (the target's name, ".tmp", then three numbers joined by "_").
+bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName);
 
 // Flushes everything written to the file system that holds path (a file or a folder) to the
 // disk: the end of a batch written with SyncToDisk::Later. False when it cannot be opened.
