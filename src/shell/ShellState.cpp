@@ -151,6 +151,7 @@ void resetShellState()
     LastTick = 0;
     FOLDERMONITORINGBUSY = false;
     FromModel_X = FromModel_Y = FromModel_Z = 0;
+    FromModelFresh = false;
 }
 
 } // namespace mx::shell
