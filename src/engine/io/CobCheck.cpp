@@ -75,24 +75,36 @@ bool polygonMeshFits(Bytes b, std::uint32_t version)
     return (version <= 4 || b.skip(4)) && (version <= 5 || version >= 8 || b.skip(4));
 }
 
-// The importer links each chunk to the chunk its parent id names and walks those links
-// recursively: a chunk that is its own parent, or a ring of parents, never ends that walk and
-// overflows the stack. Returns the type of a chunk in such a ring, or an empty text.
-std::string chunkInParentRing(const std::vector<std::uint32_t>& ids,
-                              const std::vector<std::uint32_t>& parents,
-                              const std::vector<std::string>& types)
+// The chunks the importer makes into scene nodes (each up to the version it reads); the others
+// (thumbnails, materials, units) take no part in its tree.
+bool isNodeChunk(const std::string& type, std::uint32_t version)
 {
-    std::map<std::uint32_t, std::uint32_t> parentOf; // the first chunk of an id is the one linked to
+    if (type == "PolH")
+        return version <= 8;
+    return (type == "Grou" || type == "Lght" || type == "Came") && version <= 2;
+}
+
+// The importer hangs each node under every node whose id its parent id names (0 naming no
+// parent) and walks those links recursively: a node that names itself as parent, or a ring of
+// parents, never ends that walk and overflows the stack. So does a node of id 0, which the
+// importer hangs under itself as it looks for its children among the nodes naming parent 0.
+// Returns the text of the first such fault, or an empty text.
+std::string parentFault(const std::vector<std::uint32_t>& ids, const std::vector<std::uint32_t>& parents,
+                        const std::vector<std::string>& types)
+{
+    std::map<std::uint32_t, std::uint32_t> parentOf; // the first node of an id is the one linked to
     for (std::size_t i = 0; i < ids.size(); ++i)
         parentOf.emplace(ids[i], parents[i]);
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
+        if (ids[i] == 0)
+            return "chunk " + types[i] + " carries the id 0, which stands for no parent";
         std::uint32_t at = parents[i];
-        // A walk up that is longer than the number of chunks has come round a ring.
-        for (std::size_t steps = 0; steps <= ids.size(); ++steps)
+        // A walk up that is longer than the number of nodes has come round a ring.
+        for (std::size_t steps = 0; at != 0 && steps <= ids.size(); ++steps)
         {
             if (at == ids[i])
-                return types[i];
+                return "chunk " + types[i] + (steps == 0 ? " is its own parent" : " is in a ring of parents");
             const auto up = parentOf.find(at);
             if (up == parentOf.end())
                 break;
@@ -145,15 +157,18 @@ bool checkCobFile(const std::string& path, std::string& error)
         header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(size);
         if (type == "END ")
         {
-            const std::string ring = chunkInParentRing(ids, parents, types);
-            if (ring.empty())
+            const std::string fault = parentFault(ids, parents, types);
+            if (fault.empty())
                 return true;
-            error = "damaged COB file: chunk " + ring + " is its own parent";
+            error = "damaged COB file: " + fault;
             return false;
         }
-        ids.push_back(id);
-        parents.push_back(parent);
-        types.push_back(type);
+        if (isNodeChunk(type, major * 10 + minor))
+        {
+            ids.push_back(id);
+            parents.push_back(parent);
+            types.push_back(type);
+        }
         const std::size_t start = pos + kChunkHeaderSize;
         if (size == 0xFFFFFFFFu)
         {
