@@ -7,7 +7,6 @@
 #include "engine/Engine.h"
 #include "engine/ov3dx.h"
 #include "engine/scene/Scene.h"
-#include "models/LayerTable.h"
 #include "panels/forms/UnitPanels.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
@@ -249,9 +248,7 @@ TEST_F(ReportJob, RunHidesTheRoofPlanesAndLabelsTheGroups)
     auto& plane = mx::engine::instance().scene().addLayer("R1_roof_polygon_geometry");
     plane.positions = {-30, -30, top + 2, 30, -30, top + 2, 30, 30, top + 2, -30, 30, top + 2};
     plane.triangles = {0, 1, 2, 0, 2, 3};
-    plane.touch();
-    int faces = 0;
-    GetTotalVertices(NL, faces); // the layer table as the program reads it after adding a model
+    plane.touch(); // added after the open, as a roof digitized since
     form().Showroofplanes1->setChecked(true);
 
     runReport();
