@@ -28,7 +28,6 @@ void resetProcessState()
     mx::panels::resetPanelsState();
     mx::solar::resetSolarState();
     mx::measure::resetMeasureState();
-    mx::measure::resetMeasureHooks();
 }
 
 void joinAllObservers()

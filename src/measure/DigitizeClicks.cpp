@@ -5,6 +5,7 @@
 #include "measure/MeasureCommands.h"
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "platform/TextUtil.h"
@@ -43,8 +44,7 @@ void showSelectButton()
 {
     if (ConfiguredForSolar)
         return;
-    if (const auto& show = measureHooks().setSelectMeasuringVisible)
-        show(true);
+    measureUi().setSelectMeasuringVisible(true);
 }
 
 void addSegment(const std::string& name, const WAYPOINT& a, const WAYPOINT& b, float width)
@@ -267,8 +267,7 @@ DigitizeStep digitizeClick(DigitizeButton button, const double local[3])
     if (!billboardMode())
     {
         LabelForHelpCaption = RegularHelp;
-        if (const auto& help = measureHooks().showHelp)
-            help(LabelForHelpCaption);
+        measureUi().showHelp(LabelForHelpCaption);
     }
     if (DigitizeForMeasuring)
         finishArea();

@@ -4,6 +4,7 @@
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
@@ -17,8 +18,7 @@ namespace
 void showHelp(const std::string& caption)
 {
     LabelForHelpCaption = caption;
-    if (const auto& show = mx::measure::measureHooks().showHelp)
-        show(caption);
+    mx::measure::measureUi().showHelp(caption);
 }
 
 // A query's text read as its leading decimal number; 0 when it starts with none.
@@ -180,9 +180,8 @@ bool armBlock()
     DIGITIZELINEORPOLYGON = 2;
     DigitizeForMeasuring = false;
     Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
-    TColor colour = GlobalColor;
-    if (const auto& choose = measureHooks().chooseBlockColour; choose && choose(colour))
-        GlobalColor = colour;
+    if (const auto colour = measureUi().chooseBlockColour(GlobalColor))
+        GlobalColor = *colour;
     Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
     NWPW = NWPS = 0;
     Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);

@@ -4,6 +4,7 @@
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
+#include "measure/MeasureUi.h"
 #include "measure/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "platform/TextUtil.h"
@@ -13,6 +14,7 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
+#include "view/Billboards.h"
 
 #include <cstdlib>
 #include <random>
@@ -25,22 +27,20 @@ namespace
 void showHelp(const std::string& caption)
 {
     LabelForHelpCaption = caption;
-    if (const auto& show = mx::measure::measureHooks().showHelp)
-        show(caption);
+    mx::measure::measureUi().showHelp(caption);
 }
 
 void updateSelectButton()
 {
     if (ConfiguredForSolar)
         return;
-    if (const auto& visible = mx::measure::measureHooks().setSelectMeasuringVisible)
-        visible(Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
+    mx::measure::measureUi().setSelectMeasuringVisible(
+        Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
 }
 
 void releaseButtons()
 {
-    if (const auto& release = mx::measure::measureHooks().releaseMeasuringButtons)
-        release();
+    mx::measure::measureUi().releaseMeasuringButtons();
 }
 
 std::string randomName()
@@ -52,7 +52,6 @@ std::string randomName()
 // The distance label in the middle of the band, moved 1.5 m (0.2 m indoors) towards the camera.
 void placeDistanceLabel(const TGIS_Point3D& p1, const TGIS_Point3D& p2, const float rgb[3])
 {
-    const auto& make = mx::measure::measureHooks().makeBillboard;
     double position[3] = {(p1.X + p2.X) / 2 - OC(0), (p1.Y + p2.Y) / 2 - OC(1), (p1.Z + p2.Z) / 2 - OC(2)};
     double pivot[3] = {position[0], position[1], position[2]};
     const std::string text =
@@ -61,8 +60,7 @@ void placeDistanceLabel(const TGIS_Point3D& p1, const TGIS_Point3D& p2, const fl
     double tilt = 0, roll = 0, azimuth = 0;
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(pivot[0], pivot[1], INDOOR ? 0.2f : 1.5f, static_cast<float>(azimuth - 180.0), pivot[0], pivot[1]);
-    if (make)
-        make(position, pivot, text, rgb, true, false);
+    MakeBillboard(position, pivot, text, rgb, true, false);
 }
 
 void scaleFromBand()
@@ -88,11 +86,10 @@ void scaleFromBand()
 
 void DoSaveMeasuring(const MEASURE_DATA* ptr)
 {
-    auto& hooks = mx::measure::measureHooks();
+    auto& ui = mx::measure::measureUi();
     if (MEASUREOROBSERVER == 1)
     {
-        if (hooks.lookAt)
-            hooks.lookAt();
+        ui.lookAt();
         return;
     }
     if (ptr)
@@ -103,10 +100,7 @@ void DoSaveMeasuring(const MEASURE_DATA* ptr)
     SelectedName.clear();
     releaseButtons();
     const TGIS_Point3D p1{GlobalX1, GlobalY1, GlobalZ1, 0}, p2{GlobalX2, GlobalY2, GlobalZ2, 0};
-    if (hooks.snapPanels)
-        hooks.snapPanels(p1, p2);
-    const mx::measure::MeasureDialogResult result =
-        hooks.showMeasureDialog ? hooks.showMeasureDialog() : mx::measure::MeasureDialogResult{};
+    const mx::measure::MeasureDialogResult result = ui.confirmMeasurement(p1, p2);
     if (result.modalResult == 4)
     {
         scaleFromBand();
@@ -215,8 +209,7 @@ void clearMeasurements()
     Ov3d_Sphere_Marker_Delete_All();
     NWPW = 0;
     updateSelectButton();
-    if (const auto& hide = measureHooks().hideLookAtButton)
-        hide();
+    measureUi().setLookAtVisible(false);
 }
 
 void showMeasurementsAndBillboards(bool down)

@@ -1,10 +1,10 @@
 #include "measure/MeasureState.h"
 
 #include "measure/VertexMarking.h"
+#include "measure/MeasureUi.h"
 #include "measure/ViewClicks.h"
 
 #include "engine/ov3dx.h"
-#include "models/AddModels.h"
 #include "shell/ClickRouter.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -90,27 +90,6 @@ void set3(float* a, float x, float y, float z)
     a[2] = z;
 }
 
-// The model subsystem's add, as the add command runs it for a file handed over by code.
-bool addToScene(const std::string& path)
-{
-    mx::models::AddContext context;
-    std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
-    std::copy_n(Offset, 3, context.offset.begin());
-    context.imported = &TSImportedFiles;
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
-    const mx::models::AddResult result = mx::models::addModelsToScene({path}, context);
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
-    Ov3d_RenderOpenGLScene();
-    return result.filesRead > 0;
-}
-
-MeasureHooks defaultHooks()
-{
-    MeasureHooks hooks;
-    hooks.addModelToScene = addToScene;
-    return hooks;
-}
-
 } // namespace
 
 bool digiArmed()
@@ -151,17 +130,6 @@ std::optional<TacticalGrid>& tacticalGrid()
     return g_grid;
 }
 
-MeasureHooks& measureHooks()
-{
-    static MeasureHooks hooks = defaultHooks();
-    return hooks;
-}
-
-void resetMeasureHooks()
-{
-    measureHooks() = defaultHooks();
-}
-
 MeasureRunCounters& runCounters()
 {
     return g_counters;
@@ -175,6 +143,7 @@ void createMeasureList()
 
 void resetMeasureState()
 {
+    joinMeasureUi(nullptr);
     resetViewClickState();
     resetVertexMarking();
     delete measureData_ListPtr;

@@ -5,6 +5,7 @@
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
+#include "measure/MeasureUi.h"
 #include "models/ModelOpen.h"
 #include "models/ModelsState.h"
 #include "platform/TextUtil.h"
@@ -30,8 +31,7 @@ void logLine(const std::string& text)
 void showLookAt()
 {
     if (!ConfiguredForSolar)
-        if (const auto& show = mx::measure::measureHooks().showLookAtButton)
-            show();
+        mx::measure::measureUi().setLookAtVisible(true);
 }
 
 void sendBandLook(int depthTest)

@@ -4,6 +4,7 @@
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "shell/Geodesy.h"
+#include "view/Billboards.h"
 
 #include <cstring>
 
@@ -30,14 +31,11 @@ void AddLineToScene(const std::string& Name, const TGIS_Point3D& P0, const TGIS_
 
 void AddPointToScene(const TGIS_Point3D& P, TColor TC, float Pivot, bool IsBillboardIcon)
 {
-    const auto& make = mx::measure::measureHooks().makeBillboard;
-    if (!make)
-        return;
     const double position[3] = {P.X - OC(0), P.Y - OC(1), P.Z - OC(2)};
     const double pivot[3] = {position[0], position[1], position[2] + Pivot};
     float rgb[3];
     mx::measure::colorToRgb(TC, rgb);
-    make(position, pivot, SelectedName, rgb, false, IsBillboardIcon);
+    MakeBillboard(position, pivot, SelectedName, rgb, false, IsBillboardIcon);
 }
 
 namespace mx::measure

@@ -12,8 +12,7 @@ void AddLineToScene(const std::string& Name, const TGIS_Point3D& P0, const TGIS_
                     int width);
 
 // Places a billboard at P (project coordinates) showing SelectedName, its picture raised by Pivot
-// [m] above the point; an icon when IsBillboardIcon is set. Nothing when no billboard maker is
-// wired.
+// [m] above the point; an icon when IsBillboardIcon is set.
 void AddPointToScene(const TGIS_Point3D& P, TColor TC, float Pivot, bool IsBillboardIcon = false);
 
 namespace mx::measure

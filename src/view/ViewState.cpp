@@ -3,6 +3,7 @@
 #include "view/Billboards.h"
 #include "view/NavigationState.h"
 #include "view/SphereMarkers.h"
+#include "view/ViewUi.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ namespace mx::view
 
 void resetViewState()
 {
+    joinViewUi(nullptr);
     resetNavigationState();
     resetBillboardState();
     resetSphereMarkerState();

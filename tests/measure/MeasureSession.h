@@ -51,13 +51,9 @@ inline void toLocal(const TGIS_Point3D& p, double local[3])
 struct Session
 {
     // Opens a copy of the sample house, or the model given (a file set up by the caller).
-    explicit Session(const std::string& model = {})
-        : saved(mx::measure::measureHooks()), session(options(model.empty() ? houseCopy() : model))
-    {
-    }
+    explicit Session(const std::string& model = {}) : session(options(model.empty() ? houseCopy() : model)) {}
     ~Session()
     {
-        mx::measure::measureHooks() = saved;
         mx::measure::resetMeasureState();
         Ov3d_Clear();
         mx::shell::closeComprehensiveLog();
@@ -78,7 +74,6 @@ struct Session
     std::string panel(int i) { return form().StatusPanels[i]->text().toStdString(); }
 
     test::TempHome files;
-    mx::measure::MeasureHooks saved;
     test::DialogScriptGuard dialogs; // made before the window, so it outlives it
     test::MainFormSession session;
 };

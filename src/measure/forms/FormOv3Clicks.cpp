@@ -126,18 +126,8 @@ void connectViewClicks(TFormOv3& form)
     hooks.visibilityCount = mx::measure::visibilityCountAt;
     fillBillboardDialogHooks(form);
     connectPlaceCommands(form);
-    if (!mx::measure::measureHooks().makeBillboard)
-        mx::measure::measureHooks().makeBillboard = [](const double position[3], const double pivot[3],
-                                                       const std::string& name, const float rgb[3],
-                                                       bool measuring, bool icon)
-        { return MakeBillboard(position, pivot, name, rgb, measuring, icon); };
     if (form.LookAtBtn)
         QObject::connect(form.LookAtBtn, &QToolButton::clicked, &form, [&form] { LookAtBtnClick(form); });
-    mx::measure::measureHooks().lookAt = [&form]
-    {
-        form.LookAtBtn->setChecked(true);
-        LookAtBtnClick(form);
-    };
     auto& router = mx::shell::clickRouter();
     router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,
                         [](mx::shell::ClickContext& c)

@@ -17,6 +17,7 @@
 #include "shell/forms/BindCommand.h"
 #include "view/ControlPoints.h"
 #include "view/GoToPlace.h"
+#include "view/ViewUi.h"
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/ModelState.h"
@@ -41,8 +42,8 @@ bool markPlace(const TGIS_Point3D& p)
         ShowMessage("Out of model");
         return false;
     }
-    if (const auto& prepare = mx::measure::measureHooks().prepareTextBillboard)
-        prepare(2);
+    if (mx::view::ViewUi* ui = mx::view::viewUi())
+        ui->chooseBillboardSize(2);
     AddPointToScene(p, kRed, 1.0f);
     return true;
 }

@@ -13,7 +13,6 @@
 #include "shell/KorvelMessages.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
-#include "view/ViewInput.h"
 
 void TFormOv3::SolarpanelMnuClick(QObject* /*Sender*/)
 {
@@ -89,6 +88,4 @@ void connectPanelsCommands(TFormOv3& form)
     bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);
     bindCommand(form, form.Sortpanels1, &TFormOv3::Sortpanels1Click);
     bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
-    // The arrow keys belong to the tools dialog's fields while it is shown.
-    mx::view::navigationHooks().toolsDialogVisible = [] { return Form_M && Form_M->isVisible(); };
 }

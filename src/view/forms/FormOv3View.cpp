@@ -230,11 +230,4 @@ void connectViewCommands(TFormOv3& form)
         bindCommand(form, form.FOVSpinButton->findChild<QToolButton*>("FOVSpinButtonUp"),
                     &TFormOv3::FOVSpinButtonUpClick);
     }
-    // The marker count in the main window's caption whenever a marker is recorded.
-    mx::view::signPalette().showMarkerCount = [](int count)
-    {
-        if (FormOv3)
-            FormOv3->setWindowTitle(QString::fromStdString(
-                mx::view::markerCountCaption(FormOv3->windowTitle().toStdString(), count)));
-    };
 }

@@ -1,0 +1,148 @@
+#pragma once
+// The main window opened on a copy of the sample house by the real model-open command, with a
+// module table in the data folder, dialogs from the script: the program as users reach it. Also
+// helpers that find the pixel of a model point and post the engine's messages.
+
+#include "engine/Engine.h"
+#include "core/PanelStruct.h"
+#include "engine/ov3dx.h"
+#include "engine/overlay/Overlay.h"
+#include "shell/Geodesy.h"
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
+#include "shell/forms/Unit1.h"
+
+#include "support/Fixtures.h"
+#include "support/MainFormSession.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace apptest
+{
+
+// The sample house's offset file puts file coordinates at easting 700000, northing 3550000.
+inline constexpr double kEast = 700000.0, kNorth = 3550000.0;
+
+// A point of the house's south roof (x -6..6, y -4..0 in the file's metres) on its surface.
+inline TGIS_Point3D roofPoint(double x, double y)
+{
+    return {kEast + x, kNorth + y, GetZFromXY(kEast + x, kNorth + y), 0};
+}
+
+// The pixel of the engine's window whose model point lies nearest to p in plan; (-1, -1) when no
+// pixel within 0.3 m shows the model there.
+inline QPoint pixelNearest(QWidget* gl, const TGIS_Point3D& p)
+{
+    QPoint best(-1, -1);
+    double bestDistance = 0.3;
+    for (int y = 31; y < gl->height(); y += 2)
+        for (int x = 0; x < gl->width(); x += 2)
+        {
+            int hit = 0;
+            char layer[256], item[256];
+            float rgb[3];
+            double local[3];
+            if (!Ov3d_Get_Mesh_Location_At_Point(x, y - 30, &hit, local, layer, item, rgb))
+                continue;
+            const double d = std::hypot(local[0] + OC(0) - p.X, local[1] + OC(1) - p.Y);
+            if (d < bestDistance)
+            {
+                bestDistance = d;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
+}
+
+inline void postEngineMessage(TFormOv3& form, long long wParam)
+{
+    QCoreApplication::postEvent(&form, new Ov3dMessageEvent(OV3D_MSG_MESH_LOCATION, wParam, 1));
+    QCoreApplication::sendPostedEvents(&form);
+}
+
+inline std::vector<std::string> measureIds()
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < Ov3d_MeasureList_Get_Count(); ++i)
+    {
+        char id[80] = "";
+        Ov3d_MeasureList_Get_Item(i, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ids.emplace_back(id);
+    }
+    return ids;
+}
+
+inline std::vector<std::string> layerNames()
+{
+    std::vector<std::string> names;
+    char name[256] = "";
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+        names.emplace_back(name);
+    return names;
+}
+
+inline std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == extension)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+class HouseWindow : public ::testing::Test
+{
+protected:
+    HouseWindow() : session(options()) {}
+    ~HouseWindow() override { Ov3d_Clear(); }
+
+    static test::MainFormOptions options()
+    {
+        test::MainFormOptions o;
+        o.beforeStart = [](const std::string& home)
+        {
+            std::filesystem::create_directories(home + "Korvel_");
+            std::ofstream(home + "Korvel_/Panels.csv")
+                << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
+                   "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
+            GlobalARGVforDebug = test::copySampleHouse(home + "site/");
+        };
+        o.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
+        return o;
+    }
+    TFormOv3& form() { return session.form(); }
+
+    test::DialogScriptGuard dialogs; // made before the window, so it outlives it
+    test::MainFormSession session;
+};
+
+// Sets the engine's rubber band to two mesh points (project coordinates), as two picks leave it.
+inline void setBand(const TGIS_Point3D& p1, const TGIS_Point3D& p2)
+{
+    auto& band = mx::engine::instance().overlay().rubberBand;
+    band.clear();
+    band.point1.hit = band.point2.hit = 2;
+    const TGIS_Point3D* ends[2] = {&p1, &p2};
+    double* xyz[2] = {band.point1.xyz, band.point2.xyz};
+    for (int k = 0; k < 2; ++k)
+    {
+        xyz[k][0] = ends[k]->X - OC(0);
+        xyz[k][1] = ends[k]->Y - OC(1);
+        xyz[k][2] = ends[k]->Z - OC(2);
+    }
+    band.clicks = 2;
+}
+
+} // namespace apptest
