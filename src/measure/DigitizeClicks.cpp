@@ -6,7 +6,7 @@
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -51,7 +51,7 @@ void addSegment(const std::string& name, const WAYPOINT& a, const WAYPOINT& b, f
 {
     MEASURE_DATA item{};
     float rgb[3];
-    colorToRgb(GlobalColor, rgb);
+    mx::view::colorToRgb(GlobalColor, rgb);
     double v1[3] = {a.X, a.Y, a.Z}, v2[3] = {b.X, b.Y, b.Z}, zero1[3] = {}, zero2[3] = {};
     Ov3d_MeasureList_Add_Item(name.c_str(), 1, 0, 0, width, rgb, v1, v2, zero1, zero2);
     (void)item;

@@ -6,7 +6,7 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
 #include "measure/Rubberband.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "core/Geometry.h"
 #include "shell/ModelState.h"
 

@@ -5,7 +5,7 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
 #include "measure/MeasureUi.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -114,7 +114,7 @@ void DoSaveMeasuring(const MEASURE_DATA* ptr)
     LastmeasuredArea = MeasuredArea;
     SelectedName = result.name.empty() ? randomName() : result.name;
     float rgb[3];
-    mx::measure::colorToRgb(result.color, rgb);
+    mx::view::colorToRgb(result.color, rgb);
     Ov3d_MeasureList_Add_Current(SelectedName.c_str(), mx::measure::measureLineWidth(result.sizeIndex), rgb);
     SHOWBILLBOARD = result.label;
     if (SHOWBILLBOARD)

@@ -8,7 +8,7 @@
 #include "measure/MeasureUi.h"
 #include "measure/PolygonGeometry.h"
 #include "measure/Rubberband.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "measure/ShapeExport.h"
 #include "measure/TexturedRoof.h"
 #include "platform/AtomicWrite.h"

@@ -6,6 +6,7 @@
 // Only the user-interface thread touches it.
 
 #include "core/PanelStruct.h"
+#include "view/ViewState.h"
 
 #include <memory>
 #include <optional>
@@ -20,42 +21,38 @@ extern MeasureDataList* measureData_ListPtr;
 
 // ---- Rubber band -------------------------------------------------------------------------------
 // Points 0..2 and the obstruction point [local m], their hit flags (2 found on the mesh, 0 not)
-// and screen positions [px], and the band's lengths [m].
-extern int hitFlag0, hitFlag1, hitFlag2, hitFlagObstruction;
+// and screen positions [px], and the band's lengths [m]. Points 1 and 2 with their hit flags are
+// the look-at's observer and target, in the view's state (view/ViewState.h).
+extern int hitFlag0, hitFlagObstruction;
 extern int hitFlagObserver; // 1 at start; the band's reset clears it
 extern int screenX0, screenX1, screenX2, screenY0, screenY1, screenY2, screenXObstruction, screenYObstruction;
-extern double xyzArray0[3], xyzArray1[3], xyzArray2[3], xyzArrayObstruction[3], xyzDeltaArray[3],
-    XYZDeltaArrayObstruction[3], xyzDeltaArrayNoData[3], xyzDeltaArrayObserver[3];
+extern double xyzArray0[3], xyzArrayObstruction[3], xyzDeltaArray[3], XYZDeltaArrayObstruction[3],
+    xyzDeltaArrayNoData[3];
 extern double rubberbandDistance, obstructionDistance, nodataDistance;
 
 // ---- Measurement results (project coordinates unless "Local") ------------------------------------
-extern double GlobalX1, GlobalY1, GlobalZ1, GlobalX2, GlobalY2, GlobalZ2;
+// The first point, GlobalX1..Z1, is the view's clicked point (view/ViewState.h).
+extern double GlobalX2, GlobalY2, GlobalZ2;
 extern double LocalX1, LocalY1, LocalZ1, LocalX2, LocalY2, LocalZ2;
 extern double Dist2D, Dist3D, DDZ;
 extern double AzimuthToTarget; // [deg] clockwise from north
 extern double LastObstructionDistance;
 extern double MeasuredDistance, MeasuredArea, LastmeasuredArea;
 extern std::string GlobalAreaText; // shown once in place of the distance summary
-extern std::string SelectedName;   // name of the measurement being made or picked
 
 // ---- Rubber band: the observer and the measure-list colours ---------------------------------------
 extern double xyzArrayObserver[3];
 extern int screenXObserver, screenYObserver;
 extern float rgbArray2[3];
-extern int haveObserverFlag;
-extern float ObserverElevation;      // observer height above point 1 [m]
 extern std::string GlobalLayerName;  // engine layer under the first picked point
 extern std::string GlobalLayerName2; // engine layer under point 2
 extern int haveObstructionMessageFlag;
 extern float rgbLineArray_ML[3], rgbPoint1Array_ML[3], rgbPoint2Array_ML[3]; // measure-list colours
 
-// ---- Picked measure item and the confirmation -------------------------------------------------------
-extern int SelectedIDX;                                                               // -1 none
-extern double SelectedX1, SelectedY1, SelectedZ1, SelectedX2, SelectedY2, SelectedZ2; // engine frame
-extern int MEASUREOROBSERVER; // 1: a finished band only aims the look-at view
+// ---- The confirmation ------------------------------------------------------------------------------
+// The picked measure item and MEASUREOROBSERVER are the look-at's (view/ViewState.h).
 extern bool SHOWBILLBOARD;
 extern std::string Billboard_Selected_IDText;
-extern std::string MeasureHelp; // "\tDrag from Start to Target. Release  to finish."
 
 // ---- Digitizing mode ----------------------------------------------------------------------------------
 constexpr int MAX_WAYPOINTS = 500;

@@ -1,6 +1,7 @@
 #include "models/ModelsState.h"
 
 #include "models/ModelEvents.h"
+#include "models/VertexMarking.h"
 
 std::string PRODUCERNAME = "Modelux64";
 int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
@@ -25,6 +26,7 @@ void resetModelsState()
     depthTestFlag_ML = pointsFlag_ML = 0;
     ModuleType.clear();
     modelEvents() = {};
+    resetVertexMarking();
 }
 
 } // namespace mx::models

@@ -1,7 +1,7 @@
 // What the "Measure/Billboard" dialog and the digitizing commands ask of the windows reaches the
 // running program: the size choice every billboard made from a label takes, the measurement's
 // details in the dialog's memo, and the block's colour dialog.
-#include "HouseWindow.h"
+#include "support/HouseWindow.h"
 
 #include "measure/MeasureState.h"
 #include "panels/forms/PanelsControls.h"
@@ -21,7 +21,7 @@
 namespace
 {
 
-using namespace apptest;
+using namespace test;
 
 // The height [m] of the engine's last billboard.
 double lastBillboardHeight()

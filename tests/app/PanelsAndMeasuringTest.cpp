@@ -1,7 +1,7 @@
 // The panel layout and measuring as users reach them: the menu items and tool buttons of the main
 // window that connectAllCommands wires, the router's tools fed with clicks and with the engine's
 // messages, on the sample house.
-#include "HouseWindow.h"
+#include "support/HouseWindow.h"
 
 #include "app/ProcessSetup.h"
 #include "core/FixedText.h"
@@ -59,7 +59,7 @@
 namespace
 {
 
-using namespace apptest;
+using namespace test;
 
 // After the process-wide reset nothing of the panels or of measuring is left.
 void expectNoPanelOrMeasureState()

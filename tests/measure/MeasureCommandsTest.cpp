@@ -8,7 +8,7 @@
 #include "measure/MeasureCommands.h"
 #include "measure/MeasureRecords.h"
 #include "measure/Rubberband.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "view/Billboards.h"
 

@@ -6,7 +6,7 @@
 #include "gis/VectorLayer.h"
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureRecords.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "gis/VectorLayer.h"
 #include "collada/EpsgTag.h"
 #include "measure/DigitizeModes.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "measure/ShapeExport.h"
 
 #include "support/Fixtures.h"

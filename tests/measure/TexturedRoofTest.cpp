@@ -5,7 +5,7 @@
 
 #include "collada/EpsgTag.h"
 #include "measure/MeasureFiles.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "measure/TexturedRoof.h"
 #include "platform/Process.h"
 #include "platform/IniFile.h"

@@ -7,16 +7,12 @@
 #include "measure/PhotoClicks.h"
 #include "panels/forms/Unit_M.h"
 #include "measure/Rubberband.h"
-#include "measure/VertexMarking.h"
 #include "measure/ViewClicks.h"
 #include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
-#include "measure/forms/FormOv3LookAt.h"
-#include "measure/forms/FormOv3Place.h"
 #include "view/Billboards.h"
-#include "measure/forms/FormOv3Place.h"
 #include "view/Billboards.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
@@ -37,26 +33,6 @@
 
 namespace
 {
-
-// "Mark above the clicked Z": asks the bias and range, then marks.
-void AboveprovidedH1Click()
-{
-    const auto clicked = static_cast<float>(GlobalZ1 + OC(2));
-    std::string answer =
-        mx::platform::format("%.1f %.1f", static_cast<double>(LastdeltaZ), static_cast<double>(LastRAD));
-    if (!MyInputQuery(mx::platform::format("Marked elevation is %.1f", static_cast<double>(clicked)),
-                      "Elevation bias (it can be negative) and range", answer))
-        return;
-    const auto values = mx::measure::parseBiasAndRange(answer);
-    if (!values)
-    {
-        ShowMessage("Please give the bias and the range, e.g. 1.5 3");
-        return;
-    }
-    LastdeltaZ = values->first;
-    LastRAD = values->second;
-    mx::measure::AddLineTemporary(2, LastdeltaZ, LastRAD);
-}
 
 // The billboard dialog for a text label: the "Measure/Billboard" tools dialog with its name,
 // colour, anchor height and static flag.
@@ -125,9 +101,6 @@ void connectViewClicks(TFormOv3& form)
     hooks.obliqueLookup = mx::measure::obliqueLookupAt;
     hooks.visibilityCount = mx::measure::visibilityCountAt;
     fillBillboardDialogHooks(form);
-    connectPlaceCommands(form);
-    if (form.LookAtBtn)
-        QObject::connect(form.LookAtBtn, &QToolButton::clicked, &form, [&form] { LookAtBtnClick(form); });
     auto& router = mx::shell::clickRouter();
     router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,
                         [](mx::shell::ClickContext& c)
@@ -155,20 +128,4 @@ void connectViewClicks(TFormOv3& form)
                               return true;
                           });
     connectItemMenu(form);
-    router.setShiftRightClickHandler(
-        [&form](int screenX, int screenY)
-        {
-            // The vertex-marking choices for the point the click left in GlobalX1..Z1.
-            QMenu menu(&form);
-            QAction* close = menu.addAction("Mark close vertices");
-            close->setStatusTip("Mark all vertices clser then 2 m horizontally");
-            QAction* above = menu.addAction("Mark above the clicked Z");
-            above->setStatusTip("Mark all vertices in Radius 35 and above the provided H");
-            QAction* chosen = menu.exec(QPoint(screenX, screenY));
-            if (chosen == close)
-                mx::measure::AddLineTemporary(1, 0.0f, 2.0f);
-            else if (chosen == above)
-                AboveprovidedH1Click();
-            return true;
-        });
 }

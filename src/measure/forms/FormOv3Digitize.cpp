@@ -102,6 +102,8 @@ void connectDigitizeCommands(TFormOv3& form)
 {
     bindCommand(form, form.DigitizeBtn, &TFormOv3::DigitizeBtnClick);
     bindCommand(form, form.DigitizeDropdownMnu, &TFormOv3::DigitizeDropdownMnuPopup);
+    // Opening the marking menu of a Shift+right click resets the digitizing kind as well.
+    bindCommand(form, form.ShiftRightClickPopupmenu, &TFormOv3::DigitizeDropdownMnuPopup);
     bindCommand(form, form.Roofs1, &TFormOv3::Roofs1Click);
     bindCommand(form, form.Line1, &TFormOv3::Line1Click);
     bindCommand(form, form.Eelevatedpolygon1, &TFormOv3::Eelevatedpolygon1Click);

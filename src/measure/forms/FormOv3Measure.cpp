@@ -31,6 +31,7 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 #include "view/Billboards.h"
+#include "view/ViewEvents.h"
 #include "solar/SiteAddress.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/MainWindowControls.h"
@@ -185,6 +186,13 @@ void prepareMainForm(TFormOv3& form)
 
 void joinMeasureObservers()
 {
+    // A higher or lower observer may see past what blocked the band's line of sight, or not.
+    mx::view::viewEvents().observerElevationChanged.join("measure",
+                                                         []
+                                                         {
+                                                             if (rubberbandDistance > 0.5)
+                                                                 CheckObstruction();
+                                                         });
     mx::models::modelEvents().modelOpened.join("measure",
                                                [](const std::string&)
                                                {

@@ -21,8 +21,8 @@ namespace mx::measure
 // reset (hit flags cleared, status panels emptied). src/app joins it to the shell's formSetUp.
 void prepareMainForm(TFormOv3& form);
 
-// Joins measuring to what the model files report: a model that has been opened loads the
-// tactical grid beside it.
+// Joins measuring to what the model files and the view report: a model that has been opened
+// loads the tactical grid beside it; a changed observer elevation looks again for an obstruction.
 void joinMeasureObservers();
 
 } // namespace mx::measure

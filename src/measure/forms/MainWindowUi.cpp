@@ -6,7 +6,6 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
 #include "measure/Rubberband.h"
-#include "measure/forms/FormOv3LookAt.h"
 #include "panels/PanelGeometry.h"
 #include "panels/PanelNames.h"
 #include "panels/PanelsState.h"
@@ -136,7 +135,7 @@ public:
     void lookAt() override
     {
         m_form.LookAtBtn->setChecked(true);
-        LookAtBtnClick(m_form);
+        m_form.LookAtBtnClick(nullptr);
     }
     void releaseMeasuringButtons() override
     {

@@ -131,6 +131,7 @@ void TFormOv3::createControls()
     createToolBar();
     createViewArea();
     createItemPopupMenu();
+    createShiftRightClickMenu();
 }
 
 // ==== File ====================================================================================
@@ -324,6 +325,17 @@ void TFormOv3::createItemPopupMenu()
     Showwall1 = addItem(PopupMenu1, this, "Showwall1", "Show all");
     Unselect1 = addItem(PopupMenu1, this, "Unselect1", "Unselect");
     Unselect1->setVisible(false);
+}
+
+// The pop-up menu of a Shift+right click in the view: marking vertices for deletion.
+void TFormOv3::createShiftRightClickMenu()
+{
+    ShiftRightClickPopupmenu = new QMenu(this);
+    ShiftRightClickPopupmenu->setObjectName("ShiftRightClickPopupmenu");
+    Createverticalline1 = addItem(ShiftRightClickPopupmenu, this, "Createverticalline1",
+                                  "Mark close vertices", "Mark all vertices clser then 2 m horizontally");
+    AboveprovidedH1 = addItem(ShiftRightClickPopupmenu, this, "AboveprovidedH1", "Mark above the clicked Z",
+                              "Mark all vertices in Radius 35 and above the provided H");
 }
 
 // The digitize button's drop-down: "Roofs" first and the default, then the other kinds.

@@ -19,6 +19,8 @@
 #include "view/OrbitCamera.h"
 #include "view/SphereMarkers.h"
 #include "view/Viewports.h"
+#include "view/forms/FormOv3LookAt.h"
+#include "view/forms/FormOv3Place.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -217,8 +219,10 @@ void connectViewCommands(TFormOv3& form)
     bindCommand(form, form.FullViewBtn, &TFormOv3::FullViewBtnClick);
     bindCommand(form, form.ZoomInBtn, &TFormOv3::ZoomInBtnClick);
     bindCommand(form, form.ZoomOutBtn, &TFormOv3::ZoomOutBtnClick);
-    // ---- Roaming camera and markers ----
+    // ---- Roaming camera, look-at, places and markers ----
     watchViewPanelSize(form);
+    connectLookAt(form);
+    connectPlaceCommands(form);
     bindCommand(form, form.Viewport1, &TFormOv3::Viewport1Click);
     bindCommand(form, form.Showcamerascenter1, &TFormOv3::Showcamerascenter1Click);
     bindCommand(form, form.Importspheresandcranes, &TFormOv3::ImportspheresandcranesClick);

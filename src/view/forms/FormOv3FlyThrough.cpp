@@ -1,7 +1,5 @@
-#include "measure/forms/FormOv3FlyThrough.h"
+#include "view/forms/FormOv3FlyThrough.h"
 
-#include "measure/MeasureState.h"
-#include "measure/forms/FormOv3LookAt.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
@@ -10,10 +8,12 @@
 #include "shell/ShellHooks.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
 #include "view/FlyThrough.h"
 #include "view/FlyThroughCommands.h"
 #include "view/NavigationState.h"
+#include "view/forms/FormOv3LookAt.h"
 
 #include <QAction>
 #include <QLabel>
@@ -70,22 +70,22 @@ void switchFlyThroughOff(TFormOv3& form)
     mx::view::stopFlyThrough();
     if (form.LookAtBtn)
         form.LookAtBtn->setChecked(false);
-    LookAtBtnClick(form);
+    form.LookAtBtnClick(nullptr);
     SSetTextOv3(3, "");
     showHelp(form, helpBeforeFlyThrough());
 }
 
 } // namespace
 
-void FlytroughVieportClick(TFormOv3& form)
+void TFormOv3::FlytroughVieportClick(QObject* /*Sender*/)
 {
-    if (form.FlytroughVieport->isChecked())
-        switchFlyThroughOn(form);
+    if (FlytroughVieport->isChecked())
+        switchFlyThroughOn(*this);
     else
-        switchFlyThroughOff(form);
+        switchFlyThroughOff(*this);
 }
 
-void ShowFlytroughwaypints1Click(TFormOv3& /*form*/)
+void TFormOv3::ShowFlytroughwaypints1Click(QObject* /*Sender*/)
 {
     const std::string file = KORVEL_T + "FTWP.csv";
     std::string error;
@@ -99,10 +99,6 @@ void ShowFlytroughwaypints1Click(TFormOv3& /*form*/)
 
 void connectFlyThroughCommands(TFormOv3& form)
 {
-    if (form.FlytroughVieport)
-        QObject::connect(form.FlytroughVieport, &QAction::triggered, &form,
-                         [&form] { FlytroughVieportClick(form); });
-    if (form.ShowFlytroughwaypints1)
-        QObject::connect(form.ShowFlytroughwaypints1, &QAction::triggered, &form,
-                         [&form] { ShowFlytroughwaypints1Click(form); });
+    bindCommand(form, form.FlytroughVieport, &TFormOv3::FlytroughVieportClick);
+    bindCommand(form, form.ShowFlytroughwaypints1, &TFormOv3::ShowFlytroughwaypints1Click);
 }

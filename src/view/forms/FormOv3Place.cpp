@@ -1,32 +1,29 @@
-#include "measure/forms/FormOv3Place.h"
+#include "view/forms/FormOv3Place.h"
 
-#include "measure/forms/FormOv3FlyThrough.h"
-#include "measure/forms/FormOv3LookAt.h"
-#include "measure/forms/FormOv3Observer.h"
+#include "view/forms/FormOv3FlyThrough.h"
+#include "view/forms/FormOv3LookAt.h"
+#include "view/forms/FormOv3Observer.h"
 
 #include "engine/ov3dx.h"
-#include "measure/MeasureState.h"
-#include "measure/SceneItems.h"
+#include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/ControlPointGrabber.h"
 #include "shell/Geodesy.h"
+#include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
+#include "shell/ModelState.h"
 #include "shell/ShellState.h"
-#include "view/ViewState.h"
-#include "shell/forms/Unit1.h"
 #include "shell/forms/BindCommand.h"
+#include "shell/forms/Unit1.h"
 #include "view/ControlPoints.h"
 #include "view/GoToPlace.h"
+#include "view/SceneItems.h"
+#include "view/ViewState.h"
 #include "view/ViewUi.h"
-#include "platform/Paths.h"
-#include "shell/KorvelFiles.h"
-#include "shell/ModelState.h"
 
 #include <QAction>
 
 #include <ctime>
-
-double ModelSHIFTX = 0, ModelSHIFTY = 0, ModelSHIFTZ = 0;
 
 namespace
 {
@@ -100,13 +97,13 @@ std::optional<TGIS_Point3D> EnterLatLonAlt()
     return p;
 }
 
-void GotoLatLon1Click(TFormOv3& /*form*/)
+void TFormOv3::GotoLatLon1Click(QObject* /*Sender*/)
 {
     if (const auto p = EnterLatLonAlt())
         markPlace(*p);
 }
 
-void Findmodelshift1Click(TFormOv3& /*form*/)
+void TFormOv3::Findmodelshift1Click(QObject* /*Sender*/)
 {
     const auto p = EnterLatLonAlt();
     if (!p)
@@ -129,7 +126,7 @@ void centreOn(TFormOv3& form, double x, double y, double z)
 
 } // namespace
 
-void Markpoint1Click(TFormOv3& form)
+void TFormOv3::Markpoint1Click(QObject* /*Sender*/)
 {
     std::string answer = " ";
     if (!MyInputQuery("Mark a location", "Enter the coordinate", answer))
@@ -138,10 +135,10 @@ void Markpoint1Click(TFormOv3& form)
     TGIS_Point3D p{place.a, place.b, 0, 0};
     p.Z = GetZFromXY(p.X, p.Y);
     if (markPlace(p))
-        centreOn(form, p.X, p.Y, p.Z);
+        centreOn(*this, p.X, p.Y, p.Z);
 }
 
-void FromPlanora1Click(TFormOv3& form)
+void TFormOv3::FromPlanora1Click(QObject* /*Sender*/)
 {
     std::string error;
     const auto p = mx::view::readExchangeFile(MONITOREDFOLDER + "Zelto.xyz", std::time(nullptr), error);
@@ -150,10 +147,10 @@ void FromPlanora1Click(TFormOv3& form)
         ShowMessage(error);
         return;
     }
-    centreOn(form, p->x, p->y, p->z);
+    centreOn(*this, p->x, p->y, p->z);
 }
 
-void ExportONC1Click(TFormOv3& form)
+void TFormOv3::ExportONC1Click(QObject* /*Sender*/)
 {
     if (Ov3d_Measure_Billboard_Get_Count() < 2)
     {
@@ -166,7 +163,7 @@ void ExportONC1Click(TFormOv3& form)
         return;
     std::string error;
     if (!mx::view::exportControlPointTemplate(file, mx::platform::folderOf(GlobalModelFileName),
-                                              form.ViewPanel->width(), form.ViewPanel->height(), error))
+                                              ViewPanel->width(), ViewPanel->height(), error))
         ShowMessage(error);
 }
 
@@ -178,17 +175,11 @@ void TFormOv3::Help1Click(QObject* /*Sender*/)
 void connectPlaceCommands(TFormOv3& form)
 {
     bindCommand(form, form.Help1, &TFormOv3::Help1Click);
-    if (form.ExportONC1)
-        QObject::connect(form.ExportONC1, &QAction::triggered, &form, [&form] { ExportONC1Click(form); });
-    if (form.GotoLatLon1)
-        QObject::connect(form.GotoLatLon1, &QAction::triggered, &form, [&form] { GotoLatLon1Click(form); });
-    if (form.Findmodelshift1)
-        QObject::connect(form.Findmodelshift1, &QAction::triggered, &form,
-                         [&form] { Findmodelshift1Click(form); });
-    if (form.Markpoint1)
-        QObject::connect(form.Markpoint1, &QAction::triggered, &form, [&form] { Markpoint1Click(form); });
-    if (form.FromPlanora1)
-        QObject::connect(form.FromPlanora1, &QAction::triggered, &form, [&form] { FromPlanora1Click(form); });
+    bindCommand(form, form.ExportONC1, &TFormOv3::ExportONC1Click);
+    bindCommand(form, form.GotoLatLon1, &TFormOv3::GotoLatLon1Click);
+    bindCommand(form, form.Findmodelshift1, &TFormOv3::Findmodelshift1Click);
+    bindCommand(form, form.Markpoint1, &TFormOv3::Markpoint1Click);
+    bindCommand(form, form.FromPlanora1, &TFormOv3::FromPlanora1Click);
     connectFlyThroughCommands(form);
     connectObserverCommands(form);
 }

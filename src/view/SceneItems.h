@@ -15,10 +15,10 @@ void AddLineToScene(const std::string& Name, const TGIS_Point3D& P0, const TGIS_
 // [m] above the point; an icon when IsBillboardIcon is set.
 void AddPointToScene(const TGIS_Point3D& P, TColor TC, float Pivot, bool IsBillboardIcon = false);
 
-namespace mx::measure
+namespace mx::view
 {
 
 // A TColor (0x00BBGGRR) as red, green and blue from 0 to 1.
 void colorToRgb(TColor color, float rgb[3]);
 
-} // namespace mx::measure
+} // namespace mx::view

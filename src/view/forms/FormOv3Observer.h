@@ -5,7 +5,8 @@
 class TFormOv3;
 
 // Changes the observer elevation by step_m (never below 0), tells the engine's observer, moves a
-// shown look-at view with it and looks again for an obstruction on the band.
+// shown look-at view with it and tells the observerElevationChanged observers (measuring looks
+// again for an obstruction on its band).
 void SetObserverElevation(float step_m);
 // Places the observer at (X, Y) (project metres, or latitude and longitude in either order when
 // the model has a coordinate system) eyeHeight_m above the surface, looking along azimuth_deg at

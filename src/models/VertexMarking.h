@@ -11,7 +11,7 @@
 extern float LastdeltaZ; // the last bias asked [m]
 extern float LastRAD;    // the last range asked [m]
 
-namespace mx::measure
+namespace mx::models
 {
 
 // The deletion file's lines with the new region added, sorted, each line once.
@@ -28,4 +28,4 @@ int AddLineTemporary(int mode, float bias, float range);
 
 void resetVertexMarking();
 
-} // namespace mx::measure
+} // namespace mx::models

@@ -1,8 +1,6 @@
-#include "measure/VertexMarking.h"
+#include "models/VertexMarking.h"
 
 #include "engine/ov3dx.h"
-#include "measure/MeasureState.h"
-#include "measure/SceneItems.h"
 #include "models/LayerTable.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
@@ -11,7 +9,9 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
+#include "view/SceneItems.h"
 #include "view/SphereMarkers.h"
+#include "view/ViewState.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +20,7 @@
 float LastdeltaZ = 0.0f;
 float LastRAD = 2.0f;
 
-namespace mx::measure
+namespace mx::models
 {
 
 namespace
@@ -133,4 +133,4 @@ void resetVertexMarking()
     LastRAD = 2.0f;
 }
 
-} // namespace mx::measure
+} // namespace mx::models

@@ -1,12 +1,10 @@
-#include "measure/forms/FormOv3LookAt.h"
+#include "view/forms/FormOv3LookAt.h"
 
 #include "engine/ov3dx.h"
-#include "measure/MeasureCommands.h"
-#include "measure/MeasureState.h"
-#include "models/ModelOpen.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/BindCommand.h"
 #include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
 #include "view/ViewState.h"
@@ -53,18 +51,17 @@ void releasePick(QToolButton* button)
 
 } // namespace
 
-void LookAtBtnClick(TFormOv3& form)
+void TFormOv3::LookAtBtnClick(QObject* /*Sender*/)
 {
+    TFormOv3& form = *this;
     GlobalDeltaLookAtZ = 0.0;
     DeltaLookAtRotate = 0.0;
     for (int i = 0; i < 3; ++i)
         SSetTextOv3(i, "");
     const bool down = form.LookAtBtn->isChecked();
+    // The selection ends as its button's own release ends it.
     if (down && form.SelectMeasuringBtn && form.SelectMeasuringBtn->isChecked())
-    {
-        form.SelectMeasuringBtn->setChecked(false);
-        mx::measure::selectMeasuring(false);
-    }
+        form.SelectMeasuringBtn->click();
     if (down)
     {
         const double s1[3] = {SelectedX1, SelectedY1, SelectedZ1},
@@ -137,5 +134,10 @@ void leaveLookAt(TFormOv3& form)
     if (!form.LookAtBtn || !form.LookAtBtn->isChecked())
         return;
     form.LookAtBtn->setChecked(false);
-    LookAtBtnClick(form);
+    form.LookAtBtnClick(nullptr);
+}
+
+void connectLookAt(TFormOv3& form)
+{
+    bindCommand(form, form.LookAtBtn, &TFormOv3::LookAtBtnClick);
 }

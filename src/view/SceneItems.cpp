@@ -1,10 +1,10 @@
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 
 #include "core/FixedText.h"
-#include "measure/MeasureRecords.h"
-#include "measure/MeasureState.h"
+#include "engine/ov3dx.h"
 #include "shell/Geodesy.h"
 #include "view/Billboards.h"
+#include "view/ViewState.h"
 
 #include <cstring>
 
@@ -18,7 +18,7 @@ void AddLineToScene(const std::string& Name, const TGIS_Point3D& P0, const TGIS_
     data.observer_Flag = 0;
     data.obstruction_Flag = 1;
     data.lineWidth = static_cast<float>(width);
-    mx::measure::colorToRgb(TC, data.rgb_Line_Array);
+    mx::view::colorToRgb(TC, data.rgb_Line_Array);
     const double p0[3] = {P0.X, P0.Y, P0.Z}, p1[3] = {P1.X, P1.Y, P1.Z};
     for (int i = 0; i < 3; ++i)
     {
@@ -26,7 +26,9 @@ void AddLineToScene(const std::string& Name, const TGIS_Point3D& P0, const TGIS_
         data.vertex2[i] = p1[i] - OC(i);
         data.obstruction[i] = data.vertex1[i];
     }
-    mx::measure::addMeasureItem(data);
+    Ov3d_MeasureList_Add_Item(data.id, data.visible_Flag, data.observer_Flag, data.obstruction_Flag,
+                              data.lineWidth, data.rgb_Line_Array, data.vertex1, data.vertex2, data.observer,
+                              data.obstruction);
 }
 
 void AddPointToScene(const TGIS_Point3D& P, TColor TC, float Pivot, bool IsBillboardIcon)
@@ -34,11 +36,11 @@ void AddPointToScene(const TGIS_Point3D& P, TColor TC, float Pivot, bool IsBillb
     const double position[3] = {P.X - OC(0), P.Y - OC(1), P.Z - OC(2)};
     const double pivot[3] = {position[0], position[1], position[2] + Pivot};
     float rgb[3];
-    mx::measure::colorToRgb(TC, rgb);
+    mx::view::colorToRgb(TC, rgb);
     MakeBillboard(position, pivot, SelectedName, rgb, false, IsBillboardIcon);
 }
 
-namespace mx::measure
+namespace mx::view
 {
 
 void colorToRgb(TColor color, float rgb[3])
@@ -48,4 +50,4 @@ void colorToRgb(TColor color, float rgb[3])
     rgb[2] = static_cast<float>((color >> 16) & 255) / 255.0f;
 }
 
-} // namespace mx::measure
+} // namespace mx::view

@@ -1,9 +1,6 @@
-#include "measure/forms/FormOv3Observer.h"
+#include "view/forms/FormOv3Observer.h"
 
 #include "engine/ov3dx.h"
-#include "measure/MeasureState.h"
-#include "measure/Rubberband.h"
-#include "measure/forms/FormOv3LookAt.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelMessages.h"
@@ -16,7 +13,9 @@
 #include "view/LookAt.h"
 #include "view/Observer.h"
 #include "view/Roaming.h"
+#include "view/ViewEvents.h"
 #include "view/ViewState.h"
+#include "view/forms/FormOv3LookAt.h"
 
 #include <QAction>
 #include <QEvent>
@@ -81,8 +80,7 @@ void SetObserverElevation(float step_m)
         Ov3d_Cancel_Mesh_Location_Observer();
     if (lookAtDown())
         aimLookAt();
-    if (rubberbandDistance > 0.5)
-        CheckObstruction();
+    mx::view::viewEvents().observerElevationChanged.notify();
     Ov3d_RenderOpenGLScene();
 }
 
@@ -123,7 +121,7 @@ void KorvelSetObserver(double X, double Y, float eyeHeight_m, float azimuth_deg)
     SelectedX2 = xyzArray2[0];
     SelectedY2 = xyzArray2[1];
     SelectedZ2 = xyzArray2[2];
-    LookAtBtnClick(form);
+    form.LookAtBtnClick(nullptr);
 }
 
 void TFormOv3::ObsElevSpinButtonDownClick(QObject* /*Sender*/)

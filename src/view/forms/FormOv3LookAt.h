@@ -4,6 +4,8 @@
 
 class TFormOv3;
 
-void LookAtBtnClick(TFormOv3& form);
 // Releases the look-at button when it is down and returns to the orbit camera.
 void leaveLookAt(TFormOv3& form);
+
+// Binds the look-at button; part of connectViewCommands.
+void connectLookAt(TFormOv3& form);

@@ -1,16 +1,19 @@
 // The roaming observer on the real main window over the sample house: its elevation and the swap,
-// "Set observer", "View Top", the field-of-view spin, and the cameras' centre and marker import.
-#include "MeasureSession.h"
+// "Set observer", "View Top", the look-at from the band, going to a place, the field-of-view
+// spin, and the cameras' centre and marker import.
+#include "measure/MeasureSession.h"
 
-#include "measure/forms/FormOv3Observer.h"
-#include "measure/forms/FormOv3Place.h"
+#include "view/forms/FormOv3Observer.h"
+#include "view/forms/FormOv3Place.h"
 #include "shell/ControlPointGrabber.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
+#include "view/Billboards.h"
 #include "view/GoToPlace.h"
 #include "view/NavigationState.h"
 #include "view/SphereMarkers.h"
 #include "view/ViewState.h"
+#include "view/forms/FormOv3Navigate.h"
 
 #include "gis/CoordinateSystem.h"
 #include "gis/VectorLayer.h"
@@ -63,6 +66,28 @@ protected:
         SelectedIDX = -1;
         s.form().LookAtBtn->click();
         ASSERT_TRUE(s.form().LookAtBtn->isChecked());
+    }
+
+    // The camera straight down on the roof.
+    static void lookStraightDown()
+    {
+        Ov3d_RotateCamera(0, 90, 0, 0);
+        Ov3d_RenderOpenGLScene();
+    }
+    // The middle pixel of the view panel.
+    QPoint centre() { return {s.form().ViewPanel->width() / 2, s.form().ViewPanel->height() / 2}; }
+    // The project point the engine finds under a panel pixel.
+    static bool pickProject(QPoint p, double project[3])
+    {
+        int hit = 0;
+        char layer[256], item[256];
+        float rgb[3];
+        double local[3];
+        if (!Ov3d_Get_Mesh_Location_At_Point(p.x(), p.y() - 30, &hit, local, layer, item, rgb))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            project[i] = local[i] + OC(i);
+        return true;
     }
 
     measuretest::Session s;
@@ -215,6 +240,66 @@ TEST_F(ObserverCommands, ViewTopLeavesTheLookAtAndLooksStraightDown)
     double angles[3];
     Ov3d_GetCameraAngles(&angles[0], &angles[1], &angles[2]);
     EXPECT_NEAR(angles[0], 90.0, 1e-6);
+}
+
+TEST_F(ObserverCommands, LookAtFollowsTheBandAndRestartsWithoutAddingOffsets)
+{
+    hitFlag1 = hitFlag2 = 2;
+    const double p1[3] = {-4, -30, 0}, p2[3] = {0, 0, 2};
+    std::copy_n(p1, 3, xyzArray1);
+    std::copy_n(p2, 3, xyzArray2);
+    xyzDeltaArrayObserver[2] = 1.5;
+    for (int round = 0; round < 2; ++round)
+    {
+        s.form().LookAtBtn->click(); // down: look from point 1 to point 2
+        ASSERT_TRUE(s.form().LookAtBtn->isChecked());
+        EXPECT_EQ(activeCameraID, 1);
+        double eye[3], centre[3], up = 0, fov = 0;
+        ASSERT_NE(Ov3d_Get_Roaming_Data(activeCameraName, eye, centre, &up, &fov, 1), 0);
+        EXPECT_NEAR(eye[2], 1.5, 1e-9); // raised by the observer elevation once, every time
+        EXPECT_NEAR(centre[0], 0.1, 1e-9);
+        EXPECT_EQ(xyzArray1[2], 0.0);
+        EXPECT_TRUE(std::filesystem::exists(s.modelFolder() + "Measurements/Snap.VPT"));
+        s.form().LookAtBtn->click(); // up: back to the orbit camera
+        EXPECT_EQ(activeCameraID, 0);
+    }
+    xyzDeltaArrayObserver[2] = 0;
+}
+
+TEST_F(ObserverCommands, GoToPlaceMarksOnTheModelAndCentresTheView)
+{
+    Ov3d_Measure_Billboard_Delete_All();
+    lookStraightDown();
+    double point[3];
+    ASSERT_TRUE(pickProject(centre() + QPoint(15, 10), point));
+    s.form().GotoLatLon1->setVisible(true); // the solar configuration hides the item
+    test::expectInput("latitude", mx::platform::format("%.3lf %.3lf", point[0], point[1]));
+    s.form().GotoLatLon1->trigger();
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+    BILLBOARD_DATA b;
+    Get_Billboard_Data(0, b);
+    EXPECT_NEAR(b.position[0] + OC(0), point[0], 1e-3);
+    EXPECT_NEAR(b.pivot[2] - b.position[2], 1.0, 1e-9);
+    delete[] b.imagePtr;
+
+    // A place off the model is not marked at the no-surface height.
+    test::expectInput("latitude", "690000 3540000");
+    test::expectMessageBox("Out of model", test::kIdOk);
+    s.form().GotoLatLon1->trigger();
+    EXPECT_EQ(Ov3d_Measure_Billboard_Get_Count(), 1);
+
+    // The point comes to the centre with the camera's distance and angles kept.
+    double before = 0;
+    Ov3d_GetCameraDistance(&before);
+    Markez(point[0], point[1], point[2]);
+    double centre[3];
+    ASSERT_TRUE(pickProject(
+        QPoint(s.form().ViewPanel->width() / 2, (s.form().ViewPanel->height() - 30) / 2 + 30), centre));
+    EXPECT_NEAR(centre[0], point[0], 0.1);
+    EXPECT_NEAR(centre[1], point[1], 0.1);
+    double after = 0;
+    Ov3d_GetCameraDistance(&after);
+    EXPECT_NEAR(after, before, 1e-6);
 }
 
 TEST_F(ObserverCommands, MarkPointDuringTheLookAtCentresTheOrbitView)

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace apptest
+namespace test
 {
 
 // The sample house's offset file puts file coordinates at easting 700000, northing 3550000.
@@ -145,4 +145,4 @@ inline void setBand(const TGIS_Point3D& p1, const TGIS_Point3D& p2)
     band.clicks = 2;
 }
 
-} // namespace apptest
+} // namespace test
