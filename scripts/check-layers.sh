@@ -17,12 +17,13 @@ layers=(
     "core"
     "shell"
     "view"
-    "photos"
     "collada"
     "models"
+    "photos"
     "panels"
     "solar"
     "measure"
+    "phototools"
     "app"
 )
 

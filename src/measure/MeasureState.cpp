@@ -1,5 +1,6 @@
 #include "measure/MeasureState.h"
 
+#include "measure/MeasureEvents.h"
 #include "measure/MeasureUi.h"
 #include "measure/ViewClicks.h"
 
@@ -136,6 +137,7 @@ void createMeasureList()
 void resetMeasureState()
 {
     joinMeasureUi(nullptr);
+    measureEvents() = {};
     resetViewClickState();
     delete measureData_ListPtr;
     measureData_ListPtr = nullptr;

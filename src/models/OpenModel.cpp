@@ -11,7 +11,6 @@
 #include "models/ModelOpen.h"
 #include "models/ModelReadReport.h"
 #include "models/ModelsState.h"
-#include "photos/PhotosState.h"
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -235,7 +234,7 @@ bool readModel(const std::vector<std::string>& files, const OpenHooks& hooks, Op
     if (hooks.showProgress)
         hooks.showProgress(result.caption);
     dressView();
-    readPhotoCompanions(model);
+    modelEvents().modelPlaced.notify(model, result.photos);
     return true;
 }
 
@@ -253,16 +252,17 @@ void openLogForModuleType()
 // The photo counts in the caption and the help line.
 void showPhotoCounts(OpenResult& result)
 {
-    if (DezeOblique != 0)
+    const ModelPhotos& photos = result.photos;
+    if (photos.oblique != 0)
     {
-        result.caption += "  " + std::to_string(DezeOblique) + " OBLIQUE IMAGES";
-        if (DezeFacades != 0)
-            result.caption += "  " + std::to_string(DezeFacades) + " FACADE IMAGES";
+        result.caption += "  " + std::to_string(photos.oblique) + " OBLIQUE IMAGES";
+        if (photos.facades != 0)
+            result.caption += "  " + std::to_string(photos.facades) + " FACADE IMAGES";
         INDOOR = false;
     }
-    else if (DezeOPK != 0)
+    else if (photos.dronePositions != 0)
     {
-        result.caption += "  " + std::to_string(DezeOPK) + " INDOOR IMAGES";
+        result.caption += "  " + std::to_string(photos.dronePositions) + " INDOOR IMAGES";
         INDOOR = true;
         result.indoorPhotos = true;
         Ov3d_WriteFlag(OV3D_FLAG_BACK_FACES_HIDDEN, 1);
@@ -331,7 +331,6 @@ void prepareOpen()
     TSImportedFiles.clear();
     Ov3d_Clear();
     SCALE = 1.0;
-    forgetPhotoLists();
     modelEvents().sceneCleared.notify();
     prepareRoamingCamera();
     applyTextureLimit();

@@ -5,6 +5,8 @@
 // the further chosen files and the home view. The window chooses the files, shows the result and
 // answers the few questions the open asks of it through OpenHooks.
 
+#include "models/ModelEvents.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,13 +41,14 @@ struct OpenResult
     std::string offsetProblem;  // why the model's offset file was not used; else empty
     std::string caption;        // the main window's caption after the open
     bool objModel = false;      // an OBJ model: the OBJ-only commands apply
+    ModelPhotos photos;         // the photos found with the model
     bool indoorPhotos = false;  // the model has drone (indoor) photos: back faces are hidden
     bool oneCameraHull = false; // its folder holds one "*convexhull.shp": the camera centres can be shown
 };
 
-// Before the file choice: forgets the previous model's panels, imported files, scene, scale and
-// photo lists (the sceneCleared observers are told), prepares the roaming camera "R1" and sets
-// the texture size limit of this open.
+// Before the file choice: forgets the previous model's panels, imported files, scene and scale
+// (the sceneCleared observers forget the rest, such as the photo lists), prepares the roaming camera "R1" and
+// sets the texture size limit of this open.
 void prepareOpen();
 
 // Opens the chosen files (files[0] is the model, the others are added after it) while the engine

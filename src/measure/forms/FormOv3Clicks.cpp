@@ -4,7 +4,6 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureTexts.h"
-#include "measure/PhotoClicks.h"
 #include "panels/forms/Unit_M.h"
 #include "measure/Rubberband.h"
 #include "measure/ViewClicks.h"
@@ -98,8 +97,6 @@ void connectViewClicks(TFormOv3& form)
         Ov3d_RenderOpenGLScene();
     };
     hooks.placeBillboard = [](const double local[3]) { return mx::measure::placeBillboardAt(local); };
-    hooks.obliqueLookup = mx::measure::obliqueLookupAt;
-    hooks.visibilityCount = mx::measure::visibilityCountAt;
     fillBillboardDialogHooks(form);
     auto& router = mx::shell::clickRouter();
     router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,

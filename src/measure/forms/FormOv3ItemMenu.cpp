@@ -5,12 +5,12 @@
 #include "engine/ov3dx.h"
 #include "measure/BillboardClicks.h"
 #include "measure/ItemMenu.h"
+#include "measure/MeasureEvents.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
 #include "measure/forms/UnitIO.h"
 #include "photos/PhotosState.h"
-#include "photos/forms/UnitPhoto.h"
 #include "platform/Paths.h"
 #include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
@@ -74,7 +74,7 @@ bool measureItemPicked(TFormOv3& form, const mx::shell::EnginePick& pick)
     Facade2X = item.vertex2[0] + OC(0);
     Facade2Y = item.vertex2[1] + OC(1);
     Facade2Z = item.vertex1[2] + OC(2);
-    ShowPhotoBigWindow(id, 0, 0);
+    mx::measure::measureEvents().facadeLinePicked.notify(id);
     return true;
 }
 

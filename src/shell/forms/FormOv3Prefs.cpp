@@ -6,6 +6,7 @@
 #include "engine/ov3dx.h"
 #include "platform/IniFile.h"
 #include "shell/Preferences.h"
+#include "shell/ShellEvents.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
@@ -171,7 +172,7 @@ void TFormOv3::M4096Click(QObject* /*Sender*/)
 void TFormOv3::Files1Click(QObject* /*Sender*/)
 {
     mx::shell::FilesMenuInputs inputs;
-    inputs.obliqueCount = DezeOblique;
+    mx::shell::shellEvents().filesMenuOpening.notify(inputs);
     for (int i = 0; i < std::min(NL, kMaxLayers); ++i)
         if (Ov3d_GetLayerOutputFlag(layerName[i]))
             inputs.shownLayers.emplace_back(layerName[i]);

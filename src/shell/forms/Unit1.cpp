@@ -173,7 +173,6 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
     StartClipboardMonitoring();
     GlobalPanel.Length = 0;
     TScam = mx::shell::droneCameraTable();
-    TSOPK.clear();
     originalHelpLabelStyle = LabelForHelp->styleSheet();
 
     std::string failedFolder;

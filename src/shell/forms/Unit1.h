@@ -252,7 +252,7 @@ public:
     QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
     QAction* Help1 = nullptr;           // "Help"
 
-    // ---- Web map and orthophoto (src/photos/forms/FormOv3Photos.cpp) ------------------------------
+    // ---- Web map and orthophoto (src/phototools/forms/FormOv3PhotoTools.cpp) ----------------------
     void ShowonGoggleMap1Click(QObject* Sender);
     void DownloadOrthophoto1Click(QObject* Sender);
     QAction* ShowonGoggleMap1 = nullptr;    // File > "Misc" > "Show on GoggleMap"

@@ -1,6 +1,10 @@
-#include "photos/forms/FormOv3Photos.h"
+#include "phototools/forms/FormOv3PhotoTools.h"
 
+#include "measure/MeasureEvents.h"
+#include "measure/ViewClicks.h"
 #include "photos/WebServices.h"
+#include "phototools/PhotoClicks.h"
+#include "phototools/forms/UnitPhoto.h"
 #include "platform/Process.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -26,8 +30,14 @@ void TFormOv3::DownloadOrthophoto1Click(QObject* /*Sender*/)
         ShowMessage("The orthophoto could not be downloaded.\nDetails in " + services.orthophotoLogFile);
 }
 
-void connectPhotosCommands(TFormOv3& form)
+void connectPhotoToolsCommands(TFormOv3& form)
 {
     bindCommand(form, form.ShowonGoggleMap1, &TFormOv3::ShowonGoggleMap1Click);
     bindCommand(form, form.DownloadOrthophoto1, &TFormOv3::DownloadOrthophoto1Click);
+    auto& clicks = mx::measure::viewClickHooks();
+    clicks.obliqueLookup = mx::phototools::obliqueLookupAt;
+    clicks.visibilityCount = mx::phototools::visibilityCountAt;
+    // A picked facade line opens its photo.
+    mx::measure::measureEvents().facadeLinePicked.join("phototools", [](const std::string& photo)
+                                                       { ShowPhotoBigWindow(photo, 0, 0); });
 }

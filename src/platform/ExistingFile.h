@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace mx::models::detail
+namespace mx::platform
 {
 
 // The existing regular file path names, as spelled or in another letter case; empty when none.
@@ -43,4 +43,4 @@ inline std::string fileToWrite(const std::string& path)
     return existing.empty() ? path : existing;
 }
 
-} // namespace mx::models::detail
+} // namespace mx::platform

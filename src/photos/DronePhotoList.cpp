@@ -1,14 +1,14 @@
-#include "models/CompanionFiles.h"
+#include "photos/DronePhotoList.h"
 
 #include "core/Numbers.h"
-#include "models/detail/ExistingFile.h"
+#include "platform/ExistingFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "core/Geometry.h"
 
 #include <cmath>
 
-namespace mx::models
+namespace mx::photos
 {
 
 namespace
@@ -83,7 +83,7 @@ std::string dronePhotoFile(const std::string& photoFolder, const std::string& im
         return {};
     for (const std::string& candidate : {name + ".jpg", mx::platform::changeExtension(name, ".jpg")})
     {
-        const std::string found = detail::existingFileNoCase(photoFolder + candidate);
+        const std::string found = mx::platform::existingFileNoCase(photoFolder + candidate);
         if (!found.empty())
             return found;
     }
@@ -184,4 +184,4 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
     return result;
 }
 
-} // namespace mx::models
+} // namespace mx::photos

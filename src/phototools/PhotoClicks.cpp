@@ -1,7 +1,8 @@
-#include "measure/PhotoClicks.h"
+#include "phototools/PhotoClicks.h"
 
 #include "photos/ObliquePhotos.h"
 #include "photos/PhotosState.h"
+#include "phototools/ObliqueWindow.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -12,7 +13,7 @@
 
 #include <cstdio>
 
-namespace mx::measure
+namespace mx::phototools
 {
 
 namespace
@@ -79,4 +80,4 @@ bool visibilityCountAt(const double project[3])
     return true;
 }
 
-} // namespace mx::measure
+} // namespace mx::phototools

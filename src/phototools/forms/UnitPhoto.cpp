@@ -1,4 +1,4 @@
-#include "photos/forms/UnitPhoto.h"
+#include "phototools/forms/UnitPhoto.h"
 
 #include <QImageReader>
 #include <QLabel>

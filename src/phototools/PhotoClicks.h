@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace mx::measure
+namespace mx::phototools
 {
 
 // The clicked project point brought back to the model's size before any scaling, about the
@@ -28,4 +28,4 @@ bool obliqueLookupAt(const double project[3]);
 // False, and nothing done, while the model has no oblique photos and no drone photo positions.
 bool visibilityCountAt(const double project[3]);
 
-} // namespace mx::measure
+} // namespace mx::phototools

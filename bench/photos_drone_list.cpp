@@ -1,7 +1,7 @@
 // Converting a drone photo list whose photos are missing, in a folder of many files: the list of
 // 6,000 lines against a folder of 6,000 other photos. The folder is listed once for the whole
 // list; each line's two look-ups are then hash look-ups.
-#include "models/CompanionFiles.h"
+#include "photos/DronePhotoList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +36,7 @@ void DroneListWithMissingPhotos(benchmark::State& state)
     for (auto _ : state)
     {
         const auto result =
-            mx::models::convertDroneList(lines, kFolder, [](const std::string&) { return 1; });
+            mx::photos::convertDroneList(lines, kFolder, [](const std::string&) { return 1; });
         benchmark::DoNotOptimize(result.opkLines.size());
     }
     state.SetItemsProcessed(state.iterations() * count);
