@@ -1,6 +1,5 @@
 #include "app/ProcessSetup.h"
 
-#include "measure/forms/FormOv3Clicks.h"
 #include "measure/forms/FormOv3Measure.h"
 #include "models/forms/FormOv3Models.h"
 #include "panels/forms/FormOv3Panels.h"
@@ -17,7 +16,6 @@ void connectAllCommands(TFormOv3& form)
     connectModelsCommands(form);
     connectSolarCommands(form);
     connectNavigation(form);
-    connectViewClicks(form);
     connectPanelsCommands(form);
     connectMeasureCommands(form);
     connectPhotoToolsCommands(form);

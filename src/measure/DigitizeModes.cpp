@@ -6,6 +6,7 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
 #include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 
@@ -30,10 +31,8 @@ double leadingNumber(const std::string& text)
 // Asks one value of the armed kind; after the dialog, keys work again and the engine takes clicks.
 bool askValue(const std::string& caption, std::string& value)
 {
-    const bool ok = MyInputQuery(caption, "Specify the value (m)", value);
-    STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
-    return ok;
+    const mx::shell::InputBlockedWhileDialog blocked(true);
+    return MyInputQuery(caption, "Specify the value (m)", value);
 }
 
 void armKind(bool line, int polygon, bool facade, bool flytrough)
@@ -151,7 +150,7 @@ void armRoofs()
     DigitizeForMeasuring = false;
     GlobalColor = 0x0000FF;
     NWPW = NWPS = 0;
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp(roofsHelp());
 }
 
@@ -160,7 +159,7 @@ void armArea()
     setDigiArmed(true);
     NWPS = NWPW = 0;
     DigitizeForMeasuring = true;
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp("\tClick on the  vertex points. Rightclick to finish.");
 }
 
@@ -179,12 +178,13 @@ bool armBlock()
     BlockDepth = -std::fabs(leadingNumber(value));
     DIGITIZELINEORPOLYGON = 2;
     DigitizeForMeasuring = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
-    if (const auto colour = measureUi().chooseBlockColour(GlobalColor))
-        GlobalColor = *colour;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    {
+        const mx::shell::InputBlockedWhileDialog blocked;
+        if (const auto colour = measureUi().chooseBlockColour(GlobalColor))
+            GlobalColor = *colour;
+    }
     NWPW = NWPS = 0;
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp("\t Click to start.Rightclick to finish.");
     return true;
 }

@@ -5,6 +5,7 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
 #include "measure/MeasureUi.h"
+#include "shell/ClickRouter.h"
 #include "view/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "platform/TextUtil.h"
@@ -79,7 +80,7 @@ void scaleFromBand()
         Ov3d_MeasureList_Clear();
         Ov3d_Sphere_Marker_Delete_All();
     }
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
 }
 
 } // namespace
@@ -108,7 +109,7 @@ void DoSaveMeasuring(const MEASURE_DATA* ptr)
     }
     if (result.modalResult != 1)
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         return;
     }
     LastmeasuredArea = MeasuredArea;
@@ -123,7 +124,7 @@ void DoSaveMeasuring(const MEASURE_DATA* ptr)
     // Leaving the mode must not wipe the result text the user is reading.
     char status[256] = "";
     Ov3d_StatusBar_Get_Text(status, sizeof status);
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     Ov3d_StatusBar_Set_Text(status);
     showHelp(RegularHelp);
     mx::measure::setBillboardMode(false);
@@ -164,14 +165,14 @@ void startMeasuring(bool down)
     SelectedIDX = -1;
     if (down)
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
-        Ov3d_WriteFlag(OV3D_FLAG_MEASURE_287, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 1);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MEASURE_287, 0);
         showMeasurementsAndBillboards(true);
         showHelp(MeasureHelp);
     }
     else
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         showHelp(RegularHelp);
     }
 }
@@ -179,7 +180,7 @@ void startMeasuring(bool down)
 void selectMeasuring(bool down)
 {
     SSetTextOv3W("");
-    Ov3d_WriteFlag(OV3D_FLAG_SELECTION_MODE, down ? 1 : 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_SELECTION_MODE, down ? 1 : 0);
     if (down)
     {
         releaseButtons();
@@ -196,7 +197,7 @@ void selectMeasuring(bool down)
     }
     else
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         showHelp(RegularHelp);
     }
     SSetTextOv3W("");

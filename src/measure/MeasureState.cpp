@@ -2,7 +2,6 @@
 
 #include "measure/MeasureEvents.h"
 #include "measure/MeasureUi.h"
-#include "measure/ViewClicks.h"
 
 #include "engine/ov3dx.h"
 #include "shell/ClickRouter.h"
@@ -33,7 +32,6 @@ std::string GlobalAreaText;
 double xyzArrayObserver[3];
 int screenXObserver, screenYObserver;
 float rgbArray2[3];
-std::string GlobalLayerName;
 std::string GlobalLayerName2;
 int haveObstructionMessageFlag;
 float rgbLineArray_ML[3], rgbPoint1Array_ML[3], rgbPoint2Array_ML[3];
@@ -138,7 +136,6 @@ void resetMeasureState()
 {
     joinMeasureUi(nullptr);
     measureEvents() = {};
-    resetViewClickState();
     delete measureData_ListPtr;
     measureData_ListPtr = nullptr;
     hitFlag0 = hitFlagObstruction = 0;
@@ -159,7 +156,6 @@ void resetMeasureState()
     std::fill_n(xyzArrayObserver, 3, 0.0);
     screenXObserver = screenYObserver = 0;
     std::fill_n(rgbArray2, 3, 0.0f);
-    GlobalLayerName.clear();
     GlobalLayerName2.clear();
     haveObstructionMessageFlag = 0;
     set3(rgbLineArray_ML, 1, 0, 0);

@@ -44,7 +44,6 @@ extern std::string GlobalAreaText; // shown once in place of the distance summar
 extern double xyzArrayObserver[3];
 extern int screenXObserver, screenYObserver;
 extern float rgbArray2[3];
-extern std::string GlobalLayerName;  // engine layer under the first picked point
 extern std::string GlobalLayerName2; // engine layer under point 2
 extern int haveObstructionMessageFlag;
 extern float rgbLineArray_ML[3], rgbPoint1Array_ML[3], rgbPoint2Array_ML[3]; // measure-list colours

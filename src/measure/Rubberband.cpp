@@ -9,6 +9,7 @@
 #include "models/ModelOpen.h"
 #include "models/ModelsState.h"
 #include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
 #include "shell/ModelState.h"
@@ -227,7 +228,7 @@ void displayRubberbandData(int code)
 
 void setMeshLocationMode(int mode)
 {
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, mode);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, mode);
     if (mode == 0)
         for (int i = 0; i < 4; ++i)
             SSetTextOv3(i, "");

@@ -33,6 +33,10 @@ double GlobalDeltaLookAtZ = 0.0;
 double DeltaLookAtRotate = 0.0;
 
 double GlobalX1 = 0, GlobalY1 = 0, GlobalZ1 = 0;
+int COUNT = 0;
+std::string GlobalLayerName1;
+std::string GlobalLayerName;
+std::vector<std::string> TDigitizedPoints;
 std::string SelectedName;
 double xyzArray1[3] = {}, xyzArray2[3] = {};
 int hitFlag1 = 0, hitFlag2 = 0;
@@ -79,6 +83,10 @@ void resetViewState()
     DeltaLookAtRotate = 0.0;
 
     GlobalX1 = GlobalY1 = GlobalZ1 = 0;
+    COUNT = 0;
+    GlobalLayerName1.clear();
+    GlobalLayerName.clear();
+    TDigitizedPoints.clear();
     SelectedName.clear();
     std::fill_n(xyzArray1, 3, 0.0);
     std::fill_n(xyzArray2, 3, 0.0);

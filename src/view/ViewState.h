@@ -4,6 +4,7 @@
 // user-interface thread touches it.
 
 #include <string>
+#include <vector>
 
 // ---- Orbit camera copies ---------------------------------------------------------------------
 extern double cameraXViewpoint, cameraYViewpoint, cameraZViewpoint; // view point [local m]
@@ -37,6 +38,10 @@ extern double DeltaLookAtRotate;
 // The point of the last click in the view (project coordinates after a plain click, engine
 // coordinates after one with a modifier key or while digitizing); measuring's first point too.
 extern double GlobalX1, GlobalY1, GlobalZ1;
+extern int COUNT;                    // clicks in the view since start
+extern std::string GlobalLayerName1; // engine layer under the first pick of the last click
+extern std::string GlobalLayerName;  // engine layer under its second pick (measuring's first point)
+extern std::vector<std::string> TDigitizedPoints; // one line per right click on the read-out path
 // The name of the billboard or measurement being made, or of the item picked last.
 extern std::string SelectedName;
 // The look-at's observer and target [local m], as the rubber band's points 1 and 2 leave them,

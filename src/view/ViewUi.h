@@ -1,9 +1,10 @@
 #pragma once
-// What the 3D view needs from windows that libraries above it own: the "Measure/Billboard"
+// What the 3D view needs from the windows and libraries above it: the "Measure/Billboard"
 // dialog's width choice (the size of every billboard made from a label, and "Wide" chosen for a
 // marked place), the sign chosen in the sign palette, whether the panel tools dialog or the sign
-// palette is shown (they hold keys and drags off the camera), and the main window's caption with
-// the count of recorded markers. The program joins one implementation in connectAllCommands and
+// palette is shown (they hold keys and drags off the camera), the main window's caption with the
+// count of recorded markers, and what a click shows of measuring (the tactical grid cell and the
+// digitizing block depth). The program joins one implementation in connectAllCommands and
 // tests join their own; every call must be given, so a piece the program forgets to wire is a
 // compile error instead of a silent no-op.
 
@@ -41,6 +42,10 @@ public:
     virtual bool signPaletteVisible() const = 0;
     // A marker was recorded; count is the number of markers of the model's file.
     virtual void showMarkerCount(int count) = 0;
+    // The name of the tactical grid cell that holds a project point; empty when none does.
+    virtual std::string gridCellName(double x, double y) const = 0;
+    // The block depth of the armed digitizing [m] (BlockDepth), shown with each click.
+    virtual double digitizingBlockDepth() const = 0;
 };
 
 // Joins the implementation the view calls (nullptr: none); the caller keeps it alive while joined.

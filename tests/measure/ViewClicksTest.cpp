@@ -4,7 +4,6 @@
 
 #include "measure/BillboardClicks.h"
 #include "measure/DigitizeModes.h"
-#include "measure/ViewClicks.h"
 #include "measure/forms/FormOv3Clicks.h"
 #include "panels/forms/Unit_M.h"
 #include "platform/TextUtil.h"
@@ -41,7 +40,6 @@ class ViewClicks : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mx::measure::resetViewClickState();
         Ov3d_MeasureList_Clear();
         Ov3d_RotateCamera(0, 90, 0, 0); // straight down on the roof
         Ov3d_RenderOpenGLScene();
@@ -49,11 +47,7 @@ protected:
         ASSERT_NE(gl, nullptr);
         QApplication::clipboard()->setText("before");
     }
-    void TearDown() override
-    {
-        mx::shell::hooks().appMessage = nullptr;
-        mx::measure::viewClickHooks() = {};
-    }
+    void TearDown() override { mx::shell::hooks().appMessage = nullptr; }
     // A pixel of the view panel at an offset from its centre.
     QPoint at(int dx, int dy) const { return {gl->width() / 2 + dx, gl->height() / 2 + dy}; }
     // The project point the engine finds under a panel pixel.
@@ -95,48 +89,12 @@ protected:
 
 } // namespace
 
-TEST_F(ViewClicks, ShiftClickReadsOutTheProjectPointToTheMillimetre)
-{
-    const QPoint p = at(7, 5);
-    double expected[3];
-    ASSERT_TRUE(pickProject(p, expected));
-    ASSERT_GT(expected[0], measuretest::kEast); // a UTM point, not a local one
-    test::mouseClick(gl, p, Qt::LeftButton, Qt::ShiftModifier);
-
-    EXPECT_NEAR(FromModel_X, expected[0], 1e-3);
-    EXPECT_NEAR(FromModel_Y, expected[1], 1e-3);
-    EXPECT_NEAR(FromModel_Z, expected[2], 1e-3);
-    const std::string head =
-        mx::platform::format("  X %.2lf Y %.2lf Z %.2lf ", expected[0], expected[1], expected[2]);
-    EXPECT_EQ(statusStrip().rfind(head, 0), 0u) << statusStrip();
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString().rfind(head, 0), 0u);
-    EXPECT_EQ(COUNT, 1);
-
-    // Shift+right: the short copy, the digitized-point line and the exchange point.
-    test::mouseClick(gl, p, Qt::RightButton, Qt::ShiftModifier);
-    ASSERT_EQ(TDigitizedPoints.size(), 1u);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString().rfind(
-                  mx::platform::format("  %.2lf  %.2lf  %.2lf  ", expected[0], expected[1], expected[2]), 0),
-              0u);
-    const std::string zelto = StringFromFile(MONITOREDFOLDER + "Zelto.tmp");
-    EXPECT_EQ(zelto, mx::platform::format("%lf %lf \n", FromModel_X, FromModel_Y));
-}
-
-TEST_F(ViewClicks, ClickOnTheSkyHandsNoPointOnAndLeavesNothingStale)
+// Digitizing takes no vertex from a click on the sky, not even a stale one.
+TEST_F(ViewClicks, DigitizingTakesNoVertexFromTheSky)
 {
     const QPoint sky(2, 32);
     double unused[3];
     ASSERT_FALSE(pickProject(sky, unused));
-    test::mouseClick(gl, at(0, 0), Qt::LeftButton, Qt::ShiftModifier);
-    const double keptX = FromModel_X;
-    QApplication::clipboard()->setText("before");
-
-    test::mouseClick(gl, sky, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(FromModel_X, keptX);
-    EXPECT_EQ(QApplication::clipboard()->text(), "before");
-    EXPECT_EQ(statusStrip(), "No XYZ location found at click.");
-
-    // Digitizing: the sky adds no vertex, not even a stale one.
     mx::measure::armPolygon();
     test::mouseClick(gl, at(0, 0));
     test::mouseClick(gl, sky);

@@ -22,11 +22,15 @@ struct ScriptedViewUi final : mx::view::ViewUi
     bool toolsDialogVisible() const override { return toolsDialog; }
     bool signPaletteVisible() const override { return palette; }
     void showMarkerCount(int count) override { markerCount = count; }
+    std::string gridCellName(double, double) const override { return gridCell; }
+    double digitizingBlockDepth() const override { return blockDepth; }
 
     int size = -1;
     std::optional<mx::view::ChosenSign> sign;
     bool toolsDialog = false, palette = false;
     int markerCount = -1;
+    std::string gridCell;
+    double blockDepth = 0;
     mx::view::ViewUi* previous;
 };
 

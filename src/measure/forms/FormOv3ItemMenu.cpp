@@ -186,7 +186,8 @@ void TFormOv3::Assignlinks1Click(QObject* /*Sender*/)
 void TFormOv3::DoBillboardClick(QObject* /*Sender*/)
 {
     const bool down = DoBillboard->isChecked();
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0); // the rubber band is off while labels are placed
+    // The rubber band is off while labels are placed.
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     mx::measure::setBillboardMode(down);
     LabelForHelpCaption = down ? "\tShift+Click for Billboard" : RegularHelp;
     LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
@@ -207,10 +208,13 @@ void connectItemMenu(TFormOv3& form)
     bindCommand(form, form.Unselect1, &TFormOv3::Unselect1Click);
     bindCommand(form, form.Assignlinks1, &TFormOv3::Assignlinks1Click);
     auto& router = mx::shell::clickRouter();
-    router.setPickHandler(mx::shell::PickKind::MeasureItem, [&form](const mx::shell::EnginePick& pick)
-                          { return measureItemPicked(form, pick); });
-    router.setPickHandler(mx::shell::PickKind::Billboard,
-                          [&form](const mx::shell::EnginePick& pick) { return billboardPicked(form, pick); });
-    router.setPickHandler(mx::shell::PickKind::SphereMarker, [&form](const mx::shell::EnginePick& pick)
-                          { return sphereMarkerPicked(form, pick); });
+    router.registerPickHandler(mx::shell::PickKind::MeasureItem, "measure",
+                               [&form](const mx::shell::EnginePick& pick)
+                               { return measureItemPicked(form, pick); });
+    router.registerPickHandler(mx::shell::PickKind::Billboard, "measure",
+                               [&form](const mx::shell::EnginePick& pick)
+                               { return billboardPicked(form, pick); });
+    router.registerPickHandler(mx::shell::PickKind::SphereMarker, "measure",
+                               [&form](const mx::shell::EnginePick& pick)
+                               { return sphereMarkerPicked(form, pick); });
 }

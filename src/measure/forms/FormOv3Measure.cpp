@@ -1,6 +1,7 @@
 // The measuring commands of the main form and the engine's picks.
 #include "measure/forms/FormOv3Measure.h"
 
+#include "measure/forms/FormOv3Clicks.h"
 #include "measure/forms/FormOv3Tables.h"
 #include "measure/forms/MainWindowUi.h"
 
@@ -149,17 +150,17 @@ void registerMeasureTool(TFormOv3& form)
 void registerPickHandlers(TFormOv3& form)
 {
     auto& router = mx::shell::clickRouter();
-    router.setPickHandler(mx::shell::PickKind::RubberBandDone,
-                          [&form](const mx::shell::EnginePick&)
-                          {
-                              form.Display_Rubberband_Data(3);
-                              // The confirmation switched the mesh-location mode off: measuring ends.
-                              auto& clicks = mx::shell::clickRouter();
-                              if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
-                                  clicks.activeTool() == mx::measure::kMeasureToolName)
-                                  clicks.deactivate();
-                              return true;
-                          });
+    router.registerPickHandler(mx::shell::PickKind::RubberBandDone, "measure",
+                               [&form](const mx::shell::EnginePick&)
+                               {
+                                   form.Display_Rubberband_Data(3);
+                                   // The confirmation switched the mesh-location mode off: measuring ends.
+                                   auto& clicks = mx::shell::clickRouter();
+                                   if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
+                                       clicks.activeTool() == mx::measure::kMeasureToolName)
+                                       clicks.deactivate();
+                                   return true;
+                               });
     // A picked measure item, billboard or sphere marker: FormOv3ItemMenu.cpp.
 }
 
@@ -169,6 +170,7 @@ void connectMeasureCommands(TFormOv3& form)
 {
     bindMeasureControls(form);
     connectDigitizeCommands(form);
+    connectBillboardClicks(form);
     registerMeasureTool(form);
     registerPickHandlers(form);
     joinMainWindowUi(form);

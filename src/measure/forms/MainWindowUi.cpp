@@ -6,6 +6,7 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
 #include "measure/Rubberband.h"
+#include "measure/TacticalGrid.h"
 #include "panels/PanelGeometry.h"
 #include "panels/PanelNames.h"
 #include "panels/PanelsState.h"
@@ -56,6 +57,8 @@ public:
             FormOv3->setWindowTitle(QString::fromStdString(
                 mx::view::markerCountCaption(FormOv3->windowTitle().toStdString(), count)));
     }
+    std::string gridCellName(double x, double y) const override { return GetGridName(x, y); }
+    double digitizingBlockDepth() const override { return BlockDepth; }
 };
 
 class MeasureAnswers final : public mx::measure::MeasureUi

@@ -41,10 +41,11 @@ void connectVertexMarking(TFormOv3& form)
 {
     bindCommand(form, form.Createverticalline1, &TFormOv3::Createverticalline1Click);
     bindCommand(form, form.AboveprovidedH1, &TFormOv3::AboveprovidedH1Click);
-    mx::shell::clickRouter().setShiftRightClickHandler(
-        [&form](int screenX, int screenY)
-        {
-            form.ShiftRightClickPopupmenu->popup(QPoint(screenX, screenY));
-            return true;
-        });
+    mx::shell::clickRouter().registerShiftRightClickHandler("models",
+                                                            [&form](int screenX, int screenY)
+                                                            {
+                                                                form.ShiftRightClickPopupmenu->popup(
+                                                                    QPoint(screenX, screenY));
+                                                                return true;
+                                                            });
 }

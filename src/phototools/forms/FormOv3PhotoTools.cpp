@@ -1,7 +1,8 @@
 #include "phototools/forms/FormOv3PhotoTools.h"
 
 #include "measure/MeasureEvents.h"
-#include "measure/ViewClicks.h"
+#include "shell/ClickRouter.h"
+#include "shell/ControlPointGrabber.h"
 #include "photos/WebServices.h"
 #include "phototools/PhotoClicks.h"
 #include "phototools/forms/UnitPhoto.h"
@@ -34,9 +35,19 @@ void connectPhotoToolsCommands(TFormOv3& form)
 {
     bindCommand(form, form.ShowonGoggleMap1, &TFormOv3::ShowonGoggleMap1Click);
     bindCommand(form, form.DownloadOrthophoto1, &TFormOv3::DownloadOrthophoto1Click);
-    auto& clicks = mx::measure::viewClickHooks();
-    clicks.obliqueLookup = mx::phototools::obliqueLookupAt;
-    clicks.visibilityCount = mx::phototools::visibilityCountAt;
+    // Alt+click shows the best photo of the read-out point, Ctrl+click counts the photos that see
+    // it; without a photo set the click goes on as if the key were not held.
+    mx::shell::clickRouter().addClickStep(
+        "photo look-up", mx::shell::kClickRankLookup,
+        [](mx::shell::ClickContext& click)
+        {
+            const double project[3] = {FromModel_X, FromModel_Y, FromModel_Z};
+            if (click.alt && mx::phototools::obliqueLookupAt(project))
+                return mx::shell::Flow::Done;
+            if (click.ctrl && mx::phototools::visibilityCountAt(project))
+                return mx::shell::Flow::Done;
+            return mx::shell::Flow::Continue;
+        });
     // A picked facade line opens its photo.
     mx::measure::measureEvents().facadeLinePicked.join("phototools", [](const std::string& photo)
                                                        { ShowPhotoBigWindow(photo, 0, 0); });

@@ -7,6 +7,7 @@
 #include "engine/ov3dx.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
+#include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -123,13 +124,13 @@ void DoReport()
 
 bool DefineCustomer()
 {
-    // Keys typed into the dialog must not reach the 3D view.
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
-    STOPKEYACTIVITY = true;
     std::string answer = Customer;
-    const bool confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
-    STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    bool confirmed = false;
+    {
+        // Keys typed into the dialog must not reach the 3D view.
+        const mx::shell::InputBlockedWhileDialog blocked(true);
+        confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
+    }
     if (!confirmed)
         return false;
     Customer = answer;

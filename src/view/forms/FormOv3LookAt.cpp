@@ -1,6 +1,7 @@
 #include "view/forms/FormOv3LookAt.h"
 
 #include "engine/ov3dx.h"
+#include "shell/ClickRouter.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
@@ -45,7 +46,7 @@ void releasePick(QToolButton* button)
     if (button && button->isChecked())
     {
         button->setChecked(false);
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     }
 }
 
@@ -113,7 +114,7 @@ void TFormOv3::LookAtBtnClick(QObject* /*Sender*/)
     if (form.LabelForHelp)
         form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
     Ov3d_Switch_OGL_Camera(activeCameraName);
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, form.LookAtBtn->isChecked() ? 1 : 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_INPUT_BLOCKED, form.LookAtBtn->isChecked() ? 1 : 0);
     SetRoamingColor();
     DisplayAzimuth();
     const bool looking = form.LookAtBtn->isChecked();

@@ -2,6 +2,7 @@
 
 #include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -153,13 +154,13 @@ void TFormOv3::InvertObserverTargetClick(QObject* /*Sender*/)
 
 void TFormOv3::Setobserver1Click(QObject* /*Sender*/)
 {
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
-    STOPKEYACTIVITY = true;
     std::string answer;
-    const bool answered =
-        MyInputQuery("Set observer", "Observer location (X ,Y, Z and direction in degrees)", answer);
-    STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    bool answered = false;
+    {
+        const mx::shell::InputBlockedWhileDialog blocked(true);
+        answered =
+            MyInputQuery("Set observer", "Observer location (X ,Y, Z and direction in degrees)", answer);
+    }
     if (!answered)
         return;
     const auto observer = mx::view::parseObserverAnswer(answer);
