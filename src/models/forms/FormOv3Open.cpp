@@ -108,8 +108,7 @@ void showOpenResult(TFormOv3& form, const mx::models::OpenResult& result)
     if (form.Addmodels && !result.missing)
         form.Addmodels->setVisible(true);
     for (QAction* item : {form.Cropthemodel1, form.Rectifymodel1, form.Shiftthemodel1})
-        if (item)
-            item->setVisible(result.objModel);
+        mx::shell::setItemVisible(item, result.objModel);
     if (result.indoorPhotos && form.BackfaceCullingBtn)
         form.BackfaceCullingBtn->setChecked(true);
     if (form.Showcamerascenter1)

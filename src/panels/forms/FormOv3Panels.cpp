@@ -4,6 +4,7 @@
 #include "collada/PanelFileReader.h"
 #include "collada/PanelSummary.h"
 #include "panels/ModuleTable.h"
+#include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
 #include "panels/forms/PanelCommands.h"
 #include "panels/forms/UnitPanels.h"
@@ -13,6 +14,9 @@
 #include "shell/KorvelMessages.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
+
+#include <QAction>
+#include <QPointer>
 
 void TFormOv3::SolarpanelMnuClick(QObject* /*Sender*/)
 {
@@ -88,4 +92,11 @@ void connectPanelsCommands(TFormOv3& form)
     bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);
     bindCommand(form, form.Sortpanels1, &TFormOv3::Sortpanels1Click);
     bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
+    // Labels shown or removed by code tick "Show labels" as the user's choice does.
+    mx::panels::setLabelTickObserver(
+        [item = QPointer<QAction>(form.ShowpanelsNamesMnu)](bool shown)
+        {
+            if (item)
+                item->setChecked(shown);
+        });
 }

@@ -10,12 +10,15 @@
 namespace
 {
 
+constexpr const char* kBoundProperty = "mx.boundToCommand";
+
 template <class Control, class Signal>
 bool bind(TFormOv3& form, Control* control, Signal signal, TFormOv3Handler handler)
 {
     if (!control || !handler)
         return false;
     QObject::connect(control, signal, &form, [&form, control, handler] { (form.*handler)(control); });
+    control->setProperty(kBoundProperty, true);
     return true;
 }
 
@@ -39,4 +42,9 @@ bool bindCommand(TFormOv3& form, QMenu* menu, TFormOv3Handler handler)
 bool bindCommand(TFormOv3& form, QTimer* timer, TFormOv3Handler handler)
 {
     return bind(form, timer, &QTimer::timeout, handler);
+}
+
+bool isBoundToCommand(const QObject* control)
+{
+    return control && control->property(kBoundProperty).toBool();
 }

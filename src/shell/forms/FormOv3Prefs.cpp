@@ -131,8 +131,7 @@ void TFormOv3::CofigireforSolarPlanning1Click(QObject* /*Sender*/)
         Explore3Dmodels1,   Findunanalyzedmodels1, AddPRJ1,
         ShowPRJ1,           Cleantemporaryfiles1,  Realshapefile1};
     for (QAction* item : fileItems)
-        if (item)
-            item->setVisible(show);
+        mx::shell::setItemVisible(item, show);
 }
 
 void TFormOv3::Imperialunits1Click(QObject* /*Sender*/)
@@ -180,7 +179,7 @@ void TFormOv3::Files1Click(QObject* /*Sender*/)
     inputs.modelFileName = GlobalModelFileName;
 
     const mx::shell::FilesMenuState state = mx::shell::filesMenuState(inputs);
-    Withobliques1->setVisible(state.withObliquesVisible);
+    mx::shell::setItemVisible(Withobliques1, state.withObliquesVisible);
     Showroofplanes1->setChecked(state.showRoofPlanesChecked);
     ShowpanelsNamesMnu->setChecked(state.showLabelsChecked);
     SolarpanelMnu->menuAction()->setVisible(true);
@@ -188,5 +187,5 @@ void TFormOv3::Files1Click(QObject* /*Sender*/)
     ExportONC1->setVisible(state.exportGcpVisible);
     if (!state.todeleteVerticesFile.empty())
         TodeleteVerticesFile = state.todeleteVerticesFile;
-    Cleanthemodel1->setVisible(state.cleanModelVisible);
+    mx::shell::setItemVisible(Cleanthemodel1, state.cleanModelVisible);
 }

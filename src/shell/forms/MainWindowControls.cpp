@@ -7,6 +7,7 @@
 // made, so users never see an empty menu.
 #include "shell/forms/Unit1.h"
 
+#include "shell/forms/ControlsAwaitingCommands.h"
 #include "shell/forms/MainWindowControls.h"
 
 #include <QAction>
@@ -132,6 +133,7 @@ void TFormOv3::createControls()
     createViewArea();
     createItemPopupMenu();
     createShiftRightClickMenu();
+    mx::shell::hideControlsAwaitingCommands(*this);
 }
 
 // ==== File ====================================================================================
@@ -456,6 +458,7 @@ void setControlVisible(QWidget* control, bool visible)
 {
     if (!control)
         return;
+    visible = visible && !awaitsItsCommand(control);
     if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
         for (QAction* action : bar->actions())
             if (bar->widgetForAction(action) == control)
@@ -464,6 +467,12 @@ void setControlVisible(QWidget* control, bool visible)
                 return;
             }
     control->setVisible(visible);
+}
+
+void setItemVisible(QAction* item, bool visible)
+{
+    if (item)
+        item->setVisible(visible && !awaitsItsCommand(item));
 }
 
 } // namespace mx::shell

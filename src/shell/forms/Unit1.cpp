@@ -12,6 +12,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/MainWindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,7 +212,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
     {
         bool folderExists = false;
         SatamsList = mx::shell::customIconFiles(ROZ_Path + "CustomIcons/", folderExists);
-        SimanTactiModeBtn->setVisible(folderExists && !SatamsList.empty());
+        mx::shell::setControlVisible(SimanTactiModeBtn, folderExists && !SatamsList.empty());
     }
 
     // The model-open command shows the main window and opens the command-line model.
