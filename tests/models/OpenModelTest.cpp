@@ -21,7 +21,7 @@ namespace
 {
 
 // The engine started without a window, the process state as at program start, and the open's
-// hooks and the model events recorded in order.
+// calls to the window and the model events recorded in order.
 struct WindowlessOpen : ::testing::Test
 {
     WindowlessOpen()
