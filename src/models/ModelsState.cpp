@@ -1,6 +1,7 @@
 #include "models/ModelsState.h"
 
 #include "models/ModelEvents.h"
+#include "models/ModelOpen.h"
 #include "models/VertexMarking.h"
 
 std::string PRODUCERNAME = "Modelux64";
@@ -15,6 +16,12 @@ std::string ModuleType;
 namespace mx::models
 {
 
+UnzipLimits& unzipLimits()
+{
+    static UnzipLimits limits;
+    return limits;
+}
+
 void resetModelsState()
 {
     PRODUCERNAME = "Modelux64";
@@ -26,6 +33,7 @@ void resetModelsState()
     depthTestFlag_ML = pointsFlag_ML = 0;
     ModuleType.clear();
     modelEvents() = {};
+    unzipLimits() = {};
     resetVertexMarking();
 }
 

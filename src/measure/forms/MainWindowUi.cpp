@@ -75,9 +75,12 @@ public:
         dialog.input.pick.first = p1;
         dialog.input.pick.second = p2;
         dialog.input.pick.moveVector = TGIS_Point3D{0, 0, -9999, 0}; // no snap
-        // A band that starts on a panel proposes moving it onto the corner nearest the band's end.
-        if (const int first = GetPanelIndexFromLayer(GlobalLayerName); first >= 0)
+        // A band that starts on a panel proposes moving that panel onto the corner nearest the
+        // band's end; the last click's layer is the panel the band ends on, so the panel is found
+        // by the band's first point.
+        if (const int first = GetPanelIndexFromCoordinates(p1.X, p1.Y, p1.Z); first >= 0)
         {
+            dialog.input.pick.layerName = GetLayerOfPanel(panels[first]);
             const int second = GetPanelIndexFromCoordinates(p2.X, p2.Y, p2.Z);
             dialog.input.pick.moveVector = SnapTile(p1, p2);
             const TGIS_Point3D& move = dialog.input.pick.moveVector;

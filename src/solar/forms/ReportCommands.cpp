@@ -7,6 +7,7 @@
 #include "engine/ov3dx.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
+#include "platform/Process.h"
 #include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
@@ -21,8 +22,6 @@
 #include "solar/SolarState.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -119,7 +118,7 @@ void DoReport()
     GlobalAnalyzingLevel = 2;
     const std::string html = GenerateMultipleComprehensiveReportCSV();
     if (!html.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(html)));
+        mx::platform::openDocument(html);
 }
 
 bool DefineCustomer()
