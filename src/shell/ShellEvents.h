@@ -4,6 +4,8 @@
 
 #include "core/ObserverList.h"
 
+#include <string>
+
 class TFormOv3;
 
 namespace mx::shell
@@ -19,6 +21,9 @@ struct ShellEvents
     // The File menu is opening: the libraries above fill in what its items depend on that they
     // own (the count of oblique photos).
     mx::core::ObserverList<FilesMenuInputs&> filesMenuOpening;
+    // A long job reported progress (its title and percentage), on the window's thread; at most
+    // every few dozen milliseconds.
+    mx::core::ObserverList<const std::string&, int> jobProgress;
 };
 
 ShellEvents& shellEvents();
