@@ -2,6 +2,7 @@
 
 #include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -339,8 +340,8 @@ int ImportBillboardData(const std::string& B)
                            static_cast<int>(content.entries.size()) - added,
                            static_cast<int>(content.entries.size()), B.c_str()));
     if (!ConfiguredForSolar)
-        if (const auto& visible = mx::measure::measureHooks().setSelectMeasuringVisible)
-            visible(Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
+        mx::measure::measureUi().setSelectMeasuringVisible(
+            Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
     return added;
 }
 

@@ -7,7 +7,7 @@
 #include "measure/IconFiles.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureSaveLoad.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "view/Billboards.h"
 
 #include <QAction>

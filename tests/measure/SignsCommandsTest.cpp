@@ -119,7 +119,7 @@ TEST(Signs, ButtonOpensThePaletteOfTheSignPicturesToPickAndRecolourOne)
     EXPECT_EQ(sign->caption, "TREE");
     EXPECT_EQ(sign->text, "Tree_350");
     EXPECT_DOUBLE_EQ(sign->height_m, 3.5);
-    EXPECT_EQ(sign->colour, 0x0000FFu);
+    EXPECT_EQ(sign->sphereColour, 0x0000FFu);
     // Recoloured: the tree's trunk and leaves are red now, its white ground stays.
     const QImage& picture = *sign->picture;
     EXPECT_EQ(picture.pixel(24, 40), qRgb(255, 0, 0));

@@ -38,11 +38,10 @@ void followButton(const char* tool, bool down)
         router.deactivate();
 }
 
-void clearStatusPanels(TFormOv3& form)
+void clearStatusPanels()
 {
     for (int i = 0; i < 3; ++i)
         SSetTextOv3(i, "");
-    (void)form;
     SSetTextOv3W("");
 }
 
@@ -53,6 +52,7 @@ void registerLocationTool(TFormOv3& form, const char* name, QRadioButton* radio,
     mx::shell::ClickTool tool;
     tool.name = name;
     tool.enterModes = {.engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, mode}}};
+    tool.entered = [radio] { radio->setChecked(true); };
     tool.left = [&form, radio]
     {
         if (radio->isChecked())
@@ -72,6 +72,7 @@ void registerPlacingTools(TFormOv3& form)
     labels.enterModes = billboard;
     labels.entered = [&form]
     {
+        form.DoBillboard->setChecked(true);
         showHelp(form, "\tShift+Click for Billboard");
         SSetTextOv3W("");
     };
@@ -85,6 +86,11 @@ void registerPlacingTools(TFormOv3& form)
     mx::shell::ClickTool signs;
     signs.name = mx::measure::kSignsToolName;
     signs.enterModes = billboard;
+    signs.entered = [&form]
+    {
+        form.SimanTactiModeBtn->setChecked(true);
+        form.SatamImage->setToolTip(QStringLiteral("Click to change sign"));
+    };
     signs.left = [&form]
     {
         form.SimanTactiModeBtn->setChecked(false);
@@ -99,7 +105,11 @@ void registerPlacingTools(TFormOv3& form)
     mx::shell::ClickTool observer;
     observer.name = mx::measure::kObserverTargetToolName;
     observer.enterModes = {.engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 1}, {OV3D_FLAG_MEASURE_287, 0}}};
-    observer.entered = [&form] { showHelp(form, MeasureHelp); };
+    observer.entered = [&form]
+    {
+        form.SelectObservertargetBtn->setChecked(true);
+        showHelp(form, MeasureHelp);
+    };
     observer.left = [&form]
     {
         form.SelectObservertargetBtn->setChecked(false);
@@ -127,7 +137,6 @@ void TFormOv3::SimanTactiModeBtnClick(QObject* /*Sender*/)
     followButton(mx::measure::kSignsToolName, down);
     if (!down)
         return;
-    SatamImage->setToolTip(QStringLiteral("Click to change sign"));
     showFormObjectsModal();
     showHelp(*this, "\tShift+Click for Billboard");
 }
@@ -141,7 +150,7 @@ void TFormOv3::SatamImageClick(QObject* /*Sender*/)
 void TFormOv3::SelectObservertargetBtnClick(QObject* /*Sender*/)
 {
     MEASUREOROBSERVER = 1;
-    clearStatusPanels(*this);
+    clearStatusPanels();
     followButton(mx::measure::kObserverTargetToolName, SelectObservertargetBtn->isChecked());
 }
 

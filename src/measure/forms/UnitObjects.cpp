@@ -286,11 +286,11 @@ void TFormObjects::Close1Click(QObject* /*Sender*/)
     close();
 }
 
-std::optional<TFormObjects::ChosenSign> TFormObjects::chosenSign() const
+std::optional<mx::view::ChosenSign> TFormObjects::chosenSign() const
 {
     if (m_selectedIndex < 0 || m_selected.isNull())
         return std::nullopt;
-    ChosenSign sign;
+    mx::view::ChosenSign sign;
     sign.picture = &m_selected;
     sign.caption = IconName->text().toStdString();
     sign.text = IconText->text().toStdString();
@@ -300,7 +300,7 @@ std::optional<TFormObjects::ChosenSign> TFormObjects::chosenSign() const
     if (height_cm > 0)
         sign.height_m = height_cm / 100.0;
     sign.isStatic = BillboardStaticCheck->isChecked();
-    sign.colour = SphereColor;
+    sign.sphereColour = SphereColor;
     return sign;
 }
 

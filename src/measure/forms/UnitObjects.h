@@ -8,6 +8,7 @@
 #include "measure/SignPalette.h"
 #include "measure/SignTables.h"
 #include "panels/forms/Unit_M.h"
+#include "view/ViewUi.h"
 
 #include <QDialog>
 
@@ -70,18 +71,9 @@ public:
     // Fills the layers table and shows the dialog.
     void Managelayers();
 
-    // The sign chosen in the palette (picture, caption, height [m], static flag, colour);
-    // nullopt while the palette has no sign.
-    struct ChosenSign
-    {
-        const QImage* picture = nullptr;
-        std::string caption;
-        std::string text; // the icon text, drawn above the picture
-        double height_m = 2.0;
-        bool isStatic = false;
-        unsigned colour = 0; // TColor
-    };
-    std::optional<ChosenSign> chosenSign() const;
+    // The sign chosen in the palette: its picture (recoloured when a colour was chosen), caption,
+    // text, height [m], static flag and colour; nullopt while the palette has no sign.
+    std::optional<mx::view::ChosenSign> chosenSign() const;
     // The signs the palette offers, in palette order.
     const std::vector<mx::measure::PaletteSign>& paletteSigns() const { return m_palette; }
     // Which table the "Active signs" page shows.
