@@ -7,16 +7,20 @@
 
 #include "engine/Engine.h"
 #include "engine/scene/Scene.h"
+#include "measure/BillboardClicks.h"
 #include "measure/MeasureState.h"
 #include "measure/forms/UnitObjects.h"
 #include "shell/ClickRouter.h"
 #include "shell/Startup.h"
 #include "platform/TextUtil.h"
 #include "support/Fixtures.h"
+#include "support/ViewInput.h"
+#include "view/Billboards.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -124,6 +128,25 @@ TEST(Signs, ButtonOpensThePaletteOfTheSignPicturesToPickAndRecolourOne)
     const QImage& picture = *sign->picture;
     EXPECT_EQ(picture.pixel(24, 40), qRgb(255, 0, 0));
     EXPECT_EQ(picture.pixel(1, 1), qRgb(255, 255, 255));
+
+    // A Shift+click on the roof places the chosen sign there: named by its caption, as tall as
+    // its text says, its picture below the text, and the mode stays for the next sign.
+    Ov3d_RotateCamera(0, 90, 0, 0);
+    Ov3d_RenderOpenGLScene();
+    auto* gl = form.ViewPanel->findChild<QOpenGLWidget*>();
+    ASSERT_NE(gl, nullptr);
+    const int before = Ov3d_Measure_Billboard_Get_Count();
+    test::mouseClick(gl, {gl->width() / 2, gl->height() / 2}, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), before + 1);
+    BILLBOARD_DATA placed;
+    Get_Billboard_Data(before, placed);
+    delete[] placed.imagePtr;
+    EXPECT_EQ(mx::measure::StripID(placed.id), "TREE");
+    EXPECT_DOUBLE_EQ(placed.height, 3.5);
+    EXPECT_EQ(placed.typeFlag, 2) << "an icon";
+    EXPECT_GT(placed.imageHeight, picture.height()) << "the picture below the text";
+    EXPECT_TRUE(BILLBOARDMODE);
+    EXPECT_EQ(activeTool(), mx::measure::kSignsToolName);
 
     // Another mode ends the sign mode: the button, the billboard mode and the sign picture go.
     form.MeasureButton->click();
