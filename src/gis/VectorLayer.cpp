@@ -150,6 +150,8 @@ OGRFieldType ogrFieldType(FieldType type)
         return OFTInteger64;
     case FieldType::Real:
         return OFTReal;
+    case FieldType::Date:
+        return OFTDate;
     case FieldType::String:
         break;
     }
@@ -175,7 +177,7 @@ bool fillLayer(OGRLayer& out, const VectorLayer& layer, std::string& error)
         for (int i = 0;
              i < static_cast<int>(layer.fields.size()) && i < static_cast<int>(shape.values.size()); ++i)
         {
-            if (layer.fields[i].type == FieldType::String)
+            if (layer.fields[i].type == FieldType::String || layer.fields[i].type == FieldType::Date)
                 feature.SetField(i, shape.values[i].text.c_str());
             else if (layer.fields[i].type == FieldType::Integer)
                 feature.SetField(i, static_cast<GIntBig>(shape.values[i].number));
@@ -455,6 +457,7 @@ bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSyst
         const OGRFieldType type = field->GetType();
         const FieldType ours = type == OFTInteger || type == OFTInteger64 ? FieldType::Integer
                                : type == OFTReal                          ? FieldType::Real
+                               : type == OFTDate                          ? FieldType::Date
                                                                           : FieldType::String;
         layer.fields.push_back({field->GetNameRef(), ours, field->GetWidth(), field->GetPrecision()});
     }
@@ -472,20 +475,18 @@ bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSyst
         }
         layer.shapes.push_back(std::move(shape));
     }
-    if (cs)
+    if (const OGRSpatialReference* reference = in->GetSpatialRef())
     {
-        *cs = CoordinateSystem{};
-        if (const OGRSpatialReference* reference = in->GetSpatialRef())
+        char* wkt = nullptr;
+        if (reference->exportToWkt(&wkt) == OGRERR_NONE && wkt)
         {
-            char* wkt = nullptr;
-            if (reference->exportToWkt(&wkt) == OGRERR_NONE && wkt)
-            {
-                std::string ignored;
-                *cs = CoordinateSystem::fromWkt(wkt, ignored);
-            }
-            CPLFree(wkt);
+            std::string ignored;
+            layer.cs = CoordinateSystem::fromWkt(wkt, ignored);
         }
+        CPLFree(wkt);
     }
+    if (cs)
+        *cs = layer.cs;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Numbers.h"
 #include "models/detail/ExistingFile.h"
 #include "photos/Exif.h"
+#include "photos/FootprintSets.h"
 #include "photos/PhotoSets.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"

@@ -5,8 +5,26 @@ int DezeSlantorExtents = 0;
 TGIS_Point3D ForOBLIpoint = {0, 0, 0, 0};
 double Facade1X = 0, Facade1Y = 0, Facade1Z = 0, Facade2X = 0, Facade2Y = 0, Facade2Z = 0;
 
+SLANTOREXTENT SlantorExtents[mx::photos::kMaxFootprintFiles];
+mx::gis::FeatureLayer* LL = nullptr;
+OBLIQUE GotO8[mx::photos::kMaxCandidates];
+double SHABESH = 0.0;
+mx::photos::GisWorkArea GIS_TMP;
+OBLIQUE OOO[mx::photos::kMaxPhotoList];
+int relevants = 0;
+
 namespace mx::photos
 {
+
+namespace
+{
+ImageLocator images;
+}
+
+ImageLocator& imageLocator()
+{
+    return images;
+}
 
 void resetPhotosState()
 {
@@ -14,6 +32,17 @@ void resetPhotosState()
     DezeSlantorExtents = 0;
     ForOBLIpoint = {0, 0, 0, 0};
     Facade1X = Facade1Y = Facade1Z = Facade2X = Facade2Y = Facade2Z = 0;
+    for (SLANTOREXTENT& file : SlantorExtents)
+        file = SLANTOREXTENT{};
+    LL = nullptr;
+    for (OBLIQUE& candidate : GotO8)
+        candidate = OBLIQUE{};
+    SHABESH = 0.0;
+    GIS_TMP.clear();
+    for (OBLIQUE& photo : OOO)
+        photo = OBLIQUE{};
+    relevants = 0;
+    images.clear();
 }
 
 } // namespace mx::photos
