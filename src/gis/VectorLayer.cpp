@@ -158,9 +158,10 @@ OGRFieldType ogrFieldType(FieldType type)
     return OFTString;
 }
 
-bool fillLayer(OGRLayer& out, const VectorLayer& layer, std::string& error)
+// withFields false writes the shapes alone (a DXF file has no attribute table).
+bool fillLayer(OGRLayer& out, const VectorLayer& layer, bool withFields, std::string& error)
 {
-    for (const auto& field : layer.fields)
+    for (const auto& field : withFields ? layer.fields : std::vector<FieldDef>{})
     {
         OGRFieldDefn definition(field.name.c_str(), ogrFieldType(field.type));
         definition.SetWidth(field.width);
@@ -174,8 +175,9 @@ bool fillLayer(OGRLayer& out, const VectorLayer& layer, std::string& error)
     for (const auto& shape : layer.shapes)
     {
         OGRFeature feature(out.GetLayerDefn());
-        for (int i = 0;
-             i < static_cast<int>(layer.fields.size()) && i < static_cast<int>(shape.values.size()); ++i)
+        for (int i = 0; withFields && i < static_cast<int>(layer.fields.size()) &&
+                        i < static_cast<int>(shape.values.size());
+             ++i)
         {
             if (layer.fields[i].type == FieldType::String || layer.fields[i].type == FieldType::Date)
                 feature.SetField(i, shape.values[i].text.c_str());
@@ -230,7 +232,7 @@ bool writeInto(const fs::path& file, const std::string& driverName, const Vector
         error = QuietErrors::lastMessage("cannot create the layer of " + file.string());
         return false;
     }
-    if (!fillLayer(*out, layer, error))
+    if (!fillLayer(*out, layer, driverName != "DXF", error))
         return false;
     data->FlushCache();
     data.reset();
