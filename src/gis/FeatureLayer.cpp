@@ -383,8 +383,29 @@ std::vector<int> FeatureLayer::uidsMeeting(const Envelope& box) const
 bool FeatureLayer::forEachShape(const std::function<bool(const GisShape& shape)>& visit,
                                 std::string& error) const
 {
+    return forEachShape(visit, Reading{}, error);
+}
+
+bool FeatureLayer::forEachShape(const std::function<bool(const GisShape& shape)>& visit,
+                                const Reading& reading, std::string& error) const
+{
     QuietErrors quiet;
     OGRLayer& layer = *m_impl->layer;
+    // Fields and geometry left out are never decoded: a pass over a large file for one field is
+    // many times faster.
+    std::vector<const char*> ignored;
+    for (int i = 0; !reading.fields.empty() && i < static_cast<int>(m_impl->fields.size()); ++i)
+        if (std::find(reading.fields.begin(), reading.fields.end(), i) == reading.fields.end())
+            ignored.push_back(m_impl->fields[static_cast<std::size_t>(i)].name.c_str());
+    if (!reading.geometry)
+        ignored.push_back("OGR_GEOMETRY");
+    ignored.push_back(nullptr);
+    layer.SetIgnoredFields(ignored.data());
+    struct Restore
+    {
+        OGRLayer& layer;
+        ~Restore() { layer.SetIgnoredFields(nullptr); }
+    } restore{layer};
     layer.ResetReading();
     int uid = 0;
     while (std::unique_ptr<OGRFeature> feature{layer.GetNextFeature()})

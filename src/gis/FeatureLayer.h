@@ -117,9 +117,18 @@ public:
     Envelope boxOf(int uid) const;
     // The uids of the shapes whose boxes meet box, in file order.
     std::vector<int> uidsMeeting(const Envelope& box) const;
+    // What forEachShape reads of each shape: only the fields of the given indexes (all when empty;
+    // the others' values stay null) and, unless geometry is false, its parts, extent, length and area.
+    struct Reading
+    {
+        std::vector<int> fields;
+        bool geometry = true;
+    };
     // Each shape in file order; visit returns false to stop. False when a shape could not be read
     // (error set), true otherwise.
     bool forEachShape(const std::function<bool(const GisShape& shape)>& visit, std::string& error) const;
+    bool forEachShape(const std::function<bool(const GisShape& shape)>& visit, const Reading& reading,
+                      std::string& error) const;
     // The uid of the first shape whose field's text equals text exactly (no query language: the
     // text is compared, never parsed); 0 when there is none or the field does not exist.
     int firstUidWhere(std::string_view field, std::string_view text) const;

@@ -92,7 +92,7 @@ bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, Imag
                 stopped = true;
             return !stopped;
         },
-        problem);
+        {{schema.proj, schema.date}, false}, problem);
     if (!read)
         problem += "\nIts photos are left out.";
     return read && !stopped;
