@@ -22,6 +22,7 @@ namespace
 {
 
 ObliqueSearchUi* searchUi = nullptr;
+PhotoSearchOptions searchOptions;
 
 // Field counts of a drone photo line: the image name and 14 numbers.
 constexpr int kDroneNumbers = 14;
@@ -57,6 +58,11 @@ void setObliqueSearchUi(ObliqueSearchUi* ui)
 ObliqueSearchUi* obliqueSearchUi()
 {
     return searchUi;
+}
+
+PhotoSearchOptions& photoSearchOptions()
+{
+    return searchOptions;
 }
 
 bool isRelevant(const OBLIQUE& photo, const SearchView& view)
@@ -164,8 +170,7 @@ mx::photos::SearchView currentView()
     if (view.viewAzimuth_deg < 0)
         view.viewAzimuth_deg += 360;
     view.flipped = FLIPPED;
-    const mx::photos::ObliqueSearchUi* ui = mx::photos::obliqueSearchUi();
-    view.show360 = ui && ui->showObliques360();
+    view.show360 = mx::photos::photoSearchOptions().show360;
     view.shiftX = OC(0);
     view.shiftY = OC(1);
     return view;

@@ -27,10 +27,16 @@ public:
     virtual void closeObliquePhotoWindow() = 0;
     // Forgets the window's point marker layer, so the next point marker starts a new one.
     virtual void forgetPointMarkers() = 0;
-    // True while Preferences > "Show Obliques 360 deg." is checked: the view's azimuth then no
-    // longer limits the photos.
-    virtual bool showObliques360() const = 0;
 };
+
+// What the menus set for the search.
+struct PhotoSearchOptions
+{
+    // Preferences > "Show Obliques 360 deg." is checked: the view's azimuth no longer limits the
+    // photos.
+    bool show360 = false;
+};
+PhotoSearchOptions& photoSearchOptions();
 
 // The windows' side of the search; nullptr until a main window connected its commands.
 void setObliqueSearchUi(ObliqueSearchUi* ui);

@@ -1,5 +1,7 @@
 #include "photos/PhotosState.h"
 
+#include "photos/ObliquePhotos.h"
+
 int DezeFacades = 0;
 int DezeSlantorExtents = 0;
 TGIS_Point3D ForOBLIpoint = {0, 0, 0, 0};
@@ -43,6 +45,7 @@ void resetPhotosState()
         photo = OBLIQUE{};
     relevants = 0;
     images.clear();
+    photoSearchOptions() = PhotoSearchOptions{};
 }
 
 } // namespace mx::photos
