@@ -1,6 +1,6 @@
 #include "gis/FeatureLayer.h"
 
-#include "gis/detail/VectorOpen.h"
+#include "gis/detail/GisFileOpen.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -260,7 +260,10 @@ std::unique_ptr<FeatureLayer> FeatureLayer::open(const std::string& path, std::s
 {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->data.reset(detail::openVectorFile(path, error));
+    const auto driver = detail::vectorDriverFor(path, error);
+    if (!driver)
+        return nullptr;
+    impl->data.reset(detail::openGisFile(path, {*driver}, error));
     if (!impl->data)
         return nullptr;
     QuietErrors quiet;
