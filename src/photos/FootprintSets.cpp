@@ -5,7 +5,7 @@
 #include "photos/VectorLayers.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
-#include "shell/BackgroundWork.h"
+#include "shell/LongJob.h"
 #include "platform/IniFile.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -221,14 +221,17 @@ int AnalyzeExtentOfslantorSlantor()
     SHABESH = mx::photos::offsetSetting();
     mx::photos::imageLocator().clear(); // photos may have come or gone since the last open
     mx::photos::FootprintAnalysis result;
-    const bool done = mx::shell::runInBackground(
-        "Reading the oblique photo footprints",
-        [&](const mx::shell::WorkProgress& progress)
+    // Read on a worker: a set of many thousand photos takes seconds. Cancelled, the model opens
+    // with the footprint files read so far.
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Reading the oblique photo footprints"},
+        [&](mx::shell::JobControl& job)
         {
-            result = mx::photos::analyzeFootprintFiles(paths, GIS_TMP, mx::photos::imageLocator(), progress);
+            result = mx::photos::analyzeFootprintFiles(paths, GIS_TMP, mx::photos::imageLocator(),
+                                                       [&job](int percent) { return job.progress(percent); });
             return true;
         });
-    if (!done)
+    if (end == mx::shell::JobEnd::Failed)
         result.problems.push_back("The oblique photo footprints could not be read.");
     DezeSlantorExtents = 0;
     LL = nullptr;
