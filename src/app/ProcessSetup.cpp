@@ -6,7 +6,9 @@
 #include "models/ModelsState.h"
 #include "panels/PanelHooks.h"
 #include "panels/PanelsState.h"
+#include "photos/PhotoCompanions.h"
 #include "photos/PhotosState.h"
+#include "phototools/PhotoToolsState.h"
 #include "shell/ModelState.h"
 #include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
@@ -23,18 +25,19 @@ void resetProcessState()
     mx::shell::resetModelState();
     mx::view::resetViewState();
     mx::photos::resetPhotosState();
+    mx::phototools::resetPhotoToolsState();
     mx::models::resetModelsState();
     mx::core::resetPanelStore();
     mx::panels::resetPanelsState();
     mx::solar::resetSolarState();
     mx::measure::resetMeasureState();
-    mx::measure::resetMeasureHooks();
 }
 
 void joinAllObservers()
 {
     mx::shell::shellEvents().formSetUp.join("measure", mx::measure::prepareMainForm);
     mx::panels::joinModelEvents();
+    mx::photos::joinPhotoObservers();
     mx::measure::joinMeasureObservers();
 }
 

@@ -34,10 +34,11 @@ std::string upperExtension(const std::string& path)
 std::string obliqueTitle(const OBLIQUE& photo, int photosFound)
 {
     const std::string name = platform::fileNameOf(photo.Proj);
-    std::string title =
-        photo.fpc < 0 ? platform::format("Az %d  DIST %.1f [%d] %s", photo.Azimuth, std::fabs(double(photo.fpc)),
-                                         photosFound, name.c_str())
-                      : platform::format(" Az %d Incl %d [%d] %s", photo.Azimuth, photo.Incl, photosFound, name.c_str());
+    std::string title = photo.fpc < 0
+                            ? platform::format("Az %d  DIST %.1f [%d] %s", photo.Azimuth,
+                                               std::fabs(double(photo.fpc)), photosFound, name.c_str())
+                            : platform::format(" Az %d Incl %d [%d] %s", photo.Azimuth, photo.Incl,
+                                               photosFound, name.c_str());
     if (photo.RotationDeg != 0)
         title += platform::format(" ROT %.0f", double(photo.RotationDeg));
     return title;
@@ -152,7 +153,8 @@ std::string pictureTypeOf(const std::string& path, std::string& error)
     const std::string ext = upperExtension(path);
     if (ext == ".JPG" || ext == ".BMP")
         return ext.substr(1);
-    error = (ext.empty() ? std::string() : ext.substr(1)) + "is an illegal file extension\nOnly JPG and BMP are accepted";
+    error = (ext.empty() ? std::string() : ext.substr(1)) +
+            "is an illegal file extension\nOnly JPG and BMP are accepted";
     return {};
 }
 

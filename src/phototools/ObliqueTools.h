@@ -36,9 +36,9 @@ int browseStep(int serial, int relevants, int x, int width);
 struct ZORDER
 {
     std::string Name;
-    int layer = -1;     // the layer's index in the viewer
-    int ZOrder = 0;     // its stacking position before the reordering (0 = on top)
-    int NewZOrder = 0;  // its drawing key: lower keys end up higher in the stack
+    int layer = -1;    // the layer's index in the viewer
+    int ZOrder = 0;    // its stacking position before the reordering (0 = on top)
+    int NewZOrder = 0; // its drawing key: lower keys end up higher in the stack
 };
 enum class LayerKind
 {

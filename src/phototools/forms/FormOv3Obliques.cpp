@@ -54,8 +54,8 @@ void TFormOv3::Realshapefile1Click(QObject* /*Sender*/)
 void TFormOv3::Importshapefile1Click(QObject* /*Sender*/)
 {
     std::string file;
-    if (!KorvelOpenFile(file, "", "Shape file(*.SHP; *.DXF; *.KML) | *.SHP;*.dxf;*.kml", "Open the shape file(input)",
-                        MEASUREMENTSFOLDER) ||
+    if (!KorvelOpenFile(file, "", "Shape file(*.SHP; *.DXF; *.KML) | *.SHP;*.dxf;*.kml",
+                        "Open the shape file(input)", MEASUREMENTSFOLDER) ||
         !mx::platform::isExistingFile(file))
         return;
     std::string error;
@@ -93,4 +93,11 @@ void connectObliqueCommands(TFormOv3& form)
     bindCommand(form, form.ShowObliques360degrees1, &TFormOv3::ShowObliques360degrees1Click);
     mx::photos::photoSearchOptions().show360 = form.ShowObliques360degrees1->isChecked();
     mx::photos::setObliqueSearchUi(&windowUi);
+    // The oblique photo window has no owner: it goes with the main window.
+    QObject::connect(&form, &QObject::destroyed,
+                     []
+                     {
+                         if (FormOBLI)
+                             FormOBLI->close();
+                     });
 }

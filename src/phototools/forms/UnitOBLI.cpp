@@ -62,7 +62,8 @@ void TObliqueArrows::paintEvent(QPaintEvent*)
     painter.setBrush(palette().buttonText());
     painter.setPen(Qt::NoPen);
     const double cy = height() / 2.0, half = width() / 4.0;
-    painter.drawPolygon(QPolygonF({QPointF(half - 7, cy), QPointF(half + 5, cy - 8), QPointF(half + 5, cy + 8)}));
+    painter.drawPolygon(
+        QPolygonF({QPointF(half - 7, cy), QPointF(half + 5, cy - 8), QPointF(half + 5, cy + 8)}));
     painter.drawPolygon(
         QPolygonF({QPointF(3 * half + 7, cy), QPointF(3 * half - 5, cy - 8), QPointF(3 * half - 5, cy + 8)}));
 }
@@ -102,11 +103,14 @@ TFormOBLI::TFormOBLI(QWidget* Owner) : QWidget(Owner, Qt::Window)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(kStatusHeight_px);
     StatusBar1->setSizeGripEnabled(false);
+    // Panels of 500 and 50 pixels, which never keep the window from fitting a narrow photo.
     for (int i = 0; i < 2; ++i)
     {
         StatusPanels[i] = new QLabel(StatusBar1);
-        StatusPanels[i]->setFixedWidth(i == 0 ? 500 : 50);
-        StatusBar1->addWidget(StatusPanels[i]);
+        StatusPanels[i]->setMinimumWidth(0);
+        StatusPanels[i]->setMaximumWidth(i == 0 ? 500 : 50);
+        StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StatusBar1->addWidget(StatusPanels[i], i == 0 ? 10 : 1);
     }
     column->addWidget(StatusBar1);
 
@@ -135,7 +139,8 @@ TFormOBLI::TFormOBLI(QWidget* Owner) : QWidget(Owner, Qt::Window)
     Saveimage1 = item("Saveimage1", "Save image", &TFormOBLI::Saveimage1Click);
     ExportFile = item("ExportFile", "Export the file", &TFormOBLI::ExportFileClick);
     ObliiGisPopmenu->addSeparator();
-    GisPopupZoomWindow1 = item("GisPopupZoomWindow1", "Zoom window mode", &TFormOBLI::GisPopupZoomWindow1Click);
+    GisPopupZoomWindow1 =
+        item("GisPopupZoomWindow1", "Zoom window mode", &TFormOBLI::GisPopupZoomWindow1Click);
     Gis2PopupZoomDynamic1 =
         item("Gis2PopupZoomDynamic1", "Zoom dynamic mode", &TFormOBLI::Gis2PopupZoomDynamic1Click);
     Gis2PopupFullview1 = item("Gis2PopupFullview1", "Zoom to extent", &TFormOBLI::Gis2PopupFullview1Click);
@@ -217,7 +222,8 @@ bool TFormOBLI::eventFilter(QObject* watched, QEvent* e)
 
 void TFormOBLI::fitToPhoto(float factor)
 {
-    const mx::phototools::WindowSize fitted = mx::phototools::fitToPhoto({m_box.width(), m_box.height()}, factor);
+    const mx::phototools::WindowSize fitted =
+        mx::phototools::fitToPhoto({m_box.width(), m_box.height()}, factor);
     m_fitted = QSize(fitted.width, fitted.height);
     resize(m_fitted);
 }
@@ -389,9 +395,10 @@ void SetZorder(TGIS_ViewerWnd& GIS)
         if (layer.kind() == mx::gis::ViewerLayer::Kind::Vector)
         {
             const mx::gis::ViewerShape* first = layer.shapeByUid(1);
-            kind = !first || first->type != mx::gis::ShapeType::Polygon ? mx::phototools::LayerKind::OtherShapes
-                   : first->filled                                    ? mx::phototools::LayerKind::FilledPolygons
-                                                                      : mx::phototools::LayerKind::ClearPolygons;
+            kind = !first || first->type != mx::gis::ShapeType::Polygon
+                       ? mx::phototools::LayerKind::OtherShapes
+                   : first->filled ? mx::phototools::LayerKind::FilledPolygons
+                                   : mx::phototools::LayerKind::ClearPolygons;
         }
         auto& entry = table[static_cast<std::size_t>(i)];
         entry.Name = layer.name();
@@ -399,8 +406,8 @@ void SetZorder(TGIS_ViewerWnd& GIS)
         entry.ZOrder = GIS.zOrder(layer);
         entry.NewZOrder = mx::phototools::zOrderKey(entry.Name, kind, entry.ZOrder);
     }
-    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b)
-                     { return mx::phototools::ZO_compare(a, b) < 0; });
+    std::stable_sort(table.begin(), table.end(),
+                     [](const auto& a, const auto& b) { return mx::phototools::ZO_compare(a, b) < 0; });
     // Each layer in turn to the bottom: the stack ends top to bottom in ascending key order.
     for (const auto& entry : table)
         GIS.setZOrder(*layers[static_cast<std::size_t>(entry.layer)], 9999);

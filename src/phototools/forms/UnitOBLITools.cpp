@@ -25,6 +25,7 @@
 #include "view/SceneItems.h"
 
 #include <QBuffer>
+#include <QToolButton>
 #include <QDir>
 #include <QEventLoop>
 #include <QImageWriter>
@@ -40,7 +41,8 @@ constexpr const char* kSecondPointPrompt = "Click on the second point";
 
 bool pressMade()
 {
-    return LastObliMouseDownptg.x != mx::phototools::kNoPress || LastObliMouseDownptg.y != mx::phototools::kNoPress;
+    return LastObliMouseDownptg.x != mx::phototools::kNoPress ||
+           LastObliMouseDownptg.y != mx::phototools::kNoPress;
 }
 
 // The model point under the last press in the photo, or a message saying why there is none.
@@ -48,7 +50,8 @@ bool modelPointOfPress(TGIS_Point3D& point)
 {
     if (!pressMade())
     {
-        ShowMessage("Click the point in the photo first (a right click also picks it), then choose the tool.");
+        ShowMessage(
+            "Click the point in the photo first (a right click also picks it), then choose the tool.");
         return false;
     }
     if (!mx::photos::hasCameraModel(OBLI_O))
@@ -174,8 +177,10 @@ void TFormOBLI::Saveimage1Click(QObject* /*Sender*/)
 {
     const QString folder = QDir::currentPath();
     std::string file;
-    if (!KorvelSaveFile(file, "", "Raster files (*.JPG;*.BMP)|*.jpg;*.bmp|JPEG files (*.JPG)|*.jpg|BMP files (*.BMP)|*.bmp",
-                        "Specify the output file", 1))
+    if (!KorvelSaveFile(
+            file, "",
+            "Raster files (*.JPG;*.BMP)|*.jpg;*.bmp|JPEG files (*.JPG)|*.jpg|BMP files (*.BMP)|*.bmp",
+            "Specify the output file", 1))
         return;
     QDir::setCurrent(folder);
     std::string error;
@@ -203,8 +208,8 @@ void TFormOBLI::Saveimage1Click(QObject* /*Sender*/)
     QImageWriter writer(&buffer, type == "JPG" ? "JPEG" : "BMP");
     if (type == "JPG")
         writer.setQuality(90);
-    if (!writer.write(view) ||
-        !mx::platform::writeAtomically(file, std::string(bytes.constData(), std::size_t(bytes.size())), error))
+    if (!writer.write(view) || !mx::platform::writeAtomically(
+                                   file, std::string(bytes.constData(), std::size_t(bytes.size())), error))
     {
         ShowMessage(error.empty() ? "The picture could not be written to " + file : error);
         return;
