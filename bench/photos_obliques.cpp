@@ -188,10 +188,10 @@ static void BM_VisibilityListOf300Cameras(benchmark::State& state)
     bench::addUtmTerrainAndView();
     const double x = bench::kEast_m + 500, y = bench::kNorth_m + 500;
     const std::string folder = (fs::temp_directory_path() / "mx_bench_visibility").string() + "/";
+    mx::photos::resetPhotosState(); // the footprint list's name is photo state too
     SLANTORSLANTORTXT = folder + "SlantorSlantor.txt";
     const std::string set = footprintSet(folder + "set/", 99, kVisibilityCameras, x, y, 10.0);
     std::ofstream(SLANTORSLANTORTXT) << set << "\n";
-    mx::photos::resetPhotosState();
     AnalyzeExtentOfslantorSlantor();
     const TGIS_Point3D point{x, y, bench::terrainHeight(x, y), 0};
     std::size_t seen = 0;
