@@ -369,3 +369,95 @@ TEST_F(ObliqueWindow, ExportCopiesThePhotoIntoTheChosenFolder)
     FormOBLI->ExportFile->trigger();
     EXPECT_EQ(test::readFile(target + "south.jpg"), test::readFile(OBLI_O.Proj));
 }
+
+TEST_F(ObliqueWindow, ShowObliques360TakesThePhotoLookingAgainstTheView)
+{
+    s.form().ShowObliques360degrees1->trigger(); // checked: the view's azimuth no longer limits
+    test::mouseClick(gl, centre(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_NE(FormOBLI, nullptr);
+    ASSERT_EQ(relevants, 3);
+    bool north = false;
+    for (int i = 0; i < relevants; ++i)
+        north = north || mx::platform::fileNameOf(OOO[i].Proj) == "north.jpg";
+    EXPECT_TRUE(north);
+    s.form().ShowObliques360degrees1->trigger(); // unchecked again
+    test::mouseClick(gl, centre(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(relevants, 2);
+}
+
+TEST_F(ObliqueWindow, TurnedPhotoIsTitledAndTurnedAboutItsCentre)
+{
+    const std::string set = model.substr(0, model.rfind('/') + 1) + "obliques/set/";
+    OOO[0] = test::obliqueOf(cameraOf(kCameras[0]), set + "south.jpg");
+    OOO[0].RotationDeg = -90;
+    OOO[1] = test::obliqueOf(cameraOf(kCameras[2]), set + "north.jpg");
+    relevants = 2;
+    ShowObliqueBigWindow(0, -9.0f);
+    ASSERT_NE(FormOBLI, nullptr);
+    EXPECT_EQ(title().substr(title().size() - 8), " ROT -90") << title();
+    EXPECT_EQ(FormOBLI->GIS->rotation_deg(), -90.0);
+    // A photo point and the screen pixel it is drawn at lead back to each other through the turn.
+    const QPoint at = Map2Screen(*FormOBLI->GIS, {100, -50});
+    const mx::gis::GisPoint back = Screen2Map(*FormOBLI->GIS, at.x(), at.y());
+    EXPECT_NEAR(back.x, 100, 2.0);
+    EXPECT_NEAR(back.y, -50, 2.0);
+    ShowObliqueBigWindow(1, -9.0f); // the next photo is shown unturned
+    EXPECT_EQ(FormOBLI->GIS->rotation_deg(), 0.0);
+    EXPECT_EQ(title().find("ROT"), std::string::npos);
+}
+
+TEST_F(ObliqueWindow, DragPansZoomModesLastOneDragAndCloseForgetsTheWindow)
+{
+    test::mouseClick(gl, centre(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_NE(FormOBLI, nullptr);
+    TGIS_ViewerWnd& gis = *FormOBLI->GIS;
+    QWidget* area = gis.viewport();
+
+    // A plain left drag pans: the photo point under the cursor follows it.
+    const QPointF grabbed = gis.screenToMap(QPoint(100, 100));
+    test::mouseDrag(area, {100, 100}, {160, 130});
+    EXPECT_NEAR(gis.screenToMap(QPoint(160, 130)).x(), grabbed.x(), 1.0);
+    EXPECT_NEAR(gis.screenToMap(QPoint(160, 130)).y(), grabbed.y(), 1.0);
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::Select);
+
+    // "Zoom window mode": the dragged rectangle becomes the view, for that one drag.
+    const double zoom = gis.zoom();
+    const QPointF corner1 = gis.screenToMap(QPoint(60, 60)), corner2 = gis.screenToMap(QPoint(140, 120));
+    FormOBLI->GisPopupZoomWindow1->trigger();
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::Zoom);
+    test::mouseDrag(area, {60, 60}, {140, 120});
+    EXPECT_GT(gis.zoom(), zoom * 2);
+    const mx::gis::MapExtent seen = gis.visibleExtent();
+    for (const QPointF& c : {corner1, corner2})
+    {
+        EXPECT_GE(c.x(), seen.XMin - 1.0);
+        EXPECT_LE(c.x(), seen.XMax + 1.0);
+        EXPECT_GE(c.y(), seen.YMin - 1.0);
+        EXPECT_LE(c.y(), seen.YMax + 1.0);
+    }
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::Select);
+
+    // "Zoom dynamic mode": dragging up zooms in.
+    const double before = gis.zoom();
+    FormOBLI->Gis2PopupZoomDynamic1->trigger();
+    test::mouseDrag(area, {100, 150}, {100, 60});
+    EXPECT_GT(gis.zoom(), before);
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::Select);
+
+    // "Zoom to extent" shows the whole photo again.
+    FormOBLI->Gis2PopupFullview1->trigger();
+    const mx::gis::MapExtent whole = gis.visibleExtent();
+    EXPECT_LE(whole.XMin, 0.5);
+    EXPECT_GE(whole.XMax, 639.5);
+    EXPECT_LE(whole.YMin, -479.5);
+    EXPECT_GE(whole.YMax, -0.5);
+
+    // "Close" frees the window; the next look-up makes a new one with "Report" shown.
+    FormOBLI->CloseMnu->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(FormOBLI, nullptr);
+    EXPECT_EQ(_Oblisimun, nullptr);
+    test::mouseClick(gl, centre(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_NE(FormOBLI, nullptr);
+    EXPECT_TRUE(FormOBLI->Report1->isVisible());
+}
