@@ -461,3 +461,15 @@ TEST_F(ObliqueWindow, DragPansZoomModesLastOneDragAndCloseForgetsTheWindow)
     ASSERT_NE(FormOBLI, nullptr);
     EXPECT_TRUE(FormOBLI->Report1->isVisible());
 }
+
+TEST(ObliqueWindowOpen, DamagedFootprintFileIsNamedAndTheModelOpensWithTheOthers)
+{
+    test::TempHome folder;
+    const std::string model = houseWithPhotoSet(folder);
+    const std::string damaged = folder.writeFile("house/obliques/bad/slantorslantor.shp", "not a shapefile");
+    measuretest::Session s(model, [&] { test::expectMessageBox(damaged, test::kIdOk); });
+    EXPECT_EQ(GlobalModelFileName, model);
+    EXPECT_EQ(DezeSlantorExtents, 1);
+    EXPECT_EQ(DezeOblique, 3);
+    EXPECT_EQ(test::readFile(damaged), "not a shapefile"); // left as it was
+}
