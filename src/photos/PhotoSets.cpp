@@ -12,17 +12,6 @@
 
 using mx::shell::trace;
 
-int LoadFacades()
-{
-    DezeFacades = 0;
-    const std::string folder =
-        mx::platform::resolvePathNoCase(mx::platform::folderOf(GlobalModelFileName) + "FACADES");
-    if (folder.empty() || mx::platform::findFiles(folder, "*.fac", false).empty())
-        return 0;
-    trace("Facade containers in " + folder + " are not loaded: facade photos are not available.");
-    return DezeFacades;
-}
-
 int AnalyzeExtentOfslantorSlantor()
 {
     std::error_code ec;
