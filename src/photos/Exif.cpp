@@ -8,6 +8,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
+#include "shell/BackgroundWork.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
@@ -424,7 +425,11 @@ EXIF AnalyzeExif(const std::string& FN, bool display)
     }
     std::vector<std::string> listing;
     std::string error;
-    if (!mx::photos::readExifListing(reader, FN, listing, error))
+    // The reader may take a while on a large file: the window stays drawn meanwhile.
+    const bool read =
+        mx::shell::runInBackground("Reading the photo's EXIF", [&](const mx::shell::WorkProgress&)
+                                   { return mx::photos::readExifListing(reader, FN, listing, error); });
+    if (!read)
     {
         ShowMessage(error);
         return EXIF{};

@@ -224,6 +224,19 @@ bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(
     return true;
 }
 
+std::string facadeBuildStatus(const FacadeBuildResult& result, const std::string& container)
+{
+    std::string text =
+        mx::platform::format("%d Images saved %d skept to %s", static_cast<int>(result.records.size()),
+                             static_cast<int>(result.skipped.size()), container.c_str());
+    constexpr size_t kNamesShown = 10;
+    for (size_t i = 0; i < result.skipped.size() && i < kNamesShown; ++i)
+        text += (i ? ", " : ". No sight line: ") + mx::platform::fileNameOf(result.skipped[i]);
+    if (result.skipped.size() > kNamesShown)
+        text += mx::platform::format(" and %d more", static_cast<int>(result.skipped.size() - kNamesShown));
+    return text;
+}
+
 std::string facadeContainerPath(const std::string& folder)
 {
     const std::string withSlash = mx::platform::withTrailingSlash(folder);

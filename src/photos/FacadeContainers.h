@@ -83,6 +83,10 @@ std::string facadeContainerPath(const std::string& folder);
 bool writeFacadeContainer(const std::string& path, const std::vector<FacadeRecord>& records,
                           std::string& error);
 
+// The status text after a build: "%d Images saved %d skept to %s", then the names of the
+// skipped photos (the first ten; the trace gets them all).
+std::string facadeBuildStatus(const FacadeBuildResult& result, const std::string& container);
+
 // ---- Loading -------------------------------------------------------------------------------
 
 // The containers of a model folder (ending with "/"): every "*.fac" under "FACADES/" (any case),

@@ -5,7 +5,10 @@
 #include "photos/DroneCameras.h"
 #include "photos/FacadeContainers.h"
 #include "photos/PhotosState.h"
+#include "platform/Paths.h"
 #include "platform/TextUtil.h"
+
+#include <set>
 
 #include <cmath>
 
@@ -145,6 +148,41 @@ std::string FindNextFacade(int Add, int& idx)
 
 namespace mx::photos
 {
+
+std::string nextExistingFacade(int add, int& idx, std::vector<std::string>& missing)
+{
+    const std::string shown = THE_JPG;
+    std::string photo;
+    for (size_t step = 0; step < TSFACADES.size(); ++step)
+    {
+        photo = FindNextFacade(add, idx);
+        if (photo.empty() || mx::platform::isExistingFile(photo))
+            break;
+        missing.push_back(photo);
+        THE_JPG = photo; // step on from the missing one
+        photo.clear();
+    }
+    THE_JPG = shown;
+    return photo;
+}
+
+void setFacadeLinesVisible(bool visible)
+{
+    std::set<std::string> ids;
+    for (const FacadeLine& line : facadeLineState.lines)
+        ids.insert(line.id);
+    const int count = Ov3d_MeasureList_Get_Count();
+    for (int i = 0; i < count; ++i)
+    {
+        MeasureItem item;
+        if (!readItem(i, item) || !ids.count(item.id) || (item.visible != 0) == visible)
+            continue;
+        char scratch[80] = "";
+        Ov3d_MeasureList_Replace_Item(i, scratch, item.id, visible ? 1 : 0, item.observer, item.obstruction,
+                                      item.width, item.rgb, item.v1, item.v2, item.observerPoint,
+                                      item.obstructionPoint);
+    }
+}
 
 std::vector<std::string> facadeViewportLines(double fov_deg, double keepAzimuth_deg)
 {

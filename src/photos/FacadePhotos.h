@@ -30,6 +30,13 @@ std::string FindNextFacade(int Add, int& idx);
 namespace mx::photos
 {
 
+// FindNextFacade, stepping on past records whose photo file is missing (each named in missing)
+// until one exists; "" when none does. The sight line is then that photo's.
+std::string nextExistingFacade(int add, int& idx, std::vector<std::string>& missing);
+
+// Shows or hides the facade lines of the last load; other measure-list items keep their state.
+void setFacadeLinesVisible(bool visible);
+
 // The three lines of the viewport file that shows the current sight line from 30 m behind the
 // camera, 3 m above it, looking from the camera towards the hit point with the field of view
 // fov_deg: "7.0 fov", "x y z+3", "0 0 azimuth". A sight line without a horizontal direction

@@ -144,6 +144,8 @@ TEST_F(FacadeBuild, OneReaderRunGivesEachPhotoItsSightLineOrListsItAsSkipped)
         text.substr(text.find("\r\n") + 2),
         " ," + wall +
             mx::platform::format(",%.2f,%.2f,5.00,%.2f,%.2f,5.00,270.0,4.0,0.0\r\n", r.X, r.Y, r.OX, r.OY));
+    EXPECT_EQ(mx::photos::facadeBuildStatus(result, container),
+              "1 Images saved 3 skept to " + container + ". No sight line: B.jpg, C.JPG, D.jpg");
     std::vector<std::string> after = before;
     after.push_back("FACADES.FAC");
     std::sort(after.begin(), after.end());

@@ -4,6 +4,7 @@
 #include "photos/FacadeContainers.h"
 #include "photos/PhotosState.h"
 #include "platform/TextUtil.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,44 @@ TEST_F(FacadePhotos, ViewpointStandsBehindTheCameraLookingAtTheFacade)
     Facade2X = 100, Facade2Y = 200; // no direction: the view keeps its own
     EXPECT_EQ(mx::photos::facadeViewportLines(30, 123)[1], "100.000000 200.000000 43.000000");
     EXPECT_EQ(mx::photos::facadeViewportLines(30, 123)[2], "0.000000 0.000000 123.000000");
+}
+
+TEST_F(FacadePhotos, BrowsingStepsOverMissingPhotosAndNamesThem)
+{
+    test::TempHome home;
+    TSFACADES.clear();
+    const std::string a = home.writeFile("A.jpg", "a"), c = home.writeFile("C.jpg", "c");
+    for (const std::string& photo : {a, home.file("B.jpg"), c})
+        TSFACADES.push_back(mx::photos::facadeRecordLine({photo, 1, 2, 3, 4, 5, 6, 0, 5, 0}));
+    THE_JPG = a;
+    int idx = -1;
+    std::vector<std::string> missing;
+    EXPECT_EQ(mx::photos::nextExistingFacade(+1, idx, missing), c);
+    EXPECT_EQ(idx, 2);
+    EXPECT_EQ(missing, std::vector<std::string>{home.file("B.jpg")});
+    EXPECT_EQ(THE_JPG, a); // the window sets it when it shows the photo
+    missing.clear();
+    EXPECT_EQ(mx::photos::nextExistingFacade(-1, idx, missing), c);
+    EXPECT_TRUE(missing.empty());
+}
+
+TEST_F(FacadePhotos, ShowLocationHidesOnlyTheFacadeLines)
+{
+    const auto visible = [](int index)
+    {
+        char id[80];
+        int v = -1, b, c;
+        float w, rgb[3];
+        double p[4][3];
+        Ov3d_MeasureList_Get_Item(index, id, &v, &b, &c, &w, rgb, p[0], p[1], p[2], p[3]);
+        return v;
+    };
+    mx::photos::setFacadeLinesVisible(false);
+    EXPECT_EQ(visible(0), 1); // the measurement
+    EXPECT_EQ(visible(1), 0);
+    EXPECT_EQ(visible(3), 0);
+    mx::photos::setFacadeLinesVisible(true);
+    EXPECT_EQ(visible(2), 1);
 }
 
 } // namespace
