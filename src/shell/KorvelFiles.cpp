@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/SystemInfo.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
@@ -77,12 +78,8 @@ std::string decodeText(const QByteArray& bytes)
                                                             : QStringConverter::Utf16BE);
         return QString(decoder.decode(bytes.mid(2))).toStdString();
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return bytes.toStdString();
-    // 8-bit Windows text: its accented letters and signs (°, ², ³) sit where Latin-1 has them.
-    return QString::fromLatin1(bytes).toStdString();
+    // 8-bit Windows text (°, ², ³, and the code page's own signs such as "€" and "–") becomes UTF-8.
+    return mx::platform::windowsTextToUtf8(bytes.toStdString());
 }
 
 } // namespace
