@@ -13,6 +13,9 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cmath>
 
 namespace
@@ -425,10 +428,14 @@ EXIF AnalyzeExif(const std::string& FN, bool display)
     }
     std::vector<std::string> listing;
     std::string error;
-    // The reader may take a while on a large file: the window stays drawn meanwhile.
-    const bool read =
-        mx::shell::runInBackground("Reading the photo's EXIF", [&](const mx::shell::WorkProgress&)
-                                   { return mx::photos::readExifListing(reader, FN, listing, error); });
+    const auto readListing = [&](const mx::shell::WorkProgress&)
+    { return mx::photos::readExifListing(reader, FN, listing, error); };
+    // The reader may take a while on a large file: the window stays drawn meanwhile. Work that
+    // already runs on a worker reads it there.
+    const QCoreApplication* application = QCoreApplication::instance();
+    const bool read = application && QThread::currentThread() == application->thread()
+                          ? mx::shell::runInBackground("Reading the photo's EXIF", readListing)
+                          : readListing([](int) { return true; });
     if (!read)
     {
         ShowMessage(error);

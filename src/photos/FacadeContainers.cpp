@@ -263,8 +263,13 @@ std::vector<std::string> facadeContainersOf(const std::string& modelFolder)
         const std::string name = mx::platform::fileNameOf(mx::platform::withoutFinalSlash(folder));
         if (mx::platform::equalsNoCase(name, "FACADES"))
             continue;
-        if (std::string own = mx::platform::FolderIndex(folder).find(name + ".fac"); !own.empty())
-            containers.push_back(own);
+        // Two spellings only: a model folder may hold many large folders not worth listing.
+        for (const char* extension : {".FAC", ".fac"})
+            if (mx::platform::isExistingFile(folder + name + extension))
+            {
+                containers.push_back(folder + name + extension);
+                break;
+            }
     }
     return containers;
 }

@@ -90,7 +90,7 @@ std::string facadeBuildStatus(const FacadeBuildResult& result, const std::string
 // ---- Loading -------------------------------------------------------------------------------
 
 // The containers of a model folder (ending with "/"): every "*.fac" under "FACADES/" (any case),
-// then "<name>/<name>.fac" of its other folders.
+// then "<name>/<name>.FAC" (or ".fac") of its other folders.
 std::vector<std::string> facadeContainersOf(const std::string& modelFolder);
 
 // The records of the containers as TSFACADES entries, each image found again for where the
