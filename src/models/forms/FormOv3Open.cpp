@@ -3,11 +3,13 @@
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "models/ModelOpen.h"
+#include "models/ModelsState.h"
 #include "models/OpenModel.h"
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/Trace.h"
@@ -33,6 +35,18 @@ const char* kModelFilter =
 void trace(const std::string& line)
 {
     mx::shell::traceText(line);
+}
+
+// Another model must not come in under a running job (a report would save its panels into the
+// new model's folder): the open is refused with a message, whoever asks for it.
+bool refusedWhileJobRuns()
+{
+    if (!mx::shell::longJobRunning())
+        return false;
+    MyMessageBox("\"" + mx::shell::runningJobTitle() +
+                     "\" is still running.\nWait for it to end, or cancel it, then open the model.",
+                 "Open the model", MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 // The "Read Obj File" button and its place on the tool bar.
@@ -63,11 +77,18 @@ std::vector<std::string> chooseModelFiles(TFormOv3& form)
     if (!mx::models::isZipModel(dialog.FileName))
         return dialog.Files;
     std::string error;
-    dialog.Files = mx::models::unzipModel(dialog.FileName, error);
-    if (dialog.Files.empty() && !error.empty())
+    dialog.Files = mx::models::unzipModel(dialog.FileName, error, mx::models::unzipLimits());
+    if (dialog.Files.empty())
     {
-        trace(" " + error + "\n");
-        MyMessageBox(error, "Open the model", MB_OK);
+        if (!error.empty())
+        {
+            trace(" " + error + "\n");
+            MyMessageBox(error, "Open the model", MB_OK);
+        }
+        // The refusal ends the wait for a model: the caption says why none came.
+        mx::shell::modelWait().ended = true;
+        form.setWindowTitle(
+            QString::fromStdString(mx::models::archiveNotOpenedCaption(dialog.FileName, error)));
     }
     return dialog.Files;
 }
@@ -178,6 +199,8 @@ bool TFormOv3::TModelOpenDialog::Execute()
 
 void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 {
+    if (refusedWhileJobRuns())
+        return;
     GlobalARGVforDebug.clear();
     NumPanelsCreated = 0;
     NumPanelsCreatedT = 0;
@@ -190,6 +213,8 @@ void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 
 void TFormOv3::ReadModelBtnClick(QObject* Sender)
 {
+    if (refusedWhileJobRuns())
+        return;
     mx::models::prepareOpen();
     if (BackfaceCullingBtn)
         BackfaceCullingBtn->setChecked(false);
@@ -206,6 +231,7 @@ void TFormOv3::Read_3D_File()
     if (!dllOpen)
         return;
     show();
+    mx::shell::modelWait() = {}; // waiting again while the model is chosen
     const std::vector<std::string> files = chooseModelFiles(*this);
     if (files.empty())
     {
