@@ -125,7 +125,8 @@ void ExifRecordOfOnePhoto(benchmark::State& state)
         if (!mx::photos::readExifListing(s.input.reader, s.input.photos.front(), listing, error))
             state.SkipWithError(error.c_str());
         mx::photos::ExifFindings findings;
-        benchmark::DoNotOptimize(mx::photos::exifFromListing(listing, s.input.droneTable, *s.geoid, findings));
+        benchmark::DoNotOptimize(
+            mx::photos::exifFromListing(listing, s.input.droneTable, *s.geoid, findings));
     }
 }
 BENCHMARK(ExifRecordOfOnePhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

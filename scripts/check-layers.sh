@@ -23,6 +23,7 @@ layers=(
     "panels"
     "solar"
     "measure"
+    "phototools"
     "app"
 )
 

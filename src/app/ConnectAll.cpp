@@ -5,6 +5,7 @@
 #include "models/forms/FormOv3Models.h"
 #include "panels/forms/FormOv3Panels.h"
 #include "photos/forms/FormOv3Photos.h"
+#include "phototools/forms/FormOv3Facades.h"
 #include "shell/forms/FormOv3Shell.h"
 #include "solar/forms/FormOv3Solar.h"
 #include "view/forms/FormOv3Navigate.h"
@@ -21,4 +22,5 @@ void connectAllCommands(TFormOv3& form)
     connectPanelsCommands(form);
     connectMeasureCommands(form);
     connectPhotosCommands(form);
+    connectFacadeCommands(form);
 }

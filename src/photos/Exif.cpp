@@ -8,13 +8,10 @@
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
-#include "shell/BackgroundWork.h"
+#include "shell/LongJob.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <cmath>
 
@@ -428,14 +425,17 @@ EXIF AnalyzeExif(const std::string& FN, bool display)
     }
     std::vector<std::string> listing;
     std::string error;
-    const auto readListing = [&](const mx::shell::WorkProgress&)
-    { return mx::photos::readExifListing(reader, FN, listing, error); };
-    // The reader may take a while on a large file: the window stays drawn meanwhile. Work that
-    // already runs on a worker reads it there.
-    const QCoreApplication* application = QCoreApplication::instance();
-    const bool read = application && QThread::currentThread() == application->thread()
-                          ? mx::shell::runInBackground("Reading the photo's EXIF", readListing)
-                          : readListing([](int) { return true; });
+    // The reader may take a while on a large file: the window stays drawn meanwhile, and
+    // Cancel stops it.
+    const mx::shell::JobEnd end =
+        mx::shell::runLongJob({.title = "Reading the photo's EXIF"},
+                              [&](mx::shell::JobControl& job) {
+                                  return mx::photos::readExifListing(reader, FN, listing, error,
+                                                                     [&job] { return job.cancelled(); });
+                              });
+    if (end == mx::shell::JobEnd::Cancelled)
+        return EXIF{};
+    const bool read = end == mx::shell::JobEnd::Done;
     if (!read)
     {
         ShowMessage(error);

@@ -91,7 +91,7 @@ std::string exifReaderPath(const std::string& executableFolder)
 }
 
 bool readExifListing(const std::string& reader, const std::string& image, std::vector<std::string>& listing,
-                     std::string& error)
+                     std::string& error, const std::function<bool()>& stop)
 {
     listing.clear();
     std::error_code ec;
@@ -104,7 +104,8 @@ bool readExifListing(const std::string& reader, const std::string& image, std::v
     }
     const std::vector<std::string> arguments = {
         "-api", "RequestAll=3", "-api", "largefilesupport=1", "-n", "-fast", "-c", "%.6f", absolute};
-    const mx::platform::ProgramRun run = mx::platform::runProgram(reader, arguments, kReaderTimeout_ms);
+    const mx::platform::ProgramRun run =
+        mx::platform::runProgram(reader, arguments, kReaderTimeout_ms, {}, stop);
     if (!run.started || !run.finished || run.crashed)
     {
         error = "In KorvelRunCommand: [" + reader + " " + absolute + "]\n" + run.error;
@@ -147,7 +148,8 @@ std::vector<PhotoListing> splitListings(const std::string& output)
 }
 
 bool readFolderListings(const std::string& reader, const std::string& folder, int photoCount,
-                        std::vector<PhotoListing>& listings, std::string& error)
+                        std::vector<PhotoListing>& listings, std::string& error,
+                        const std::function<bool()>& stop)
 {
     listings.clear();
     const std::string absolute = mx::platform::withoutFinalSlash(absolutePathOf(folder));
@@ -160,7 +162,7 @@ bool readFolderListings(const std::string& reader, const std::string& folder, in
     // The reader's fast mode stops reading a photo at its image data, where no tag follows.
     const std::vector<std::string> arguments = {"-fast", "-n", "-c", "%.9f", "-r", "-ext", "jpg", absolute};
     const int timeout_ms = kReaderTimeout_ms + kFolderTimePerPhoto_ms * std::max(photoCount, 0);
-    const mx::platform::ProgramRun run = mx::platform::runProgram(reader, arguments, timeout_ms);
+    const mx::platform::ProgramRun run = mx::platform::runProgram(reader, arguments, timeout_ms, {}, stop);
     if (!run.started || !run.finished || run.crashed)
     {
         error = "In KorvelRunCommand: [" + reader + " ... " + absolute + "]\n" + run.error;

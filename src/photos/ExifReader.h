@@ -3,6 +3,7 @@
 // reader runs from an argument vector with a time limit and its listings are read from its
 // standard output; it writes nothing anywhere.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace mx::photos
 std::string exifReaderPath(const std::string& executableFolder);
 
 // Runs reader on image and fills listing with the lines it printed. False, with error set to a
-// text for the user, when the reader could not run, failed or printed nothing.
+// text for the user, when the reader could not run, failed or printed nothing, or when stop
+// (asked while it runs; may be empty) said true.
 bool readExifListing(const std::string& reader, const std::string& image, std::vector<std::string>& listing,
-                     std::string& error);
+                     std::string& error, const std::function<bool()>& stop = {});
 
 // One photo's listing from a folder run.
 struct PhotoListing
@@ -27,9 +29,11 @@ struct PhotoListing
 
 // Runs reader once over folder and its sub-folders for the "*.jpg" photos (any case) and returns
 // one listing per photo it read. False, with error set, when the reader could not run, was
-// stopped after its time limit, or failed without reading any photo.
+// stopped (after its time limit, or by stop, which may be empty), or failed without reading
+// any photo.
 bool readFolderListings(const std::string& reader, const std::string& folder, int photoCount,
-                        std::vector<PhotoListing>& listings, std::string& error);
+                        std::vector<PhotoListing>& listings, std::string& error,
+                        const std::function<bool()>& stop = {});
 
 // Splits the reader's output over several files into one listing per file: each begins at a
 // "======== path" line; output without such lines is the listing of the one file read, whose

@@ -188,8 +188,10 @@ bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(
 {
     result = {};
     std::vector<PhotoListing> listings;
+    // While the reader runs, a cancel stops it.
+    const auto stop = [&progress] { return progress && !progress(5); };
     if (!readFolderListings(input.reader, input.folder, static_cast<int>(input.photos.size()), listings,
-                            error))
+                            error, stop))
         return false;
     std::unordered_map<std::string, const PhotoListing*> byPath;
     for (const PhotoListing& listing : listings)

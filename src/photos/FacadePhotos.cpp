@@ -149,6 +149,12 @@ std::string FindNextFacade(int Add, int& idx)
 namespace mx::photos
 {
 
+FacadeEvents& facadeEvents()
+{
+    static FacadeEvents events;
+    return events;
+}
+
 std::string nextExistingFacade(int add, int& idx, std::vector<std::string>& missing)
 {
     const std::string shown = THE_JPG;

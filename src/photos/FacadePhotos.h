@@ -4,6 +4,7 @@
 // view point that looks at the photographed spot. The sight line of the photo shown last lives
 // in Facade1X .. Facade2Z (photos/PhotosState.h).
 
+#include "core/ObserverList.h"
 #include "core/PanelStruct.h"
 
 #include <string>
@@ -29,6 +30,16 @@ std::string FindNextFacade(int Add, int& idx);
 
 namespace mx::photos
 {
+
+// What the facade photos tell the photo window above them.
+struct FacadeEvents
+{
+    // A facade line was picked in the 3D view (its photo's whole path; the sight line is set).
+    mx::core::ObserverList<const std::string&> photoPicked;
+    // A photo search at a point (project coordinates) has run: the facade step follows.
+    mx::core::ObserverList<const TGIS_Point3D&> photoSearched;
+};
+FacadeEvents& facadeEvents();
 
 // FindNextFacade, stepping on past records whose photo file is missing (each named in missing)
 // until one exists; "" when none does. The sight line is then that photo's.

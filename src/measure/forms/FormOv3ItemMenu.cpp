@@ -11,7 +11,7 @@
 #include "measure/forms/UnitIO.h"
 #include "photos/FacadeContainers.h"
 #include "photos/PhotosState.h"
-#include "photos/forms/UnitPhoto.h"
+#include "photos/FacadePhotos.h"
 #include "platform/Paths.h"
 #include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
@@ -79,7 +79,7 @@ bool measureItemPicked(TFormOv3& form, const mx::shell::EnginePick& pick)
     Facade2X = item.vertex2[0] + OC(0);
     Facade2Y = item.vertex2[1] + OC(1);
     Facade2Z = item.vertex1[2] + OC(2);
-    ShowPhotoBigWindow(photo, 0, 0);
+    mx::photos::facadeEvents().photoPicked.notify(photo); // the photo window shows it
     return true;
 }
 

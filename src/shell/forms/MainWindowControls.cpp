@@ -167,8 +167,8 @@ void TFormOv3::createFileMenu()
 
     // ---- Tools that the solar-planning configuration hides, in their order ---------------------
     createFileToolItems();
-    // Here the view adds "Create video" (after "Create panorama" when it lands beside it) and the
-    // photos "Analyze EXIF".
+    // Here the view adds "Create video" (after "Create panorama" when it lands beside it).
+    AnalyzeEXIF1 = addItem(file, this, "AnalyzeEXIF1", "Analyze EXIF");
     Misc1 = addSubMenu(file, "Misc1", "Misc");
     ShowCSVfile1 = addItem(Misc1, this, "ShowCSVfile1", "Show CSV file");
     Listpanelinfoinmemory1 = addItem(Misc1, this, "Listpanelinfoinmemory1", "List panel  info in memory");
@@ -198,6 +198,18 @@ void TFormOv3::createFileToolItems()
         addItem(file, this, "Importshapefile1", "Import shape file", "Import and show a shape file");
     AddFacacephotos1 = addItem(file, this, "AddFacacephotos1", "Facade photos",
                                "Handle facade images captured by vertical flight");
+    AddFacacephotos1Menu = new QMenu(this);
+    AddFacacephotos1Menu->setObjectName("AddFacacephotos1Menu");
+    AddFacacephotos1->setMenu(AddFacacephotos1Menu);
+    CreateFacadeContainer = addItem(AddFacacephotos1Menu, this, "CreateFacadeContainer", "Create container",
+                                    "Create the container file (FAC) from the images");
+    ShowHideFacadeImageLocation =
+        addCheckItem(AddFacacephotos1Menu, this, "ShowHideFacadeImageLocation", "Show location", true);
+    ShowHideFacadeImageLocation->setStatusTip("Show/Hise blue lines");
+    ShowHideFacadeImageLocation->setToolTip("Show/Hise blue lines");
+    Cleanfacades1 = addItem(AddFacacephotos1Menu, this, "Cleanfacades1", "Clean facades",
+                            "Delete  all images tooo close or too far");
+    Cleanfacades1->setVisible(false); // it has no action
     ImportTacticalGridMnu = addItem(file, this, "ImportTacticalGridMnu", "Import tactical grid");
     Createpanorama1 = addItem(file, this, "Createpanorama1", "Create panorama");
     Cleanthemodel1 = addItem(file, this, "Cleanthemodel1", "Clean the model");

@@ -240,6 +240,16 @@ public:
     QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
     QAction* Help1 = nullptr;           // "Help"
 
+    // ---- Facade photos and EXIF (src/photos/forms/FormOv3Facades.cpp) -----------------------------
+    void CreateFacadeContainerClick(QObject* Sender);
+    void ShowHideFacadeImageLocationClick(QObject* Sender);
+    void AnalyzeEXIF1Click(QObject* Sender);
+    QMenu* AddFacacephotos1Menu = nullptr;          // the submenu of File > "Facade photos"
+    QAction* CreateFacadeContainer = nullptr;       // "Create container"
+    QAction* ShowHideFacadeImageLocation = nullptr; // "Show location", checked at start
+    QAction* Cleanfacades1 = nullptr;               // "Clean facades": no action, never shown
+    QAction* AnalyzeEXIF1 = nullptr;                // File > "Analyze EXIF"
+
     // ---- Web map and orthophoto (src/photos/forms/FormOv3Photos.cpp) ------------------------------
     void ShowonGoggleMap1Click(QObject* Sender);
     void DownloadOrthophoto1Click(QObject* Sender);
