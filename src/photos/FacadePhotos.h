@@ -34,8 +34,6 @@ namespace mx::photos
 // What the facade photos tell the photo window above them.
 struct FacadeEvents
 {
-    // A facade line was picked in the 3D view (its photo's whole path; the sight line is set).
-    mx::core::ObserverList<const std::string&> photoPicked;
     // A photo search at a point (project coordinates) has run: the facade step follows.
     mx::core::ObserverList<const TGIS_Point3D&> photoSearched;
 };

@@ -1,32 +1,34 @@
 #pragma once
-// The photo subsystem's counts of the open model; the model-open command sets them to 0 and
-// the photo loading fills them. (The drone photo list and the oblique count are model state,
-// shell/ModelState.h, because the File menu reads them.)
+// The photo library's state: the photo lists and counts of the open model (the oblique footprint
+// list, the drone photo positions, the facade records) and the points the photo look-ups work
+// on. The model-open command forgets them before a model is read and the photo reading fills
+// them (photos/PhotoCompanions.h). Only the user-interface thread touches it.
 
 #include "core/PanelStruct.h"
 #include "photos/DroneCameras.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
-extern int DezeFacades;        // facade photo records of the open model
-extern int DezeSlantorExtents; // footprint files in use
+// ---- Oblique photos ----------------------------------------------------------------------------
+extern std::string SLANTORSLANTORTXT; // model folder + "SlantorSlantor.txt": the footprint list
+extern int DezeOblique;               // oblique photos of the open model
+extern int DezeSlantorExtents;        // footprint files in use
 
-// The point whose photos are sought (project coordinates, M = 0); the photo windows read it.
-extern TGIS_Point3D ForOBLIpoint;
-// The sight line of the facade photo shown last (project coordinates): camera point (Facade1Z
-// is -9999 until a photo was shown) and hit point.
-extern double Facade1X, Facade1Y, Facade1Z, Facade2X, Facade2Y, Facade2Z;
+// ---- Drone photos ------------------------------------------------------------------------------
+extern std::string OPKfile; // drone photo positions: "SLANTORS/" + model name + ".OPK"
+extern std::string DIR_OPK; // folder of the drone photos, ending with "/"
+extern int DezeOPK;         // drone photo positions in TSOPK; 0 when the model has none
+// Drone photo list: sorted without regard to case, duplicates ignored.
+struct TSOPKLess
+{
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+extern std::set<std::string, TSOPKLess> TSOPK;
 
-// ---- Drone cameras and the geoid ------------------------------------------------------------
-// The drone record of the last EXIF listing that named a camera model.
-extern DRONE GlobalDRONE;
-// The geoid separation [m] applied to the last photo read; 0 when none was known.
-extern float GlobalGeoidalSeparation;
-// Whether a missing geoid raster was told this run.
-extern bool GeoidMissingTold;
-
-// ---- Facade photos ----------------------------------------------------------------------------
+// ---- Facade photos -----------------------------------------------------------------------------
+extern int DezeFacades; // facade photo records of the open model
 // The facade records of the containers loaded last, one container line each (header lines left
 // out), their image field pointing at the photo as found on this machine.
 extern std::vector<std::string> TSFACADES;
@@ -34,6 +36,21 @@ extern std::vector<std::string> TSFACADES;
 extern std::string THE_JPG;
 // The measure-list index of the facade line highlighted last; -1 for none.
 extern int LastSelectedLine;
+
+// ---- Look-ups ----------------------------------------------------------------------------------
+// The point whose photos are sought (project coordinates, M = 0); the photo windows read it.
+extern TGIS_Point3D ForOBLIpoint;
+// The sight line of the facade photo shown last (project coordinates): camera point (Facade1Z
+// is -9999 until a photo was shown) and hit point.
+extern double Facade1X, Facade1Y, Facade1Z, Facade2X, Facade2Y, Facade2Z;
+
+// ---- Drone cameras and the geoid ---------------------------------------------------------------
+// The drone record of the last EXIF listing that named a camera model.
+extern DRONE GlobalDRONE;
+// The geoid separation [m] applied to the last photo read; 0 when none was known.
+extern float GlobalGeoidalSeparation;
+// Whether a missing geoid raster was told this run.
+extern bool GeoidMissingTold;
 
 namespace mx::photos
 {

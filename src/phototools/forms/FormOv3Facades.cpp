@@ -167,8 +167,6 @@ void connectFacadeCommands(TFormOv3& form)
     mx::models::modelEvents().modelOpened.join("facade photos",
                                                [&form](const std::string&) { showFacadeLines(form); });
     auto& events = mx::photos::facadeEvents();
-    events.photoPicked.join("photo window",
-                            [](const std::string& photo) { ShowPhotoBigWindow(photo, 0, 0); });
     events.photoSearched.join("photo window", [&form](const TGIS_Point3D& point)
                               { ShowRelevantFacade(point, form.ShowHideFacadeImageLocation->isChecked()); });
 }
