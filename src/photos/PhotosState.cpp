@@ -1,6 +1,7 @@
 #include "photos/PhotosState.h"
 
 #include "photos/Geoid.h"
+#include "photos/ObliquePhotos.h"
 #include "platform/TextUtil.h"
 
 std::string SLANTORSLANTORTXT;
@@ -27,10 +28,28 @@ DRONE GlobalDRONE;
 float GlobalGeoidalSeparation = 0;
 bool GeoidMissingTold = false;
 
+SLANTOREXTENT SlantorExtents[mx::photos::kMaxFootprintFiles];
+mx::gis::FeatureLayer* LL = nullptr;
+OBLIQUE GotO8[mx::photos::kMaxCandidates];
+double SHABESH = 0.0;
+mx::photos::GisWorkArea GIS_TMP;
+OBLIQUE OOO[mx::photos::kMaxPhotoList];
+int relevants = 0;
+
 namespace mx::photos
 {
 
 FacadeLineState facadeLineState;
+
+namespace
+{
+ImageLocator images;
+}
+
+ImageLocator& imageLocator()
+{
+    return images;
+}
 
 void resetPhotosState()
 {
@@ -53,6 +72,18 @@ void resetPhotosState()
     THE_JPG.clear();
     LastSelectedLine = -1;
     facadeLineState = {};
+    for (SLANTOREXTENT& file : SlantorExtents)
+        file = SLANTOREXTENT{};
+    LL = nullptr;
+    for (OBLIQUE& candidate : GotO8)
+        candidate = OBLIQUE{};
+    SHABESH = 0.0;
+    GIS_TMP.clear();
+    for (OBLIQUE& photo : OOO)
+        photo = OBLIQUE{};
+    relevants = 0;
+    images.clear();
+    photoSearchOptions() = PhotoSearchOptions{};
 }
 
 } // namespace mx::photos
