@@ -5,6 +5,7 @@
 #include "engine/ov3dx.h"
 #include "gis/forms/ViewerWnd.h"
 #include "photos/FacadeContainers.h"
+#include "photos/FacadePhotos.h"
 #include "photos/PhotosState.h"
 #include "phototools/forms/UnitPhoto.h"
 #include "platform/Process.h"
@@ -21,6 +22,7 @@
 #include "support/QtApp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
+#include "support/ViewInput.h"
 
 #include <QAction>
 #include <QImage>
@@ -191,6 +193,76 @@ TEST_F(FacadeCommands, ContainerFromTheFacadesFolderThenPickBrowseAndShowOnModel
     // "Show location" hides the facade lines only.
     form().ShowHideFacadeImageLocation->trigger();
     EXPECT_FALSE(form().ShowHideFacadeImageLocation->isChecked());
+}
+
+TEST_F(FacadeCommands, PhotoSearchShowsTheNearestFacadePhotoOnlyWithShowLocation)
+{
+    test::expectMessageBox("Is Missing", test::kIdOk);
+    form().CreateFacadeContainer->trigger();
+    ASSERT_EQ(DezeFacades, 2);
+    const std::string a = site() + "FACADES/A.jpg", c = site() + "FACADES/C.jpg";
+    auto& searched = mx::photos::facadeEvents().photoSearched;
+
+    // "Show location" unchecked: the search's facade step does nothing.
+    form().ShowHideFacadeImageLocation->trigger();
+    searched.notify({kEast - 4, kNorth + 1.5, 5, 0});
+    EXPECT_TRUE(FormPhoto == nullptr || !FormPhoto->isVisible());
+
+    // Checked: C's hit point (on the wall, 4 m west of C) is nearest; the caption gives the
+    // horizontal distance to the hit and its height, and C's line is highlighted.
+    form().ShowHideFacadeImageLocation->trigger();
+    searched.notify({kEast - 4, kNorth + 1.5, 5, 0});
+    ASSERT_NE(FormPhoto, nullptr);
+    EXPECT_TRUE(FormPhoto->isVisible());
+    EXPECT_EQ(THE_JPG, c);
+    EXPECT_EQ(FormPhoto->windowTitle().toStdString(), "C.jpg DXY: 4.0 DZ: 5.0");
+    EXPECT_EQ(lineWidth(lineOf(c)), 12.0f);
+    EXPECT_EQ(lineWidth(lineOf(a)), 2.0f);
+    EXPECT_NEAR(Facade1Z, Facade2Z, 1e-9); // a level sight line at the hit's height
+
+    // A search far from every hit still takes the nearest record (A here).
+    searched.notify({kEast - 4, kNorth - 40, 5, 0});
+    EXPECT_EQ(THE_JPG, a);
+    EXPECT_EQ(lineWidth(lineOf(c)), 2.0f);
+}
+
+TEST_F(FacadeCommands, WheelZoomsAboutTheCursorAndZoomModesLastOneDrag)
+{
+    test::expectMessageBox("Is Missing", test::kIdOk);
+    form().CreateFacadeContainer->trigger();
+    const std::string a = site() + "FACADES/A.jpg";
+    ASSERT_TRUE(mx::shell::clickRouter().engineMessage(1031, 1000 + lineOf(a), 1));
+    ASSERT_NE(FormPhoto, nullptr);
+    test::processEvents(100);
+    TGIS_ViewerWnd& gis = *FormPhoto->GIS;
+    QWidget* area = gis.viewport();
+    const QPoint cursor(area->width() / 3, area->height() / 3);
+
+    // One notch forward zooms in by 1.1, one back zooms out again; the photo point under the
+    // cursor stays under it.
+    const double fitted = gis.zoom();
+    const QPointF under = gis.screenToMap(cursor);
+    ASSERT_TRUE(test::wheel(area, cursor, 1));
+    EXPECT_NEAR(gis.zoom(), fitted * 1.1, fitted * 1e-6);
+    EXPECT_NEAR(gis.screenToMap(cursor).x(), under.x(), 0.05);
+    EXPECT_NEAR(gis.screenToMap(cursor).y(), under.y(), 0.05);
+    ASSERT_TRUE(test::wheel(area, cursor, -1));
+    EXPECT_NEAR(gis.zoom(), fitted, fitted * 1e-6);
+
+    // "Zoom window mode" lasts one drag; a plain press after it pans.
+    FormPhoto->GisPopupZoomWindow1->trigger();
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::Zoom);
+    test::mouseDrag(area, {10, 10}, {area->width() / 2, area->height() / 2});
+    EXPECT_GT(gis.zoom(), fitted * 1.5);
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::Select);
+    FormPhoto->Gis2PopupZoomDynamic1->trigger();
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::ZoomEx);
+    test::mouseDrag(area, {50, 50}, {50, 20});
+    EXPECT_EQ(gis.mode(), mx::gis::ViewerMode::Select);
+
+    // "Zoom to extent" fits the whole photo again.
+    FormPhoto->Gis2PopupFullview1->trigger();
+    EXPECT_DOUBLE_EQ(gis.zoom(), fitted);
 }
 
 TEST_F(FacadeCommands, AnalyzeExifWritesAndOpensTheReport)
