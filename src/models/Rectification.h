@@ -1,0 +1,53 @@
+#pragma once
+// File > "Geocode model" > "Rectify by ONC": a geocoded copy of an OBJ model ("_rectified.OBJ")
+// moved by an upright similarity fitted to every pair of a control-point file, with a log of
+// every step, the residuals and a quality grade beside the copy (".rectify.log"). Faces farther
+// than a radius from the control points' centre may be left out, but only when the caller's
+// question agrees, and their number is reported either way.
+
+#include "models/ObjRewrite.h"
+#include "models/SimilarityFit.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mx::models
+{
+
+// The copy: the model path with "_rectified.OBJ" in place of its extension.
+std::string rectifiedModelName(const std::string& modelPath);
+
+// The pairs of "Rectify by ONC": each line trimmed; empty lines and lines starting with "#" are
+// passed over; a line whose first six numbers read is a pair (further text ignored).
+std::vector<ControlPair> readOncPairs(const std::vector<std::string>& lines);
+
+struct RectifyRequest
+{
+    std::string model, output, oncFile;
+    double radius_m = 35.0; // <= 0: no face is judged by its distance
+};
+
+// Asked once the copy's faces have been judged: faces of all lie farther than the radius from the
+// control points' world centroid; true leaves them out, false keeps them.
+using FarFacesQuestion = std::function<bool(std::uint64_t far, std::uint64_t faces)>;
+
+struct RectifyResult
+{
+    std::string logPath;   // output + ".rectify.log", written in every case the log could start
+    std::string errorLine; // the log's error line when the copy was not written (text for the user)
+    bool written = false;
+    std::size_t pairs = 0;
+    double rms_m = 0, max_m = 0;
+    std::uint64_t farFaces = 0, facesLeftOut = 0;
+    ObjRewriteReport report;
+};
+
+// Fits, logs and writes the copy (the copy only when every step succeeded). The log and the copy
+// end their lines in LF. False when the copy was not written (result.errorLine says why; a
+// cancel leaves result.report.cancelled set).
+bool RectifyOBJByONC(const RectifyRequest& request, const FarFacesQuestion& askFar, RectifyResult& result,
+                     const ObjProgress& progress = {});
+
+} // namespace mx::models
