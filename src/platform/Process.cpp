@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -47,13 +48,23 @@ int startFailureErrno(const std::string& program)
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeout_ms,
                       const std::string& workingFolder)
 {
+    ProgramOptions options;
+    options.timeout_ms = timeout_ms;
+    options.workingFolder = workingFolder;
+    return runProgram(program, arguments, options);
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options)
+{
     ProgramRun run;
     QProcess process;
     process.setProgram(QString::fromStdString(program));
     process.setArguments(toQStringList(arguments));
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!workingFolder.empty())
-        process.setWorkingDirectory(QString::fromStdString(workingFolder));
+    process.setProcessChannelMode(options.keepErrorOutput ? QProcess::SeparateChannels
+                                                          : QProcess::ForwardedErrorChannel);
+    if (!options.workingFolder.empty())
+        process.setWorkingDirectory(QString::fromStdString(options.workingFolder));
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
     {
@@ -62,22 +73,56 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         return run;
     }
     run.started = true;
-    if (!process.waitForFinished(timeout_ms < 0 ? -1 : timeout_ms))
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    for (;;)
+    {
+        // Short waits, so a long run can be stopped; Qt drains the pipes while it waits.
+        const qint64 left =
+            options.timeout_ms < 0 ? 100 : std::min<qint64>(100, options.timeout_ms - clock.elapsed());
+        if (left > 0 && process.waitForFinished(static_cast<int>(left)))
+        {
+            finished = true;
+            break;
+        }
+        if (process.state() == QProcess::NotRunning)
+        {
+            finished = true;
+            break;
+        }
+        if (options.keepGoing && !options.keepGoing())
+        {
+            run.stopped = true;
+            break;
+        }
+        if (options.timeout_ms >= 0 && clock.elapsed() >= options.timeout_ms)
+            break;
+    }
+    if (!finished)
     {
         process.kill();
         process.waitForFinished(-1);
-        run.error = program + " did not finish in time and was stopped";
+        run.error =
+            run.stopped ? program + " was stopped" : program + " did not finish in time and was stopped";
         run.output = process.readAllStandardOutput().toStdString();
+        run.errorOutput = process.readAllStandardError().toStdString();
         return run;
     }
     run.finished = true;
     run.output = process.readAllStandardOutput().toStdString();
+    run.errorOutput = process.readAllStandardError().toStdString();
     run.crashed = process.exitStatus() == QProcess::CrashExit;
     if (run.crashed)
         run.error = program + " ended abnormally";
     else
         run.exitCode = process.exitCode();
     return run;
+}
+
+std::string findProgramOnPath(const std::string& name)
+{
+    return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
 }
 
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& error)
