@@ -22,39 +22,6 @@ std::string withoutExtension(const std::string& path)
     return mx::platform::changeExtension(path, "");
 }
 
-// Pass 1 over the model, then the copy with the faces that keep() accepts; the vertices handed
-// to keep() are in the local frame. Unreadable lines of pass 1 go into the report of the copy.
-template <class Keep>
-bool copyKeeping(const std::string& model, const std::string& output, const Vector3& localOrigin,
-                 ObjRewriteReport& report, std::string& error, const ObjProgress& progress, Keep keep)
-{
-    report = {};
-    if (!isSeparateOutput(model, output, error))
-        return false;
-    std::vector<Vector3> vertices;
-    ObjFaces faces;
-    ObjRewriteReport firstPass;
-    if (!readObjModel(model, vertices, &faces, firstPass, error, progress, 0, 50))
-    {
-        report.cancelled = firstPass.cancelled;
-        return false;
-    }
-    for (Vector3& v : vertices)
-        v -= localOrigin;
-    std::vector<bool> kept(faces.count(), true);
-    for (std::size_t i = 0; i < faces.count(); ++i)
-        if (faces.judgeable(i))
-            kept[i] = keep(faces.face(i), vertices);
-    ObjRewrite job;
-    job.input = model;
-    job.output = output;
-    job.keepFace = [&kept](std::uint64_t face) { return face >= kept.size() || kept[face]; };
-    job.percentFrom = 50;
-    const bool ok = rewriteObj(job, report, error, progress);
-    addUnreadable(report, firstPass);
-    return ok;
-}
-
 } // namespace
 
 bool readCleaningRegions(const std::string& path, const double oc[3], std::vector<CLEAN>& regions,
@@ -171,7 +138,8 @@ bool cropObj(const CropRequest& request, ObjRewriteReport& report, std::string& 
         }
         return std::max(dx, dy) <= kMaxFaceLength_m;
     };
-    return copyKeeping(request.model, request.output, request.localOrigin, report, error, progress, keep);
+    return rewriteObjJudgingFaces(request.model, request.output, request.localOrigin, keep, report, error,
+                                  progress);
 }
 
 bool cleanObj(const CleanRequest& request, ObjRewriteReport& report, std::string& error,
@@ -190,7 +158,8 @@ bool cleanObj(const CleanRequest& request, ObjRewriteReport& report, std::string
             }
         return hits < 2;
     };
-    return copyKeeping(request.model, request.output, request.localOrigin, report, error, progress, keep);
+    return rewriteObjJudgingFaces(request.model, request.output, request.localOrigin, keep, report, error,
+                                  progress);
 }
 
 } // namespace mx::models

@@ -299,6 +299,131 @@ bool readObjModel(const std::string& path, std::vector<Vector3>& vertices, ObjFa
     return true;
 }
 
+namespace
+{
+
+// The single pass of rewriteObjJudgingFaces; false with forward set when a face names a vertex
+// not read yet (nothing is written then).
+bool judgeInOnePass(const std::string& input, const std::string& output, const Vector3& localOrigin,
+                    const ObjFaceJudge& judge, ObjRewriteReport& report, bool& forward, std::string& error,
+                    const ObjProgress& progress)
+{
+    forward = false;
+    std::uint64_t size = 0;
+    FilePtr in = openInput(input, size, error);
+    if (!in)
+        return false;
+    const PassProgress ticker(progress, size, 0, 100);
+    std::vector<Vector3> vertices;
+    vertices.reserve(static_cast<std::size_t>(size / 120));
+    std::string stopReason;
+    const auto write = [&](std::FILE* out)
+    {
+        ObjWriter writer(out);
+        ObjLineReader reader(in.get());
+        std::string_view line;
+        ObjTriple triple;
+        std::vector<std::uint32_t> corners;
+        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        while (reader.next(line))
+        {
+            ++report.lines;
+            const ObjLineKind kind = objLineKind(line);
+            if (kind == ObjLineKind::Vertex)
+            {
+                ++report.vertices;
+                if (parseObjTriple(line, triple))
+                    vertices.push_back(triple.p - localOrigin);
+                else
+                {
+                    vertices.push_back({kNaN, kNaN, kNaN});
+                    ++report.unreadableVertices;
+                    noteUnreadable(report, reader.lineNumber());
+                }
+            }
+            else if (kind == ObjLineKind::Face)
+            {
+                ++report.faces;
+                if (!parseFaceVertices(line, vertices.size(), std::numeric_limits<std::uint32_t>::max(),
+                                       corners))
+                {
+                    ++report.unreadableFaces;
+                    noteUnreadable(report, reader.lineNumber());
+                }
+                else if (*std::max_element(corners.begin(), corners.end()) >= vertices.size())
+                {
+                    forward = true;
+                    return false;
+                }
+                else if (!judge(corners, vertices))
+                {
+                    ++report.facesLeftOut;
+                    continue;
+                }
+            }
+            writer.append(line);
+            writer.endLine(reader.crlf());
+            if (!ticker.tick(report.lines, reader.bytesRead()))
+            {
+                report.cancelled = true;
+                stopReason = "Cancelled";
+                return false;
+            }
+        }
+        if (reader.failed())
+        {
+            stopReason = "Can not read " + input;
+            return false;
+        }
+        return writer.finish();
+    };
+    if (mx::platform::writeAtomically(output, write, error))
+        return true;
+    if (!stopReason.empty())
+        error = stopReason;
+    return false;
+}
+
+} // namespace
+
+bool rewriteObjJudgingFaces(const std::string& input, const std::string& output, const Vector3& localOrigin,
+                            const ObjFaceJudge& judge, ObjRewriteReport& report, std::string& error,
+                            const ObjProgress& progress)
+{
+    report = {};
+    if (!isSeparateOutput(input, output, error))
+        return false;
+    bool forward = false;
+    if (judgeInOnePass(input, output, localOrigin, judge, report, forward, error, progress))
+        return true;
+    if (!forward)
+        return false;
+    // A face above its vertices: read them all first, then copy.
+    report = {};
+    std::vector<Vector3> vertices;
+    ObjFaces faces;
+    ObjRewriteReport firstPass;
+    if (!readObjModel(input, vertices, &faces, firstPass, error, progress, 0, 50))
+    {
+        report.cancelled = firstPass.cancelled;
+        return false;
+    }
+    for (Vector3& v : vertices)
+        v -= localOrigin;
+    std::vector<bool> kept(faces.count(), true);
+    for (std::size_t i = 0; i < faces.count(); ++i)
+        if (faces.judgeable(i))
+            kept[i] = judge(faces.face(i), vertices);
+    ObjRewrite job;
+    job.input = input;
+    job.output = output;
+    job.keepFace = [&kept](std::uint64_t face) { return face >= kept.size() || kept[face]; };
+    job.percentFrom = 50;
+    const bool ok = rewriteObj(job, report, error, progress);
+    addUnreadable(report, firstPass);
+    return ok;
+}
+
 void addUnreadable(ObjRewriteReport& report, const ObjRewriteReport& firstPass)
 {
     report.unreadableVertices = firstPass.unreadableVertices;

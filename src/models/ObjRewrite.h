@@ -100,6 +100,20 @@ bool readObjModel(const std::string& path, std::vector<mx::core::Vector3>& verti
                   ObjRewriteReport& report, std::string& error, const ObjProgress& progress = {},
                   int percentFrom = 0, int percentTo = 100);
 
+// Judges a face by its corners: vertex numbers (0-based, in file order) into vertices, which hold
+// the model's vertices less a local origin (NaN for unreadable ones); true keeps the face.
+using ObjFaceJudge = std::function<bool(std::span<const std::uint32_t> corners,
+                                        const std::vector<mx::core::Vector3>& vertices)>;
+
+// Writes output from input without the faces judge leaves out; everything else is copied line
+// for line. One pass while faces name only vertices above them (as OBJ writers do); a face that
+// names a vertex further down makes it start over with a first pass that reads every vertex.
+// Faces that cannot be read are kept and counted. False, with error set and no file left, as
+// rewriteObj.
+bool rewriteObjJudgingFaces(const std::string& input, const std::string& output,
+                            const mx::core::Vector3& localOrigin, const ObjFaceJudge& judge,
+                            ObjRewriteReport& report, std::string& error, const ObjProgress& progress = {});
+
 // Adds the unreadable lines a first pass found to the report of the copy.
 void addUnreadable(ObjRewriteReport& report, const ObjRewriteReport& firstPass);
 

@@ -81,6 +81,23 @@ TEST_F(CropClean, CropKeepsFacesReachingIntoThePolygonOfAnyForm)
     EXPECT_NE(out.find("vt 0 0\nvn 0 0 1\nusemtl m\n"), std::string::npos);
 }
 
+TEST_F(CropClean, FacesAboveTheirVerticesAreJudgedToo)
+{
+    // The faces of the model first, its vertices after them: the first pass must read them all.
+    const std::string text = kModel;
+    const std::size_t faces = text.find("f 1/1/1");
+    m_model = m_home.writeFile("upside.obj", text.substr(faces) + text.substr(0, faces));
+    mx::models::ObjRewriteReport report;
+    bool ok = false;
+    const std::string out = crop({{-1, -1, 0}, {2, -1, 0}, {2, 2, 0}, {-1, 2, 0}}, report, ok);
+    ASSERT_TRUE(ok) << m_error;
+    EXPECT_EQ(faceLines(out), (std::vector<std::string>{"f 1/1/1 4/1/1 6/1/1", "f 4//1 5//1 6//1 2//1",
+                                                        "f 1 2 7", "f 1 2 8", "f 1 2 99"}));
+    EXPECT_EQ(report.facesLeftOut, 1u);
+    EXPECT_EQ(report.unreadableFaces, 1u);
+    EXPECT_EQ(report.firstUnreadableLine, 6u);
+}
+
 TEST_F(CropClean, MarginCropAndTooSmallPolygon)
 {
     mx::models::ObjRewriteReport report;
