@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/Numbers.h"
+#include "engine/ov3dx.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
@@ -53,6 +54,46 @@ bool readCleaningRegions(const std::string& path, const double oc[3], std::vecto
         regions.push_back(c);
     }
     return true;
+}
+
+std::vector<Vector3> digitizedPolygonOf(const std::vector<SceneItem>& items)
+{
+    const auto polygonNumber = [](const std::string& id) -> std::string
+    {
+        if (id.rfind("POL_", 0) != 0)
+            return {};
+        const std::size_t dash = id.find('-', 4);
+        return dash == std::string::npos ? std::string() : id.substr(4, dash - 4);
+    };
+    std::string last;
+    for (const SceneItem& item : items)
+        if (const std::string n = polygonNumber(item.id); !n.empty())
+            last = n;
+    std::vector<Vector3> polygon;
+    if (last.empty())
+        return polygon;
+    for (const SceneItem& item : items)
+        if (polygonNumber(item.id) == last)
+            polygon.push_back(item.first);
+    return polygon;
+}
+
+std::vector<Vector3> digitizedPolygonInScene()
+{
+    std::vector<SceneItem> items;
+    const int count = Ov3d_MeasureList_Get_Count();
+    for (int i = 0; i < count; ++i)
+    {
+        char id[80] = {};
+        int visible = 0, observer = 0, obstruction = 0;
+        float width = 0, rgb[3];
+        double v1[3], v2[3], observerPoint[3], obstructionPoint[3];
+        if (Ov3d_MeasureList_Get_Item(i, id, &visible, &observer, &obstruction, &width, rgb, v1, v2,
+                                      observerPoint, obstructionPoint) < 0)
+            continue;
+        items.push_back({id, {v1[0], v1[1], v1[2]}});
+    }
+    return digitizedPolygonOf(items);
 }
 
 bool isPlainCopyName(const std::string& name, std::string& error)

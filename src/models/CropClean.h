@@ -49,6 +49,21 @@ std::string cleanedModelName(const std::string& modelPath, const std::string& na
 // project coordinates (local + oc) with 11 and 59, the first vertex again at the end; CR LF.
 std::string polygonLinText(const std::vector<mx::core::Vector3>& localPolygon, const double oc[3]);
 
+// One item of the scene's measure list: its id and first vertex (local frame).
+struct SceneItem
+{
+    std::string id;
+    mx::core::Vector3 first;
+};
+
+// The polygon digitized last among the items: the items named "POL_<n>-<i>" of the polygon
+// number n that the last such item carries, their first vertices in list order. Distances,
+// labels, areas and other polygons of the scene are no part of it. Empty when there is none.
+std::vector<mx::core::Vector3> digitizedPolygonOf(const std::vector<SceneItem>& items);
+
+// digitizedPolygonOf the engine's measure list.
+std::vector<mx::core::Vector3> digitizedPolygonInScene();
+
 struct CropRequest
 {
     std::string model, output;

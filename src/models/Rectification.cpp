@@ -179,12 +179,13 @@ std::vector<ControlPair> readOncPairs(const std::vector<std::string>& lines)
     return pairs;
 }
 
-bool RectifyOBJByONC(const RectifyRequest& request, const FarFacesQuestion& askFar, RectifyResult& result,
-                     const ObjProgress& progress)
+bool planRectification(const RectifyRequest& request, RectifyPlan& plan, const ObjProgress& progress)
 {
-    result = {};
+    plan = {};
+    plan.request = request;
+    RectifyResult& result = plan.result;
     result.logPath = request.output + ".rectify.log";
-    std::string log;
+    std::string& log = plan.log;
     const auto fail = [&](const std::string& line)
     {
         log += line;
@@ -215,103 +216,125 @@ bool RectifyOBJByONC(const RectifyRequest& request, const FarFacesQuestion& askF
     log += "Step 1: 2D Procrustes transformation for XY plane\n";
     std::string fitError;
     const auto fit = fitUprightSimilarity(pairs, fitError);
-    if (fit)
-        log += format("  XY centroids: Local(%.3f, %.3f) World(%.3f, %.3f)\n", fit->localCentroid.x,
-                      fit->localCentroid.y, fit->worldCentroid.x, fit->worldCentroid.y);
     if (!fit)
         return fail(fitError);
+    plan.fit = *fit;
+    log += format("  XY centroids: Local(%.3f, %.3f) World(%.3f, %.3f)\n", fit->localCentroid.x,
+                  fit->localCentroid.y, fit->worldCentroid.x, fit->worldCentroid.y);
     logHorizontalFit(log, pairs, *fit);
     logHeights(log, pairs, *fit);
     logCombined(log, pairs, *fit, result);
 
-    std::vector<Vector3> vertices;
-    ObjFaces faces;
-    ObjRewriteReport firstPass;
     std::string error;
     if (!mx::platform::isExistingFile(request.model) ||
-        !readObjModel(request.model, vertices, &faces, firstPass, error, progress, 0, 50))
+        !readObjModel(request.model, plan.vertices, &plan.faces, plan.firstPass, error, progress, 0, 50))
     {
-        if (firstPass.cancelled)
+        if (plan.firstPass.cancelled)
         {
             result.report.cancelled = true;
             return fail("Cancelled\n");
         }
         return fail("ERROR: cannot load OBJ\n");
     }
-    if (vertices.empty())
+    if (plan.vertices.empty())
         return fail("ERROR: no vertices in OBJ\n");
     log += "\nOBJ processing:\n";
-    log += format("  Total vertices: %d\n", int(vertices.size()));
-    logModel(log, vertices, *fit);
+    log += format("  Total vertices: %d\n", int(plan.vertices.size()));
+    logModel(log, plan.vertices, *fit);
 
     // Faces with a corner farther than the radius from the control points' world centre.
-    std::vector<bool> far(faces.count(), false);
+    plan.far.assign(plan.faces.count(), false);
     if (request.radius_m > 0)
     {
         const double r2 = request.radius_m * request.radius_m;
         const Vector3 centre = fit->worldCentroid;
-        for (std::size_t i = 0; i < faces.count(); ++i)
+        for (std::size_t i = 0; i < plan.faces.count(); ++i)
         {
-            if (!faces.judgeable(i))
+            if (!plan.faces.judgeable(i))
                 continue;
-            for (const std::uint32_t c : faces.face(i))
+            for (const std::uint32_t c : plan.faces.face(i))
             {
-                const Vector3 t = fit->apply(vertices[c]);
+                const Vector3 t = fit->apply(plan.vertices[c]);
                 const double dx = t.x - centre.x, dy = t.y - centre.y;
                 if (!(dx * dx + dy * dy <= r2)) // an unreadable corner has no place either
                 {
-                    far[i] = true;
+                    plan.far[i] = true;
                     ++result.farFaces;
                     break;
                 }
             }
         }
     }
-    const bool leaveOut = result.farFaces > 0 && askFar && askFar(result.farFaces, faces.count());
+    return true;
+}
 
+bool writeRectification(RectifyPlan& plan, bool leaveOutFar, const ObjProgress& progress)
+{
+    RectifyResult& result = plan.result;
+    std::string& log = plan.log;
+    const UprightSimilarity& fit = plan.fit;
+    const bool leaveOut = leaveOutFar && result.farFaces > 0;
     ObjTransform t;
-    t.linear = fit->rotation() * fit->scale;
-    t.offset = {fit->tx, fit->ty, fit->tz};
-    t.turn = fit->rotation();
-    t.turnsNormals = fit->angle_deg != 0.0;
+    t.linear = fit.rotation() * fit.scale;
+    t.offset = {fit.tx, fit.ty, fit.tz};
+    t.turn = fit.rotation();
+    t.turnsNormals = fit.angle_deg != 0.0;
     ObjRewrite job;
-    job.input = request.model;
-    job.output = request.output;
+    job.input = plan.request.model;
+    job.output = plan.request.output;
     job.transform = t;
     job.firstLine = "# Transformed using full 3D Procrustes (uniform scale + 3D rotation + translation)";
     if (leaveOut)
-        job.keepFace = [&far](std::uint64_t face) { return face >= far.size() || !far[face]; };
+        job.keepFace = [&plan](std::uint64_t face) { return face >= plan.far.size() || !plan.far[face]; };
     job.percentFrom = 50;
+    std::string error, ignored;
     if (!rewriteObj(job, result.report, error, progress))
     {
-        if (result.report.cancelled)
-            return fail("Cancelled\n");
-        return fail("ERROR: cannot open OBJOUT for write\n");
+        result.errorLine = result.report.cancelled ? "Cancelled\n" : "ERROR: cannot open OBJOUT for write\n";
+        log += result.errorLine;
+        mx::platform::writeAtomically(result.logPath, log, ignored);
+        return false;
     }
-    addUnreadable(result.report, firstPass);
+    addUnreadable(result.report, plan.firstPass);
     result.facesLeftOut = result.report.facesLeftOut;
     result.written = true;
 
     log += "\nOutput Summary:\n";
-    log += format("  Vertices transformed: %d\n", int(vertices.size() - firstPass.unreadableVertices));
+    log +=
+        format("  Vertices transformed: %d\n", int(plan.vertices.size() - plan.firstPass.unreadableVertices));
     if (leaveOut)
     {
         log += format("  Faces kept: %ld\n", long(result.report.faces - result.facesLeftOut));
-        log += format("  Faces dropped (outside %.1fm): %ld\n", request.radius_m, long(result.facesLeftOut));
+        log += format("  Faces dropped (outside %.1fm): %ld\n", plan.request.radius_m,
+                      long(result.facesLeftOut));
     }
     else
     {
         log += format("  Total faces: %ld (no radius filtering)\n", long(result.report.faces));
         if (result.farFaces)
-            log += format("  Faces outside %.1fm kept: %ld\n", request.radius_m, long(result.farFaces));
+            log += format("  Faces outside %.1fm kept: %ld\n", plan.request.radius_m, long(result.farFaces));
     }
     const std::string unreadable = unreadableLinesText(result.report);
     if (!unreadable.empty())
         log += "  " + unreadable + "\n";
-    logSuccess(log, result.rms_m, fit->scale);
-    std::string ignored;
+    logSuccess(log, result.rms_m, fit.scale);
     mx::platform::writeAtomically(result.logPath, log, ignored);
     return true;
+}
+
+bool RectifyOBJByONC(const RectifyRequest& request, const FarFacesQuestion& askFar, RectifyResult& result,
+                     const ObjProgress& progress)
+{
+    RectifyPlan plan;
+    const bool planned = planRectification(request, plan, progress);
+    if (planned)
+    {
+        const bool leaveOut =
+            plan.result.farFaces > 0 && askFar && askFar(plan.result.farFaces, plan.faces.count());
+        writeRectification(plan, leaveOut, progress);
+    }
+    result = plan.result;
+    return result.written;
 }
 
 } // namespace mx::models

@@ -44,9 +44,30 @@ struct RectifyResult
     ObjRewriteReport report;
 };
 
-// Fits, logs and writes the copy (the copy only when every step succeeded). The log and the copy
-// end their lines in LF. False when the copy was not written (result.errorLine says why; a
-// cancel leaves result.report.cancelled set).
+// What the first step found: the fit, the model's vertices and faces, which faces lie far, and the
+// log so far.
+struct RectifyPlan
+{
+    RectifyRequest request;
+    UprightSimilarity fit;
+    std::vector<mx::core::Vector3> vertices;
+    ObjFaces faces;
+    ObjRewriteReport firstPass;
+    std::vector<bool> far;
+    std::string log;
+    RectifyResult result;
+};
+
+// Reads the pairs, fits, logs and reads the model (no copy yet). False when a step failed: the
+// log (ending with its error line) is written and plan.result.errorLine says why.
+bool planRectification(const RectifyRequest& request, RectifyPlan& plan, const ObjProgress& progress = {});
+
+// Writes the copy, leaving out the far faces when leaveOutFar, and the whole log. False when the
+// copy could not be written (plan.result.errorLine says why).
+bool writeRectification(RectifyPlan& plan, bool leaveOutFar, const ObjProgress& progress = {});
+
+// Both steps, with askFar asked in between when faces lie far (its answer leaves them out).
+// The log and the copy end their lines in LF.
 bool RectifyOBJByONC(const RectifyRequest& request, const FarFacesQuestion& askFar, RectifyResult& result,
                      const ObjProgress& progress = {});
 

@@ -1,6 +1,7 @@
 #include "models/forms/FormOv3Models.h"
 
 #include "models/CoordinateSystemFiles.h"
+#include "models/forms/FormOv3Derived.h"
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -55,4 +56,6 @@ void connectModelsCommands(TFormOv3& form)
     bindCommand(form, form.Listmodelsimported1, &TFormOv3::Listmodelsimported1Click);
     // ---- Tool bar ----
     bindCommand(form, form.ReadModelBtn, &TFormOv3::ReadModelBtnClick);
+    // ---- Derived models ----
+    connectDerivedModelsCommands(form);
 }

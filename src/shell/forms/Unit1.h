@@ -239,6 +239,29 @@ public:
     QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
     QAction* Help1 = nullptr;           // "Help"
 
+    // ---- Derived models (src/models/forms/FormOv3Derived.cpp) --------------------------------------
+    void Explore3Dmodels1Click(QObject* Sender);
+    void Findunanalyzedmodels1Click(QObject* Sender);
+    void Withobliques1Click(QObject* Sender);
+    void Asis1Click(QObject* Sender);
+    void ReduceJPJ1Click(QObject* Sender);
+    void WitheverysecondJPG1Click(QObject* Sender);
+    void Shiftthemodel1Click(QObject* Sender);
+    void ShiftRotatethemodel1Click(QObject* Sender);
+    void Rectify1Click(QObject* Sender);
+    void RectifybyONC1Click(QObject* Sender);
+    void Cropthemodel1Click(QObject* Sender);
+    void Cleanthemodel1Click(QObject* Sender);
+    QAction* Rectify1 = nullptr;      // File > "Geocode model" > "Rectify"
+    QAction* RectifybyONC1 = nullptr; // File > "Geocode model" > "Rectify by ONC"
+
+    // ---- Screenshots, videos and panoramas (src/view/forms/FormOv3Media.cpp) -----------------------
+    void SaveSceneBtnClick(QObject* Sender);
+    void Createvideo1Click(QObject* Sender);
+    void Createpanorama1Click(QObject* Sender);
+    QToolButton* SaveSceneBtn = nullptr; // "Save Scene"
+    QAction* Createvideo1 = nullptr;     // File > "Create video"
+
     // ---- Web map and orthophoto (src/photos/forms/FormOv3Photos.cpp) ------------------------------
     void ShowonGoggleMap1Click(QObject* Sender);
     void DownloadOrthophoto1Click(QObject* Sender);
