@@ -192,7 +192,7 @@ void BM_Rectify(benchmark::State& state)
         mx::models::RectifyResult result;
         // The 35 m question answered "leave them out": most of the square kilometre goes.
         if (!mx::models::RectifyOBJByONC(
-                {f.obj, f.out, f.onc, 35.0}, [](auto, auto) { return true; }, result))
+                {f.obj, f.out, f.onc, 35.0, {}}, [](auto, auto) { return true; }, result))
             state.SkipWithError(result.errorLine.c_str());
     }
     finish(state);

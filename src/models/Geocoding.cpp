@@ -87,6 +87,12 @@ std::string transformationAnalysisText(const ScaleOffsetFit& fit, std::size_t pa
     return text;
 }
 
+ScaleOffsetFit inFileFrame(ScaleOffsetFit fit, const Vector3& fileOffset)
+{
+    fit.offset += fileOffset * (fit.scale - 1.0);
+    return fit;
+}
+
 bool writeGeocodedCopy(const std::string& model, const std::string& output, const ScaleOffsetFit& fit,
                        ObjRewriteReport& report, std::string& error, const ObjProgress& progress)
 {

@@ -29,6 +29,11 @@ bool readRectifyPairs(const std::string& oncFile, std::vector<ControlPair>& pair
 // scale, their difference and a warning when the ratios differ by more than 0.01.
 std::string transformationAnalysisText(const ScaleOffsetFit& fit, std::size_t pairs);
 
+// The fit for file coordinates when the pairs are project coordinates (file + fileOffset) and the
+// copy is to open in place beside the model, whose offset file adds fileOffset again:
+// file' = scale (file + fileOffset) + offset - fileOffset.
+ScaleOffsetFit inFileFrame(ScaleOffsetFit fit, const mx::core::Vector3& fileOffset);
+
 // Writes the copy with every vertex moved to scale * v + offset (vertex colours and the input's
 // digits kept, normals unchanged: a uniform scale keeps their directions). False, with error set
 // and no file left, when the model cannot be read or the copy written.

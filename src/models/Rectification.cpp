@@ -238,6 +238,8 @@ bool planRectification(const RectifyRequest& request, RectifyPlan& plan, const O
     }
     if (plan.vertices.empty())
         return fail("ERROR: no vertices in OBJ\n");
+    for (Vector3& v : plan.vertices)
+        v += request.fileOffset; // the pairs' frame
     log += "\nOBJ processing:\n";
     log += format("  Total vertices: %d\n", int(plan.vertices.size()));
     logModel(log, plan.vertices, *fit);
@@ -274,9 +276,10 @@ bool writeRectification(RectifyPlan& plan, bool leaveOutFar, const ObjProgress& 
     std::string& log = plan.log;
     const UprightSimilarity& fit = plan.fit;
     const bool leaveOut = leaveOutFar && result.farFaces > 0;
+    // file' = fit(file + offset) - offset.
     ObjTransform t;
     t.linear = fit.rotation() * fit.scale;
-    t.offset = {fit.tx, fit.ty, fit.tz};
+    t.offset = Vector3{fit.tx, fit.ty, fit.tz} + t.linear * plan.request.fileOffset - plan.request.fileOffset;
     t.turn = fit.rotation();
     t.turnsNormals = fit.angle_deg != 0.0;
     ObjRewrite job;

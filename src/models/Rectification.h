@@ -27,6 +27,9 @@ struct RectifyRequest
 {
     std::string model, output, oncFile;
     double radius_m = 35.0; // <= 0: no face is judged by its distance
+    // The model's offset file's shift: the control points are project coordinates (file + offset),
+    // and the copy is written less the same shift, so that it opens in place beside the model.
+    mx::core::Vector3 fileOffset;
 };
 
 // Asked once the copy's faces have been judged: faces of all lie farther than the radius from the

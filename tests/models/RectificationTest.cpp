@@ -37,10 +37,11 @@ std::string worldOf(double x, double y, double z)
 class Rectification : public ::testing::Test
 {
 protected:
-    bool run(const std::string& onc, mx::models::RectifyResult& result, int answer = -1)
+    bool run(const std::string& onc, mx::models::RectifyResult& result, int answer = -1,
+             mx::core::Vector3 fileOffset = {})
     {
         mx::models::RectifyRequest request{m_model, mx::models::rectifiedModelName(m_model),
-                                           m_home.writeFile("m.ONC", onc), 35.0};
+                                           m_home.writeFile("m.ONC", onc), 35.0, fileOffset};
         m_asked = -1;
         const auto ask = [&](std::uint64_t far, std::uint64_t)
         {
@@ -84,6 +85,18 @@ TEST_F(Rectification, FitsEveryPairAndLogsAnExcellentGrade)
     EXPECT_EQ(copy[2], "v 512000.35 5812005.40 106.00"); // two decimals as in "2.25"
     EXPECT_EQ(copy[7], "vn 0.866025 0.500000 0.000000");
     EXPECT_EQ(copy[9], "f 1/1/1 2/1/1 3/1/1");
+}
+
+TEST_F(Rectification, OffsetFileShiftIsTakenOffAgain)
+{
+    // The file holds the model less its offset file's (10, 20, 0.5); the pairs are project
+    // coordinates. Opened beside that offset file, the copy lies where the pairs say.
+    m_model = m_home.writeFile("m.obj", "v -8.50 -17.75 2.50\nv 0 -20 -0.5\n");
+    mx::models::RectifyResult result;
+    ASSERT_TRUE(run(kPairs, result, 0, {10, 20, 0.5})) << result.errorLine;
+    const auto copy = lines(test::readFile(m_home.file("m_rectified.OBJ")));
+    ASSERT_EQ(copy.size(), 3u);
+    EXPECT_EQ(copy[1], "v 511990.35 5811985.40 105.50"); // 512000.35 5812005.40 106.00 less the offset
 }
 
 TEST_F(Rectification, FarFacesAreLeftOutOnlyWhenTheAnswerAgrees)

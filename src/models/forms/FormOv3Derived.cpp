@@ -5,6 +5,7 @@
 
 #include "core/VectorMath.h"
 #include "engine/ov3dx.h"
+#include "models/CompanionFiles.h"
 #include "models/CropClean.h"
 #include "models/Geocoding.h"
 #include "models/ModelCopies.h"
@@ -390,11 +391,12 @@ std::string RectifyModel()
         return {};
     }
     const std::string copy = mx::models::convertedModelName(GlobalModelFileName);
+    const auto fileFit = mx::models::inFileFrame(*fit, {Offset[0], Offset[1], Offset[2]});
     mx::models::ObjRewriteReport report;
     if (!inBackground("Transforming the model",
                       [&](const mx::models::ObjProgress& progress) {
-                          return mx::models::writeGeocodedCopy(GlobalModelFileName, copy, *fit, report, error,
-                                                               progress);
+                          return mx::models::writeGeocodedCopy(GlobalModelFileName, copy, fileFit, report,
+                                                               error, progress);
                       }))
     {
         sayFailure(error, report.cancelled);
@@ -431,7 +433,11 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
     std::string onc = GlobalONCFileName;
     if (!KorvelOpenFile(onc, "   ", "ONC file (*.ONC|*.ONC", "Open the ONC file (input)", ""))
         return;
-    mx::models::RectifyRequest request{model, mx::models::rectifiedModelName(model), onc, 35.0};
+    double offset[3] = {0, 0, 0};
+    std::string problem;
+    mx::models::readOffsetFile(mx::models::offsetFileOf(model), offset, problem);
+    mx::models::RectifyRequest request{
+        model, mx::models::rectifiedModelName(model), onc, 35.0, {offset[0], offset[1], offset[2]}};
     mx::models::RectifyPlan plan;
     inBackground("Rectifying the model", [&](const mx::models::ObjProgress& progress)
                  { return mx::models::planRectification(request, plan, progress); });
