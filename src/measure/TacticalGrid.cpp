@@ -3,6 +3,7 @@
 #include "engine/ov3dx.h"
 #include "gis/VectorLayer.h"
 #include "measure/MeasureState.h"
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -136,20 +137,26 @@ bool importTacticalGrid(const std::string& chosen)
 {
     if (TacticalG.empty())
         TacticalG = tacticalGridPath(GlobalModelFileName);
-    std::error_code ec;
-    fs::copy_file(chosen, TacticalG, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-    {
-        ShowMessage("Can not copy the tactical grid to\n" + TacticalG + "\n" + ec.message());
-        return false;
-    }
     const std::string chosenBase = fs::path(chosen).replace_extension().string();
     const std::string targetBase = fs::path(TacticalG).replace_extension().string();
-    for (const char* ext : {".shx", ".prj", ".dbf", ".cpg", ".shp.ini", ".shp.fld"})
+    static const char* const kCompanions[] = {".shx", ".prj", ".dbf", ".cpg", ".shp.ini", ".shp.fld"};
+    // A link at any name of the set refuses the whole import before anything is copied, so the
+    // file it points to stays as it was and the set never mixes old and new files.
+    std::string error;
+    bool linked = mx::platform::linkStandsAt(TacticalG, error);
+    for (const char* ext : kCompanions)
+        linked = linked || mx::platform::linkStandsAt(targetBase + ext, error);
+    if (linked || !mx::platform::copyFileAtomically(chosen, TacticalG, error))
     {
+        ShowMessage("Can not copy the tactical grid to\n" + TacticalG + "\n" + error);
+        return false;
+    }
+    for (const char* ext : kCompanions)
+    {
+        // A companion that is missing or cannot be copied is skipped.
         const std::string from = mx::platform::resolvePathNoCase(chosenBase + ext);
         if (!from.empty())
-            fs::copy_file(from, targetBase + ext, fs::copy_options::overwrite_existing, ec);
+            mx::platform::copyFileAtomically(from, targetBase + ext, error);
     }
     TryToLoadtacticalGrid();
     return true;

@@ -12,8 +12,8 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
+#include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -191,9 +191,13 @@ std::string EnsureUpscaledJPG_VCL(const std::string& inPath, int minMaxSidePx, i
     const QImage larger = picture.convertToFormat(QImage::Format_RGB888)
                               .scaled(wt, ht, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const std::string out = withExtension(inPath, suffix + "_" + std::to_string(targetLongSidePx) + ".jpg");
-    QSaveFile file(QString::fromStdString(out));
-    if (!file.open(QIODevice::WriteOnly) || !larger.save(&file, "JPG", std::clamp(jpegQuality, 1, 100)) ||
-        !file.commit())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    if (!larger.save(&buffer, "JPG", std::clamp(jpegQuality, 1, 100)) ||
+        !mx::platform::writeAtomically(out, std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                       error))
         return inPath;
     return out;
 }

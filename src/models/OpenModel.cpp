@@ -26,6 +26,7 @@
 #include "view/ViewState.h"
 #include "view/Viewports.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -314,8 +315,12 @@ void finishOpen(const OpenHooks& hooks, OpenResult& result)
     {
         std::string hullError;
         ConvexHullCenterPoint = mx::view::footprintCentre(hulls.front(), hullError);
+        // A footprint that cannot be read is told with the open's result; the model stays open.
         if (!ConvexHullCenterPoint)
-            trace("  -> " + hullError + "\n");
+        {
+            std::replace(hullError.begin(), hullError.end(), '\n', ' ');
+            note(hullError);
+        }
     }
     SSetTextOv3W(readyText(TSImportedFiles.size(), openNotes()));
     SaveViewport(mx::platform::folderOf(GlobalModelFileName) + "Home.vpt");

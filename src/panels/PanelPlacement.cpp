@@ -108,9 +108,8 @@ bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
     }
     for (size_t k = 0; k < texts.size(); ++k)
     {
-        if (std::rename(staged[k].c_str(), texts[k].first.c_str()) != 0)
+        if (!platform::moveIntoPlace(staged[k], texts[k].first, error))
         {
-            error = "Can not write " + texts[k].first;
             removeFiles(written);
             removeFiles(std::vector<std::string>(staged.begin() + static_cast<long>(k), staged.end()));
             written.clear();

@@ -1,11 +1,14 @@
 #include "platform/Http.h"
 
+#include "platform/AtomicWrite.h"
+
 #include <curl/curl.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -153,11 +156,18 @@ HttpResult httpDownload(const std::string& url, const std::string& targetPath, c
 {
     const std::string temp = temporaryNameFor(targetPath);
     Sink sink;
-    sink.file = std::fopen(temp.c_str(), "wb");
+    // A new file only: a name planted beside the target (a link) is never written through.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    sink.file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!sink.file)
     {
         HttpResult result;
         result.error = "Cannot create " + temp + ": " + std::strerror(errno);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            std::remove(temp.c_str());
+        }
         result.failure = HttpResult::Failure::TargetFile;
         return result;
     }
@@ -178,11 +188,8 @@ HttpResult httpDownload(const std::string& url, const std::string& targetPath, c
         if (!keep)
             result.error = why.empty() ? "The answer is not what was asked for" : why;
     }
-    if (keep && std::rename(temp.c_str(), targetPath.c_str()) != 0)
-    {
-        result.error = "Cannot write " + targetPath + ": " + std::strerror(errno);
+    if (keep && !moveIntoPlace(temp, targetPath, result.error))
         keep = false;
-    }
     if (!keep)
         std::remove(temp.c_str());
     result.stored = keep;

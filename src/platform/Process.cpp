@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "platform/DocumentCheck.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -165,6 +167,9 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine)
 
 bool openDocument(const std::string& pathOrUrl)
 {
+    // Every document open is judged here, before the desktop (or a test's opener) gets it.
+    if (!documentMayBeOpened(pathOrUrl))
+        return false;
     if (documentOpener())
         return documentOpener()(pathOrUrl);
     const QString text = QString::fromStdString(pathOrUrl);

@@ -52,7 +52,9 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 // Opens a file or a web address ("http://...", "https://...", "file://...") with the desktop's
-// associated program. False when no program could be asked to open it.
+// associated program. A program, script, launcher or system file is handed over only after the
+// user's yes, an address of another kind never (see DocumentCheck.h). False when it was not
+// handed over or no program could be asked to open it.
 bool openDocument(const std::string& pathOrUrl);
 
 // Replaces the desktop call of openDocument (tests record the request instead of starting a

@@ -459,12 +459,8 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
         std::remove(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), zipPath.c_str()) != 0)
-    {
-        error = "Can not write archive " + zipPath;
-        std::remove(temp.c_str());
+    if (!moveIntoPlace(temp, zipPath, error))
         return false;
-    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ControlPointGrabber.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/Inbox.h"
@@ -109,11 +110,25 @@ int appendControlPointLines(const std::string& oncFile, const std::vector<std::s
         error = "No control-point file";
         return -1;
     }
-    // Appending, never rewriting: the lines already gathered cannot be lost on the way.
-    const int fd = ::open(oncFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Appending, never rewriting: the lines already gathered cannot be lost on the way. Appending
+    // changes the file in place, so a link at the name, or a file with another name elsewhere (a
+    // hard link), is refused: the file it shares its content with stays as it was.
+    if (platform::linkStandsAt(oncFile, error))
+        return -1;
+    const int fd = ::open(oncFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
     {
         error = "Can not write " + oncFile + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1)
+    {
+        error = oncFile + "\nis linked to another file. It was not written, so that file stays as it was; "
+                          "replace the link by a copy to add control points.";
+        ::close(fd);
         return -1;
     }
     std::string existing;

@@ -28,7 +28,7 @@ std::vector<std::string> controlPointLines(const std::string& copiedText, double
 // Appends lines, each ending with CR LF, to the control-point file oncFile, which is made when
 // missing; existing lines are kept as they are (a last line without a line end gets one first).
 // Returns the number of lines now in the file; -1 with error set when the file cannot be read or
-// written, and then the file is as it was.
+// written or is a link (symbolic or hard), and then the file is as it was.
 int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines,
                             std::string& error);
 

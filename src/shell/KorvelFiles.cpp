@@ -21,9 +21,11 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using mx::platform::DialogAnswer;
@@ -102,21 +104,40 @@ std::FILE* KORVELfopen(const std::string& fn, const std::string& W)
             ShowMessage("Could not open for input\n[" + fn + "]");
         return f;
     }
-    if (W.find('w') == std::string::npos && W.find('a') == std::string::npos)
+    const bool append = W.find('a') != std::string::npos;
+    if (W.find('w') == std::string::npos && !append)
         return nullptr;
 
     struct stat info
     {
     };
-    if (::stat(fn.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
+    const bool existing = ::lstat(fn.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!append)
+    {
+        // A new file replaces the old name (a hard link included) and never writes through a
+        // link; it keeps the old file's permissions, with the owner's write permission.
+        std::string error;
+        std::FILE* f = mx::platform::startFileForWriting(fn, error);
+        if (!f)
+            return reportUnwritable("Could not open for output\n[" + fn + "]\n" + error, fn, errno);
+        if (existing)
+            ::fchmod(::fileno(f), (info.st_mode & 07777) | S_IWUSR);
+        return f;
+    }
+    if (existing && !(info.st_mode & S_IWUSR))
     {
         // A read-only file gets its owner's write permission back; all other bits stay.
         if (::chmod(fn.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
             return reportUnwritable("Could not open for output\n" + fn, fn, errno);
     }
-    if (std::FILE* f = std::fopen(fn.c_str(), W.c_str()))
+    // Appending never follows a link at the name.
+    const int fd = ::open(fn.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, W.find('+') != std::string::npos ? "a+" : "a"))
         return f;
-    return reportUnwritable("Could not open for output\n[" + fn + "]", fn, errno);
+    const int code = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return reportUnwritable("Could not open for output\n[" + fn + "]", fn, code);
 }
 
 int KorvelOpenFile(std::string& thefile, const std::string& /*ext*/, const std::string& szFilter,
@@ -223,15 +244,19 @@ int KorvelSaveFile(std::string& thefile, const std::string& /*ext*/, const std::
         return 0;
     if (!fs::exists(thefile, ec))
     {
-        // Try the place once: a folder that cannot be written is told now, not after the work.
-        std::FILE* probe = std::fopen(thefile.c_str(), "w");
-        if (!probe)
+        // Try the place once: a folder that cannot be written is told now, not after the work. The
+        // probe is a new file only, so a dangling link at the name never creates its target.
+        const int probe = ::open(thefile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (probe < 0 && errno != EEXIST)
         {
             ShowMessage("Could not open for output\n[" + thefile + "]");
             return 0;
         }
-        std::fclose(probe);
-        std::remove(thefile.c_str());
+        if (probe >= 0)
+        {
+            ::close(probe);
+            std::remove(thefile.c_str());
+        }
     }
     return finalIndex;
 }

@@ -14,9 +14,11 @@ class QString;
 // Opens a buffered stream; the caller closes it with fclose. A mode containing "r" reads: a
 // missing file gives NULL silently (a file of another letter case is found), an existing file
 // that cannot be read gives NULL with the notice "Could not open for input\n[name]". A mode
-// with "w" or "a" writes: a file without the owner's write permission gets it first; a target
-// that still cannot be opened gives NULL with the notice "Could not open for output\n[name]"
-// and a line in the trace file. Any other mode gives NULL.
+// with "w" writes a new file that replaces the old name (never writing through a link there); a
+// mode with "a" appends, never through a link, and a file without the owner's write permission
+// gets it first. A target that cannot be opened (a link at the name included) gives NULL with
+// the notice "Could not open for output\n[name]" and a line in the trace file. Any other mode
+// gives NULL.
 std::FILE* KORVELfopen(const std::string& fn, const std::string& W);
 
 // The open dialog: thefile is the proposed and then the chosen file; szFilter holds

@@ -1,11 +1,11 @@
 #include "shell/ModelState.h"
 
 #include "core/FixedText.h"
+#include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 std::string GlobalModelFileName;
@@ -163,12 +163,9 @@ bool openComprehensiveLog(const std::string& modelPath, int pid, std::string& er
     SunGlobalLogfileName = comprehensiveLogName(Solarpath, pid, modelPath);
     if (!SunGlobalLogfile)
     {
-        std::FILE* log = std::fopen(SunGlobalLogfileName.c_str(), "w");
+        std::FILE* log = mx::platform::startFileForWriting(SunGlobalLogfileName, error);
         if (!log)
-        {
-            error = "Can not open for writing " + SunGlobalLogfileName + ": " + std::strerror(errno);
             return false;
-        }
         // Unbuffered: the log must hold every line even when the program ends abruptly.
         std::setvbuf(log, nullptr, _IONBF, 0);
         SunGlobalLogfile = log;

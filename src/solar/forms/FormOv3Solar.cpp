@@ -6,6 +6,7 @@
 #include "collada/PanelSummary.h"
 #include "panels/PanelListing.h"
 #include "panels/forms/UnitSHPL.h"
+#include "platform/Process.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/forms/Unit1.h"
@@ -14,8 +15,6 @@
 #include "solar/UserManual.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -24,7 +23,7 @@ namespace
 
 void openDocument(const std::string& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    mx::platform::openDocument(path);
 }
 
 void runVariant(bool onlyCenter, int optimizerType)

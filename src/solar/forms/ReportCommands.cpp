@@ -7,6 +7,7 @@
 #include "engine/ov3dx.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
+#include "platform/Process.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -20,8 +21,6 @@
 #include "solar/SolarState.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -118,7 +117,7 @@ void DoReport()
     GlobalAnalyzingLevel = 2;
     const std::string html = GenerateMultipleComprehensiveReportCSV();
     if (!html.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(html)));
+        mx::platform::openDocument(html);
 }
 
 bool DefineCustomer()
