@@ -12,6 +12,9 @@
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 
+#include "gis/forms/ViewerWnd.h"
+
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -240,9 +243,18 @@ TEST_F(DerivedCommands, ModelsWindowCataloguesOpensShowsAndDeletes)
     ASSERT_EQ(window.WorkBookGrid1->rowCount(), 2);
     EXPECT_EQ(window.WorkBookGrid1->item(0, 5)->text().toStdString(), other); // newest first
 
+    // The house has its picture: it shows, and the wheel towards the user zooms in by 1.1.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_folder + "house_INF.JPG"), "JPG"));
     bool canSelect = true;
     window.WorkBookGrid1SelectCell(nullptr, 0, 2, canSelect);
     EXPECT_EQ(MODEL, m_model);
+    EXPECT_EQ(window.GIS->layerCount(), 1);
+    const double zoom = window.GIS->zoom();
+    bool handled = false;
+    window.GISMouseWheel(nullptr, -120, handled);
+    EXPECT_NEAR(window.GIS->zoom(), zoom * 1.1, zoom * 1e-6);
     EXPECT_EQ(window.ShowOnMap->text(), "Show in Google map");
     OpenedDocuments documents;
     window.ShowOnMap->click();

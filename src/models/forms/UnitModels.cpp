@@ -1,5 +1,6 @@
 #include "models/forms/UnitModels.h"
 
+#include "gis/forms/ViewerWnd.h"
 #include "models/ModelsState.h"
 #include "models/ModelsWindowRows.h"
 #include "models/forms/FormOv3Derived.h"
@@ -15,9 +16,6 @@
 #include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,24 +34,6 @@ namespace
 {
 
 constexpr int kPanel2Width_px = 441;
-
-// The picture viewer: the wheel zooms through the window's handler.
-class PictureView : public QGraphicsView
-{
-public:
-    PictureView(TFormModels& form, QWidget* parent) : QGraphicsView(parent), m_form(form) {}
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        bool handled = false;
-        m_form.GISMouseWheel(this, event->angleDelta().y(), handled);
-        event->setAccepted(handled);
-    }
-
-private:
-    TFormModels& m_form;
-};
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption)
 {
@@ -94,12 +74,12 @@ TFormModels::TFormModels(QWidget* Owner) : QWidget(Owner, Qt::Window)
     Panel2->setFixedWidth(kPanel2Width_px);
     auto* right = new QVBoxLayout(Panel2);
     right->setContentsMargins(0, 0, 0, 0);
-    GIS = new PictureView(*this, Panel2);
+    GIS = new TGIS_ViewerWnd(Panel2);
     GIS->setObjectName(QStringLiteral("GIS"));
     GIS->setFixedSize(kPanel2Width_px, 399);
     GIS->setBackgroundBrush(QColor(135, 206, 235)); // sky blue
     GIS->setToolTip(QStringLiteral("Use mousewheel to zoom"));
-    GIS->setScene(new QGraphicsScene(GIS));
+    GIS->setToolTipDuration(-1);
     right->addWidget(GIS);
     LabelkamaModels = new QLabel(QStringLiteral("Howmany models"), Panel2);
     LabelkamaModels->setObjectName(QStringLiteral("LabelkamaModels"));
@@ -126,6 +106,9 @@ TFormModels::TFormModels(QWidget* Owner) : QWidget(Owner, Qt::Window)
             [this] { OpenThe3DModelBtnClick(OpenThe3DModelBtn); });
     connect(ShowOnMap, &QPushButton::clicked, this, [this] { ShowOnMapClick(ShowOnMap); });
     connect(DeleteModelBtn, &QPushButton::clicked, this, [this] { DeleteModelBtnClick(DeleteModelBtn); });
+    connect(GIS, &TGIS_ViewerWnd::mouseWheel, this,
+            [this](QWheelEvent* event, bool& handled)
+            { GISMouseWheel(GIS, event->angleDelta().y(), handled); });
 }
 
 TFormModels::~TFormModels() = default;
@@ -195,31 +178,16 @@ void TFormModels::WorkBookGrid1SelectCell(QObject* /*Sender*/, int /*ACol*/, int
 
 void TFormModels::showPicture(const std::string& picture)
 {
-    GIS->scene()->clear();
-    m_zoom = 1.0;
-    if (picture.empty())
+    GIS->close();
+    std::string error;
+    if (picture.empty() || !GIS->open(picture, error))
         return;
-    const QPixmap pixmap(QString::fromStdString(picture));
-    if (pixmap.isNull())
-        return;
-    GIS->scene()->addPixmap(pixmap);
-    GIS->setSceneRect(pixmap.rect());
-    m_zoom = 3.0;
-    applyZoom();
-}
-
-void TFormModels::applyZoom()
-{
-    if (GIS->scene()->items().isEmpty())
-        return;
-    GIS->fitInView(GIS->sceneRect(), Qt::KeepAspectRatio);
-    GIS->scale(m_zoom, m_zoom);
+    GIS->setZoom(GIS->zoom() * 3.0);
 }
 
 void TFormModels::GISMouseWheel(QObject* /*Sender*/, int WheelDelta, bool& Handled)
 {
-    m_zoom = mx::models::zoomAfterWheel(m_zoom, WheelDelta);
-    applyZoom();
+    GIS->setZoom(mx::models::zoomAfterWheel(GIS->zoom(), WheelDelta));
     Handled = true;
 }
 
@@ -285,7 +253,6 @@ void TFormModels::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize(this);
-    applyZoom();
 }
 
 TFormModels& ensureFormModels()

@@ -7,7 +7,7 @@
 
 #include <string>
 
-class QGraphicsView;
+class TGIS_ViewerWnd;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -22,7 +22,7 @@ public:
     QWidget* Panel1 = nullptr;
     QTableWidget* WorkBookGrid1 = nullptr;
     QWidget* Panel2 = nullptr;
-    QGraphicsView* GIS = nullptr; // the model's picture
+    TGIS_ViewerWnd* GIS = nullptr; // the model's picture
     QLabel* LabelkamaModels = nullptr;
     QPushButton* OpenThe3DModelBtn = nullptr;
     QPushButton* ShowOnMap = nullptr;
@@ -42,17 +42,11 @@ public:
     void FormResize(QObject* Sender);
     void GISMouseWheel(QObject* Sender, int WheelDelta, bool& Handled);
 
-    // The picture's zoom factor (1 fits the picture into the viewer).
-    double pictureZoom() const { return m_zoom; }
-
 protected:
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
     void showPicture(const std::string& picture);
-    void applyZoom();
-
-    double m_zoom = 1.0;
 };
 
 // The selected row's model, picture and place (file-scope state of the window).
