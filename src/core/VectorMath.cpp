@@ -11,7 +11,7 @@ namespace mx::core
 Vector3 normalized(const Vector3& a, const Vector3& fallback, double minLength)
 {
     const double l = length(a);
-    return l > minLength && l > 0.0 ? a * (1.0 / l) : fallback;
+    return l > minLength && l > 0.0 ? Vector3{a.x / l, a.y / l, a.z / l} : fallback;
 }
 
 Vector3 toVector(const TGIS_Point3D& p)
@@ -112,7 +112,7 @@ std::optional<Vector3> solve(const Matrix3& a, const Vector3& b)
     return x;
 }
 
-Vector3 polygonNormal(std::span<const Vector3> points)
+Vector3 newellVector(std::span<const Vector3> points)
 {
     std::size_t n = points.size();
     if (n > 1 && points.front() == points.back())
@@ -130,7 +130,12 @@ Vector3 polygonNormal(std::span<const Vector3> points)
         normal.y += (p.z - q.z) * (p.x + q.x);
         normal.z += (p.x - q.x) * (p.y + q.y);
     }
-    return normalized(normal);
+    return normal;
+}
+
+Vector3 polygonNormal(std::span<const Vector3> points)
+{
+    return normalized(newellVector(points));
 }
 
 std::optional<std::vector<double>> solveLeastSquares(std::span<const double> a, std::span<const double> b,

@@ -107,6 +107,11 @@ Matrix3 outer(const Vector3& a, const Vector3& b);
 // x with a x = b; nullopt when a is singular relative to its size (|det| <= 1e-12 |a|^3).
 std::optional<Vector3> solve(const Matrix3& a, const Vector3& b);
 
+// Newell's vector of a polygon in space: its normal times twice its area, taken about the first
+// vertex (so large coordinates lose no digits); the zero vector for fewer than three points. A
+// closing vertex equal to the first may be given or not.
+Vector3 newellVector(std::span<const Vector3> points);
+
 // Unit normal of a polygon in space by Newell's method (exact for planar polygons, the best-fit
 // direction for nearly planar ones); its sense follows the vertex order (counter-clockwise seen
 // from the tip). A closing vertex equal to the first may be given or not. The zero vector for
