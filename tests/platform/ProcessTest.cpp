@@ -53,6 +53,26 @@ TEST(Process, TimeOutStopsTheProgramAndCrashIsReported)
     EXPECT_TRUE(killed.crashed);
 }
 
+TEST(Process, CancelStopsTheProgramAndErrorOutputIsKept)
+{
+    test::qtApp();
+    ProgramOptions options;
+    int asked = 0;
+    options.keepGoing = [&] { return ++asked < 3; };
+    const ProgramRun stopped = runProgram("/bin/sleep", {"30"}, options);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.finished);
+    EXPECT_EQ(asked, 3);
+
+    ProgramOptions keep;
+    keep.keepErrorOutput = true;
+    const ProgramRun failed = runProgram("/bin/sh", {"-c", "echo why >&2; exit 3"}, keep);
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_EQ(failed.errorOutput, "why\n");
+    EXPECT_FALSE(findProgramOnPath("sh").empty());
+    EXPECT_TRUE(findProgramOnPath("no-such-program-on-the-path-xyz").empty());
+}
+
 TEST(Process, SplitsCommandLinesLikeWindows)
 {
     struct Case
