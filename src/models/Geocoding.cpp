@@ -1,9 +1,13 @@
 #include "models/Geocoding.h"
 
+#include "core/Geometry.h"
 #include "core/Numbers.h"
+#include "platform/AtomicWrite.h"
+#include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -119,6 +123,50 @@ bool writeSimilarityCopy(const std::string& model, const std::string& output, co
     job.output = output;
     job.transform = t;
     return rewriteObj(job, report, error, progress);
+}
+
+int writeMovedPhotoList(const std::string& model, const std::string& copy, const Similarity3D& fit,
+                        std::string& error)
+{
+    const std::string name = mx::platform::fileNameOf(mx::platform::changeExtension(model, ".OPK"));
+    const std::string list =
+        mx::platform::resolvePathNoCase(mx::platform::folderOf(model) + "SLANTORS/" + name);
+    if (!mx::platform::isExistingFile(list))
+        return 0;
+    std::string csv = "Image,X1,Y1,Z1,Z2,Y2,Z2,Azimuth,Pitch,fpc,DX,DY,DZ,DIST,Rotation\n", opk;
+    int rows = 0;
+    for (const std::string& line : mx::platform::readTextLines(list))
+    {
+        std::string_view rest = line;
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+        const std::size_t end = rest.find_first_of(" \t");
+        if (end == std::string_view::npos)
+            continue;
+        const std::string image(rest.substr(0, end));
+        double v[14];
+        if (mx::core::leadingNumbers(rest.substr(end), v, 14) < 14)
+            continue;
+        const Vector3 a = fit.apply({v[0], v[1], v[2]}), b = fit.apply({v[3], v[4], v[5]});
+        double pitch = 0;
+        const float azimuth = AzimuthFromXYZ(a.x, a.y, a.z, b.x, b.y, b.z, pitch);
+        const std::string row = mx::platform::format(
+            "%s,%.6lf,%.6lf,%.6lf,%.6lf,%.6lf,%.6lf,%.1lf,%.1lf,%.2f,%.2f,%.2f,%.2f,%.2f, %d", image.c_str(),
+            a.x, a.y, a.z, b.x, b.y, b.z, static_cast<double>(azimuth), pitch, v[8], v[9], v[10], v[11],
+            v[12], static_cast<int>(v[13]));
+        csv += row + "\n";
+        std::string spaced = row;
+        std::replace(spaced.begin(), spaced.end(), ',', ' ');
+        opk += spaced + "\n";
+        ++rows;
+    }
+    const std::string folder = mx::platform::folderOf(copy) + "SLANTORS/";
+    const std::string base = folder + mx::platform::fileNameOf(copy);
+    if (!mx::platform::createFolders(folder, error) ||
+        !mx::platform::writeAtomically(mx::platform::changeExtension(base, ".CSV"), csv, error) ||
+        !mx::platform::writeAtomically(mx::platform::changeExtension(base, ".OPK"), opk, error))
+        return -1;
+    return rows;
 }
 
 bool writeSimilarity2DCopy(const std::string& model, const std::string& output, const Similarity2D& fit,

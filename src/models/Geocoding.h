@@ -44,6 +44,16 @@ bool writeGeocodedCopy(const std::string& model, const std::string& output, cons
 // y with heights scaled by zScale about zFrom to zTo.
 bool writeSimilarityCopy(const std::string& model, const std::string& output, const Similarity3D& fit,
                          ObjRewriteReport& report, std::string& error, const ObjProgress& progress = {});
+// The drone photo list that goes with a model ("SLANTORS/" + the model's name + ".OPK" in its
+// folder; lines of the image name, two camera points and seven values, then the rotation) moved by
+// fit: written into "SLANTORS/" in the copy's folder as the copy's name with ".CSV" (header
+// "Image,X1,Y1,Z1,Z2,Y2,Z2,Azimuth,Pitch,fpc,DX,DY,DZ,DIST,Rotation") and with ".OPK" (the same
+// rows, blanks for commas), both points moved, azimuth and pitch taken anew from them, the other
+// values kept. Returns the rows written; 0 without a list. -1, with error set, when a file cannot
+// be written.
+int writeMovedPhotoList(const std::string& model, const std::string& copy, const Similarity3D& fit,
+                        std::string& error);
+
 bool writeSimilarity2DCopy(const std::string& model, const std::string& output, const Similarity2D& fit,
                            double zFrom, double zTo, double zScale, ObjRewriteReport& report,
                            std::string& error, const ObjProgress& progress = {});

@@ -287,3 +287,28 @@ TEST(Geocoding, SimilarityFitsReproduceTheirPairs)
         EXPECT_NEAR(y, p.world.y, 1e-9);
     }
 }
+
+TEST_F(ObjCopies, DronePhotoListMovesWithTheModel)
+{
+    using P = mx::models::ControlPair;
+    const std::vector<P> pairs = {
+        {{0, 0, 0}, {1000, 2000, 0}}, {{10, 0, 0}, {1010, 2000, 0}}, {{0, 10, 5}, {1000, 2010, 5}}};
+    std::string error;
+    const auto fit = mx::models::fitSimilarity3D(pairs, error);
+    ASSERT_TRUE(fit) << error;
+    const std::string model = m_home.writeFile("site/Site.obj", "v 0 0 0\n");
+    m_home.writeFile("site/SLANTORS/Site.OPK",
+                     "IMG_1.JPG 0 0 100 0 10 90 180 0 35.0 1 2 3 4 7\nbroken line\n");
+    const std::string copy = m_home.file("site/Site_rectified.OBJ");
+    EXPECT_EQ(mx::models::writeMovedPhotoList(model, copy, *fit, error), 1) << error;
+    // Both camera points moved; the axis now points north and 45 degrees down; fpc to DIST kept.
+    const std::string row = "IMG_1.JPG,1000.000000,2000.000000,100.000000,1000.000000,2010.000000,90.000000,"
+                            "0.0,-45.0,35.00,1.00,2.00,3.00,4.00, 7";
+    EXPECT_EQ(test::readFile(m_home.file("site/SLANTORS/Site_rectified.CSV")),
+              "Image,X1,Y1,Z1,Z2,Y2,Z2,Azimuth,Pitch,fpc,DX,DY,DZ,DIST,Rotation\n" + row + "\n");
+    std::string spaced = row;
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    EXPECT_EQ(test::readFile(m_home.file("site/SLANTORS/Site_rectified.OPK")), spaced + "\n");
+    EXPECT_EQ(mx::models::writeMovedPhotoList(m_home.writeFile("Bare.obj", "v 0 0 0\n"), copy, *fit, error),
+              0);
+}

@@ -79,6 +79,11 @@ TEST_F(MediaCommands, SaveSceneWritesSixTimesTheViewAndOpensIt)
     view.form().SaveSceneBtn->click();
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_FALSE(fs::exists(SCREENSHOTSFOLDER + "scene.gif"));
+
+    // The view panel as shown, cut to multiples of 4 pixels.
+    const QImage shown = view.form().GetBmp();
+    EXPECT_EQ(shown.width(), view.form().ViewPanel->width() / 4 * 4);
+    EXPECT_EQ(shown.height(), view.form().ViewPanel->height() / 4 * 4);
 }
 
 TEST_F(MediaCommands, VideoTurnsAroundAndEncodesWithFfmpeg)

@@ -14,6 +14,7 @@
 class QAction;
 class QActionGroup;
 class QEvent;
+class QImage;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -259,6 +260,9 @@ public:
     void SaveSceneBtnClick(QObject* Sender);
     void Createvideo1Click(QObject* Sender);
     void Createpanorama1Click(QObject* Sender);
+    // The view panel as shown on screen, its width and height each cut to a multiple of 4; a null
+    // image when it cannot be taken.
+    QImage GetBmp();
     QToolButton* SaveSceneBtn = nullptr; // "Save Scene"
     QAction* Createvideo1 = nullptr;     // File > "Create video"
 

@@ -28,6 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QImage>
+#include <QPixmap>
 #include <QProgressDialog>
 #include <QToolButton>
 
@@ -94,6 +96,18 @@ void TFormOv3::SaveSceneBtnClick(QObject* /*Sender*/)
     }
     // The desktop's picture viewer shows it (the Windows image editor has no equal here).
     mx::platform::openDocument(file);
+}
+
+QImage TFormOv3::GetBmp()
+{
+    if (!ViewPanel)
+        return {};
+    int width = 0, height = 0;
+    mx::view::viewBitmapSize(ViewPanel->width(), ViewPanel->height(), width, height);
+    if (width <= 0 || height <= 0)
+        return {};
+    // The engine's view is an OpenGL child: grabbing the panel draws it in.
+    return ViewPanel->grab(QRect(0, 0, width, height)).toImage();
 }
 
 void CreateVideo(int ma)
