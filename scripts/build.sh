@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the program, the tests, the benchmarks and the sample model into build/.
+# Configures and builds into build/: the targets named as arguments, or without arguments
+# everything (the program, the tests, the benchmarks and the sample model).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v cmake >/dev/null 2>&1 || ! command -v ninja >/dev/null 2>&1; then
@@ -7,4 +8,8 @@ if ! command -v cmake >/dev/null 2>&1 || ! command -v ninja >/dev/null 2>&1; the
     exit 1
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+if [ $# -gt 0 ]; then
+    cmake --build build -j"$(nproc)" --target "$@"
+else
+    cmake --build build -j"$(nproc)"
+fi

@@ -187,6 +187,7 @@ namespace
 constexpr const char* kTooManyNumbers =
     "\" holds more numbers than x y z (decimal commas?); no offset is taken";
 constexpr const char* kImplausible = "\" holds an implausible coordinate; no offset is taken";
+constexpr const char* kTextAfterXyz = "\" after x y z; no offset is taken";
 } // namespace
 
 bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string& problem)
@@ -220,6 +221,17 @@ bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string& pr
     if (words.size() > 3 && offsetNumber(words[3], extra))
     {
         problem = "the offset line \"" + std::string(line) + kTooManyNumbers;
+        return false;
+    }
+    // Anything else after the numbers ("700000 3550000 0 junk 99") means the line is not what
+    // this file holds either.
+    if (words.size() > 3)
+    {
+        std::string_view rest = line.substr(static_cast<size_t>(words[3].data() - line.data()));
+        while (!rest.empty() && isOffsetSeparator(rest.back()))
+            rest.remove_suffix(1);
+        problem =
+            "the offset line \"" + std::string(line) + "\" holds \"" + std::string(rest) + kTextAfterXyz;
         return false;
     }
     for (const double value : read)
@@ -267,7 +279,8 @@ std::string readModelOffset(const std::string& modelPath, std::string* refused)
     {
         trace(problem +
               mx::platform::format(" (offset taken: %.3lf %.3lf %.3lf)", Offset[0], Offset[1], Offset[2]));
-        if (refused && (problem.ends_with(kTooManyNumbers) || problem.ends_with(kImplausible)))
+        if (refused && (problem.ends_with(kTooManyNumbers) || problem.ends_with(kImplausible) ||
+                        problem.ends_with(kTextAfterXyz)))
             *refused = problem;
     }
     return file;

@@ -40,9 +40,10 @@ std::string offsetFileOf(const std::string& modelPath);
 // Reads x, y, z from the first line of an offset file (commas count as blanks, "." decimals)
 // into offset. Reading stops at the first text that is not a number; components not read stay
 // 0. False, with problem set, when such text stands before the third number; an empty line or
-// fewer than three numbers and nothing else is no problem. A line with a fourth number (decimal
-// commas: "700000,5 3550000,5 0") or an implausible coordinate (see isPlausibleCoordinate) is
-// refused whole: false, with problem set, and offset (0, 0, 0).
+// fewer than three numbers and nothing else is no problem. A line with anything after the third
+// number (a fourth number from decimal commas: "700000,5 3550000,5 0", or other text) or with an
+// implausible coordinate (see isPlausibleCoordinate) is refused whole: false, with problem set,
+// and offset (0, 0, 0).
 bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string& problem);
 // The same for the first line of a file; false, with problem set, when it cannot be read.
 bool readOffsetFile(const std::string& file, double (&offset)[3], std::string& problem);

@@ -1,6 +1,7 @@
 #include "models/ModelsState.h"
 
 #include "models/ModelEvents.h"
+#include "models/ModelOpen.h"
 
 std::string PRODUCERNAME = "Modelux64";
 int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
@@ -17,6 +18,12 @@ double ShiftXYZ[3] = {0, 0, 0};
 namespace mx::models
 {
 
+UnzipLimits& unzipLimits()
+{
+    static UnzipLimits limits;
+    return limits;
+}
+
 void resetModelsState()
 {
     PRODUCERNAME = "Modelux64";
@@ -31,6 +38,7 @@ void resetModelsState()
     FNCSV.clear();
     ShiftXYZ[0] = ShiftXYZ[1] = ShiftXYZ[2] = 0;
     modelEvents() = {};
+    unzipLimits() = {};
 }
 
 } // namespace mx::models

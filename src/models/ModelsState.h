@@ -21,6 +21,10 @@ extern double ShiftXYZ[3];                      // the shift last entered for "S
 namespace mx::models
 {
 
+struct UnzipLimits;
+// What the open command lets a zipped model take (program defaults at start).
+UnzipLimits& unzipLimits();
+
 // The settings above as at program start, and no observer joined to the model events.
 void resetModelsState();
 

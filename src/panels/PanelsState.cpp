@@ -44,7 +44,7 @@ void resetPanelsState()
     g_specCount = 0;
     for (CONSTRUCTION_GROUP& g : groups)
         g = CONSTRUCTION_GROUP{};
-    g_moduleTableStamp.reset();
+    loadedModuleTable() = {};
     PanelOrGroup = 0;
     GlobalSelectedPanelIndex = -1;
     GlobalNeighbourPanelCenter = TGIS_Point3D{};

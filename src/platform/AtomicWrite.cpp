@@ -139,6 +139,29 @@ bool writeThrough(const std::string& path, const std::function<bool(std::FILE*)>
 
 } // namespace
 
+bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName)
+{
+    if (fileName.size() <= targetName.size() + 4 || fileName.substr(0, targetName.size()) != targetName ||
+        fileName.substr(targetName.size(), 4) != ".tmp")
+        return false;
+    // The process id, the thread id and the count: three runs of digits joined by "_".
+    int numbers = 0;
+    bool inNumber = false;
+    for (const char c : fileName.substr(targetName.size() + 4))
+    {
+        if (c >= '0' && c <= '9')
+        {
+            numbers += inNumber ? 0 : 1;
+            inNumber = true;
+        }
+        else if (c == '_' && inNumber)
+            inNumber = false;
+        else
+            return false;
+    }
+    return numbers == 3 && inNumber;
+}
+
 bool writeAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
                      std::string& error)
 {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace mx::platform
 {
@@ -34,6 +35,10 @@ enum class SyncToDisk
 };
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error,
                      SyncToDisk sync);
+
+// True when fileName is a temporary name that writeAtomically gives while it writes a file named
+// targetName in the same folder (the target's name, ".tmp", then three numbers joined by "_").
+bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName);
 
 // Writes content to path as a new file: false, with error set, when anything (a file, a folder,
 // a link) already stands at path, which then stays as it was. For files that must never replace

@@ -75,14 +75,9 @@ bool writeAll(int fd, const std::string& bytes)
 std::vector<std::string> controlPointLines(const std::string& copiedText, double modelX, double modelY,
                                            double modelZ, std::string* problem)
 {
-    std::string text = copiedText;
-    std::replace(text.begin(), text.end(), ',', ' ');
-    const bool geographic = text.find("WGS84 Lat") != std::string::npos;
-    const bool metric = !text.empty() && text.back() == 'm';
+    const bool geographic = copiedText.find("WGS84 Lat") != std::string::npos;
+    const bool metric = !copiedText.empty() && copiedText.back() == 'm';
     if (!geographic && !metric)
-        return {};
-    double world[3] = {};
-    if (scanThreeNumbers(text, world) != 3)
         return {};
     const auto refuse = [problem](const std::string& why)
     {
@@ -90,16 +85,31 @@ std::vector<std::string> controlPointLines(const std::string& copiedText, double
             *problem = "Control point not saved: " + why;
         return std::vector<std::string>{};
     };
+    if (copiedText.size() > kMaxControlPointText)
+        return refuse("the copied text is longer than a control point's line (" +
+                      std::to_string(copiedText.size()) + " characters)");
+    std::string text = copiedText;
+    std::replace(text.begin(), text.end(), ',', ' ');
+    double world[3] = {};
+    const char* stop = nullptr;
+    if (scanThreeNumbers(text, world, &stop) != 3)
+        return {};
     if (countLeadingNumbers(text) > 3)
         return refuse("the copied text holds more numbers than X Y Z (decimal commas?)");
     if (!std::all_of(world, world + 3, isPlausibleCoordinate))
         return refuse("the copied coordinates are implausible");
+    // After X Y Z stands the form's own text and nothing else: "WGS84 Lat ..." or the "m".
+    std::string_view rest(stop, static_cast<std::size_t>(text.data() + text.size() - stop));
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+        rest.remove_prefix(1);
+    if (const auto lineEnd = rest.find_first_of("\r\n"); lineEnd != std::string_view::npos)
+        return refuse("the copied text holds more than one line");
+    if (!(geographic && rest.starts_with("WGS84 Lat")) && !(metric && rest == "m"))
+        return refuse("the copied text holds \"" + std::string(rest.substr(0, 40)) + "\" after X Y Z");
     const std::string line = platform::format("%.2lf %.2lf %.2lf %.2lf %.2lf  %.2lf", modelX, modelY, modelZ,
                                               world[0], world[1], world[2]);
     // One copy is one pair, whichever of the two forms (or both) the text has.
-    if (geographic || metric)
-        return {line};
-    return {};
+    return {line};
 }
 
 int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines,

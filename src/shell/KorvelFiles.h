@@ -91,6 +91,11 @@ std::vector<std::string> toQtNameFilters(const std::string& filter);
 // The extension the save dialog expects for the filter index (from 1): the pattern's part from
 // its first "." (the whole pattern when it has none). nullopt when the index names no filter.
 std::optional<std::string> expectedExtension(const std::string& filter, int filterindex);
+// name with the extension of the filter filterindex (from 1; its first pattern, when that is a
+// plain "*.ext"): an extension of any of the filter's patterns is replaced, any other name gets
+// it appended ("site.2024_exported" with "*.dae" gives "site.2024_exported.dae"). name unchanged
+// when the index names no filter or its pattern has no plain extension.
+std::string nameWithFilterExtension(const std::string& name, const std::string& filter, int filterindex);
 // The filter (from 1) a chosen file belongs to: filterindex when its pattern matches the name,
 // else the first filter whose pattern does (catch-all patterns aside), else filterindex.
 int filterIndexForFile(const std::string& filter, const std::string& file, int filterindex);

@@ -103,6 +103,10 @@ mx::platform::IniFile* openSettingsFile(const std::string& fileName)
             trace(problem);
             MyMessageBox(problem, "Settings", MB_OK | MB_ICONWARNING);
         });
+    // Writes of a killed run leave their temporary copies of the file behind.
+    if (const int removed = ini->removeStaleTemporaries(); removed > 0)
+        trace(std::to_string(removed) + " temporary copies of " + fileName +
+              " left by an earlier run removed");
     return ini;
 }
 

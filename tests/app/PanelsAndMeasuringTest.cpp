@@ -1,6 +1,8 @@
 // The panel layout and measuring as users reach them: the menu items and tool buttons of the main
 // window that connectAllCommands wires, the router's tools fed with clicks and with the engine's
 // messages, on the sample house.
+#include "HouseRoad.h"
+
 #include "app/ProcessSetup.h"
 #include "core/FixedText.h"
 #include "core/PanelStore.h"
@@ -56,39 +58,12 @@
 namespace
 {
 
-// The sample house's offset file puts file coordinates at easting 700000, northing 3550000.
-constexpr double kEast = 700000.0, kNorth = 3550000.0;
-
-// A point of the house's south roof (x -6..6, y -4..0 in the file's metres) on its surface.
-TGIS_Point3D roofPoint(double x, double y)
-{
-    return {kEast + x, kNorth + y, GetZFromXY(kEast + x, kNorth + y), 0};
-}
-
-// The pixel of the engine's window whose model point lies nearest to p in plan; (-1, -1) when no
-// pixel within 0.3 m shows the model there.
-QPoint pixelNearest(QWidget* gl, const TGIS_Point3D& p)
-{
-    QPoint best(-1, -1);
-    double bestDistance = 0.3;
-    for (int y = 31; y < gl->height(); y += 2)
-        for (int x = 0; x < gl->width(); x += 2)
-        {
-            int hit = 0;
-            char layer[256], item[256];
-            float rgb[3];
-            double local[3];
-            if (!Ov3d_Get_Mesh_Location_At_Point(x, y - 30, &hit, local, layer, item, rgb))
-                continue;
-            const double d = std::hypot(local[0] + OC(0) - p.X, local[1] + OC(1) - p.Y);
-            if (d < bestDistance)
-            {
-                bestDistance = d;
-                best = QPoint(x, y);
-            }
-        }
-    return best;
-}
+using houseroad::filesIn;
+using houseroad::kEast;
+using houseroad::kNorth;
+using houseroad::layerNames;
+using houseroad::pixelNearest;
+using houseroad::roofPoint;
 
 void postEngineMessage(TFormOv3& form, long long wParam)
 {
@@ -107,25 +82,6 @@ std::vector<std::string> measureIds()
         ids.emplace_back(id);
     }
     return ids;
-}
-
-std::vector<std::string> layerNames()
-{
-    std::vector<std::string> names;
-    char name[256] = "";
-    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
-        names.emplace_back(name);
-    return names;
-}
-
-std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
-{
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == extension)
-            found.push_back(entry.path().string());
-    return found;
 }
 
 // After the process-wide reset nothing of the panels or of measuring is left.

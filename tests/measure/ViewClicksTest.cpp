@@ -390,6 +390,16 @@ TEST_F(ViewClicks, GoToPlaceMarksOnTheModelAndCentresTheView)
     double after = 0;
     Ov3d_GetCameraDistance(&after);
     EXPECT_NEAR(after, before, 1e-6);
+    // "MM.vpt" is "M.vpt" with the moved view point at two decimals; the other lines as saved.
+    const std::vector<std::string> saved = mx::platform::readTextLines(KORVEL_T + "M.vpt");
+    const std::vector<std::string> moved = mx::platform::readTextLines(KORVEL_T + "MM.vpt");
+    ASSERT_EQ(saved.size(), 3u);
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_EQ(moved[0], saved[0]);
+    EXPECT_EQ(moved[2], saved[2]);
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(moved[1].c_str(), "%lf %lf %lf", &x, &y, &z), 3);
+    EXPECT_EQ(moved[1], mx::platform::format("%.2lf %.2lf %.2lf", x, y, z));
 }
 
 TEST_F(ViewClicks, VertexMarkingDrawsTheRegionAndKeepsEachLineOnce)

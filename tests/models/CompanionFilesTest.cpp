@@ -115,7 +115,9 @@ const OffsetCase kOffsetCases[] = {
     {"100,5 200,5 3\n", false, 0, 0, 0},
     {"700000,5 3550000,5 0\n", false, 0, 0, 0},
     {"1 2 3 4\n", false, 0, 0, 0},
-    {"1 2 3 meters\n", true, 1, 2, 3},     // words after the numbers are no numbers
+    {"1 2 3 meters\n", false, 0, 0, 0}, // anything after x y z: refused whole
+    {"700000 3550000 0 junk 99\n", false, 0, 0, 0},
+    {"1 2 3 \t,\r\n", true, 1, 2, 3},      // separators after the numbers are no text
     {"1e308 3550000 0\n", false, 0, 0, 0}, // implausible coordinates
     {"700000 -2e9 0\n", false, 0, 0, 0},
     {"\x01\x02\xff\xfe garbage", false, 0, 0, 0},
@@ -150,6 +152,7 @@ TEST_F(CompanionFixture, OffsetFileTableGoodAndBad)
     };
     const Told told[] = {{"700000,5 3550000,5 0\n", "more numbers than x y z"},
                          {"1e308 0 0\n", "implausible coordinate"},
+                         {"700000 3550000 0 junk 99\n", "holds \"junk 99\" after x y z; no offset is taken"},
                          {"x=100 y=200 z=5\n", ""},
                          {"1 2 3\n", ""}};
     for (const Told& t : told)

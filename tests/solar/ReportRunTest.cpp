@@ -147,7 +147,7 @@ void expectFiguresOfTheCsv(const std::string& csv, const std::string& page)
 {
     const std::vector<std::string> lines = mx::platform::readTextLines(csv);
     ASSERT_EQ(lines.size(), 4u); // header and three analysed panels
-    double power = 0, annual = 0, minE = 1e300, maxE = -1e300, monthly[12] = {};
+    double power = 0, annual = 0, loss = 0, minE = 1e300, maxE = -1e300, monthly[12] = {};
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const std::vector<std::string> f = mx::solar::splitSummaryLine(lines[i]);
@@ -155,13 +155,20 @@ void expectFiguresOfTheCsv(const std::string& csv, const std::string& page)
         power += std::stod(f[6]) / 1000;
         const double e = std::stod(f[21]);
         annual += e;
+        loss += std::stod(f[23]);
+        // The panel's loss share is its loss against the energy it would have made unshaded.
+        const double lossKwh = std::stod(f[23]);
+        EXPECT_NEAR(std::stod(f[22]), e + lossKwh > 0 ? lossKwh / (e + lossKwh) * 100 : 0, 0.1) << lines[i];
         minE = std::min(minE, e);
         maxE = std::max(maxE, e);
         for (int m = 0; m < 12; ++m)
             monthly[m] += std::stod(f[static_cast<size_t>(9 + m)]);
     }
     ASSERT_GT(annual, 0);
+    EXPECT_GT(loss, 0); // the wall shades the panels
     std::vector<std::string> expected = {
+        mx::platform::format("<p> Shading Loss: %.2f%% (%.1f kWh total)</p>", loss / (annual + loss) * 100,
+                             loss),
         mx::platform::format("<p>Total System Power: %.3f kWp</p>", power),
         mx::platform::format("Total Annual Energy: <strong>%.0f</strong> kWh/year", annual),
         mx::platform::format("Specific Yield: <strong>%.0f</strong> kWh/kWp/year", annual / power),
@@ -207,7 +214,8 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
         const std::string page = readFile(out.reportPath);
         expectFiguresOfTheCsv(q.summaryCsvPath, page);
         EXPECT_NE(page.find(std::string("Shading Analysis: ") + v.method), std::string::npos);
-        EXPECT_NE(page.find("Project Name: " + std::string(v.name) + " [0.90]"), std::string::npos);
+        EXPECT_NE(page.find("Project Name: " + std::string(v.name) + "</strong></p>\n<p>Real factor: 0.90"),
+                  std::string::npos);
         EXPECT_NE(page.find("class='hebrew-summary'"), std::string::npos);
         EXPECT_NE(page.find("src='data:image/jpeg;base64,/9j/"), std::string::npos) << "the view's picture";
         std::error_code ec;

@@ -179,6 +179,7 @@ struct BandSnap
 {
     TGIS_Point3D move{0, 0, -9999, 0}; // no snap
     std::string caption;
+    std::string firstLayer; // the layer of the panel the band starts on; "" when none
 };
 
 BandSnap& bandSnap()
@@ -192,9 +193,12 @@ void snapBandToPanels(const TGIS_Point3D& p1, const TGIS_Point3D& p2)
 {
     BandSnap& snap = bandSnap();
     snap = {};
-    const int first = GetPanelIndexFromLayer(GlobalLayerName);
+    // The move is for the panel the band starts on, the one SnapTile takes the corner of; the
+    // last click's layer is the panel the band ends on.
+    const int first = GetPanelIndexFromCoordinates(p1.X, p1.Y, p1.Z);
     if (first < 0)
         return;
+    snap.firstLayer = GetLayerOfPanel(panels[first]);
     const int second = GetPanelIndexFromCoordinates(p2.X, p2.Y, p2.Z);
     snap.move = SnapTile(p1, p2);
     snap.caption = mx::core::fieldText(panels[first].Name) + " " +
@@ -208,7 +212,7 @@ mx::measure::MeasureDialogResult askMeasureDialog()
 {
     TForm_M& dialog = ensureForm_M();
     dialog.input = {};
-    dialog.input.pick.layerName = GlobalLayerName;
+    dialog.input.pick.layerName = bandSnap().firstLayer.empty() ? GlobalLayerName : bandSnap().firstLayer;
     dialog.input.pick.first = {GlobalX1, GlobalY1, GlobalZ1, 0};
     dialog.input.pick.second = {GlobalX2, GlobalY2, GlobalZ2, 0};
     dialog.input.pick.moveVector = bandSnap().move;

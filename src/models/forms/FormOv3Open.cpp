@@ -3,6 +3,7 @@
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "models/ModelOpen.h"
+#include "models/ModelsState.h"
 #include "models/OpenModel.h"
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
@@ -63,11 +64,18 @@ std::vector<std::string> chooseModelFiles(TFormOv3& form)
     if (!mx::models::isZipModel(dialog.FileName))
         return dialog.Files;
     std::string error;
-    dialog.Files = mx::models::unzipModel(dialog.FileName, error);
-    if (dialog.Files.empty() && !error.empty())
+    dialog.Files = mx::models::unzipModel(dialog.FileName, error, mx::models::unzipLimits());
+    if (dialog.Files.empty())
     {
-        trace(" " + error + "\n");
-        MyMessageBox(error, "Open the model", MB_OK);
+        if (!error.empty())
+        {
+            trace(" " + error + "\n");
+            MyMessageBox(error, "Open the model", MB_OK);
+        }
+        // The refusal ends the wait for a model: the caption says why none came.
+        mx::shell::modelWait().ended = true;
+        form.setWindowTitle(
+            QString::fromStdString(mx::models::archiveNotOpenedCaption(dialog.FileName, error)));
     }
     return dialog.Files;
 }
@@ -206,6 +214,7 @@ void TFormOv3::Read_3D_File()
     if (!dllOpen)
         return;
     show();
+    mx::shell::modelWait() = {}; // waiting again while the model is chosen
     const std::vector<std::string> files = chooseModelFiles(*this);
     if (files.empty())
     {

@@ -152,7 +152,7 @@ void TFormOv3::Restoreshifted1Click(QObject* /*Sender*/)
     }
     const std::string shifted = KORVEL_T + "S.vpt";
     std::string error;
-    if (!mx::view::writeShiftedViewport(file, shifted, shift->first, shift->second, error))
+    if (!mx::view::writeShiftedViewport(file, shifted, shift->first, shift->second, 0, error))
     {
         ShowMessage(error);
         return;
