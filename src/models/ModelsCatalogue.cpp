@@ -2,9 +2,9 @@
 
 #include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
-#include "platform/CsvText.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 
@@ -57,6 +57,20 @@ bool liesIn(const std::string& path, const std::string& folder)
 
 } // namespace
 
+std::vector<std::string> csvFieldsOf(std::string_view line)
+{
+    auto records = mx::platform::csvRecords(line);
+    return records.empty() ? std::vector<std::string>{std::string()} : std::move(records.front());
+}
+
+std::string csvLineOf(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + mx::platform::csvField(fields[i]);
+    return line;
+}
+
 std::vector<std::string> foldersBelow(const std::string& master)
 {
     std::vector<std::string> folders;
@@ -108,8 +122,8 @@ ModelInformation readModelInformation(const std::string& informationFile)
     const std::vector<std::string> lines = mx::platform::readTextLines(informationFile);
     if (lines.size() < 2)
         return info;
-    const bool shortHeader = mx::platform::splitCsvLine(lines[0]).size() < kRecordFields;
-    info.fields = mx::platform::splitCsvLine(lines[1]);
+    const bool shortHeader = csvFieldsOf(lines[0]).size() < kRecordFields;
+    info.fields = csvFieldsOf(lines[1]);
     const std::size_t given = info.fields.size();
     if (given >= kRecordFields || (given >= kLeastFields && !shortHeader))
         info.layout = InformationLayout::Current;
@@ -126,7 +140,7 @@ std::string catalogueLine(const ModelInformation& info)
 {
     const auto& f = info.fields;
     const std::string faces = std::to_string(static_cast<long long>(numberOf(f[11])));
-    std::string line = mx::platform::csvLine({f[0], f[2], f[3], faces, f[13], info.modelPath});
+    std::string line = csvLineOf({f[0], f[2], f[3], faces, f[13], info.modelPath});
     line +=
         mx::platform::format(",%lf,%lf,%.0lf,%.0lf", numberOf(f[14]), numberOf(f[15]),
                              (numberOf(f[4]) + numberOf(f[5])) / 2, (numberOf(f[6]) + numberOf(f[7])) / 2);
@@ -201,7 +215,7 @@ std::vector<std::string> findUnanalysedModels(const std::string& master, int& an
             const bool hasPrj =
                 !index.find(mx::platform::changeExtension(mx::platform::fileNameOf(obj), ".prj")).empty();
             const QDateTime stamp = GetTimeStamp(obj);
-            lines.push_back(mx::platform::csvLine(
+            lines.push_back(csvLineOf(
                 {obj, stamp.toString("yyyy-MM-dd hh:mm:ss").toStdString(), hasPrj ? "Has PRJ" : "No PRJ"}));
         }
     }

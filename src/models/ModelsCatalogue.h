@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mx::models
@@ -76,6 +77,11 @@ std::vector<std::string> findUnanalysedModels(const std::string& master, int& an
 
 // The unanalysed list's file: workFolder + "Unanalyzed_" + analysed + ".csv".
 std::string unanalysedListName(const std::string& workFolder, int analysed);
+
+// The fields of one CSV line (fields in double quotes may hold commas and doubled quotes), and
+// fields joined into one, each quoted where needed.
+std::vector<std::string> csvFieldsOf(std::string_view line);
+std::string csvLineOf(const std::vector<std::string>& fields);
 
 // Writes lines, each ending in a line break. False, with error set, when the file cannot be written.
 bool writeCsvLines(const std::string& path, const std::vector<std::string>& lines, std::string& error);

@@ -3,7 +3,6 @@
 #include "models/ModelsCatalogue.h"
 #include "models/ModelsWindowRows.h"
 
-#include "platform/CsvText.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +73,7 @@ TEST_F(Catalogue, CommasInFieldsAreQuotedBothWays)
         addModel("", "Comma", "2024-05-01 10:00:00", ",pic.jpg,\"roof, north\",52.5,13.25");
     const auto build = mx::models::buildCatalogue(mx::models::findModelInformationFiles(m_master, nullptr));
     ASSERT_EQ(build.lines.size(), 2u);
-    const auto fields = mx::platform::splitCsvLine(build.lines[1]);
+    const auto fields = mx::models::csvFieldsOf(build.lines[1]);
     ASSERT_EQ(fields.size(), 10u);
     EXPECT_EQ(fields[4], "roof, north");
     EXPECT_EQ(fields[5], obj);
@@ -130,12 +129,12 @@ TEST_F(Catalogue, UnanalysedModelsSkipTilesAndMaterialsWithoutObj)
     EXPECT_EQ(analysed, 1);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Unanalyzed model");
-    const auto house = mx::platform::splitCsvLine(lines[1]);
+    const auto house = mx::models::csvFieldsOf(lines[1]);
     ASSERT_EQ(house.size(), 3u);
     EXPECT_EQ(house[0], m_master + "a/House.obj");
     EXPECT_EQ(house[1].size(), 19u); // yyyy-MM-dd hh:mm:ss
     EXPECT_EQ(house[2], "Has PRJ");
-    EXPECT_EQ(mx::platform::splitCsvLine(lines[2])[2], "No PRJ");
+    EXPECT_EQ(mx::models::csvFieldsOf(lines[2])[2], "No PRJ");
     EXPECT_EQ(mx::models::unanalysedListName("/w/", 5), "/w/Unanalyzed_5.csv");
 }
 

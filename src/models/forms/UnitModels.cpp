@@ -1,11 +1,11 @@
 #include "models/forms/UnitModels.h"
 
 #include "gis/forms/ViewerWnd.h"
+#include "models/ModelsCatalogue.h"
 #include "models/ModelsState.h"
 #include "models/ModelsWindowRows.h"
 #include "models/forms/FormOv3Derived.h"
 #include "photos/WebServices.h"
-#include "platform/CsvText.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
@@ -126,10 +126,10 @@ bool TFormModels::loadTable(const std::string& csvFile, int columnCount, int sor
         return false;
     }
     std::vector<std::vector<std::string>> rows;
-    rows.push_back(mx::platform::splitCsvLine(lines.front()));
+    rows.push_back(mx::models::csvFieldsOf(lines.front()));
     for (std::size_t i = 1; i < lines.size(); ++i)
         if (!mx::platform::trim(lines[i]).empty())
-            rows.push_back(mx::platform::splitCsvLine(lines[i]));
+            rows.push_back(mx::models::csvFieldsOf(lines[i]));
     // The grid grows to the file's widest line, as a table loaded from a file does.
     std::size_t columns = static_cast<std::size_t>(columnCount);
     for (const auto& r : rows)
