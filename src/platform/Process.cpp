@@ -3,12 +3,14 @@
 #include "platform/DocumentCheck.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -48,11 +50,12 @@ int startFailureErrno(const std::string& program)
 } // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeout_ms,
-                      const std::string& workingFolder)
+                      const std::string& workingFolder, const std::function<bool()>& stop)
 {
     ProgramOptions options;
     options.timeout_ms = timeout_ms;
     options.workingFolder = workingFolder;
+    options.stop = stop;
     return runProgram(program, arguments, options);
 }
 
@@ -77,31 +80,26 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     run.started = true;
     QElapsedTimer clock;
     clock.start();
-    bool finished = false;
-    for (;;)
+    // Waits in short slices, so a stop is seen soon and the time limit holds.
+    constexpr int kSlice_ms = 50;
+    const int timeout_ms = options.timeout_ms;
+    bool ended = false;
+    while (!ended)
     {
-        // Short waits, so a long run can be stopped; Qt drains the pipes while it waits.
-        const qint64 left =
-            options.timeout_ms < 0 ? 100 : std::min<qint64>(100, options.timeout_ms - clock.elapsed());
-        if (left > 0 && process.waitForFinished(static_cast<int>(left)))
+        int slice = options.stop ? kSlice_ms : -1;
+        if (timeout_ms >= 0)
         {
-            finished = true;
-            break;
+            const int left = static_cast<int>(std::max<qint64>(0, timeout_ms - clock.elapsed()));
+            slice = slice < 0 ? left : std::min(slice, left);
         }
-        if (process.state() == QProcess::NotRunning)
-        {
-            finished = true;
+        ended = process.waitForFinished(slice);
+        if (ended || process.state() == QProcess::NotRunning)
             break;
-        }
-        if (options.keepGoing && !options.keepGoing())
-        {
-            run.stopped = true;
-            break;
-        }
-        if (options.timeout_ms >= 0 && clock.elapsed() >= options.timeout_ms)
+        run.stopped = options.stop && options.stop();
+        if (run.stopped || (timeout_ms >= 0 && clock.elapsed() >= timeout_ms))
             break;
     }
-    if (!finished)
+    if (!ended && process.state() != QProcess::NotRunning)
     {
         process.kill();
         process.waitForFinished(-1);

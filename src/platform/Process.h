@@ -13,11 +13,11 @@ namespace mx::platform
 struct ProgramRun
 {
     bool started = false;    // the program could be started
-    bool finished = false;   // it ended by itself (not killed at the time-out)
+    bool finished = false;   // it ended by itself (not killed at the time-out or on a stop)
+    bool stopped = false;    // killed because stop asked for it
     bool crashed = false;    // it was ended by a signal
     int exitCode = -1;       // valid when finished and not crashed
     int startErrno = 0;      // why it did not start (ENOENT, EACCES, ...); 0 when it started
-    bool stopped = false;    // ended because keepGoing said so
     std::string output;      // what it wrote to standard output
     std::string errorOutput; // what it wrote to standard error, when asked to keep it
     std::string error;       // text for the user when it did not start or did not finish
@@ -28,18 +28,21 @@ struct ProgramOptions
     int timeout_ms = -1;          // negative: no limit; a program still running then is killed
     std::string workingFolder;    // empty keeps the current folder
     bool keepErrorOutput = false; // standard error into errorOutput instead of this program's own
-    // Asked about ten times a second while the program runs; false kills it (a Cancel).
-    std::function<bool()> keepGoing;
+    // Asked every few dozen milliseconds while the program runs (a long job's Cancel); true kills it.
+    std::function<bool()> stop;
 };
 
-// Runs program with arguments and waits for its end as options say.
+// Runs program with arguments and waits for its end as options say. Any thread may call it.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const ProgramOptions& options);
 
 // Runs program with arguments and waits for its end, at most timeout_ms (negative: no limit;
-// a program still running then is killed). workingFolder empty keeps the current folder.
+// a program still running then is killed). workingFolder empty keeps the current folder. stop
+// (may be empty) is asked every few dozen milliseconds while the program runs (a long job's
+// Cancel); true kills it. Any thread may call it.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      int timeout_ms = -1, const std::string& workingFolder = {});
+                      int timeout_ms = -1, const std::string& workingFolder = {},
+                      const std::function<bool()>& stop = {});
 
 // The full path of a program found on PATH; empty when there is none.
 std::string findProgramOnPath(const std::string& name);

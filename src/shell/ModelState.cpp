@@ -102,6 +102,7 @@ ModelFolders modelFoldersOf(const std::string& modelPath)
 void resetModelState()
 {
     forgetModel();
+    SunGlobalLogfileName.clear(); // a new run names its own log
     NL = NF = NV = 0;
     std::memset(layerName, 0, sizeof layerName);
     std::fill(std::begin(LayerFirstVertex), std::end(LayerFirstVertex), 0);

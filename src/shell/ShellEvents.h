@@ -4,6 +4,8 @@
 
 #include "core/ObserverList.h"
 
+#include <string>
+
 class TFormOv3;
 
 namespace mx::shell
@@ -14,6 +16,9 @@ struct ShellEvents
     // The main form's set-up has cleared its status panels and is about to start the engine:
     // subsystems make what the form needs from the start (the measure list, the rubber band).
     mx::core::ObserverList<TFormOv3&> formSetUp;
+    // A long job reported progress (its title and percentage), on the window's thread; at most
+    // every few dozen milliseconds.
+    mx::core::ObserverList<const std::string&, int> jobProgress;
 };
 
 ShellEvents& shellEvents();

@@ -143,59 +143,75 @@ std::string panoramaFileName(const std::string& folder, const std::string& obser
     return name;
 }
 
-std::string makePanorama(const PanoramaRequest& request, std::string& error)
+bool PanoramaMaker::start(std::string& error)
 {
     if (!readRoamingCamera())
     {
         error = "Panorama can be created only in roaming mode";
-        return {};
+        return false;
     }
-    PanoramaFolder = panoramaWorkFolder(request.workFolder, roaming_FieldOfView);
-    const std::string centre = PanoramaFolder + "Center/";
-    if (!makeFolderAnew(PanoramaFolder, error) || !makeFolderAnew(centre, error))
-        return {};
-    if (!KorvelCreateDir(request.screenshotsFolder))
+    PanoramaFolder = panoramaWorkFolder(m_request.workFolder, roaming_FieldOfView);
+    if (!makeFolderAnew(PanoramaFolder, error) || !makeFolderAnew(PanoramaFolder + "Center/", error))
+        return false;
+    if (!KorvelCreateDir(m_request.screenshotsFolder))
     {
-        error = "Can not create folder\n" + request.screenshotsFolder;
-        return {};
+        error = "Can not create folder\n" + m_request.screenshotsFolder;
+        return false;
     }
-    const std::string observer = currentObserverText();
+    m_observer = currentObserverText();
     GlobalVideoRotationStep = kPanoramaStep_deg;
-
-    const int w = request.viewWidth_px, h = request.viewHeight_px;
+    const int w = m_request.viewWidth_px;
     std::string azLog;
-    const int n = FindWidthOfPanorama(kPanoramaStep_deg, w, h, &azLog);
+    const int n = FindWidthOfPanorama(kPanoramaStep_deg, w, m_request.viewHeight_px, &azLog);
     std::string ignored;
-    mx::platform::writeAtomically(request.workFolder + "az.txt", azLog, ignored);
-    const int np1 = w / 2 - n, np2 = w / 2 + n;
+    mx::platform::writeAtomically(m_request.workFolder + "az.txt", azLog, ignored);
+    m_np1 = w / 2 - n;
+    m_np2 = w / 2 + n;
+    m_strips.clear();
+    return true;
+}
 
-    std::vector<std::string> strips;
-    for (int i = 0; i < kPanoramaSteps; ++i)
+bool PanoramaMaker::step(int index, std::string& error)
+{
+    if (index > 0)
+        Ov3d_Move_Roaming_Turn(kPanoramaStep_deg);
+    const int w = m_request.viewWidth_px, h = m_request.viewHeight_px;
+    const std::string frame = PanoramaFolder + "Image-" + std::to_string(index) + ".bmp";
+    const std::string strip = PanoramaFolder + "Center/Image-" + std::to_string(index) + ".bmp";
+    if (!Ov3d_Save_Thumbnail_Image(frame.c_str(), (w / 2) * kPanoramaScale * 2, (h / 2) * kPanoramaScale * 2))
     {
-        if (i > 0)
-            Ov3d_Move_Roaming_Turn(kPanoramaStep_deg);
-        const std::string frame = PanoramaFolder + "Image-" + std::to_string(i) + ".bmp";
-        const std::string strip = centre + "Image-" + std::to_string(i) + ".bmp";
-        if (!Ov3d_Save_Thumbnail_Image(frame.c_str(), (w / 2) * kPanoramaScale * 2,
-                                       (h / 2) * kPanoramaScale * 2))
-        {
-            error = "The view could not be rendered:\n" + frame;
-            return {};
-        }
-        if (!CropBitmap(frame, strip, np1 * kPanoramaScale, np2 * kPanoramaScale))
-        {
-            error = "The strip could not be cut:\n" + strip;
-            return {};
-        }
-        strips.push_back(strip);
+        error = "The view could not be rendered:\n" + frame;
+        return false;
     }
-    const std::string panorama = panoramaFileName(request.screenshotsFolder, observer);
-    if (!CropBitmaps(strips, panorama))
+    if (!CropBitmap(frame, strip, m_np1 * kPanoramaScale, m_np2 * kPanoramaScale))
+    {
+        error = "The strip could not be cut:\n" + strip;
+        return false;
+    }
+    m_strips.push_back(strip);
+    return true;
+}
+
+std::string PanoramaMaker::finish(std::string& error)
+{
+    const std::string panorama = panoramaFileName(m_request.screenshotsFolder, m_observer);
+    if (!CropBitmaps(m_strips, panorama))
     {
         error = "The panorama could not be written:\n" + panorama;
         return {};
     }
     return panorama;
+}
+
+std::string makePanorama(const PanoramaRequest& request, std::string& error)
+{
+    PanoramaMaker maker(request);
+    if (!maker.start(error))
+        return {};
+    for (int i = 0; i < kPanoramaSteps; ++i)
+        if (!maker.step(i, error))
+            return {};
+    return maker.finish(error);
 }
 
 } // namespace mx::view

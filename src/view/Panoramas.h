@@ -7,6 +7,7 @@
 // half a step.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mx::view
@@ -50,9 +51,30 @@ struct PanoramaRequest
     int viewWidth_px = 0, viewHeight_px = 0;
 };
 
-// Makes the panorama; the roaming camera stands 330 degrees turned afterwards. Returns the
-// panorama's path; empty, with error set (text for the user), when the roaming camera is not
-// active, a folder cannot be made, or the engine or a bitmap step fails.
+// The panorama made step by step on the window's thread (the engine renders each view): start,
+// then step(0) .. step(11), then finish. Each returns false, with error set (text for the user),
+// when it fails: start when the roaming camera is not active or a folder cannot be made, a step
+// when the engine or a bitmap step fails, finish when the panorama cannot be written.
+class PanoramaMaker
+{
+public:
+    explicit PanoramaMaker(PanoramaRequest request) : m_request(std::move(request)) {}
+    bool start(std::string& error);
+    // Turns the roaming camera by one step (not before the first view), renders the view and
+    // cuts its strip.
+    bool step(int index, std::string& error);
+    // Joins the strips; the panorama's path, empty on failure.
+    std::string finish(std::string& error);
+
+private:
+    PanoramaRequest m_request;
+    std::string m_observer;
+    int m_np1 = 0, m_np2 = 0;
+    std::vector<std::string> m_strips;
+};
+
+// Makes the panorama in one go; the roaming camera stands 330 degrees turned afterwards. Returns
+// the panorama's path; empty, with error set, as PanoramaMaker says.
 std::string makePanorama(const PanoramaRequest& request, std::string& error);
 
 } // namespace mx::view

@@ -150,7 +150,8 @@ bool encodeVideo(const std::string& encoder, const std::string& framesFolder, fl
     mx::platform::ProgramOptions options;
     options.workingFolder = framesFolder;
     options.keepErrorOutput = true;
-    options.keepGoing = keepGoing;
+    if (keepGoing)
+        options.stop = [&keepGoing] { return !keepGoing(); };
     std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
     const auto rest = encoderArguments(framerate, output);
     args.insert(args.end(), rest.begin(), rest.end());

@@ -19,7 +19,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
-#include "shell/BackgroundWork.h"
+#include "shell/LongJob.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -57,12 +57,13 @@ bool openObjModel()
     return true;
 }
 
-// Runs work on a worker thread with a progress box titled title; false when it failed or was
-// cancelled.
+// Runs work as a long job titled title (a worker thread, a progress box with Cancel, no command
+// meanwhile); false when it failed or was cancelled.
 bool inBackground(const std::string& title, const std::function<bool(const mx::models::ObjProgress&)>& work)
 {
-    return mx::shell::runInBackground(title, [&](const mx::shell::WorkProgress& progress)
-                                      { return work(progress); });
+    return mx::shell::runLongJob({.title = title}, [&](mx::shell::JobControl& job)
+                                 { return work([&job](int percent) { return job.progress(percent); }); }) ==
+           mx::shell::JobEnd::Done;
 }
 
 // The copy's ".prj" beside it; a failed copy is said, a model without one is fine.

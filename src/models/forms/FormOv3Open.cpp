@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/Trace.h"
@@ -34,6 +35,18 @@ const char* kModelFilter =
 void trace(const std::string& line)
 {
     mx::shell::traceText(line);
+}
+
+// Another model must not come in under a running job (a report would save its panels into the
+// new model's folder): the open is refused with a message, whoever asks for it.
+bool refusedWhileJobRuns()
+{
+    if (!mx::shell::longJobRunning())
+        return false;
+    MyMessageBox("\"" + mx::shell::runningJobTitle() +
+                     "\" is still running.\nWait for it to end, or cancel it, then open the model.",
+                 "Open the model", MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 // The "Read Obj File" button and its place on the tool bar.
@@ -186,6 +199,8 @@ bool TFormOv3::TModelOpenDialog::Execute()
 
 void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 {
+    if (refusedWhileJobRuns())
+        return;
     GlobalARGVforDebug.clear();
     NumPanelsCreated = 0;
     NumPanelsCreatedT = 0;
@@ -198,6 +213,8 @@ void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 
 void TFormOv3::ReadModelBtnClick(QObject* Sender)
 {
+    if (refusedWhileJobRuns())
+        return;
     mx::models::prepareOpen();
     if (BackfaceCullingBtn)
         BackfaceCullingBtn->setChecked(false);

@@ -11,7 +11,8 @@
 //
 // The handler gets the control as its sender (code that calls a handler itself passes
 // nullptr). A menu item runs it when triggered, a button when clicked, a menu each time it is
-// about to open, a timer on each tick. Binding a null control does nothing and returns false.
+// about to open, a timer on each tick; none runs while a long job runs (shell/LongJob.h).
+// Binding a null control does nothing and returns false.
 
 class QAbstractButton;
 class QAction;

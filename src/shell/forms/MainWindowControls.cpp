@@ -180,6 +180,7 @@ void TFormOv3::createFileMenu()
     CreateautoDAEhelper1 = addItem(Misc1, this, "CreateautoDAEhelper1", "Create auto DAE helper",
                                    "Imports fomGIS jpg and creates helpers");
     CreateManualMnu = addItem(Misc1, this, "CreateManualMnu", "Create Panelyze manual");
+    DownloadPVGISTcsv1 = addItem(Misc1, this, "DownloadPVGISTcsv1", "Download PVGIST csv");
     // The web map and the orthophoto of the site.
     ShowonGoggleMap1 = addItem(Misc1, this, "ShowonGoggleMap1", "Show on GoggleMap");
     DownloadOrthophoto1 = addItem(Misc1, this, "DownloadOrthophoto1", "Download Orthophoto");

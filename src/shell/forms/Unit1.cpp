@@ -64,6 +64,11 @@ void TFormOv3::Form_Setup()
         SSetTextOv3(i, "");
     // The measure list and the rubber band's reset belong to measuring, which joins here.
     mx::shell::shellEvents().formSetUp.notify(*this);
+    // A long job's progress shows in the status bar as well as in its own box.
+    mx::shell::shellEvents().jobProgress.join("main window",
+                                              [](const std::string& title, int percent) {
+                                                  SSetTextOv3(3, title + " " + std::to_string(percent) + "%");
+                                              });
     Start_DLL();
 }
 

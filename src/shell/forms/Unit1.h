@@ -93,6 +93,7 @@ public:
     void CenterStringInverter1Click(QObject* Sender);
     void DefineCustomer1Click(QObject* Sender);
     void CreateManualMnuClick(QObject* Sender);
+    void DownloadPVGISTcsv1Click(QObject* Sender);
     void Listpanelinfoinmemory1Click(QObject* Sender);
     void ListPanelsFromDAE1Click(QObject* Sender);
 
@@ -399,10 +400,11 @@ public:
     QAction* N5points1 = nullptr;
     QAction* CenterStringInverter1 = nullptr;
     QAction* DefineCustomer1 = nullptr;
-    // File > "Misc" items of the panel lists and the user manual.
+    // File > "Misc" items of the panel lists, the user manual and the site's climate file.
     QAction* Listpanelinfoinmemory1 = nullptr;
     QAction* ListPanelsFromDAE1 = nullptr;
     QAction* CreateManualMnu = nullptr;
+    QAction* DownloadPVGISTcsv1 = nullptr; // File > "Misc" > "Download PVGIST csv"
     QMenu* SaveRestorepanelsonly1 = nullptr;
     QAction* Save3 = nullptr;
     QAction* Restore1 = nullptr;

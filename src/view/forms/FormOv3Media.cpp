@@ -8,7 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
-#include "shell/BackgroundWork.h"
+#include "shell/LongJob.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -30,7 +30,6 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPixmap>
-#include <QProgressDialog>
 #include <QToolButton>
 
 namespace
@@ -45,30 +44,6 @@ std::string picturesFolder()
     const std::string folder = SCREENSHOTSFOLDER.empty() ? KORVEL_T : SCREENSHOTSFOLDER;
     KorvelCreateDir(folder);
     return folder;
-}
-
-// Runs step on the window's thread (the engine draws there) until it returns false, behind an
-// application-modal progress box: no other command can start meanwhile, while Cancel and Esc
-// still reach the box between two steps. False when the user stopped it.
-bool stepsOnWindowThread(const std::string& title, int total, const std::function<bool(int done)>& step)
-{
-    QProgressDialog box(QString::fromStdString(title), QStringLiteral("Cancel"), 0, std::max(total, 1),
-                        QApplication::activeWindow());
-    box.setWindowTitle(QString::fromStdString(title));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setMinimumDuration(0);
-    box.setAutoClose(false);
-    box.setAutoReset(false);
-    box.show();
-    for (int done = 0;; ++done)
-    {
-        QApplication::processEvents();
-        if (box.wasCanceled() || !keep_goingAVI)
-            return false;
-        if (!step(done))
-            return true;
-        box.setValue(std::min(done + 1, std::max(total, 1)));
-    }
 }
 
 } // namespace
@@ -161,14 +136,17 @@ void CreateVideo(int ma)
     int width = 0, height = 0;
     mx::view::videoFrameSize(form.ViewPanel->width(), form.ViewPanel->height(), heightChoice > 500, width,
                              height);
+    // The engine draws every frame on the window's thread, one per turn of the event loop, so
+    // Esc and Cancel stop the frames; the video is then made of the frames so far.
     bool failed = false;
-    stepsOnWindowThread("Making the video frames", mx::view::videoFrameCount(AviDuration),
-                        [&](int)
-                        {
-                            const auto frame = mx::view::makeVideoFrame(ma, frames, width, height, error);
-                            failed = frame == mx::view::VideoFrame::Failed;
-                            return frame == mx::view::VideoFrame::Written;
-                        });
+    mx::shell::runWindowSteps({.title = "Making the video frames"}, mx::view::videoFrameCount(AviDuration),
+                              [&](int, mx::shell::JobControl&)
+                              {
+                                  const auto frame =
+                                      mx::view::makeVideoFrame(ma, frames, width, height, error);
+                                  failed = frame == mx::view::VideoFrame::Failed;
+                                  return frame == mx::view::VideoFrame::Written && keep_goingAVI;
+                              });
     keep_goingAVI = false;
     form.setWindowTitle(caption);
     if (failed)
@@ -194,11 +172,12 @@ void CreateVideo(int ma)
     if (!mx::view::writeVideoBatch(frames, mx::view::videoBatchLine(encoder, FRAMERATE, output), error))
         ShowMessage(error);
     const bool made =
-        mx::shell::runInBackground("Encoding the video",
-                                   [&](const mx::shell::WorkProgress& progress) {
-                                       return mx::view::encodeVideo(encoder, frames, FRAMERATE, output, error,
-                                                                    [&] { return progress(50); });
-                                   });
+        mx::shell::runLongJob({.title = "Encoding the video"},
+                              [&](mx::shell::JobControl& job)
+                              {
+                                  return mx::view::encodeVideo(encoder, frames, FRAMERATE, output, error,
+                                                               [&job] { return !job.cancelled(); });
+                              }) == mx::shell::JobEnd::Done;
     form.setWindowTitle(caption);
     if (!made)
     {
@@ -226,23 +205,23 @@ void TFormOv3::Createpanorama1Click(QObject* /*Sender*/)
         ShowMessage("Panorama can be created only in roaming mode");
         return;
     }
-    mx::view::PanoramaRequest request{KORVEL_T, picturesFolder(), ViewPanel->width(), ViewPanel->height()};
-    std::string error, panorama;
-    keep_goingAVI = true;
-    // One step: the twelve views are rendered by the engine on this thread.
-    stepsOnWindowThread("Making the panorama", 1,
-                        [&](int done)
-                        {
-                            if (done > 0)
-                                return false;
-                            panorama = mx::view::makePanorama(request, error);
-                            return false;
-                        });
-    keep_goingAVI = false;
+    mx::view::PanoramaMaker maker({KORVEL_T, picturesFolder(), ViewPanel->width(), ViewPanel->height()});
+    std::string error;
+    if (!maker.start(error))
+    {
+        MyMessageBox(error, "Create panorama", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The engine renders the twelve views on the window's thread, one per turn of the event loop.
+    const auto end = mx::shell::runWindowSteps({.title = "Making the panorama"}, mx::view::kPanoramaSteps,
+                                               [&](int index, mx::shell::JobControl&)
+                                               { return maker.step(index, error); });
+    if (end == mx::shell::JobEnd::Cancelled)
+        return;
+    const std::string panorama = end == mx::shell::JobEnd::Done ? maker.finish(error) : std::string();
     if (panorama.empty())
     {
-        if (!error.empty())
-            MyMessageBox(error, "Create panorama", MB_OK | MB_ICONERROR);
+        MyMessageBox(error, "Create panorama", MB_OK | MB_ICONERROR);
         return;
     }
     mx::platform::openDocument(panorama);
