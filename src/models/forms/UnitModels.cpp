@@ -155,6 +155,7 @@ void TFormModels::WorkBookGrid1SelectCell(QObject* /*Sender*/, int /*ACol*/, int
     const int row = ARow - 1;
     if (row < 0 || row >= WorkBookGrid1->rowCount())
         return;
+    WorkBookGrid1->selectRow(row);
     std::vector<std::string> cells;
     for (int c = 0; c < WorkBookGrid1->columnCount(); ++c)
     {
