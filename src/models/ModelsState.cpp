@@ -2,6 +2,7 @@
 
 #include "models/ModelEvents.h"
 #include "models/ModelOpen.h"
+#include "models/VertexMarking.h"
 
 std::string PRODUCERNAME = "Modelux64";
 int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
@@ -39,6 +40,7 @@ void resetModelsState()
     ShiftXYZ[0] = ShiftXYZ[1] = ShiftXYZ[2] = 0;
     modelEvents() = {};
     unzipLimits() = {};
+    resetVertexMarking();
 }
 
 } // namespace mx::models

@@ -80,6 +80,16 @@ std::string modelPicture(const std::string& modelPath)
     return mx::platform::resolvePathNoCase(mx::platform::changeExtension(modelPath, "_inf.jpg"));
 }
 
+std::string webMapBase(const std::string& setting)
+{
+    std::string base = mx::platform::trim(setting);
+    if (base.empty())
+        base = kWebMapDefaultHost;
+    if (base.find("://") == std::string::npos)
+        base = "https://" + base;
+    return mx::platform::withoutFinalSlash(base);
+}
+
 std::string modelWebMapAddress(const std::string& base, double lat, double lon)
 {
     return mx::platform::withoutFinalSlash(base) + mx::platform::format("/?q=%lf,%lf&z=%d&t=k", lat, lon, 15);

@@ -27,6 +27,12 @@ bool hasCoordinates(const ModelRow& row);
 // to case; empty when there is none.
 std::string modelPicture(const std::string& modelPath);
 
+// The web map's base address from the setting [Services] "WebMapHost" (the same as the photo
+// windows' web map): a host gives "https://host", a value with "://" is taken as it is, without a
+// final "/"; an empty setting gives the default host.
+constexpr const char* kWebMapDefaultHost = "maps.google.com";
+std::string webMapBase(const std::string& setting);
+
 // base + "/?q=%lf,%lf&z=%d&t=k" with the zoom level 15.
 std::string modelWebMapAddress(const std::string& base, double lat, double lon);
 

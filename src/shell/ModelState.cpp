@@ -29,17 +29,6 @@ int EPSG = 0;
 mx::gis::CoordinateSystem GlobalCS;
 double SCALE = 1.0;
 
-std::string SLANTORSLANTORTXT;
-std::string OPKfile;
-std::string DIR_OPK;
-int DezeOPK = 0;
-int DezeOblique = 0;
-
-bool TSOPKLess::operator()(const std::string& a, const std::string& b) const
-{
-    return mx::platform::toLowerAscii(a) < mx::platform::toLowerAscii(b);
-}
-std::set<std::string, TSOPKLess> TSOPK;
 std::string ShowObliques = ", Alt+LClick for Oblique";
 
 int NL = 0, NF = 0, NV = 0;
@@ -112,12 +101,6 @@ void resetModelState()
     PANELSFOLDER.clear();
     SHADINGFOLDER.clear();
     Solarpath.clear();
-    SLANTORSLANTORTXT.clear();
-    OPKfile.clear();
-    DIR_OPK.clear();
-    DezeOPK = 0;
-    DezeOblique = 0;
-    TSOPK.clear();
 }
 
 void beginModel(const std::vector<std::string>& chosenFiles)

@@ -151,6 +151,8 @@ TEST_F(Catalogue, RowsOfTheModelsWindow)
     EXPECT_EQ(row.model, "/m/Shed.obj");
     EXPECT_FALSE(row.catalogue);
 
+    EXPECT_EQ(mx::models::webMapBase(""), "https://maps.google.com");
+    EXPECT_EQ(mx::models::webMapBase("http://127.0.0.1:8080/"), "http://127.0.0.1:8080");
     EXPECT_EQ(mx::models::modelWebMapAddress("https://maps.example/", 52.5, -1.25),
               "https://maps.example/?q=52.500000,-1.250000&z=15&t=k");
     EXPECT_NEAR(mx::models::zoomAfterWheel(2.0, -120), 2.2, 1e-6);

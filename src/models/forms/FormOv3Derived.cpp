@@ -16,6 +16,7 @@
 #include "models/Rectification.h"
 #include "models/forms/UnitModels.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
@@ -232,7 +233,8 @@ void CompressOBJ(int ma)
     mx::models::PackRequest request;
     request.inputFiles = inputs;
     request.mode = static_cast<mx::models::PackMode>(ma);
-    request.obliqueListFile = SLANTORSLANTORTXT;
+    request.obliqueListFile =
+        mx::platform::resolvePathNoCase(mx::platform::folderOf(inputs.front()) + "SlantorSlantor.txt");
     request.tacticalGrid = mx::platform::folderOf(inputs.front()) + "TacticalG.shp";
     request.workFolder = KORVEL_T;
     mx::models::PackPlan plan;

@@ -56,6 +56,7 @@ void connectModelsCommands(TFormOv3& form)
     bindCommand(form, form.Listmodelsimported1, &TFormOv3::Listmodelsimported1Click);
     // ---- Tool bar ----
     bindCommand(form, form.ReadModelBtn, &TFormOv3::ReadModelBtnClick);
+    connectVertexMarking(form);
     // ---- Derived models ----
     connectDerivedModelsCommands(form);
 }

@@ -5,7 +5,7 @@
 #include "models/ModelsState.h"
 #include "models/ModelsWindowRows.h"
 #include "models/forms/FormOv3Derived.h"
-#include "photos/WebServices.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
@@ -206,8 +206,10 @@ void TFormModels::ShowOnMapClick(QObject* /*Sender*/)
     if (ShowOnMap->text().toUpper().contains(QStringLiteral("GOOGLE")))
     {
         showMinimized();
-        const auto services = mx::photos::webServicesFromSettings(KORVELINI, KORVEL_T);
-        mx::platform::openDocument(mx::models::modelWebMapAddress(services.webMapBase, ModelLat, ModelLon));
+        const std::string host =
+            KORVELINI ? KORVELINI->ReadString("Services", "WebMapHost", "") : std::string();
+        mx::platform::openDocument(
+            mx::models::modelWebMapAddress(mx::models::webMapBase(host), ModelLat, ModelLon));
         return;
     }
     if (MODEL.empty())

@@ -12,6 +12,8 @@
 namespace
 {
 
+constexpr const char* kBoundProperty = "mx.boundToCommand";
+
 // While a long job runs no command runs: the job's data and the scene stay as the job took
 // them, and nothing is re-entered from the event loop the job keeps turning. A refused click
 // beeps; a refused timer tick or menu opening passes silently.
@@ -31,6 +33,7 @@ bool bind(TFormOv3& form, Control* control, Signal signal, TFormOv3Handler handl
                          }
                          (form.*handler)(control);
                      });
+    control->setProperty(kBoundProperty, true);
     return true;
 }
 
@@ -54,4 +57,9 @@ bool bindCommand(TFormOv3& form, QMenu* menu, TFormOv3Handler handler)
 bool bindCommand(TFormOv3& form, QTimer* timer, TFormOv3Handler handler)
 {
     return bind(form, timer, &QTimer::timeout, handler, false);
+}
+
+bool isBoundToCommand(const QObject* control)
+{
+    return control && control->property(kBoundProperty).toBool();
 }

@@ -12,6 +12,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/MainWindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,7 +179,6 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
     StartClipboardMonitoring();
     GlobalPanel.Length = 0;
     TScam = mx::shell::droneCameraTable();
-    TSOPK.clear();
     originalHelpLabelStyle = LabelForHelp->styleSheet();
 
     std::string failedFolder;
@@ -217,7 +217,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
     {
         bool folderExists = false;
         SatamsList = mx::shell::customIconFiles(ROZ_Path + "CustomIcons/", folderExists);
-        SimanTactiModeBtn->setVisible(folderExists && !SatamsList.empty());
+        mx::shell::setControlVisible(SimanTactiModeBtn, folderExists && !SatamsList.empty());
     }
 
     // The model-open command shows the main window and opens the command-line model.

@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -177,13 +178,13 @@ void DoReport()
 
 bool DefineCustomer()
 {
-    // Keys typed into the dialog must not reach the 3D view.
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
-    STOPKEYACTIVITY = true;
     std::string answer = Customer;
-    const bool confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
-    STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    bool confirmed = false;
+    {
+        // Keys typed into the dialog must not reach the 3D view.
+        const mx::shell::InputBlockedWhileDialog blocked(true);
+        confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
+    }
     if (!confirmed)
         return false;
     Customer = answer;

@@ -1,0 +1,51 @@
+#include "shell/forms/ControlsAwaitingCommands.h"
+
+#include "shell/forms/MainWindowControls.h"
+#include "shell/forms/Unit1.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+
+// By object name, in the order of the menus and then the tool bar.
+constexpr const char* kAwaitingTheirCommands[] = {
+    "Importshapefile1",        // File > "Import shape file"
+    "AddFacacephotos1",        // File > "Facade photos"
+    "Realshapefile1",          // File > "List shape file"
+    "ShowObliques360degrees1", // Preferences > "Show Obliques 360 deg.", read by the oblique search
+    "SimanTactiModeBtn",       // tool bar "Signs"
+    "SelectObservertargetBtn", // tool bar "Observer"
+    "DepthFlagBtn",            // tool bar "Depth"
+    "SatamImage",              // tool bar: the sign picture
+};
+
+} // namespace
+
+namespace mx::shell
+{
+
+bool awaitsItsCommand(const QObject* control)
+{
+    if (!control)
+        return false;
+    const QString name = control->objectName();
+    return std::any_of(std::begin(kAwaitingTheirCommands), std::end(kAwaitingTheirCommands),
+                       [&name](const char* awaiting) { return name == QLatin1String(awaiting); });
+}
+
+void hideControlsAwaitingCommands(TFormOv3& form)
+{
+    for (QAction* item : form.findChildren<QAction*>())
+        if (awaitsItsCommand(item))
+            item->setVisible(false);
+    for (QWidget* control : form.findChildren<QWidget*>())
+        if (awaitsItsCommand(control))
+            setControlVisible(control, false);
+}
+
+} // namespace mx::shell
