@@ -4,11 +4,14 @@
 #include "imaging/Dib.h"
 #include "platform/Process.h"
 #include "support/Fixtures.h"
+#include "shell/LongJob.h"
+#include "shell/ShellEvents.h"
 #include "view/NavigationState.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -109,6 +112,40 @@ TEST_F(MediaCommands, VideoTurnsAroundAndEncodesWithFfmpeg)
     test::expectMessageBox("no video", test::kIdOk);
     view.form().Createvideo1->trigger();
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// Esc during the frames stops them: the video is made of the frames so far, and the progress
+// box counted them.
+TEST_F(MediaCommands, EscapeStopsTheFramesAndTheVideoKeepsThoseMade)
+{
+    const std::string video = SCREENSHOTSFOLDER + "stopped.mp4";
+    test::expectInput("Video creation", "4");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", video);
+    std::vector<int> reports;
+    mx::shell::shellEvents().jobProgress.join(
+        "test",
+        [&](const std::string& title, int percent)
+        {
+            if (title != "Making the video frames")
+                return;
+            reports.push_back(percent);
+            if (reports.size() == 3) // seen on the next turn
+                QCoreApplication::postEvent(&view.form(),
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+    view.form().Createvideo1->trigger();
+    mx::shell::shellEvents().jobProgress.leave("test");
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports[0], 1); // 1 of 100 frames
+    EXPECT_GE(AVIframe, 3);
+    EXPECT_LT(AVIframe, 20) << "4 s are 100 frames; Esc stopped them early";
+    EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00099.bmp"));
+    ASSERT_TRUE(fs::exists(video));
+    EXPECT_GT(fs::file_size(video), 0u);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], video);
+    EXPECT_FALSE(mx::shell::longJobRunning());
 }
 
 TEST_F(MediaCommands, PanoramaNeedsTheRoamingCameraAndLandsInScreenshots)

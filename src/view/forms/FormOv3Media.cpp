@@ -139,13 +139,16 @@ void CreateVideo(int ma)
     // The engine draws every frame on the window's thread, one per turn of the event loop, so
     // Esc and Cancel stop the frames; the video is then made of the frames so far.
     bool failed = false;
-    mx::shell::runWindowSteps({.title = "Making the video frames"}, mx::view::videoFrameCount(AviDuration),
-                              [&](int, mx::shell::JobControl&)
+    const int frameCount = mx::view::videoFrameCount(AviDuration);
+    mx::shell::runWindowSteps({.title = "Making the video frames"}, frameCount,
+                              [&](int index, mx::shell::JobControl& job)
                               {
                                   const auto frame =
                                       mx::view::makeVideoFrame(ma, frames, width, height, error);
                                   failed = frame == mx::view::VideoFrame::Failed;
-                                  return frame == mx::view::VideoFrame::Written && keep_goingAVI;
+                                  job.status(mx::platform::format("Frame %d of %d", index + 1, frameCount));
+                                  return frame == mx::view::VideoFrame::Written && keep_goingAVI &&
+                                         job.progress((index + 1) * 100 / frameCount);
                               });
     keep_goingAVI = false;
     form.setWindowTitle(caption);
@@ -171,15 +174,18 @@ void CreateVideo(int ma)
     // The record of the encoder's run; it is never run itself.
     if (!mx::view::writeVideoBatch(frames, mx::view::videoBatchLine(encoder, FRAMERATE, output), error))
         ShowMessage(error);
-    const bool made =
+    const auto encoded =
         mx::shell::runLongJob({.title = "Encoding the video"},
                               [&](mx::shell::JobControl& job)
                               {
                                   return mx::view::encodeVideo(encoder, frames, FRAMERATE, output, error,
                                                                [&job] { return !job.cancelled(); });
-                              }) == mx::shell::JobEnd::Done;
+                              });
     form.setWindowTitle(caption);
-    if (!made)
+    // A cancelled encoding leaves no video and needs no message: the user asked for it.
+    if (encoded == mx::shell::JobEnd::Cancelled)
+        return;
+    if (encoded != mx::shell::JobEnd::Done)
     {
         MyMessageBox(error, "Video creation", MB_OK | MB_ICONERROR);
         return;
@@ -213,9 +219,10 @@ void TFormOv3::Createpanorama1Click(QObject* /*Sender*/)
         return;
     }
     // The engine renders the twelve views on the window's thread, one per turn of the event loop.
-    const auto end = mx::shell::runWindowSteps({.title = "Making the panorama"}, mx::view::kPanoramaSteps,
-                                               [&](int index, mx::shell::JobControl&)
-                                               { return maker.step(index, error); });
+    const auto end = mx::shell::runWindowSteps(
+        {.title = "Making the panorama"}, mx::view::kPanoramaSteps,
+        [&](int index, mx::shell::JobControl& job)
+        { return maker.step(index, error) && job.progress((index + 1) * 100 / mx::view::kPanoramaSteps); });
     if (end == mx::shell::JobEnd::Cancelled)
         return;
     const std::string panorama = end == mx::shell::JobEnd::Done ? maker.finish(error) : std::string();
