@@ -263,6 +263,14 @@ TEST_F(DerivedCommands, ModelsWindowCataloguesOpensShowsAndDeletes)
 
     window.WorkBookGrid1SelectCell(nullptr, 0, 1, canSelect);
     EXPECT_EQ(window.ShowOnMap->text(), "Add PRJ");
+    // "Add PRJ" puts the chosen file in place of the model's own ".prj" and opens the model.
+    const std::string chosen = master + "chosen.prj";
+    addexport::writeText(chosen, test::readFile(m_folder + "house.prj") + "\n");
+    test::expectOpenFile("Open the PRJ file", chosen);
+    window.ShowOnMap->click();
+    EXPECT_EQ(GlobalModelFileName, other);
+    EXPECT_EQ(test::readFile(master + "other/Shed.prj"), test::readFile(chosen));
+    EXPECT_FALSE(fs::exists(master + "other/Shed.PRJ"));
     window.OpenThe3DModelBtn->click();
     EXPECT_EQ(GlobalModelFileName, other);
 

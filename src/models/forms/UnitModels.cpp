@@ -5,6 +5,7 @@
 #include "models/ModelsState.h"
 #include "models/ModelsWindowRows.h"
 #include "models/forms/FormOv3Derived.h"
+#include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -217,7 +218,12 @@ void TFormModels::ShowOnMapClick(QObject* /*Sender*/)
     std::string prj;
     if (!KorvelOpenFile(prj, "", "PRJ file (*.PRJ)|*.prj", "Open the PRJ file (input)", ""))
         return;
-    if (!KorvelCopyFile(prj, mx::platform::changeExtension(MODEL, ".PRJ")))
+    // A ".prj" the model already has is replaced whatever the case of its name, so the model
+    // never ends up with two of them.
+    std::string target = mx::platform::resolvePathNoCase(mx::platform::changeExtension(MODEL, ".PRJ"));
+    if (target.empty())
+        target = mx::platform::changeExtension(MODEL, ".PRJ");
+    if (!KorvelCopyFile(prj, target))
     {
         ShowMessage("Can not copy the PRJ file beside\n" + MODEL);
         return;
