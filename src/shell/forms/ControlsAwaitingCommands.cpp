@@ -14,10 +14,7 @@ namespace
 
 // By object name, in the order of the menus and then the tool bar.
 constexpr const char* kAwaitingTheirCommands[] = {
-    "Importshapefile1",        // File > "Import shape file"
     "AddFacacephotos1",        // File > "Facade photos"
-    "Realshapefile1",          // File > "List shape file"
-    "ShowObliques360degrees1", // Preferences > "Show Obliques 360 deg.", read by the oblique search
     "SimanTactiModeBtn",       // tool bar "Signs"
     "SelectObservertargetBtn", // tool bar "Observer"
     "DepthFlagBtn",            // tool bar "Depth"
