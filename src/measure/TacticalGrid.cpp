@@ -11,6 +11,8 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "shell/StatusTexts.h"
+#include "view/Billboards.h"
+#include "view/ViewUi.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -179,12 +181,10 @@ bool centerToGridCell(const std::string& name)
     double tilt = 0, roll = 0, azimuth = 0;
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(pivot[0], pivot[1], 1.5f, static_cast<float>(azimuth - 180.0), pivot[0], pivot[1]);
-    const auto& hooks = measureHooks();
-    if (hooks.prepareTextBillboard)
-        hooks.prepareTextBillboard(0);
+    if (mx::view::ViewUi* ui = mx::view::viewUi())
+        ui->chooseBillboardSize(0);
     const float red[3] = {1, 0, 0};
-    if (hooks.makeBillboard)
-        hooks.makeBillboard(q, pivot, upper, red, false, false);
+    MakeBillboard(q, pivot, upper, red, false, false);
     Ov3d_RenderOpenGLScene();
     return true;
 }

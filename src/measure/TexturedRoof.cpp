@@ -3,6 +3,7 @@
 #include "collada/EpsgTag.h"
 #include "collada/FixedNumber.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/PolygonGeometry.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
@@ -477,8 +478,8 @@ bool cornerFileStep(const TGIS_Point3D corners[4])
         toNumber(fields[k], anchor[k]);
     double lat = 0, lon = 0;
     GPSEastNorth2LatLon(anchor[0], anchor[1], lat, lon);
-    const auto& hooks = measureHooks();
-    const std::string country = hooks.locationCountry ? hooks.locationCountry(lat, lon) : std::string();
+    MeasureUi& ui = measureUi();
+    const std::string country = ui.locationCountry(lat, lon);
     if (!mx::platform::equalsNoCase(country, "Israel"))
     {
         ShowMessage("Likely this is not in Israel. Aborting");
@@ -486,12 +487,11 @@ bool cornerFileStep(const TGIS_Point3D corners[4])
     }
     OCENTERLat = lat;
     OCENTERLon = lon;
-    if (hooks.viewWebMap)
-        hooks.viewWebMap();
+    ui.viewWebMap();
     if (fields.size() >= 3)
         toNumber(fields[2], anchor[2]);
     else
-        anchor[2] = hooks.terrainElevation ? hooks.terrainElevation(lat, lon) : 0.0;
+        anchor[2] = ui.terrainElevation(lat, lon);
     text += format("%.0lf,%.0lf,%.0lf\n", anchor[0], anchor[1], anchor[2]);
     const std::string cornerFile = withExtension(GlobalModelFileName, ".csv");
     std::string error;
@@ -502,8 +502,7 @@ bool cornerFileStep(const TGIS_Point3D corners[4])
     }
     const std::string adjusted = AdjustCSV(cornerFile);
     const std::string model = JPGandCSV2DAE(JPG, adjusted);
-    if (hooks.openModel)
-        hooks.openModel(model);
+    ui.openModel(model);
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
-#include "shell/BackgroundWork.h"
+#include "shell/LongJob.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 
@@ -138,12 +138,13 @@ std::vector<std::string> unzipModel(const std::string& zipPath, std::string& err
     if (!question.empty() && MyMessageBox(question, "Open the model", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return {};
     std::vector<std::string> models;
-    mx::shell::runInBackground("Unpacking " + mx::platform::fileNameOf(zipPath),
-                               [&](const mx::shell::WorkProgress& progress)
-                               {
-                                   models = unpackZipModel(zipPath, KORVEL_T, error, progress);
-                                   return !models.empty();
-                               });
+    mx::shell::runLongJob({.title = "Unpacking " + mx::platform::fileNameOf(zipPath)},
+                          [&](mx::shell::JobControl& job)
+                          {
+                              models = unpackZipModel(zipPath, KORVEL_T, error,
+                                                      [&job](int percent) { return job.progress(percent); });
+                              return !models.empty();
+                          });
     return models;
 }
 

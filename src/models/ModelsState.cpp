@@ -2,6 +2,7 @@
 
 #include "models/ModelEvents.h"
 #include "models/ModelOpen.h"
+#include "models/VertexMarking.h"
 
 std::string PRODUCERNAME = "Modelux64";
 int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
@@ -33,6 +34,7 @@ void resetModelsState()
     ModuleType.clear();
     modelEvents() = {};
     unzipLimits() = {};
+    resetVertexMarking();
 }
 
 } // namespace mx::models

@@ -12,6 +12,7 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -281,6 +282,36 @@ std::string locateModuleTable(const std::vector<std::string>& folders)
         if (!found.empty() && platform::isExistingFile(found))
             return found;
     }
+    // Then the folders below the last one (the program's), nearest first. Links are not followed
+    // and the walk is bounded, so a program placed high in a large tree still starts at once.
+    if (folders.empty() || folders.back().empty())
+        return {};
+    std::vector<std::filesystem::path> level{std::filesystem::path(folders.back())};
+    int visited = 0;
+    for (int depth = 0; depth < kModuleTableSearchDepth && !level.empty(); ++depth)
+    {
+        std::vector<std::filesystem::path> below;
+        for (const std::filesystem::path& folder : level)
+        {
+            std::error_code ec;
+            std::vector<std::filesystem::path> children;
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_directory(ec) && !it->is_symlink(ec))
+                    children.push_back(it->path());
+            std::sort(children.begin(), children.end());
+            for (const std::filesystem::path& child : children)
+            {
+                if (++visited > kModuleTableSearchFolders)
+                    return {};
+                const std::string found =
+                    platform::resolvePathNoCase(platform::withTrailingSlash(child.string()) + "Panels.csv");
+                if (!found.empty() && platform::isExistingFile(found))
+                    return found;
+                below.push_back(child);
+            }
+        }
+        level = std::move(below);
+    }
     return {};
 }
 
@@ -309,6 +340,8 @@ std::string moduleTableHelp(const std::vector<std::string>& folders)
     for (const std::string& folder : folders)
         if (!folder.empty())
             text += "\n    " + platform::withTrailingSlash(folder) + "Panels.csv";
+    if (!folders.empty() && !folders.back().empty())
+        text += "\nand in the folders below " + platform::withTrailingSlash(folders.back()) + ".";
     text += "\nIt is a text file: a header line, then one module per line with 12 comma-separated columns:\n"
             "type (at most 29 characters; quoted when it holds a comma), length [mm], width [mm], "
             "thickness [mm], weight [kg], power [W], efficiency [%], power at NOCT [W], temperature "

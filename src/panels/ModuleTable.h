@@ -69,7 +69,12 @@ std::string modulePictureName(const std::string& type);
 // TextureName; the Name is emptied. False, panel unchanged, when a text does not fit.
 bool applyModule(PANEL& panel, const ModuleSpec& module);
 
-// The places searched, in order: folder + "Panels.csv" for each folder given.
+// The places searched, in order: folder + "Panels.csv" for each folder given, then the folders
+// below the last one given, level by level and by name (at most kModuleTableSearchDepth levels
+// and kModuleTableSearchFolders folders; links are not followed). The name is matched without
+// regard to case. Empty when none holds a table.
+constexpr int kModuleTableSearchDepth = 4;
+constexpr int kModuleTableSearchFolders = 2000;
 std::string locateModuleTable(const std::vector<std::string>& folders);
 // The folders searched for the table, in order: the user's data folder, then the program's.
 std::vector<std::string> moduleTableFolders();

@@ -67,6 +67,11 @@ void setLabelTickObserver(std::function<void(bool shown)> observer)
     tickObserver() = std::move(observer);
 }
 
+bool labelTickObserverSet()
+{
+    return static_cast<bool>(tickObserver());
+}
+
 } // namespace mx::panels
 
 void AddNamesToPanels(int ma)

@@ -41,5 +41,7 @@ LabelColour labelColourFor(char letter, const std::vector<char>& letters);
 // Called with the new state whenever AddNamesToPanels ticks or unticks "Show labels" (the main
 // window points it at its menu item); empty: nobody is told.
 void setLabelTickObserver(std::function<void(bool shown)> observer);
+// Whether an observer is set (a test of the assembled program checks it).
+bool labelTickObserverSet();
 
 } // namespace mx::panels

@@ -1,6 +1,7 @@
 #include "panels/PanelsState.h"
 
 #include "panels/ModuleTable.h"
+#include "panels/PanelLabels.h"
 
 int GlobalPanelGroup = 0;
 float GlobalRowsGap = 0;
@@ -33,6 +34,7 @@ PanelOverlays& panelOverlays()
 
 void resetPanelsState()
 {
+    setLabelTickObserver({});
     GlobalPanelGroup = 0;
     GlobalRowsGap = 0;
     GlobalRowpairing = 0;

@@ -139,9 +139,7 @@ void resetShellState()
     std::fill(std::begin(ProjectMinMax), std::end(ProjectMinMax), 0.0);
     MemoryGB = 0;
 
-    DigiArmed = false;
-    BILLBOARDMODE = false;
-    MOVEBILLBOARD = 0;
+    mx::shell::resetClickModes();
     clickRouter().clear();
     shellEvents() = {};
 

@@ -230,16 +230,18 @@ std::string writeHtmlReport(const std::string& csvFilePath, const ReportContext&
     return path;
 }
 
-void lookUpSite(ReportContext& c)
+void lookUpSite(ReportContext& c, bool askAddress)
 {
     c.latitudeText = CleanHTMLText(gis::GisLatitudeToStr(c.latitude * kPi / 180.0));
     c.longitudeText = CleanHTMLText(gis::GisLongitudeToStr(c.longitude * kPi / 180.0));
+    if (!askAddress)
+        return;
     std::string country;
     c.address = GetLocationAddress(c.latitude, c.longitude, country);
     c.country = country;
 }
 
-ReportContext currentReportContext()
+ReportContext currentReportContext(bool askAddress)
 {
     ReportContext c;
     c.modelFile = GlobalModelFileName;
@@ -256,7 +258,7 @@ ReportContext currentReportContext()
         c.webMapBase = KORVELINI->ReadString("Services", "Web map", c.webMapBase);
     }
     c.pvgisBase = climateServicesFromSettings(KORVELINI).pvgisBase;
-    lookUpSite(c);
+    lookUpSite(c, askAddress);
     return c;
 }
 

@@ -1,7 +1,7 @@
 // The panel layout and measuring as users reach them: the menu items and tool buttons of the main
 // window that connectAllCommands wires, the router's tools fed with clicks and with the engine's
 // messages, on the sample house.
-#include "HouseRoad.h"
+#include "support/HouseWindow.h"
 
 #include "app/ProcessSetup.h"
 #include "core/FixedText.h"
@@ -14,6 +14,7 @@
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/forms/UnitXLS.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
@@ -58,31 +59,7 @@
 namespace
 {
 
-using houseroad::filesIn;
-using houseroad::kEast;
-using houseroad::kNorth;
-using houseroad::layerNames;
-using houseroad::pixelNearest;
-using houseroad::roofPoint;
-
-void postEngineMessage(TFormOv3& form, long long wParam)
-{
-    QCoreApplication::postEvent(&form, new Ov3dMessageEvent(OV3D_MSG_MESH_LOCATION, wParam, 1));
-    QCoreApplication::sendPostedEvents(&form);
-}
-
-std::vector<std::string> measureIds()
-{
-    std::vector<std::string> ids;
-    for (int i = 0; i < Ov3d_MeasureList_Get_Count(); ++i)
-    {
-        char id[80] = "";
-        Ov3d_MeasureList_Get_Item(i, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr);
-        ids.emplace_back(id);
-    }
-    return ids;
-}
+using namespace test;
 
 // After the process-wide reset nothing of the panels or of measuring is left.
 void expectNoPanelOrMeasureState()
@@ -103,37 +80,11 @@ void expectNoPanelOrMeasureState()
     EXPECT_EQ(measureData_ListPtr, nullptr);
     EXPECT_FALSE(DigiArmed);
     EXPECT_EQ(mx::shell::clickRouter().activeTool(), "");
-    // Hooks that pointed at the closed window are gone; the model adding stays.
-    EXPECT_FALSE(mx::measure::measureHooks().showHelp);
-    EXPECT_FALSE(mx::measure::measureHooks().showSolarPanelsDialog);
-    EXPECT_TRUE(mx::measure::measureHooks().addModelToScene);
+    // The answers of the window are no longer joined.
+    EXPECT_EQ(mx::measure::joinedMeasureUi(), nullptr);
 }
 
-class HouseWindow : public ::testing::Test
-{
-protected:
-    HouseWindow() : session(options()) {}
-    ~HouseWindow() override { Ov3d_Clear(); }
-
-    static test::MainFormOptions options()
-    {
-        test::MainFormOptions o;
-        o.beforeStart = [](const std::string& home)
-        {
-            std::filesystem::create_directories(home + "Korvel_");
-            std::ofstream(home + "Korvel_/Panels.csv")
-                << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
-                   "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
-            GlobalARGVforDebug = test::copySampleHouse(home + "site/");
-        };
-        o.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
-        return o;
-    }
-    TFormOv3& form() { return session.form(); }
-
-    test::DialogScriptGuard dialogs; // made before the window, so it outlives it
-    test::MainFormSession session;
-};
+} // namespace
 
 TEST_F(HouseWindow, RoofDigitizedThroughTheRoofsItemBecomesRowsOfPanels)
 {
@@ -266,8 +217,6 @@ TEST_F(HouseWindow, CombinePlanesWritesTheSolidBesideTheFirstShapefile)
     EXPECT_TRUE(std::filesystem::exists(session.home() + "top_base.obj"));
 }
 
-} // namespace
-
 // The textured roof asks the reverse-geocoding service of the settings for the site's country.
 TEST_F(HouseWindow, TexturedRoofTakesTheCountryFromTheAddressService)
 {
@@ -276,9 +225,7 @@ TEST_F(HouseWindow, TexturedRoofTakesTheCountryFromTheAddressService)
     server.serve("/data/", test::HttpResponse{200, {}, R"({"city": "Haifa", "countryName": "Israel"})"});
     ASSERT_NE(KORVELINI, nullptr);
     KORVELINI->WriteString("Services", "Address lookup", server.baseUrl());
-    const auto& country = mx::measure::measureHooks().locationCountry;
-    ASSERT_TRUE(country);
-    EXPECT_EQ(country(32.8191, 34.99835), "Israel");
+    EXPECT_EQ(mx::measure::measureUi().locationCountry(32.8191, 34.99835), "Israel");
     EXPECT_EQ(server.requestCount(), 1u);
 }
 

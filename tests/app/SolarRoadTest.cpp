@@ -1,7 +1,7 @@
 // The solar road as a new user walks it on the sample house, in the assembled program: the module
 // table a fresh install brings, roof planes digitized after the model opened and shown or hidden
 // from the menu, and a panel moved onto another after measuring from one to the other.
-#include "HouseRoad.h"
+#include "support/HouseRoad.h"
 
 #include "app/ProcessSetup.h"
 #include "collada/PanelFileReader.h"

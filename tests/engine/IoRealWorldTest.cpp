@@ -261,6 +261,52 @@ TEST(IoRealWorld, CobParentsOfZeroAreNoneAndRingsAreRefused)
     }
 }
 
+// Group chunks two to an id in a chain: the importer hangs each under both of its parent's id, a
+// tree of 2^41 nodes that it never finished building. Refused before it sees them; the same
+// chain with one chunk to an id loads.
+TEST(IoRealWorld, CobNodesSharingIdsThatWouldMultiplyAreRefused)
+{
+    const std::string valid = test::readFile(fixture("cob/roof.cob"));
+    std::string group;
+    std::size_t end = 0;
+    for (std::size_t pos = 32; pos + 20 <= valid.size();)
+    {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &valid[pos + 16], 4);
+        if (valid.compare(pos, 4, "Grou") == 0)
+            group = valid.substr(pos, 20 + size);
+        if (valid.compare(pos, 4, "END ") == 0)
+            end = pos;
+        pos += 20 + size;
+    }
+    ASSERT_FALSE(group.empty());
+    ASSERT_GT(end, 0u);
+    test::TempHome home;
+    for (const int perId : {1, 2})
+    {
+        SCOPED_TRACE(perId);
+        std::string chain;
+        for (std::uint32_t level = 0; level < 40; ++level)
+            for (int copy = 0; copy < perId; ++copy)
+            {
+                std::string chunk = group;
+                const std::uint32_t id = 100 + level, parent = level == 0 ? 0 : 99 + level;
+                std::memcpy(&chunk[8], &id, 4);
+                std::memcpy(&chunk[12], &parent, 4);
+                chain += chunk;
+            }
+        std::string bytes = valid;
+        bytes.insert(end, chain);
+        LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        const bool read =
+            mx::engine::readModelFile(kCob, home.writeFile("chain.cob", bytes), layers, warnings, error);
+        EXPECT_EQ(read, perId == 1) << error;
+        EXPECT_EQ(error.find("share ids") != std::string::npos, perId == 2) << error;
+    }
+}
+
 // A C-shaped face of area 7 and a convex quad of area 1, as OBJ and as a Collada polylist.
 TEST(IoRealWorld, ConcaveFacesCoverTheirTrueArea)
 {

@@ -54,13 +54,11 @@ struct Session
     // Opens a copy of the sample house, or the model given (a file set up by the caller);
     // beforeOpen runs just before the open (e.g. to queue the dialogs the open asks).
     explicit Session(const std::string& model = {}, std::function<void()> beforeOpen = {})
-        : saved(mx::measure::measureHooks()),
-          session(options(model.empty() ? houseCopy() : model, std::move(beforeOpen)))
+        : session(options(model.empty() ? houseCopy() : model, std::move(beforeOpen)))
     {
     }
     ~Session()
     {
-        mx::measure::measureHooks() = saved;
         mx::measure::resetMeasureState();
         Ov3d_Clear();
         mx::shell::closeComprehensiveLog();
@@ -86,7 +84,6 @@ struct Session
     std::string panel(int i) { return form().StatusPanels[i]->text().toStdString(); }
 
     test::TempHome files;
-    mx::measure::MeasureHooks saved;
     test::DialogScriptGuard dialogs; // made before the window, so it outlives it
     test::MainFormSession session;
 };

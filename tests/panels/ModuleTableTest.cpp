@@ -176,15 +176,35 @@ protected:
 
 TEST_F(ModuleTableFile, FoundInFixedPlacesAndReadAgainWhenChanged)
 {
-    home.writeFile("exe/sub/Panels.csv",
-                   std::string(kHeader) + "Deep,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
     // Where it was looked for and what it holds, so the user can make one.
     test::expectMessageBox("No Panels.csv found.\nThe module table is looked for as\n    " + KORVEL_ +
-                               "Panels.csv\n    " + ROZ_Path +
-                               "Panels.csv\nIt is a text file: a header line, then one module per line with "
+                               "Panels.csv\n    " + ROZ_Path + "Panels.csv\nand in the folders below " +
+                               ROZ_Path +
+                               ".\nIt is a text file: a header line, then one module per line with "
                                "12 comma-separated columns:\ntype",
                            test::kIdOk);
-    EXPECT_FALSE(InitializePanels()); // never searched below the program folder
+    EXPECT_FALSE(InitializePanels());
+
+    // A table in a folder below the program's is found, the nearest level first; one too deep or
+    // behind a link is not.
+    home.writeFile("exe/a/b/c/d/e/Panels.csv",
+                   std::string(kHeader) + "TooDeep,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    const std::string linked =
+        home.writeFile("elsewhere/Panels.csv",
+                       std::string(kHeader) + "Linked,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    std::filesystem::create_directory_symlink(std::filesystem::path(linked).parent_path(), ROZ_Path + "link");
+    test::expectMessageBox("No Panels.csv found.", test::kIdOk);
+    EXPECT_FALSE(InitializePanels());
+    const std::string deep = home.writeFile(
+        "exe/z/sub/panels.CSV", std::string(kHeader) + "Deep,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    const std::string near = home.writeFile(
+        "exe/zz/Panels.csv", std::string(kHeader) + "Near,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    ASSERT_TRUE(InitializePanels());
+    EXPECT_EQ(GlobalPanelsCSV, near);
+    std::filesystem::remove(near);
+    ASSERT_TRUE(InitializePanels());
+    EXPECT_EQ(GlobalPanelsCSV, deep);
+    std::filesystem::remove(deep);
 
     const std::string beside = home.writeFile(
         "exe/PANELS.CSV", std::string(kHeader) + "Exe,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");

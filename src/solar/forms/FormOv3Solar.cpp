@@ -10,6 +10,8 @@
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/forms/Unit1.h"
+#include "shell/StatusTexts.h"
+#include "solar/ClimateDownload.h"
 #include "solar/ReportRun.h"
 #include "solar/SolarState.h"
 #include "solar/UserManual.h"
@@ -76,6 +78,14 @@ void TFormOv3::CreateManualMnuClick(QObject* /*Sender*/)
         openDocument(manual);
 }
 
+void TFormOv3::DownloadPVGISTcsv1Click(QObject* /*Sender*/)
+{
+    // Any failure was shown by the download itself.
+    const std::string climate = DownloadPVGISTdata();
+    if (!climate.empty())
+        SSetTextOv3W("Hourly climate file: " + climate);
+}
+
 void TFormOv3::Listpanelinfoinmemory1Click(QObject* /*Sender*/)
 {
     const std::string list = ListPanelsInfoFromMemory();
@@ -103,6 +113,7 @@ void connectSolarCommands(TFormOv3& form)
     bindCommand(form, form.CenterStringInverter1, &TFormOv3::CenterStringInverter1Click);
     bindCommand(form, form.DefineCustomer1, &TFormOv3::DefineCustomer1Click);
     bindCommand(form, form.CreateManualMnu, &TFormOv3::CreateManualMnuClick);
+    bindCommand(form, form.DownloadPVGISTcsv1, &TFormOv3::DownloadPVGISTcsv1Click);
     bindCommand(form, form.Listpanelinfoinmemory1, &TFormOv3::Listpanelinfoinmemory1Click);
     bindCommand(form, form.ListPanelsFromDAE1, &TFormOv3::ListPanelsFromDAE1Click);
 }
