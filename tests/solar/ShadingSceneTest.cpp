@@ -106,7 +106,7 @@ protected:
 
     mx::solar::RayPassResult cast(const PANEL& panel)
     {
-        return mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster().query,
+        return mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster(),
                                           nullptr, {});
     }
     // Every analysed hour of the centre's rays against the expectation of each hour.
