@@ -1,7 +1,13 @@
 // The chunk structure of binary COB files, checked before the importer sees them.
 #include "engine/io/ModelIo.h"
 
+#include <assimp/Importer.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -159,6 +165,34 @@ std::string parentFault(const std::vector<std::uint32_t>& ids, const std::vector
     return {};
 }
 
+// The importer's binary COB reader skips to each chunk's end in a destructor, which ends the
+// program when a read inside the chunk ran past the file's end (the skip throws while the first
+// error unwinds). The structure check above cannot follow every chunk kind the reader knows, so
+// a file that passes it is read once more in a child process: a child that dies marks the file
+// as one the importer cannot survive.
+bool importerSurvives(const std::string& path)
+{
+    // The child's only normal endings; anything else (a signal, or a crash handler of the
+    // process that exits with its own code) means the importer did not survive.
+    constexpr int kRead = 0, kNotRead = 7;
+    const pid_t child = fork();
+    if (child < 0)
+        return true; // no child to try in: the structure check stands alone
+    if (child == 0)
+    {
+        for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            std::signal(sig, SIG_DFL);
+        Assimp::Importer importer;
+        const bool read = importer.ReadFile(path, 0) != nullptr;
+        _exit(read ? kRead : kNotRead);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return true;
+    return WIFEXITED(status) && (WEXITSTATUS(status) == kRead || WEXITSTATUS(status) == kNotRead);
+}
+
 } // namespace
 
 bool checkCobFile(const std::string& path, std::string& error)
@@ -203,10 +237,17 @@ bool checkCobFile(const std::string& path, std::string& error)
         if (type == "END ")
         {
             const std::string fault = parentFault(ids, parents, types);
-            if (fault.empty())
-                return true;
-            error = "damaged COB file: " + fault;
-            return false;
+            if (!fault.empty())
+            {
+                error = "damaged COB file: " + fault;
+                return false;
+            }
+            if (!importerSurvives(path))
+            {
+                error = "damaged COB file: a chunk reads past the end of the file";
+                return false;
+            }
+            return true;
         }
         if (isNodeChunk(type, major * 10 + minor))
         {
