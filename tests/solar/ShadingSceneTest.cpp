@@ -106,8 +106,8 @@ protected:
 
     mx::solar::RayPassResult cast(const PANEL& panel)
     {
-        return mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster(),
-                                          nullptr, {});
+        return mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster(), nullptr,
+                                          {});
     }
     // Every analysed hour of the centre's rays against the expectation of each hour.
     void expectHours(const mx::solar::RayPassResult& rays, const std::function<Expect(const Vec3&)>& expected,
