@@ -14,21 +14,6 @@ namespace mx::solar
 namespace
 {
 
-Vec3 sub(const Vec3& a, const Vec3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double dot(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The panel's own slab in the local frame: its corner rectangle, thickened along the normal.
 // Rays leave the panel's surface, so a hit inside it is the panel itself, never a shade.
 class OwnSlab
@@ -39,14 +24,14 @@ public:
         for (int k = 0; k < 4; ++k)
             m_corner[k] = {panel.Corners[k].X - shift[0], panel.Corners[k].Y - shift[1],
                            panel.Corners[k].Z - shift[2]};
-        m_u = sub(m_corner[3], m_corner[0]); // lower left -> lower right
-        m_v = sub(m_corner[1], m_corner[0]); // lower left -> upper left
+        m_u = m_corner[3] - m_corner[0]; // lower left -> lower right
+        m_v = m_corner[1] - m_corner[0]; // lower left -> upper left
         const Vec3 n = cross(m_u, m_v);
-        const double uu = dot(m_u, m_u), vv = dot(m_v, m_v), nn = std::sqrt(dot(n, n));
+        const double uu = dot(m_u, m_u), vv = dot(m_v, m_v), nn = length(n);
         m_valid = uu > 1e-8 && vv > 1e-8 && nn > 1e-8;
         if (!m_valid)
             return;
-        m_normal = {n.x / nn, n.y / nn, n.z / nn};
+        m_normal = mx::core::normalized(n);
         m_uu = uu;
         m_vv = vv;
         m_marginU = kMargin_m / std::sqrt(uu);
@@ -58,7 +43,7 @@ public:
     {
         if (!m_valid)
             return false;
-        const Vec3 d = sub({p[0], p[1], p[2]}, m_corner[0]);
+        const Vec3 d = Vec3{p[0], p[1], p[2]} - m_corner[0];
         const double s = dot(d, m_u) / m_uu, t = dot(d, m_v) / m_vv;
         return s >= -m_marginU && s <= 1 + m_marginU && t >= -m_marginV && t <= 1 + m_marginV &&
                std::fabs(dot(d, m_normal)) <= m_halfThickness;
@@ -73,7 +58,7 @@ public:
             return skip;
         // The slab is where three linear measures lie in their ranges; along the ray each is
         // a + b * t.
-        const Vec3 d = sub({from[0], from[1], from[2]}, m_corner[0]);
+        const Vec3 d = Vec3{from[0], from[1], from[2]} - m_corner[0];
         const double a[3] = {dot(d, m_u) / m_uu, dot(d, m_v) / m_vv, dot(d, m_normal)};
         const double b[3] = {dot(dir, m_u) / m_uu, dot(dir, m_v) / m_vv, dot(dir, m_normal)};
         const double lo[3] = {-m_marginU, -m_marginV, -m_halfThickness};
