@@ -14,7 +14,6 @@ namespace
 
 // By object name, in the order of the menus and then the tool bar.
 constexpr const char* kAwaitingTheirCommands[] = {
-    "AddFacacephotos1",        // File > "Facade photos"
     "SimanTactiModeBtn",       // tool bar "Signs"
     "SelectObservertargetBtn", // tool bar "Observer"
     "DepthFlagBtn",            // tool bar "Depth"

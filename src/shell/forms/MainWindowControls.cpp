@@ -170,7 +170,7 @@ void TFormOv3::createFileMenu()
 
     // ---- Tools that the solar-planning configuration hides, in their order ---------------------
     createFileToolItems();
-    // Here the photos add "Analyze EXIF".
+    AnalyzeEXIF1 = addItem(file, this, "AnalyzeEXIF1", "Analyze EXIF");
     Misc1 = addSubMenu(file, "Misc1", "Misc");
     ShowCSVfile1 = addItem(Misc1, this, "ShowCSVfile1", "Show CSV file");
     Listpanelinfoinmemory1 = addItem(Misc1, this, "Listpanelinfoinmemory1", "List panel  info in memory");
@@ -200,6 +200,16 @@ void TFormOv3::createFileToolItems()
         addItem(file, this, "Importshapefile1", "Import shape file", "Import and show a shape file");
     AddFacacephotos1 = addItem(file, this, "AddFacacephotos1", "Facade photos",
                                "Handle facade images captured by vertical flight");
+    AddFacacephotos1Menu = new QMenu(this);
+    AddFacacephotos1Menu->setObjectName("AddFacacephotos1Menu");
+    AddFacacephotos1->setMenu(AddFacacephotos1Menu);
+    CreateFacadeContainer = addItem(AddFacacephotos1Menu, this, "CreateFacadeContainer", "Create container",
+                                    "Create the container file (FAC) from the images");
+    ShowHideFacadeImageLocation =
+        addCheckItem(AddFacacephotos1Menu, this, "ShowHideFacadeImageLocation", "Show location", true);
+    ShowHideFacadeImageLocation->setStatusTip("Show/Hise blue lines");
+    ShowHideFacadeImageLocation->setToolTip("Show/Hise blue lines");
+    // "Clean facades" has no command: it is left out rather than shown doing nothing.
     ImportTacticalGridMnu = addItem(file, this, "ImportTacticalGridMnu", "Import tactical grid");
     Createpanorama1 = addItem(file, this, "Createpanorama1", "Create panorama");
     Createvideo1 = addItem(file, this, "Createvideo1", "Create video");

@@ -254,6 +254,15 @@ public:
     QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
     QAction* Help1 = nullptr;           // "Help"
 
+    // ---- Facade photos and EXIF (src/phototools/forms/FormOv3Facades.cpp) ------------------------
+    void CreateFacadeContainerClick(QObject* Sender);
+    void ShowHideFacadeImageLocationClick(QObject* Sender);
+    void AnalyzeEXIF1Click(QObject* Sender);
+    QMenu* AddFacacephotos1Menu = nullptr;          // the submenu of File > "Facade photos"
+    QAction* CreateFacadeContainer = nullptr;       // "Create container"
+    QAction* ShowHideFacadeImageLocation = nullptr; // "Show location", checked at start
+    QAction* AnalyzeEXIF1 = nullptr;                // File > "Analyze EXIF"
+
     // ---- Derived models (src/models/forms/FormOv3Derived.cpp) --------------------------------------
     void Explore3Dmodels1Click(QObject* Sender);
     void Findunanalyzedmodels1Click(QObject* Sender);
