@@ -2,14 +2,18 @@
 // coordinates and texture coordinates: the OBJ reader's MB/s against reading the file into
 // memory, the .qmf reader, the Collada reader on the engine-written Collada of the same mesh
 // (with normals, as the engine writes an opened model), the scene's memory per triangle after an
-// OBJ load, and the read of a four-line OBJ. The peak benchmarks report the resident memory a
-// read needs at most.
+// OBJ load with its ray search structures, and the read of a four-line OBJ. The peak benchmarks
+// report the resident memory a read needs at most.
 #include "engine/io/ModelIo.h"
+#include "engine/query/RayQueries.h"
 #include "engine/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -262,28 +266,93 @@ void BM_ColladaLoadPeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ColladaLoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The memory an opened model holds, measured in a fresh process of this program (so that what
+// other benchmarks left in the allocator cannot hide it): the OBJ read into a scene, centred and
+// given normals as the open command does, then the ray search structures that the first pick or
+// segment query builds. Prints "scene rays triangles" [bytes, bytes, count].
+int measureOpenedScene(const char* obj)
+{
+    malloc_trim(0);
+    const long before = residentBytes();
+    mx::engine::Scene scene;
+    {
+        mx::engine::LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        if (!mx::engine::readObj(obj, layers, warnings, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        for (auto& l : layers)
+            scene.addLayer(std::move(l));
+    }
+    double centre[3];
+    scene.centre(centre);
+    const double back[3] = {-centre[0], -centre[1], -centre[2]};
+    scene.translate(back);
+    scene.computeNormals();
+    malloc_trim(0);
+    const long afterScene = residentBytes();
+    mx::engine::RayQueries rays(scene);
+    rays.commit();
+    malloc_trim(0);
+    const long afterRays = residentBytes();
+    std::size_t triangles = 0;
+    for (std::size_t i = 0; i < scene.layerCount(); ++i)
+        triangles += scene.layer(i).faceCount();
+    std::printf("%ld %ld %zu\n", afterScene - before, afterRays - afterScene, triangles);
+    return 0;
+}
+
+// Runs this program again as measureOpenedScene(obj) and reads its answer.
+bool runMeasuringProcess(const std::string& obj, long& sceneBytes, long& rayBytes, std::size_t& triangles)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int out[2];
+    if (::pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string flag = "--measure-opened-scene", path = obj;
+    char* args[] = {const_cast<char*>(self.c_str()), flag.data(), path.data(), nullptr};
+    pid_t pid = 0;
+    const bool started = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    bool read = false;
+    if (std::FILE* answer = ::fdopen(out[0], "r"))
+    {
+        read = started && std::fscanf(answer, "%ld %ld %zu", &sceneBytes, &rayBytes, &triangles) == 3;
+        std::fclose(answer);
+    }
+    else
+        ::close(out[0]);
+    int status = 0;
+    if (started)
+        ::waitpid(pid, &status, 0);
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
 {
     Files& f = files();
     for (auto _ : state)
     {
-        const long before = residentBytes();
-        mx::engine::LayerList layers;
-        std::vector<std::string> warnings;
-        std::string error;
-        mx::engine::readObj(f.obj, layers, warnings, error);
-        for (auto& l : layers)
-        {
-            l->positions.shrink_to_fit();
-            l->texCoords.shrink_to_fit();
-            l->triangles.shrink_to_fit();
-        }
-        const long after = residentBytes();
+        long sceneBytes = 0, rayBytes = 0;
         std::size_t triangles = 0;
-        for (auto& l : layers)
-            triangles += l->faceCount();
-        state.counters["triangles"] = double(triangles);
-        state.counters["B_per_triangle"] = double(after - before) / double(triangles ? triangles : 1);
+        if (!runMeasuringProcess(f.obj, sceneBytes, rayBytes, triangles) || triangles == 0)
+        {
+            state.SkipWithError("the measuring process gave no answer");
+            break;
+        }
+        const double n = double(triangles);
+        state.counters["triangles"] = n;
+        state.counters["B_per_triangle"] = double(sceneBytes + rayBytes) / n;
+        state.counters["scene_B_per_triangle"] = double(sceneBytes) / n;
+        state.counters["rays_B_per_triangle"] = double(rayBytes) / n;
         state.counters["obj_MB"] = double(f.objBytes) / 1e6;
     }
 }
@@ -341,4 +410,14 @@ BENCHMARK(BM_QmfLoadReusedMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--measure-opened-scene")
+        return measureOpenedScene(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

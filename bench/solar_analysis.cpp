@@ -12,6 +12,7 @@
 #include "solar/SunPath.h"
 
 #include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sys/resource.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -36,19 +39,21 @@ using bench::terrainHeight;
 // The site of the terrain (UTM zone 33 north, near 52.4 N 15.2 E).
 constexpr double kLatitude = 52.4, kLongitude = 15.2;
 
-// 500 panels 2 m x 1 m tilted 30 deg to the south, 1 m above the ground, 30 m apart (project
-// coordinates).
-std::vector<PANEL> panels()
+// Panels 2 m x 1 m tilted 30 deg to the south, 1 m above the ground (project coordinates): 500
+// in rows of 25, 30 m apart; more in rows of 50, 15 m apart.
+std::vector<PANEL> panels(int count = 500)
 {
     std::vector<PANEL> result;
     const double dz = 0.5 * std::sin(M_PI / 6), dy = 0.5 * std::cos(M_PI / 6);
-    for (int k = 0; k < 500; ++k)
+    const int row = count <= 500 ? 25 : 50;
+    const double apart = count <= 500 ? 30 : 15;
+    for (int k = 0; k < count; ++k)
     {
         PANEL p{};
-        std::snprintf(p.Name, sizeof p.Name, "%d/1", k + 1);
+        std::snprintf(p.Name, sizeof p.Name, "%d/1", (k + 1) % 100000);
         std::strcpy(p.ModuleType, "M400");
         std::snprintf(p.Filename, sizeof p.Filename, "Panel-%d_1.dae", k + 1);
-        const double x = kEast_m + 150 + 30 * (k % 25), y = kNorth_m + 150 + 30 * (k / 25);
+        const double x = kEast_m + 150 + apart * (k % row), y = kNorth_m + 150 + apart * (k / row);
         p.CenterPoint = {x, y, terrainHeight(x, y) + 1.0, 0};
         p.Corners[0] = {x - 1, y - dy, p.CenterPoint.Z - dz, 0};
         p.Corners[1] = {x - 1, y + dy, p.CenterPoint.Z + dz, 0};
@@ -196,17 +201,23 @@ void analyse(benchmark::State& state, const mx::solar::RayCaster& rays, int thre
 // read and checked for the site, then every panel through a query snapshot taken at the start,
 // on state.range(0) threads. The machine may be shared: "best_s" is the fastest of the runs, and
 // "speedup" the fastest run on one thread over the fastest on this many.
+mx::solar::ReportRunRequest reportRequest(const std::vector<PANEL>& panels)
+{
+    mx::solar::ReportRunRequest q;
+    q.panels = panels;
+    q.hasCoordinateSystem = true;
+    q.latitude = kLatitude;
+    q.longitude = kLongitude;
+    q.climateFile = fixture().climateFile;
+    return q;
+}
+
 void BM_ReportAnalysis(benchmark::State& state)
 {
     static std::map<int, double> bestByThreads;
     Fixture& f = fixture();
     const int threads = static_cast<int>(state.range(0));
-    mx::solar::ReportRunRequest q;
-    q.panels = f.panels;
-    q.hasCoordinateSystem = true;
-    q.latitude = kLatitude;
-    q.longitude = kLongitude;
-    q.climateFile = f.climateFile;
+    mx::solar::ReportRunRequest q = reportRequest(f.panels);
     Timing t;
     double best = 1e30;
     for (auto _ : state)
@@ -295,6 +306,155 @@ void BM_SameSegmentsRawQuery(benchmark::State& state)
     state.counters["hit_ratio"] = double(hits) / double(state.iterations());
 }
 BENCHMARK(BM_SameSegmentsRawQuery);
+
+// The terrain of the engine's scene as a plain Embree scene (one geometry, no instance, floats of
+// the local frame): the cost of Embree alone.
+struct RawTerrain
+{
+    RTCDevice device = rtcNewDevice(nullptr);
+    RTCScene scene = rtcNewScene(device);
+    RawTerrain()
+    {
+        const mx::engine::Layer& layer = mx::engine::instance().scene().layer(0);
+        rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+        RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), layer.vertexCount()));
+        for (std::size_t i = 0; i < layer.positions.size(); ++i)
+            v[i] = static_cast<float>(layer.positions[i]);
+        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
+        std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
+        rtcCommitGeometry(geom);
+        rtcAttachGeometry(scene, geom);
+        rtcReleaseGeometry(geom);
+        rtcCommitScene(scene);
+    }
+    ~RawTerrain()
+    {
+        rtcReleaseScene(scene);
+        rtcReleaseDevice(device);
+    }
+    RawTerrain(const RawTerrain&) = delete;
+    RawTerrain& operator=(const RawTerrain&) = delete;
+};
+
+// The report's analysis of the 500 panels (files, sun paths, energy, rays through the snapshot's
+// occlusion packets) on 2 workers over raw rtcIntersect1 of every segment the analysis asks about
+// (each test point towards each analysed sun hour, 0.5 m skipped) on 2 threads. The two take turns
+// three times; "ratio" is the median of the three runs' ratios of elapsed time, so the load of
+// other programs falls on both alike, and "cpu_ratio" the same of processor time (every thread),
+// which other programs on the same cores do not reach. Run it on 2 cores (taskset -c 2,3).
+void BM_ReportAnalysisOverRawIntersect1(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    // The segments of one run, each as a float origin, unit direction and length.
+    std::vector<float> rays;
+    std::mutex guard;
+    mx::solar::RayCaster recorder;
+    recorder.threadSafe = false;
+    recorder.query = [&](const double from[3], const double to[3], double, double*)
+    {
+        const double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const std::lock_guard<std::mutex> lock(guard);
+        rays.insert(rays.end(), {float(from[0]), float(from[1]), float(from[2]), float(d[0] / length),
+                                 float(d[1] / length), float(d[2] / length), float(length)});
+        return false;
+    };
+    mx::solar::analyzePanels(f.panels, f.site, f.setup(recorder, 1), {}, nullptr);
+    const std::size_t count = rays.size() / 7;
+    static RawTerrain raw;
+    const auto castRaw = [&](std::size_t first, std::size_t step)
+    {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        std::size_t hits = 0;
+        for (std::size_t k = first; k < count; k += step)
+        {
+            const float* r = &rays[7 * k];
+            RTCRayHit rh{};
+            rh.ray.org_x = r[0];
+            rh.ray.org_y = r[1];
+            rh.ray.org_z = r[2];
+            rh.ray.dir_x = r[3];
+            rh.ray.dir_y = r[4];
+            rh.ray.dir_z = r[5];
+            rh.ray.tnear = 0.5f;
+            rh.ray.tfar = r[6];
+            rh.ray.mask = 0xFFFFFFFFu;
+            rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+            rtcIntersect1(raw.scene, &context, &rh);
+            hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+        }
+        return hits;
+    };
+    std::vector<double> ratios, cpuRatios;
+    double analysisSeconds = 0, rawSeconds = 0;
+    for (auto _ : state)
+    {
+        mx::solar::ReportRunRequest q = reportRequest(f.panels);
+        q.setup = f.setup(mx::solar::engineSnapshotRayCaster(), 2);
+        auto start = std::chrono::steady_clock::now();
+        double cpuStart = processSeconds();
+        benchmark::DoNotOptimize(mx::solar::analyseReport(q, {}));
+        const double analysis =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double analysisCpu = processSeconds() - cpuStart;
+        start = std::chrono::steady_clock::now();
+        cpuStart = processSeconds();
+        std::size_t hits[2] = {0, 0};
+        std::thread second([&] { hits[1] = castRaw(1, 2); });
+        hits[0] = castRaw(0, 2);
+        second.join();
+        benchmark::DoNotOptimize(hits);
+        const double rawRun = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ratios.push_back(analysis / rawRun);
+        cpuRatios.push_back(analysisCpu / (processSeconds() - cpuStart));
+        analysisSeconds += analysis;
+        rawSeconds += rawRun;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["cpu_ratio"] = cpuRatios[cpuRatios.size() / 2];
+    state.counters["analysis_s"] = analysisSeconds / double(ratios.size());
+    state.counters["raw_s"] = rawSeconds / double(ratios.size());
+    state.counters["segments"] = double(count);
+}
+BENCHMARK(BM_ReportAnalysisOverRawIntersect1)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The report's analysis of state.range(0) panels on 2 workers (files included); "best_s" is the
+// fastest of three runs.
+void BM_ReportAnalysisPanels(benchmark::State& state)
+{
+    const std::vector<PANEL> many = panels(static_cast<int>(state.range(0)));
+    double best = 1e30;
+    long long segments = 0;
+    for (auto _ : state)
+    {
+        mx::solar::ReportRunRequest q = reportRequest(many);
+        q.setup = fixture().setup(mx::solar::engineSnapshotRayCaster(), 2);
+        const auto start = std::chrono::steady_clock::now();
+        const mx::solar::ReportAnalysis analysis = mx::solar::analyseReport(q, {});
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!analysis.message.empty())
+            state.SkipWithError(analysis.message.c_str());
+        segments = 0;
+        for (const auto& p : analysis.run.panels)
+            segments += p.raysCast;
+    }
+    state.counters["best_s"] = best;
+    state.counters["segments"] = double(segments);
+}
+BENCHMARK(BM_ReportAnalysisPanels)
+    ->ArgName("panels")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <type_traits>
 
@@ -55,6 +56,74 @@ std::optional<int> parseInteger(std::string_view text)
 {
     const auto value = scanInteger(text);
     return value && text.empty() ? value : std::nullopt;
+}
+
+namespace
+{
+
+// Writes the two digits of value (below 100) in front of p; returns the new front.
+char* twoDigits(char* p, std::uint64_t value)
+{
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    p -= 2;
+    p[0] = kPairs[2 * value];
+    p[1] = kPairs[2 * value + 1];
+    return p;
+}
+
+} // namespace
+
+void appendFixed(std::string& out, double value, int decimals)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    // Below 2^40 a double's step is at most 2^-12: the product's rounding error stays far below
+    // the distance that decides the rounding except next to a tie, which goes the exact way.
+    constexpr double kFastBelow = 0x1p40;
+    if (decimals >= 0 && decimals <= 9 && std::isfinite(value))
+    {
+        const double magnitude = std::fabs(value);
+        const double power = kPowers[decimals];
+        const double scaled = magnitude * power;
+        if (scaled < kFastBelow)
+        {
+            // magnitude * power is exactly scaled + error, and scaled = whole + fraction exactly.
+            const double error = std::fma(magnitude, power, -scaled);
+            const double whole = std::floor(scaled);
+            const double fromHalf = (scaled - whole) - 0.5;
+            if (std::fabs(fromHalf) > std::fabs(error) + 1e-12)
+            {
+                auto digits = static_cast<std::uint64_t>(whole) + (fromHalf > 0 ? 1 : 0);
+                char buffer[40];
+                char* const end = buffer + sizeof buffer;
+                char* p = end;
+                int left = decimals;
+                for (; left >= 2; left -= 2, digits /= 100)
+                    p = twoDigits(p, digits % 100);
+                if (left == 1)
+                {
+                    *--p = static_cast<char>('0' + digits % 10);
+                    digits /= 10;
+                }
+                if (decimals > 0)
+                    *--p = '.';
+                for (; digits >= 100; digits /= 100)
+                    p = twoDigits(p, digits % 100);
+                if (digits >= 10)
+                    p = twoDigits(p, digits);
+                else
+                    *--p = static_cast<char>('0' + digits);
+                // "%.2f" keeps the sign of a negative value that rounds to zero ("-0.00").
+                if (std::signbit(value))
+                    *--p = '-';
+                out.append(p, end);
+                return;
+            }
+        }
+    }
+    out += formatFixed(value, decimals);
 }
 
 std::string formatFixed(double value, int decimals)

@@ -28,5 +28,10 @@ std::optional<int> parseInteger(std::string_view text);
 
 // value with exactly decimals digits after the ".", as "%.*f" writes it in the "C" locale.
 std::string formatFixed(double value, int decimals);
+// Appends formatFixed(value, decimals) to out. The analysis files carry millions of numbers: with
+// up to 9 decimals and magnitudes below about 10^12 / 10^decimals it writes the digits itself,
+// and leaves only the rest (and values that lie within a hair of a rounding tie) to the exact
+// general conversion; the text is the same either way.
+void appendFixed(std::string& out, double value, int decimals);
 
 } // namespace mx::core

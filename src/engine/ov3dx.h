@@ -212,6 +212,12 @@ extern "C"
     // Zero-area triangles never hit; both triangle sides count. mode is accepted and ignored.
     int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3], double skip, double hit[3],
                                               int mode);
+    // Whether each of count segments meets a shown mesh layer, for callers that need no point:
+    // segments holds seven doubles per segment (from x, y, z, to x, y, z, skip [m]); blocked[k]
+    // becomes 1 where Ov3d_Get_Line_Mesh_Intersection_Point would give nonzero, else 0. The
+    // segments are cast in packets, several times faster than one by one. Returns how many are
+    // blocked; -1 for a null array or a negative count.
+    int Ov3d_Get_Lines_Mesh_Blocked(int count, const double* segments, unsigned char* blocked);
     // The last model read (Ov3d_Read, Ov3d_Mesh_Static_Read_And_Add): Get_Last_Error gives why the
     // file was refused (empty after a read that worked); Get_Warnings the read's notes (skipped lines,
     // missing materials and textures) and textures that failed to load since, one per line. Both copy
@@ -233,6 +239,10 @@ extern "C"
     // hit = to) for a null snapshot.
     int Ov3d_Query_Snapshot_Segment(const Ov3dQuerySnapshot* snapshot, const double from[3],
                                     const double to[3], double skip, double hit[3], int mode);
+    // Any thread, any number at once: Ov3d_Get_Lines_Mesh_Blocked on the snapshot. -1 (and nothing
+    // blocked) for a null snapshot.
+    int Ov3d_Query_Snapshot_Blocked(const Ov3dQuerySnapshot* snapshot, int count, const double* segments,
+                                    unsigned char* blocked);
     // Any thread, once no query on the handle runs any more. Null is harmless; the engine may have
     // been stopped meanwhile.
     void Ov3d_Query_Snapshot_Release(Ov3dQuerySnapshot* snapshot);

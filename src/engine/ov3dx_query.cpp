@@ -31,6 +31,28 @@ int segment(const mx::engine::RaySnapshot& rays, const double from[3], const dou
     return 1;
 }
 
+// Ov3d_Get_Lines_Mesh_Blocked on a snapshot: the segments go to the packets sixteen at a time.
+int blockedSegments(const mx::engine::RaySnapshot& rays, int count, const double* segments,
+                    unsigned char* blocked) noexcept
+{
+    constexpr int kBatch = 16;
+    mx::engine::Segment batch[kBatch];
+    int total = 0;
+    for (int first = 0; first < count; first += kBatch)
+    {
+        const int n = std::min(kBatch, count - first);
+        for (int k = 0; k < n; ++k)
+        {
+            const double* s = segments + 7 * static_cast<std::size_t>(first + k);
+            std::copy_n(s, 3, batch[k].from);
+            std::copy_n(s + 3, 3, batch[k].to);
+            batch[k].skip_m = s[6];
+        }
+        total += static_cast<int>(rays.blocked(batch, static_cast<std::size_t>(n), blocked + first));
+    }
+    return total;
+}
+
 } // namespace
 
 extern "C" int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3], double skip, double hit[3],
@@ -45,6 +67,22 @@ extern "C" int Ov3d_Get_Line_Mesh_Intersection_Point(double from[3], double to[3
                                    auto& rays = mx::engine::instance().rays();
                                    rays.commit();
                                    return segment(rays.committed(), from, to, skip, hit);
+                               });
+}
+
+extern "C" int Ov3d_Get_Lines_Mesh_Blocked(int count, const double* segments, unsigned char* blocked)
+{
+    return mx::engine::uiEntry(__func__, -1,
+                               [&]() -> int
+                               {
+                                   if (count < 0 || (count > 0 && (!segments || !blocked)))
+                                   {
+                                       mx::engine::fail("blocked segments: no segments");
+                                       return -1;
+                                   }
+                                   auto& rays = mx::engine::instance().rays();
+                                   rays.commit();
+                                   return blockedSegments(rays.committed(), count, segments, blocked);
                                });
 }
 
@@ -67,6 +105,24 @@ extern "C" int Ov3d_Query_Snapshot_Segment(const Ov3dQuerySnapshot* snapshot, co
         return mx::engine::failAnyThread("snapshot segment query: no snapshot");
     }
     return segment(*snapshot->rays, from, to, skip, hit);
+}
+
+extern "C" int Ov3d_Query_Snapshot_Blocked(const Ov3dQuerySnapshot* snapshot, int count,
+                                           const double* segments, unsigned char* blocked)
+{
+    // Any thread, like Ov3d_Query_Snapshot_Segment.
+    if (count < 0 || (count > 0 && (!segments || !blocked)))
+    {
+        mx::engine::failAnyThread("snapshot blocked segments: no segments");
+        return -1;
+    }
+    if (!snapshot || !snapshot->rays)
+    {
+        std::fill_n(blocked, count, static_cast<unsigned char>(0));
+        mx::engine::failAnyThread("snapshot blocked segments: no snapshot");
+        return -1;
+    }
+    return blockedSegments(*snapshot->rays, count, segments, blocked);
 }
 
 extern "C" void Ov3d_Query_Snapshot_Release(Ov3dQuerySnapshot* snapshot)

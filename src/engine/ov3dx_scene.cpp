@@ -108,12 +108,14 @@ int getPoint(const std::vector<double>& xyz, int i, double out[3])
 }
 
 // Mesh points change the shape the ray queries see; line points only what is drawn.
-int setPoint(Layer& l, std::vector<double>& xyz, int i, const double in[3])
+int setPoint(Layer& l, bool meshPoint, int i, const double in[3])
 {
-    if (!in || i < 0 || static_cast<std::size_t>(i) >= xyz.size() / 3)
+    std::size_t count = meshPoint ? l.vertexCount() : l.lineVertexCount();
+    if (!in || i < 0 || static_cast<std::size_t>(i) >= count)
         return 0;
-    std::copy_n(in, 3, &xyz[3 * static_cast<std::size_t>(i)]);
-    if (&xyz == &l.positions)
+    double* xyz = meshPoint ? l.positions.data() : l.lineVertices.data();
+    std::copy_n(in, 3, xyz + 3 * static_cast<std::size_t>(i));
+    if (meshPoint)
         l.touch();
     else
         l.touchLook();
@@ -373,7 +375,7 @@ extern "C" int Ov3d_SetVertex(int i, const char* layer, double xyz[3])
                    [&]() -> int
                    {
                        Layer* l = layerNamed(layer);
-                       return l ? setPoint(*l, l->positions, i, xyz) : 0;
+                       return l ? setPoint(*l, true, i, xyz) : 0;
                    });
 }
 
@@ -393,7 +395,7 @@ extern "C" int Ov3d_2DSetVertex(int i, const char* layer, double xyz[3])
                    [&]() -> int
                    {
                        Layer* l = layerNamed(layer);
-                       return l ? setPoint(*l, l->lineVertices, i, xyz) : 0;
+                       return l ? setPoint(*l, false, i, xyz) : 0;
                    });
 }
 

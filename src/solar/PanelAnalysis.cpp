@@ -132,6 +132,12 @@ RayCaster engineRayCaster()
         double a[3] = {from[0], from[1], from[2]}, b[3] = {to[0], to[1], to[2]};
         return Ov3d_Get_Line_Mesh_Intersection_Point(a, b, skip, hit, 1) != 0;
     };
+    caster.blocked = [](std::size_t count, const double* segments, std::uint8_t* blocked)
+    {
+        // On a refusal every segment goes to the single query, which then has the last word.
+        if (Ov3d_Get_Lines_Mesh_Blocked(static_cast<int>(count), segments, blocked) < 0)
+            std::fill_n(blocked, count, std::uint8_t(1));
+    };
     return caster;
 }
 
@@ -145,6 +151,11 @@ RayCaster engineSnapshotRayCaster()
     caster.threadSafe = true;
     caster.query = [snapshot](const double from[3], const double to[3], double skip, double hit[3])
     { return Ov3d_Query_Snapshot_Segment(snapshot.get(), from, to, skip, hit, 1) != 0; };
+    caster.blocked = [snapshot](std::size_t count, const double* segments, std::uint8_t* blocked)
+    {
+        if (Ov3d_Query_Snapshot_Blocked(snapshot.get(), static_cast<int>(count), segments, blocked) < 0)
+            std::fill_n(blocked, count, std::uint8_t(1));
+    };
     return caster;
 }
 
@@ -213,7 +224,7 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
 
     logPanelHeader(panel, constants, setup.options, out.log);
     const RayPassResult rays =
-        castShadingRays(panel, sun, setup.shift, setup.options, setup.rays.query, cancel, pointDone);
+        castShadingRays(panel, sun, setup.shift, setup.options, setup.rays, cancel, pointDone);
     out.log += rays.log;
     out.raysCast = rays.raysCast;
     if (rays.cancelled)

@@ -23,18 +23,11 @@ namespace mx::solar
 
 class SiteSunTable;
 
-// The scene's segment query and whether it may be called from several threads at once.
-struct RayCaster
-{
-    SegmentQuery query;
-    bool threadSafe = false;
-};
-
-// The engine's segment query (Ov3d_Get_Line_Mesh_Intersection_Point, shading mode) for the
-// user-interface thread.
+// The engine's segment queries (Ov3d_Get_Line_Mesh_Intersection_Point, shading mode, and
+// Ov3d_Get_Lines_Mesh_Blocked) for the user-interface thread.
 RayCaster engineRayCaster();
 
-// A thread-safe segment query on a snapshot of the engine's scene as it is now (shown mesh
+// Thread-safe segment queries on a snapshot of the engine's scene as it is now (shown mesh
 // layers; later edits never reach it). Take it on the user-interface thread at the start of a
 // run: the run's workers then cast through it and call nothing else of the engine. The snapshot
 // is released with the last copy of the caster. Falls back to engineRayCaster() when the engine

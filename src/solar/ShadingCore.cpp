@@ -6,6 +6,7 @@
 #include "solar/SunPath.h"
 #include "solar/detail/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mx::solar
@@ -48,8 +49,41 @@ public:
                std::fabs(dot(d, m_normal)) <= m_halfThickness;
     }
 
+    // The distance along from + t * dir (dir of unit length) from which hits can count: where the
+    // ray leaves the slab when it is still inside at skip, else skip. Hits before it all lie in
+    // the slab (less a hair, so that rounding never drops a hit that counts).
+    double countsFrom(const double from[3], const Vec3& dir, double skip) const
+    {
+        if (!m_valid)
+            return skip;
+        // The slab is where three linear measures lie in their ranges; along the ray each is
+        // a + b * t.
+        const Vec3 d = Vec3{from[0], from[1], from[2]} - m_corner[0];
+        const double a[3] = {dot(d, m_u) / m_uu, dot(d, m_v) / m_vv, dot(d, m_normal)};
+        const double b[3] = {dot(dir, m_u) / m_uu, dot(dir, m_v) / m_vv, dot(dir, m_normal)};
+        const double lo[3] = {-m_marginU, -m_marginV, -m_halfThickness};
+        const double hi[3] = {1 + m_marginU, 1 + m_marginV, m_halfThickness};
+        double enter = -HUGE_VAL, leave = HUGE_VAL;
+        for (int k = 0; k < 3; ++k)
+        {
+            if (b[k] == 0)
+            {
+                if (a[k] < lo[k] || a[k] > hi[k])
+                    return skip;
+                continue;
+            }
+            const double t0 = (lo[k] - a[k]) / b[k], t1 = (hi[k] - a[k]) / b[k];
+            enter = std::max(enter, std::min(t0, t1));
+            leave = std::min(leave, std::max(t0, t1));
+        }
+        if (!(enter <= skip && skip <= leave))
+            return skip;
+        return std::max(skip, leave - kHair_m);
+    }
+
 private:
     static constexpr double kMargin_m = 0.02;
+    static constexpr double kHair_m = 1e-4;
     Vec3 m_corner[4];
     Vec3 m_u, m_v, m_normal;
     double m_uu = 0, m_vv = 0, m_marginU = 0, m_marginV = 0, m_halfThickness = 0;
@@ -106,7 +140,7 @@ int twoDigits(const char* text)
 } // namespace
 
 RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun, const double shift[3],
-                              const AnalysisOptions& options, const SegmentQuery& query,
+                              const AnalysisOptions& options, const RayCaster& rays,
                               const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone)
 {
     RayPassResult result;
@@ -131,6 +165,8 @@ RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& s
     }
 
     const OwnSlab slab(panel, shift);
+    std::vector<double> segments;
+    std::vector<std::uint8_t> maybe(hours.size(), 1);
     for (int k = 0; k < n; ++k)
     {
         if (cancel && cancel->load(std::memory_order_relaxed))
@@ -141,14 +177,33 @@ RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& s
         ++result.processed;
         result.log += platform::format("Processing test point %d/%d...\n", k + 1, n);
         const double start[3] = {points[k].x - shift[0], points[k].y - shift[1], points[k].z - shift[2]};
+        // All rays of the point at once, hits within its own slab left out: only those that
+        // meet the scene go through the single query, which finds their hit points.
+        if (rays.blocked && !hours.empty())
+        {
+            segments.resize(7 * hours.size());
+            for (size_t h = 0; h < hours.size(); ++h)
+            {
+                const Vec3& d = directions[h];
+                double* s = &segments[7 * h];
+                std::copy_n(start, 3, s);
+                s[3] = start[0] + kRayLength_m * d.x;
+                s[4] = start[1] + kRayLength_m * d.y;
+                s[5] = start[2] + kRayLength_m * d.z;
+                s[6] = slab.countsFrom(start, d, kRaySkip_m);
+            }
+            rays.blocked(hours.size(), segments.data(), maybe.data());
+        }
         int shadedHours = 0;
         for (size_t h = 0; h < hours.size(); ++h)
         {
+            if (!maybe[h])
+                continue;
             const Vec3& d = directions[h];
             const double end[3] = {start[0] + kRayLength_m * d.x, start[1] + kRayLength_m * d.y,
                                    start[2] + kRayLength_m * d.z};
             double hit[3] = {0, 0, 0};
-            if (!obstructed(query, slab, start, end, hit))
+            if (!obstructed(rays.query, slab, start, end, hit))
                 continue;
             const int i = hours[h];
             result.shaded[static_cast<size_t>(k) * entries + i] = 1;

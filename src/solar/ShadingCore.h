@@ -8,6 +8,7 @@
 #include "solar/ClimateTable.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,19 @@ namespace mx::solar
 // `from`; hit then receives the nearest such point.
 using SegmentQuery =
     std::function<bool(const double from[3], const double to[3], double skip_m, double hit[3])>;
+
+// SegmentQuery's answer without the point for count segments at once: segments holds seven
+// doubles per segment (from x, y, z, to x, y, z, skip [m]); blocked[k] becomes 1 or 0.
+using BlockedQuery = std::function<void(std::size_t count, const double* segments, std::uint8_t* blocked)>;
+
+// The scene's segment queries and whether they may be called from several threads at once.
+// blocked may be empty: the rays then go through query one by one.
+struct RayCaster
+{
+    SegmentQuery query;
+    BlockedQuery blocked;
+    bool threadSafe = false;
+};
 
 struct AnalysisOptions
 {
@@ -61,11 +75,13 @@ struct RayPassResult
 
 // Casts the rays of every test point (centre, then the four corners in their stored order) for
 // every sun-path entry that passes the altitude and incidence filters. A hit inside the panel's
-// own slab never counts. With a string inverter a point shaded in more than 20 % of its hours
-// ends the pass. cancel (may be null) is checked between points; pointDone (may be empty) is
-// told of every finished point.
+// own slab never counts. The rays of a test point go to rays.blocked together, and only the
+// blocked ones through rays.query for their hit points (the answers are those of rays.query
+// alone). With a string inverter a point shaded in more than 20 % of its hours ends the pass.
+// cancel (may be null) is checked between points; pointDone (may be empty) is told of every
+// finished point.
 RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun, const double shift[3],
-                              const AnalysisOptions& options, const SegmentQuery& query,
+                              const AnalysisOptions& options, const RayCaster& rays,
                               const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone);
 
 // One line of the shading file: a direct-sun hour.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -83,4 +85,65 @@ TEST(Numbers, FormatUsesAPointWhateverTheLocale)
         EXPECT_STREQ(printed, "1,50"); // the locale really is in force
     }
     std::setlocale(LC_NUMERIC, old.c_str());
+}
+
+// The analysis files' numbers must read exactly as "%.*f" writes them: ties, values a hair beside
+// a tie, signs of values that round to zero, UTM coordinates, the limits of the quick path and
+// what lies beyond it, and a sweep of random values of every magnitude the files carry.
+TEST(Numbers, AppendFixedWritesWhatPrintfWrites)
+{
+    const auto printed = [](double value, int decimals)
+    {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        return std::string(text);
+    };
+    const struct
+    {
+        double value;
+        int decimals;
+    } cases[] = {{0.125, 2},
+                 {0.375, 2},
+                 {2.5, 0},
+                 {3.5, 0},
+                 {0.995, 2},
+                 {1.005, 2},
+                 {-0.001, 2},
+                 {-0.0, 2},
+                 {0.0, 6},
+                 {-0.5, 0},
+                 {6012345.675, 2},
+                 {6012345.6749999, 3},
+                 {499999.995, 2},
+                 {0.0000005, 6},
+                 {0.0000015, 6},
+                 {9.9999999, 6},
+                 {1099511627775.5, 0},
+                 {1099511627776.5, 0},
+                 {1e15, 2},
+                 {1e300, 1},
+                 {123.456, 9},
+                 {123.456, 12},
+                 {-75.25, 1},
+                 {4.35, 1},
+                 {-3.0, 2}};
+    for (const auto& c : cases)
+    {
+        std::string out = "x";
+        mx::core::appendFixed(out, c.value, c.decimals);
+        EXPECT_EQ(out, "x" + printed(c.value, c.decimals)) << c.value << " with " << c.decimals;
+    }
+    std::mt19937_64 random(20251217);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < 400000; ++k)
+    {
+        const double magnitude = std::pow(10.0, -7 + 20 * unit(random));
+        double value = (k % 3 == 0 ? -1 : 1) * magnitude * unit(random);
+        const int decimals = k % 8;
+        if (k % 5 == 0) // exactly on or next to a tie of its last digit
+            value = std::nextafter((std::floor(value * 100) + 0.5) / 100, k % 2 ? 1e30 : -1e30);
+        std::string out;
+        mx::core::appendFixed(out, value, decimals);
+        ASSERT_EQ(out, printed(value, decimals)) << value << " with " << decimals;
+    }
 }

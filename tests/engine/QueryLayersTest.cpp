@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -152,6 +154,66 @@ TEST_F(QueryLayers, FacesLeftOutKeepTheLayersFaceNumbers)
     EXPECT_EQ(mx::engine::instance().scene().layer(hit->layerIndex).name, "M_mixed");
     EXPECT_EQ(hit->triangle, 3u);
     EXPECT_NEAR(hit->point[2], 300.0, 1e-6);
+}
+
+// A small layer of cells x 10 cells of 0.1 m (two triangles each) at height z, its corner at
+// (x, y) of the terrain's frame.
+mx::engine::Layer& addSmallGrid(const std::string& name, double x, double y, double z, int cells)
+{
+    auto& layer = mx::engine::instance().scene().addLayer(name);
+    std::vector<double> p;
+    std::vector<std::uint32_t> t;
+    for (int j = 0; j <= 10; ++j)
+        for (int i = 0; i <= cells; ++i)
+            p.insert(p.end(), {x + 0.1 * i, y + 0.1 * j, z});
+    for (int j = 0; j < 10; ++j)
+        for (int i = 0; i < cells; ++i)
+        {
+            const auto a = static_cast<std::uint32_t>(j * (cells + 1) + i), b = a + 1,
+                       c = a + static_cast<std::uint32_t>(cells) + 1, d = c + 1;
+            t.insert(t.end(), {a, b, d, a, d, c});
+        }
+    layer.positions = std::move(p);
+    layer.triangles = std::move(t);
+    layer.touch();
+    return layer;
+}
+
+TEST_F(QueryLayers, SmallLayersShareStructuresAndAnEditRebuildsOnlyItsOwn)
+{
+    // 80 layers of 1000 triangles: too many for one merged structure, so they fill two. A
+    // segment straight down onto cell (i, j) of layer k must name that layer and face.
+    const double x0 = test::kTerrainEast_m, y0 = test::kTerrainNorth_m, z = 140.0;
+    for (int k = 0; k < 80; ++k)
+        addSmallGrid("G" + std::to_string(k), x0 + (k % 8) * 5.0, y0 + (k / 8) * 2.0, z + 0.01 * k, 50);
+    const auto before = rays().buildCounts();
+    rays().commit();
+    EXPECT_EQ(rays().buildCounts().merged - before.merged, 2u);
+    auto expectFace = [&](int k, int i, int j)
+    {
+        SCOPED_TRACE("layer G" + std::to_string(k));
+        const double x = x0 + (k % 8) * 5.0 + 0.1 * i + 0.07, y = y0 + (k / 8) * 2.0 + 0.1 * j + 0.02;
+        double from[3] = {x, y, 200.0}, to[3] = {x, y, 130.0};
+        const auto hit = rays().nearestHit(from, to, 0.0);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(mx::engine::instance().scene().layer(hit->layerIndex).name, "G" + std::to_string(k));
+        EXPECT_EQ(hit->triangle, static_cast<std::uint32_t>(2 * (50 * j + i))); // below the diagonal
+        EXPECT_NEAR(hit->point[2], z + 0.01 * k, 1e-4); // segment queries are good to 0.1 mm
+    };
+    expectFace(3, 7, 2);
+    expectFace(79, 49, 9);
+
+    double xyz[3];
+    ASSERT_NE(Ov3d_GetVertex(0, "G75", xyz), 0);
+    xyz[2] += 0.5;
+    ASSERT_NE(Ov3d_SetVertex(0, "G75", xyz), 0);
+    const auto edited = rays().buildCounts();
+    rays().commit();
+    EXPECT_EQ(rays().buildCounts().layers - edited.layers, 1u);
+    EXPECT_EQ(rays().buildCounts().merged - edited.merged, 1u); // the structure holding G75 alone
+    expectFace(3, 7, 2);
+    expectFace(79, 49, 9);
+    expectSameAsFresh();
 }
 
 } // namespace

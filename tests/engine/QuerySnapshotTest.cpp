@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -125,6 +129,83 @@ TEST_F(QuerySnapshot, EditsAfterTheSnapshotDoNotReachIt)
     Ov3d_Query_Snapshot_Release(later);
 }
 
+TEST_F(QuerySnapshot, MeshEditsAfterTheSnapshotDoNotReachIt)
+{
+    // The snapshot reads the layers' own arrays; every edit that writes them must leave it be.
+    double up[3] = {0, 0, 0.7}, scale[3] = {1.0, 1.0, 1.5};
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"terrain vertex moved",
+         []
+         {
+             double xyz[3];
+             Ov3d_GetVertex(100, "terrain", xyz);
+             xyz[2] += 3.0;
+             Ov3d_SetVertex(100, "terrain", xyz);
+         }},
+        {"panel vertex moved",
+         []
+         {
+             double xyz[3];
+             Ov3d_GetVertex(0, "P4_panel", xyz);
+             xyz[2] -= 1.0;
+             Ov3d_SetVertex(0, "P4_panel", xyz);
+         }},
+        {"terrain moved", [&] { Ov3d_Mesh_Static_Translate("terrain", 1, up); }},
+        {"scene turned", [] { Ov3d_RotateObjectX_90Minus(); }},
+        {"scene scaled", [&] { Ov3d_ScaleObject(scale); }},
+        {"layer deleted", [] { Ov3d_DeleteLayer("terrain"); }},
+    };
+    const std::vector<Answer> before = onUiThread();
+    Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
+    for (const auto& [what, edit] : edits)
+    {
+        SCOPED_TRACE(what);
+        edit();
+        double scratch[3];
+        Ov3d_Get_Line_Mesh_Intersection_Point(segments[0].from, segments[0].to, kSkip_m, scratch, 0);
+        EXPECT_EQ(onSnapshot(snapshot), before);
+    }
+    Ov3d_Query_Snapshot_Release(snapshot);
+}
+
+TEST_F(QuerySnapshot, BlockedSegmentsAreTheSegmentQuerysHitsCastInPackets)
+{
+    // Seven doubles per segment; the skips vary, so that some hits fall inside the skipped part,
+    // and a few segments cannot hit at all. 3001 segments: the last packet is not full.
+    std::vector<double> packed;
+    std::vector<int> expected;
+    const double skips[] = {0.0, kSkip_m, 2.0, 30.0, 1e9};
+    for (std::size_t s = 0; s < segments.size() + 1; ++s)
+    {
+        test::Segment g = segments[s % segments.size()];
+        if (s % 97 == 5)
+            g.to[1] = std::nan("");
+        const double skip = skips[s % 5];
+        packed.insert(packed.end(), {g.from[0], g.from[1], g.from[2], g.to[0], g.to[1], g.to[2], skip});
+        double hit[3];
+        expected.push_back(Ov3d_Get_Line_Mesh_Intersection_Point(g.from, g.to, skip, hit, 0) != 0);
+    }
+    const int count = static_cast<int>(expected.size());
+    const int hits = static_cast<int>(std::count(expected.begin(), expected.end(), 1));
+    ASSERT_GT(hits, 300);
+
+    std::vector<unsigned char> onUi(expected.size(), 7), onWorker(expected.size(), 7);
+    EXPECT_EQ(Ov3d_Get_Lines_Mesh_Blocked(count, packed.data(), onUi.data()), hits);
+    Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
+    int workerHits = -1;
+    std::thread worker(
+        [&] { workerHits = Ov3d_Query_Snapshot_Blocked(snapshot, count, packed.data(), onWorker.data()); });
+    worker.join();
+    EXPECT_EQ(workerHits, hits);
+    for (int s = 0; s < count; ++s)
+    {
+        ASSERT_EQ(onUi[s], expected[s]) << "segment " << s;
+        ASSERT_EQ(onWorker[s], expected[s]) << "segment " << s;
+    }
+    Ov3d_Query_Snapshot_Release(snapshot);
+    EXPECT_EQ(mx::engine::instance().takeError(), "");
+}
+
 TEST_F(QuerySnapshot, MissingArgumentsGiveAMissAndNoCrash)
 {
     double from[3] = {0, 0, 0}, to[3] = {1, 2, 3}, hit[3] = {9, 9, 9};
@@ -133,6 +214,14 @@ TEST_F(QuerySnapshot, MissingArgumentsGiveAMissAndNoCrash)
     Ov3dQuerySnapshot* snapshot = Ov3d_Query_Snapshot_Create();
     EXPECT_EQ(Ov3d_Query_Snapshot_Segment(snapshot, nullptr, to, 0.0, hit, 0), 0);
     EXPECT_EQ(Ov3d_Query_Snapshot_Segment(snapshot, from, to, 0.0, nullptr, 0), 0);
+    unsigned char blocked[1] = {7};
+    const double segment[7] = {0, 0, 0, 1, 2, 3, 0};
+    EXPECT_EQ(Ov3d_Query_Snapshot_Blocked(snapshot, 1, nullptr, blocked), -1);
+    EXPECT_EQ(Ov3d_Query_Snapshot_Blocked(snapshot, -1, segment, blocked), -1);
+    EXPECT_EQ(Ov3d_Query_Snapshot_Blocked(nullptr, 1, segment, blocked), -1);
+    EXPECT_EQ(blocked[0], 0);
+    EXPECT_EQ(Ov3d_Get_Lines_Mesh_Blocked(1, segment, nullptr), -1);
+    EXPECT_EQ(Ov3d_Query_Snapshot_Blocked(snapshot, 0, nullptr, nullptr), 0);
     Ov3d_Query_Snapshot_Release(snapshot);
     Ov3d_Query_Snapshot_Release(nullptr);
     EXPECT_NE(mx::engine::instance().takeError(), "");

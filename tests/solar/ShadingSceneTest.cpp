@@ -106,8 +106,8 @@ protected:
 
     mx::solar::RayPassResult cast(const PANEL& panel)
     {
-        return mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster().query,
-                                          nullptr, {});
+        return mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster(), nullptr,
+                                          {});
     }
     // Every analysed hour of the centre's rays against the expectation of each hour.
     void expectHours(const mx::solar::RayPassResult& rays, const std::function<Expect(const Vec3&)>& expected,
@@ -249,6 +249,36 @@ TEST_F(ShadingScene, OtherPanelsShadeButNeverThePanelItself)
         },
         shaded);
     EXPECT_GT(shaded, 50);
+}
+
+// The occlusion packets only pick the rays that go on to the segment query: with them the pass
+// shades the very hours and records the very hit points it does through the segment query alone,
+// also where the panel's own thick slab holds the start of every ray and other shapes stand just
+// beyond the slab (which a packet that skipped too far would miss).
+TEST_F(ShadingScene, PacketsShadeTheHoursTheSegmentQueryShades)
+{
+    addQuads(home, "P1", box({-1, -0.5, 0.5}, {1, 0.5, 1.5}));
+    addQuads(home, "P2", {horizontal(-1.5, 0, -0.8, 0.2, 1.53), horizontal(0.2, 0.6, -3, -0.6, 1.2)});
+    addQuads(home, "wall", {{{{4, -5, 0}, {4, 5, 0}, {4, 5, 6}, {4, -5, 6}}}});
+    PANEL thick = flatPanel();
+    thick.Thickness = 1000;
+    options.onlyCenter = false;
+    options.writeRayFile = true;
+    mx::solar::RayCaster single = mx::solar::engineRayCaster();
+    single.blocked = nullptr;
+    for (const PANEL& panel : {thick, flatPanel(0.5, -1.5, 1), flatPanel(2, 0, 2)})
+    {
+        const mx::solar::RayPassResult packets =
+            mx::solar::castShadingRays(panel, sun, shift, options, mx::solar::engineRayCaster(), nullptr, {});
+        const mx::solar::RayPassResult alone =
+            mx::solar::castShadingRays(panel, sun, shift, options, single, nullptr, {});
+        EXPECT_EQ(packets.shaded, alone.shaded);
+        EXPECT_EQ(packets.shadedHours, alone.shadedHours);
+        ASSERT_EQ(packets.rays.size(), alone.rays.size());
+        for (size_t k = 0; k < alone.rays.size(); ++k)
+            EXPECT_EQ(std::memcmp(&packets.rays[k], &alone.rays[k], sizeof alone.rays[k]), 0) << k;
+        EXPECT_GT(alone.rays.size(), 100u);
+    }
 }
 
 // A run on worker threads casts through a snapshot taken when the run is set up: the same

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace mx::engine::collada
 {
@@ -276,7 +277,8 @@ bool ColladaReader::addPrimitive(const XmlNode& geometry, const XmlNode& prim, c
                 for (std::size_t k = 1; k + 1 < size; ++k)
                     layer->triangles.insert(layer->triangles.end(), {poly[0], poly[k], poly[k + 1]});
             else
-                triangulatePolygon(poly.data(), size, layer->positions.data(), layer->triangles);
+                triangulatePolygon(poly.data(), size, std::as_const(layer->positions).data(),
+                                   layer->triangles.edit());
         }
     }
     m_badNormals += builder.badNormals;

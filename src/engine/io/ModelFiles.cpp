@@ -93,7 +93,7 @@ void placeLayers(LayerList& layers, double scale, const double offset[3])
         return;
     for (auto& l : layers)
     {
-        placeTriples(l->positions, scale, offset);
+        placeTriples(l->positions.edit(), scale, offset);
         placeTriples(l->lineVertices, scale, offset);
         if (scale < 0)
             for (float& n : l->normals)

@@ -501,8 +501,8 @@ bool ObjParser::parseFace(const char* p, const char* e)
     if (m_faceCorners.size() == 3)
         layer.triangles.insert(layer.triangles.end(), m_faceCorners.begin(), m_faceCorners.end());
     else
-        triangulatePolygon(m_faceCorners.data(), m_faceCorners.size(), layer.positions.data(),
-                           layer.triangles);
+        triangulatePolygon(m_faceCorners.data(), m_faceCorners.size(), std::as_const(layer.positions).data(),
+                           layer.triangles.edit());
     return true;
 }
 

@@ -121,10 +121,10 @@ bool readQmfBytes(std::string_view bytes, const std::string& folder, LayerList& 
                   in.value(m.opacity) && in.text(texture) && in.value(nv) && in.value(nt) && in.value(nl) &&
                   in.value(hasNormals) && in.value(hasUv) && nv < (1ull << 32) &&
                   nv <= ~std::uint64_t(0) / 3 && nt <= ~std::uint64_t(0) / 3 && nl <= ~std::uint64_t(0) / 3;
-        ok = ok && in.array(l->positions, 3 * nv);
+        ok = ok && in.array(l->positions.edit(), 3 * nv);
         ok = ok && (!hasNormals || in.array(l->normals, 3 * nv));
         ok = ok && (!hasUv || in.array(l->texCoords, 2 * nv));
-        ok = ok && in.array(l->triangles, 3 * nt) && in.array(l->lineVertices, 3 * nl);
+        ok = ok && in.array(l->triangles.edit(), 3 * nt) && in.array(l->lineVertices, 3 * nl);
         if (!ok)
         {
             error = "the .qmf file is cut short or damaged in layer " + std::to_string(i + 1);

@@ -1,11 +1,13 @@
 #pragma once
-// Ray and segment queries against the shown mesh layers of a Scene. Each shown layer has its own
-// search structure, built once for its shape and placed by its moves; a small top level of
-// instances holds them, made anew (from instances kept between commits) whenever a layer is
-// added, moved, shown, hidden, edited or deleted: a panel added beside a million-triangle
-// terrain costs the panel, never the terrain. The layer holding most of the triangles is
-// searched beside the top level rather than through an instance, which spares every ray the
-// instance's transform.
+// Ray and segment queries against the shown mesh layers of a Scene. Each large shown layer has
+// its own search structure, built once for its shape and placed by its moves; small layers
+// (panels and the like) are merged, a run of them at a time, into shared structures, so that a
+// ray meets a few of those whatever the number of panels. A small top level holds them, made anew
+// (from parts kept between commits) whenever a layer is added, moved, shown, hidden, edited or
+// deleted: a panel added beside a million-triangle terrain costs the panels merged with it, never
+// the terrain. The layer holding most of the triangles is searched beside the top level rather
+// than through an instance, which spares every ray the instance's transform. The structures read
+// the layers' own position and triangle arrays, which the scene shares instead of copying.
 // What a commit produces is a RaySnapshot: immutable, shared, safe to query from any number of
 // threads at once, without allocation or lock, while the user-interface thread edits the scene.
 
@@ -35,6 +37,14 @@ struct RayHit
     }
 };
 
+// A segment of a batch of occlusion queries: from -> to, with skip_m left out at its start.
+struct Segment
+{
+    double from[3];
+    double to[3];
+    double skip_m;
+};
+
 // Everything a query reads, frozen at one commit: the top level, the layers' own structures and
 // the double-precision copies of their triangles. Later scene edits never reach it; it lives as
 // long as a shared_ptr holds it.
@@ -58,6 +68,10 @@ public:
     // Nearest hit along an unbounded ray (pixel picks); direction need not be unit length.
     std::optional<RayHit> nearestHitAlongRay(const double origin[3],
                                              const double direction[3]) const noexcept;
+    // Whether each segment meets the scene farther than its skip from its start (blocked[k] 1 or
+    // 0): nearestHit's answer, without the point, for many segments at once, cast in packets.
+    // Returns how many are blocked.
+    std::size_t blocked(const Segment* segments, std::size_t count, std::uint8_t* blocked) const noexcept;
 
     // Shown layers with triangles in this snapshot.
     std::size_t layerCount() const;
@@ -69,9 +83,10 @@ private:
 // How much work the commits did, for tests and benchmarks.
 struct RayBuildCounts
 {
-    std::uint64_t layers = 0;    // layer structures built
+    std::uint64_t layers = 0;    // layers prepared (with a structure of their own when large)
     std::uint64_t triangles = 0; // triangles in them
     std::uint64_t topLevels = 0; // top levels made
+    std::uint64_t merged = 0;    // merged structures of small layers built
 };
 
 class RayQueries

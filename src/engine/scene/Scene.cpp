@@ -23,7 +23,7 @@ void Layer::touch()
 
 void Layer::translate(const double offset[3])
 {
-    for (auto* xyz : {&positions, &lineVertices})
+    for (auto* xyz : {&positions.edit(), &lineVertices})
         for (std::size_t i = 0; i + 2 < xyz->size(); i += 3)
             for (int a = 0; a < 3; ++a)
                 (*xyz)[i + a] += offset[a];
@@ -172,8 +172,9 @@ constexpr int kTurnX90Plus[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
 
 template <typename F> void forEachPoint(Layer& l, F f)
 {
-    for (std::size_t i = 0; i + 2 < l.positions.size(); i += 3)
-        f(&l.positions[i]);
+    std::vector<double>& positions = l.positions.edit();
+    for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
+        f(&positions[i]);
     for (std::size_t i = 0; i + 2 < l.lineVertices.size(); i += 3)
         f(&l.lineVertices[i]);
 }
@@ -191,7 +192,7 @@ template <typename T> void turnTriples(std::vector<T>& xyz, bool minus)
 
 void turnLayer(Layer& l, bool minus)
 {
-    turnTriples(l.positions, minus);
+    turnTriples(l.positions.edit(), minus);
     turnTriples(l.lineVertices, minus);
     turnTriples(l.normals, minus);
 }
@@ -270,16 +271,19 @@ void Scene::computeNormals()
     for (auto& lp : m_layers)
     {
         Layer& l = *lp;
-        std::vector<double> acc(l.positions.size(), 0.0);
+        // Read through const views: a read must not unshare arrays the ray queries hold.
+        const std::vector<double>& positions = l.positions;
+        const std::vector<std::uint32_t>& triangles = l.triangles;
+        std::vector<double> acc(positions.size(), 0.0);
         const std::size_t n = l.vertexCount();
-        for (std::size_t f = 0; f + 2 < l.triangles.size(); f += 3)
+        for (std::size_t f = 0; f + 2 < triangles.size(); f += 3)
         {
-            const std::uint32_t i0 = l.triangles[f], i1 = l.triangles[f + 1], i2 = l.triangles[f + 2];
+            const std::uint32_t i0 = triangles[f], i1 = triangles[f + 1], i2 = triangles[f + 2];
             if (i0 >= n || i1 >= n || i2 >= n)
                 continue;
-            const double* p0 = &l.positions[3 * i0];
-            const double* p1 = &l.positions[3 * i1];
-            const double* p2 = &l.positions[3 * i2];
+            const double* p0 = &positions[3 * i0];
+            const double* p1 = &positions[3 * i1];
+            const double* p2 = &positions[3 * i2];
             const double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
             const double e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
             // The cross product's length is twice the area, which weights large faces more.

@@ -4,6 +4,7 @@
 // to a layer bumps its revision so both know when to upload or rebuild.
 
 #include "engine/scene/LayerMotion.h"
+#include "engine/scene/SharedArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,15 +29,16 @@ struct Material
 // One named mesh with its look. Positions, normals and texture coordinates are parallel
 // per-vertex arrays; triangles index them. Line geometry ("2D vertices") is a separate list of
 // point pairs. Whoever changes the arrays directly calls touch() afterwards (touchLook() when
-// only the look changed).
+// only the look changed). The ray queries read positions and triangles where they are (shared,
+// never copied); an edit after that works on a copy of its own.
 class Layer
 {
 public:
     std::string name;
-    std::vector<double> positions;        // x, y, z per vertex, local frame [m]
+    SharedArray<double> positions;        // x, y, z per vertex, local frame [m]
     std::vector<float> normals;           // x, y, z per vertex, or empty
     std::vector<float> texCoords;         // u, v per vertex, or empty
-    std::vector<std::uint32_t> triangles; // three vertex indices per face
+    SharedArray<std::uint32_t> triangles; // three vertex indices per face
     std::vector<double> lineVertices;     // x, y, z per line end; pairs make segments [m]
     Material material;
     bool shown = true; // output flag: false keeps the layer out of drawing, writers and ray queries

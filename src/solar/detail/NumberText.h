@@ -2,6 +2,8 @@
 // Locale-free number text for the analysis files: appending printf-equal fixed-point numbers
 // ("%.2f" and the like) without printf's cost, and reading numbers the way the C scanners do.
 
+#include "core/Numbers.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -13,15 +15,7 @@ namespace mx::solar::detail
 // Appends value as printf("%.*f", decimals, value) writes it.
 inline void appendFixed(std::string& out, double value, int decimals)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (r.ec == std::errc())
-        out.append(buf, r.ptr);
-    else
-    {
-        const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-        out.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
-    }
+    core::appendFixed(out, value, decimals);
 }
 
 inline void appendInt(std::string& out, long long value)
