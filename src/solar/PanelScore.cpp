@@ -3,7 +3,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "solar/Irradiance.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +100,7 @@ namespace
 // The energy and the factor multiplied at single precision.
 double floatProduct(double energy, float factor)
 {
-    return detail::singlePrecision(detail::singlePrecision(energy) * factor);
+    return mx::core::singlePrecision(mx::core::singlePrecision(energy) * factor);
 }
 
 } // namespace

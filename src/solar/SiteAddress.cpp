@@ -5,7 +5,7 @@
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <cstdint>
 
@@ -137,9 +137,9 @@ std::string addressRequestUrl(std::string_view base, double latitude, double lon
 {
     std::string url =
         platform::withoutFinalSlash(std::string(base)) + "/data/reverse-geocode-client?latitude=";
-    detail::appendFixed(url, latitude, 6);
+    mx::core::appendFixed(url, latitude, 6);
     url += "&longitude=";
-    detail::appendFixed(url, longitude, 6);
+    mx::core::appendFixed(url, longitude, 6);
     return url;
 }
 
