@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Splits the sources of one target into unity batches in which no two files meet by name.
+
+A unity build (MX_UNITY, see the root CMakeLists.txt) compiles each batch of a target's sources as
+one translation unit. The names a file keeps to itself (an anonymous namespace, static, a macro
+left defined) then meet the other files' names: the same name twice is a compile error, and a
+name in an inner namespace silently hides another file's (a float constant standing in for a
+double one of the same name). So two files that both define such a name never share a batch; nor
+do two files whose file-scope using-declarations bring in different things under one name, or
+such a using-declaration and another file's own definition of that name. A file whose effects
+reach the files after it (a using-directive or a macro left defined) comes last in its batch, and
+a batch holds at most one such file. A file that defines main() gets a batch of its own: a program
+that links the library with a main() of its own must not pull it in with other code.
+
+Usage: unity-batches.py <batch size> <source>...
+Prints one line per source, in the order the target should list them: the batch number, a tab,
+the source. Each source goes into the first batch it fits, in the order given.
+
+The code is clang-formatted: namespace bodies are not indented, so the names a file defines at
+namespace scope start at column 0, and a namespace ends with its "} // namespace" comment.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+KEYWORD_NAME = re.compile(r"^(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(?:alignas\([^)]*\)\s+)?(\w+)")
+ALIAS = re.compile(r"^using\s+(\w+)\s*=")
+USING_DECLARATION = re.compile(r"^using\s+((?:::)?[\w:]*::(\w+))\s*;")
+USING_DIRECTIVE = re.compile(r"^using\s+namespace\b")
+MACRO = re.compile(r"^#\s*define\s+(\w+)")
+UNDEF = re.compile(r"^#\s*undef\s+(\w+)")
+NAMESPACE_OPEN = re.compile(r"^(?:inline\s+)?namespace\b\s*([\w:]*)\s*(\{)?\s*$")
+NAMESPACE_CLOSE = re.compile(r"^\}\s*//\s*namespace")
+# Lines at column 0 that declare no name of their own.
+SKIP = re.compile(
+    r"^(?:[{}#/\s)]|template\b|using\b|typedef\b|extern\b|friend\b|static_assert\b|TEST|Q_|BENCHMARK|\[\[|"
+    r"public:|private:|protected:)"
+)
+NOT_NAMES = {"const", "constexpr", "static", "inline", "noexcept", "override", "final"}
+
+
+def declared_name(line):
+    """The name a column-0 declaration or definition introduces, or None."""
+    for pattern in (KEYWORD_NAME, ALIAS):
+        m = pattern.match(line)
+        if m:
+            return m.group(1)
+    if SKIP.match(line):
+        return None
+    # A function: the name before its first parenthesis; a variable: before "=", "{", "[" or ";".
+    head = re.split(r"[({=\[;]", line, maxsplit=1)[0].rstrip()
+    m = re.search(r"(\w+\s*::\s*)?(operator\s*\S+|~?\w+)$", head)
+    # A qualified name defines a member or a namespace's function declared elsewhere.
+    if not m or m.group(1) or m.group(2) in NOT_NAMES:
+        return None
+    return m.group(2)
+
+
+TOKEN = re.compile(r'R"([^()\\ ]{0,16})\(|/\*|//|"|\'')
+
+
+def code_only(text):
+    """The text with block comments, string and character literals blanked; line breaks kept."""
+    out = []
+    i, n = 0, len(text)
+    while True:
+        m = TOKEN.search(text, i)
+        if not m:
+            out.append(text[i:])
+            return "".join(out)
+        out.append(text[i : m.start()])
+        token = m.group(0)
+        if token.startswith('R"'):
+            end = text.find(")" + m.group(1) + '"', m.end())
+            end = n if end < 0 else end + len(m.group(1)) + 2
+            out.append('""' + "\n" * text.count("\n", m.start(), end))
+        elif token == "/*":
+            end = text.find("*/", m.end())
+            end = n if end < 0 else end + 2
+            out.append("\n" * text.count("\n", m.start(), end))
+        elif token == "//":
+            # Kept: a namespace's end is known by its "} // namespace" comment.
+            end = text.find("\n", m.start())
+            end = n if end < 0 else end
+            out.append(text[m.start() : end])
+        else:
+            j = m.end()
+            while j < n and text[j] != token and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            end = j + 1
+            out.append(token * 2)
+        i = end
+
+
+class Source:
+    """What one file brings into a batch."""
+
+    def __init__(self, path):
+        self.path = path
+        self.own = set()  # names the file defines for itself
+        self.used = {}  # name -> what a file-scope using-declaration brings in
+        self.reaches_on = False  # a using-directive or a macro left defined: affects later files
+        self.has_main = False
+        self._read()
+
+    def _read(self):
+        macros, undefined = set(), set()
+        stack = []  # one entry per open namespace: True when anonymous
+        pending = None  # a "namespace x" line whose "{" follows on the next line
+        try:
+            text = Path(self.path).read_text(encoding="utf-8", errors="replace")
+        except OSError:
+            return
+        for line in code_only(text).split("\n"):
+            if pending is not None:
+                if line.strip() == "{":
+                    stack.append(pending)
+                    pending = None
+                    continue
+                pending = None
+            m = NAMESPACE_OPEN.match(line)
+            if m:
+                if m.group(2):
+                    stack.append(m.group(1) == "")
+                else:
+                    pending = m.group(1) == ""
+                continue
+            if NAMESPACE_CLOSE.match(line):
+                if stack:
+                    stack.pop()
+                continue
+            m = MACRO.match(line)
+            if m:
+                macros.add(m.group(1))
+                continue
+            m = UNDEF.match(line)
+            if m:
+                undefined.add(m.group(1))
+                continue
+            if not line or line[0].isspace():
+                continue
+            if USING_DIRECTIVE.match(line):
+                self.reaches_on = True
+                continue
+            m = USING_DECLARATION.match(line)
+            if m:
+                if not stack or any(stack):  # at file scope or in an anonymous namespace
+                    self.used[m.group(2)] = m.group(1).lstrip(":")
+                continue
+            if re.match(r"^int\s+main\s*\(", line):
+                self.has_main = True
+            static = line.startswith("static ")
+            if static or any(stack):
+                name = declared_name(line[len("static ") :] if static else line)
+                if name:
+                    self.own.add(name)
+        left = macros - undefined
+        self.own |= left
+        self.reaches_on = self.reaches_on or bool(left)
+
+    def meets(self, other):
+        """True when the two files may not share a batch."""
+        if self.has_main or other.has_main or self.own & other.own or (self.reaches_on and other.reaches_on):
+            return True
+        for a, b in ((self, other), (other, self)):
+            for name, target in a.used.items():
+                if name in b.own or b.used.get(name, target) != target:
+                    return True
+        return False
+
+
+def batches(sources, size):
+    """Batches of at most size sources, none holding two that meet; in the sources' order."""
+    placed = []
+    for source in sources:
+        for batch in placed:
+            if len(batch) < size and not any(source.meets(other) for other in batch):
+                batch.append(source)
+                break
+        else:
+            placed.append([source])
+    return placed
+
+
+def main():
+    if len(sys.argv) < 2 or not sys.argv[1].isdigit() or int(sys.argv[1]) < 1:
+        print(__doc__.strip().split("\n\n")[2], file=sys.stderr)
+        return 2
+    size = int(sys.argv[1])
+    for number, batch in enumerate(batches([Source(p) for p in sys.argv[2:]], size)):
+        # The file whose effects reach on comes after the others of its batch.
+        for source in sorted(batch, key=lambda s: s.reaches_on):
+            print(f"{number}\t{source.path}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
