@@ -36,8 +36,10 @@ stage_tests() { MX_TEST_JOBS=$testJobs bash scripts/test.sh; }
 stage_layers() { bash scripts/check-layers.sh; }
 
 # Configures a clang tree for the sanitizers given: line tables are all a report needs for file
-# and line in its stack traces, -O1 keeps the instrumented code fast, and the precompiled headers
-# and unity batches keep the build small. Warnings fail the gcc build only: clang's differ a little.
+# and line in its stack traces, -O1 keeps the instrumented libraries fast, the test programs are
+# compiled without optimisation (their own code is thin; it halves their compile), and the
+# precompiled headers and unity batches keep the build small. Warnings fail the gcc build only:
+# clang's differ a little.
 configure_clang()
 {
     local folder=$1 sanitizers=$2
@@ -45,7 +47,7 @@ configure_clang()
     cmake -S . -B "$folder" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
         -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DMX_SANITIZE="$sanitizers" -DMX_UNITY=ON -DMX_BUILD_BENCH=OFF \
-        -DMX_WERROR=OFF -DMX_TEST_PER_CASE=OFF "$@"
+        -DMX_WERROR=OFF -DMX_TEST_PER_CASE=OFF -DMX_TEST_OPTIMISATION=-O0 "$@"
 }
 
 stage_asan_build()

@@ -7,9 +7,9 @@ left defined) then meet the other files' names: the same name twice is a compile
 name in an inner namespace silently hides another file's (a float constant standing in for a
 double one of the same name). So two files that both define such a name never share a batch; nor
 do two files whose file-scope using-declarations bring in different things under one name, or
-such a using-declaration and another file's own definition of that name. A file whose effects
-reach the files after it (a using-directive or a macro left defined) comes last in its batch, and
-a batch holds at most one such file. A file that defines main() gets a batch of its own: a program
+such a using-declaration and another file's own definition of that name. Files whose effects
+reach the files after them (a using-directive or a macro left defined) come last in their batch,
+and share it only with files of the same effects. A file that defines main() gets a batch of its own: a program
 that links the library with a main() of its own must not pull it in with other code.
 
 Usage: unity-batches.py <batch size> <source>...
@@ -40,21 +40,63 @@ SKIP = re.compile(
 NOT_NAMES = {"const", "constexpr", "static", "inline", "noexcept", "override", "final"}
 
 
-def declared_name(line):
-    """The name a column-0 declaration or definition introduces, or None."""
+def first_cut(statement):
+    """Where the declared name of a statement ends: the first "(", "{", "=", "[", ";" or ","
+    outside template arguments, past an operator's own signs; None when there is none."""
+    depth, i = 0, 0
+    while i < len(statement):
+        m = re.compile(r"\boperator\b\s*([^\s(]+|\(\))\s*").match(statement, i)
+        if m and (i == 0 or not statement[i - 1].isalnum()):
+            i = m.end()
+            continue
+        c = statement[i]
+        if c == "<":
+            depth += 1
+        elif c == ">":
+            depth = max(0, depth - 1)
+        elif depth == 0 and c in "({=[;,":
+            return i
+        i += 1
+    return None
+
+
+def declared_names(statement):
+    """The names a declaration or definition at column 0 introduces (a statement that goes on
+    over indented lines comes joined): one for a type, a function or an alias, one per declarator
+    for variables ("constexpr int kA = 1, kB = 2;" gives kA and kB)."""
     for pattern in (KEYWORD_NAME, ALIAS):
-        m = pattern.match(line)
+        m = pattern.match(statement)
         if m:
-            return m.group(1)
-    if SKIP.match(line):
-        return None
-    # A function: the name before its first parenthesis; a variable: before "=", "{", "[" or ";".
-    head = re.split(r"[({=\[;]", line, maxsplit=1)[0].rstrip()
-    m = re.search(r"(\w+\s*::\s*)?(operator\s*\S+|~?\w+)$", head)
+            return [m.group(1)]
+    if SKIP.match(statement):
+        return []
+    # A function: the name before its first parenthesis; a variable: before "=", "{", "[", ";" or
+    # ",". Template arguments may hold commas, and an operator's name its own signs.
+    at = first_cut(statement)
+    cut = re.compile(r"[({=\[;,]").match(statement, at) if at is not None else None
+    head = statement[:at] if at is not None else statement
+    m = re.search(r"(\w+\s*::\s*)?(operator\s*\S+|~?\w+)\s*$", head)
     # A qualified name defines a member or a namespace's function declared elsewhere.
     if not m or m.group(1) or m.group(2) in NOT_NAMES:
-        return None
-    return m.group(2)
+        return []
+    names = [m.group(2)]
+    if cut and cut.group(0) == "(":
+        return names
+    # Further declarators follow commas outside brackets.
+    depth = 0
+    rest = statement[cut.start() :] if cut else ""
+    for i, c in enumerate(rest):
+        if c in "([{<":
+            depth += 1
+        elif c in ")]}>":
+            depth = max(0, depth - 1)
+        elif c == ";" and depth == 0:
+            break
+        elif c == "," and depth == 0:
+            more = re.match(r"\s*\**\s*&?\s*(\w+)", rest[i + 1 :])
+            if more:
+                names.append(more.group(1))
+    return names
 
 
 TOKEN = re.compile(r'R"([^()\\ ]{0,16})\(|/\*|//|"|\'')
@@ -100,7 +142,7 @@ class Source:
         self.path = path
         self.own = set()  # names the file defines for itself
         self.used = {}  # name -> what a file-scope using-declaration brings in
-        self.reaches_on = False  # a using-directive or a macro left defined: affects later files
+        self.effects = set()  # using-directives and macros left defined: they reach later files
         self.has_main = False
         self._read()
 
@@ -112,7 +154,8 @@ class Source:
             text = Path(self.path).read_text(encoding="utf-8", errors="replace")
         except OSError:
             return
-        for line in code_only(text).split("\n"):
+        lines = code_only(text).split("\n")
+        for number, line in enumerate(lines):
             if pending is not None:
                 if line.strip() == "{":
                     stack.append(pending)
@@ -141,7 +184,7 @@ class Source:
             if not line or line[0].isspace():
                 continue
             if USING_DIRECTIVE.match(line):
-                self.reaches_on = True
+                self.effects.add(" ".join(line.split()))
                 continue
             m = USING_DECLARATION.match(line)
             if m:
@@ -152,16 +195,22 @@ class Source:
                 self.has_main = True
             static = line.startswith("static ")
             if static or any(stack):
-                name = declared_name(line[len("static ") :] if static else line)
-                if name:
-                    self.own.add(name)
+                statement = line[len("static ") :] if static else line
+                # A variable's declarators may go on over indented lines, up to its ";".
+                for more in lines[number + 1 : number + 20]:
+                    if ";" in statement or "(" in statement.split("=")[0] or not more[:1].isspace():
+                        break
+                    statement += " " + more.strip()
+                self.own.update(declared_names(statement))
         left = macros - undefined
         self.own |= left
-        self.reaches_on = self.reaches_on or bool(left)
+        self.effects |= {"#define " + name for name in left}
 
     def meets(self, other):
         """True when the two files may not share a batch."""
-        if self.has_main or other.has_main or self.own & other.own or (self.reaches_on and other.reaches_on):
+        if self.has_main or other.has_main or self.own & other.own:
+            return True
+        if self.effects and other.effects and self.effects != other.effects:
             return True
         for a, b in ((self, other), (other, self)):
             for name, target in a.used.items():
@@ -189,8 +238,8 @@ def main():
         return 2
     size = int(sys.argv[1])
     for number, batch in enumerate(batches([Source(p) for p in sys.argv[2:]], size)):
-        # The file whose effects reach on comes after the others of its batch.
-        for source in sorted(batch, key=lambda s: s.reaches_on):
+        # The files whose effects reach on come after the others of their batch.
+        for source in sorted(batch, key=lambda s: bool(s.effects)):
             print(f"{number}\t{source.path}")
     return 0
 

@@ -8,6 +8,7 @@
 #include "shell/KorvelFiles.h"
 #include "shell/ModelState.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -41,13 +42,25 @@ void logLine(const std::string& line)
         std::fprintf(SunGlobalLogfile, "%s\n", line.c_str());
 }
 
+// The read size for file: kChunk_bytes, or less when the rest of the file is smaller (a panel file
+// of a few kilobytes needs no megabyte buffer cleared for every read).
+size_t chunkFor(std::FILE* file)
+{
+    const long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return kChunk_bytes;
+    const long end = std::ftell(file);
+    std::fseek(file, at, SEEK_SET);
+    return end < at ? kChunk_bytes : std::clamp<size_t>(static_cast<size_t>(end - at), 1, kChunk_bytes);
+}
+
 // Streams the file once, filling the captures (first occurrence of each), and stops when the
 // captures that end the read are done.
 void streamCaptures(std::FILE* file, std::vector<Capture*> captures,
                     const std::vector<Capture*>& stopWhenDone, size_t& bytesRead)
 {
     std::string window;
-    std::vector<char> chunk(kChunk_bytes);
+    std::vector<char> chunk(chunkFor(file));
     size_t longestOpen = 0;
     for (const Capture* c : captures)
         longestOpen = std::max(longestOpen, c->open.size());

@@ -2,9 +2,9 @@
 # Runs scripts/unity-batches.py on small source files: files that define the same file-local name
 # (also from different namespaces, where one would silently hide the other), or bring different
 # things in under one name, never share a batch; names that are not file-local, or that only
-# appear inside comments and raw strings, keep no files apart; a file whose using-directive or
-# macro reaches the files after it comes last; main() stays in a batch of its own; no batch is
-# larger than asked.
+# appear inside comments and raw strings, keep no files apart; files whose using-directive or
+# macro reaches the files after them come last, together only with files of the same effects;
+# main() stays in a batch of its own; no batch is larger than asked.
 set -uo pipefail
 batches="$(cd "$(dirname "$0")/../.." && pwd)/scripts/unity-batches.py"
 work="$(mktemp -d)"
@@ -49,6 +49,7 @@ write G.cpp 'using mx::solar::leadingNumber;'
 write H.cpp 'using mx::core::leadingNumber;
 static int counter = 0;'
 write I.cpp 'using namespace mx;'
+write L.cpp 'using namespace mx;'
 write J.cpp '#define MX_ONCE 1'
 write K.cpp '#define MX_LOCAL 1
 #undef MX_LOCAL
@@ -56,8 +57,17 @@ static int counter2 = 0;'
 write M.cpp 'int main(int argc, char** argv)
 {
 }'
+write N.cpp 'namespace
+{
+constexpr int kRed = 0xFF, kBlue = 0xFF0000;
+} // namespace'
+write O.cpp 'namespace
+{
+const std::map<int, int> kBlue = {{1, 2},
+                                  {3, 4}};
+} // namespace'
 
-out="$(cd "$work" && python3 "$batches" 8 A.cpp B.cpp C.cpp D.cpp E.cpp F.cpp G.cpp H.cpp I.cpp J.cpp K.cpp M.cpp)" || {
+out="$(cd "$work" && python3 "$batches" 16 A.cpp B.cpp C.cpp D.cpp E.cpp F.cpp G.cpp H.cpp I.cpp J.cpp K.cpp L.cpp M.cpp N.cpp O.cpp)" || {
     echo "unity-batches.py failed"
     exit 1
 }
@@ -79,15 +89,17 @@ expect together A.cpp D.cpp "a named namespace's function is not file-local"
 expect together A.cpp E.cpp "kPi only in a comment and a raw string"
 expect apart F.cpp G.cpp "one name for two different things"
 expect together F.cpp H.cpp "the same thing under the same name"
-expect apart I.cpp J.cpp "each reaches the files after it"
+expect apart I.cpp J.cpp "each reaches the files after it, differently"
+expect together I.cpp L.cpp "the same using-directive twice"
 expect together A.cpp K.cpp "a macro undefined again reaches no further"
 expect apart M.cpp C.cpp "main() stays alone, so a program with its own main() never pulls it in"
+expect apart N.cpp O.cpp "kBlue, the second declarator of a line"
 
-# The file that reaches on is the last of its batch.
-for reaching in I.cpp J.cpp; do
+# The files that reach on close their batch.
+for reaching in I.cpp J.cpp L.cpp; do
     batch="$(batchOf "$reaching")"
-    last="$(awk -F'\t' -v b="$batch" '$1 == b { f = $2 } END { print f }' <<<"$out")"
-    if [ "$last" != "$reaching" ]; then
+    after="$(awk -F'\t' -v b="$batch" -v f="$reaching" '$1 == b && seen { print $2 } $2 == f { seen = 1 }' <<<"$out")"
+    if [ -n "$(grep -vxE 'I.cpp|J.cpp|L.cpp' <<<"$after")" ]; then
         echo "$reaching should close its batch:"; echo "$out"; failures=$((failures + 1))
     fi
 done
