@@ -11,8 +11,9 @@
 #   tsan         the tests of code that runs on several threads (the engine's query snapshots,
 #                the analysis workers) built alone under ThreadSanitizer (build-tsan/)
 #   format       clang-format over our sources (scripts/check-format.sh); MX_SKIP_FORMAT=1 skips it
-# Every build is a unity build (several sources per compile, see the root CMakeLists.txt) and every
-# test stage fails when it finds no tests. MX_JOBS=n sets how many compiles, test programs and
+# The sanitizer builds are unity builds (several sources per compile, see the root CMakeLists.txt),
+# and so is build/ when .ci/run or scripts/build.sh makes it; every test stage fails when it finds
+# no tests. MX_JOBS=n sets how many compiles, test programs and
 # harnesses run at once in every stage (default: every core). Without MX_JOBS the suites run two
 # test programs per core: they spend half their time waiting for their virtual X servers, timers
 # and local servers (MX_TEST_JOBS=n sets that number alone).
