@@ -1,8 +1,9 @@
 // Model loading speed on a generated OBJ of about one million triangles with UTM-sized
 // coordinates and texture coordinates: the OBJ reader's MB/s against reading the file into
 // memory, the .qmf reader, the Collada reader on the engine-written Collada of the same mesh
-// (with normals, as the engine writes an opened model), and the scene's memory per triangle
-// after an OBJ load. The peak benchmarks report the resident memory a read needs at most.
+// (with normals, as the engine writes an opened model), the scene's memory per triangle after an
+// OBJ load, and the read of a four-line OBJ. The peak benchmarks report the resident memory a
+// read needs at most.
 #include "engine/io/ModelIo.h"
 #include "engine/scene/Scene.h"
 
@@ -150,6 +151,28 @@ void BM_ObjLoad(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.objBytes);
 }
 BENCHMARK(BM_ObjLoad)->Unit(benchmark::kMillisecond);
+
+// A four-line OBJ: what a read costs beyond the parsing (opening, buffers, the layer).
+void BM_SmallObjLoad(benchmark::State& state)
+{
+    Files& f = files();
+    const std::string small = f.folder + "tiny.obj";
+    if (std::FILE* out = std::fopen(small.c_str(), "wb"))
+    {
+        std::fputs("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", out);
+        std::fclose(out);
+    }
+    for (auto _ : state)
+    {
+        mx::engine::LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        if (!mx::engine::readObj(small, layers, warnings, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(layers);
+    }
+}
+BENCHMARK(BM_SmallObjLoad)->Unit(benchmark::kMicrosecond);
 
 void BM_QmfLoad(benchmark::State& state)
 {

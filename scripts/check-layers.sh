@@ -4,7 +4,9 @@
 #     neighbour on its own layer);
 #   - no library includes another library's detail/ headers;
 #   - logic (any file outside a forms/ folder) includes nothing from a forms/ folder; only the
-#     program's assembly in app/ and the forms themselves may.
+#     program's assembly in app/ and the forms themselves may;
+#   - only the click router writes the click modes and the engine's mode flags
+#     (scripts/check-click-modes.sh, run on the same tree).
 # Prints each offending include as "file:line: reason: #include ..." and exits non-zero when there
 # is one. Usage: scripts/check-layers.sh [source root, default: the src/ folder of this checkout]
 set -euo pipefail
@@ -17,12 +19,13 @@ layers=(
     "core"
     "shell"
     "view"
-    "photos"
     "collada"
     "models"
+    "photos"
     "panels"
     "solar"
     "measure"
+    "phototools"
     "app"
 )
 
@@ -84,8 +87,11 @@ while IFS= read -r match; do
     fi
 done < <(grep -rnE "$includePattern" --include='*.h' --include='*.hpp' --include='*.cpp' "$root" | sort -t: -k1,1 -k2,2n || true)
 
+modes=0
+bash "$(dirname "$0")/check-click-modes.sh" "$root" || modes=$?
 if ((failures > 0)); then
     echo "check-layers: $failures include(s) break the layering" >&2
     exit 1
 fi
 echo "check-layers: every include respects the layering"
+exit "$modes"

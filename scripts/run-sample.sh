@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only the program and the sample model it opens; the test command builds the rest.
+bash scripts/build.sh modelux64 mx_sample_house
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # No screen: run on a virtual X server with software OpenGL.
     exec xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 ./build/modelux64 build/samples/house/house.obj

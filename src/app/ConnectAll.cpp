@@ -1,10 +1,9 @@
 #include "app/ProcessSetup.h"
 
-#include "measure/forms/FormOv3Clicks.h"
 #include "measure/forms/FormOv3Measure.h"
 #include "models/forms/FormOv3Models.h"
 #include "panels/forms/FormOv3Panels.h"
-#include "photos/forms/FormOv3Photos.h"
+#include "phototools/forms/FormOv3PhotoTools.h"
 #include "shell/forms/FormOv3Shell.h"
 #include "solar/forms/FormOv3Solar.h"
 #include "view/forms/FormOv3Navigate.h"
@@ -17,8 +16,7 @@ void connectAllCommands(TFormOv3& form)
     connectModelsCommands(form);
     connectSolarCommands(form);
     connectNavigation(form);
-    connectViewClicks(form);
     connectPanelsCommands(form);
     connectMeasureCommands(form);
-    connectPhotosCommands(form);
+    connectPhotoToolsCommands(form);
 }

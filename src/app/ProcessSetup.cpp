@@ -6,6 +6,7 @@
 #include "models/ModelsState.h"
 #include "panels/PanelHooks.h"
 #include "panels/PanelsState.h"
+#include "photos/PhotoCompanions.h"
 #include "photos/PhotosState.h"
 #include "shell/ModelState.h"
 #include "shell/ShellEvents.h"
@@ -28,13 +29,13 @@ void resetProcessState()
     mx::panels::resetPanelsState();
     mx::solar::resetSolarState();
     mx::measure::resetMeasureState();
-    mx::measure::resetMeasureHooks();
 }
 
 void joinAllObservers()
 {
     mx::shell::shellEvents().formSetUp.join("measure", mx::measure::prepareMainForm);
     mx::panels::joinModelEvents();
+    mx::photos::joinPhotoObservers();
     mx::measure::joinMeasureObservers();
 }
 

@@ -1,8 +1,10 @@
 #include "collada/PanelFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <strings.h>
 
 namespace mx::collada
 {
@@ -26,6 +28,27 @@ std::string panelFilePath(const std::string& panelsFolder, const std::string& pa
     if (folder.back() != '/')
         folder += '/';
     return folder + "Panel-" + safe + ".dae";
+}
+
+long highestPanelFileNumber(const std::string& panelsFolder)
+{
+    long highest = 0;
+    std::error_code ec;
+    if (panelsFolder.empty())
+        return 0;
+    for (std::filesystem::directory_iterator it(panelsFolder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.size() < 8 || strncasecmp(name.c_str(), "Panel-", 6) != 0)
+            continue;
+        long number = 0;
+        size_t p = 6;
+        while (p < name.size() && name[p] >= '0' && name[p] <= '9' && number < 100000000)
+            number = number * 10 + (name[p++] - '0');
+        if (p > 6 && p < name.size() && name[p] == '_')
+            highest = std::max(highest, number);
+    }
+    return highest;
 }
 
 bool isInsideFolder(const std::string& path, const std::string& folder)

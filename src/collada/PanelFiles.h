@@ -14,6 +14,11 @@ std::string panelSafeName(const std::string& panelName);
 // name is empty or the name could leave the folder (a separator or "..").
 std::string panelFilePath(const std::string& panelsFolder, const std::string& panelName);
 
+// The highest panel number N among the panel files in the folder, "Panel-N_G" with any extension
+// and letter case (".dae", a set-aside ".DA-", a file being written); 0 when there is none or the
+// folder cannot be read. A new panel's number lies above it, so it never takes an earlier file's name.
+long highestPanelFileNumber(const std::string& panelsFolder);
+
 // True when path names an entry directly inside folder (lexically, "." and ".." resolved, links
 // not followed). False for an empty folder or path.
 bool isInsideFolder(const std::string& path, const std::string& folder);

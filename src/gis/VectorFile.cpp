@@ -1,32 +1,21 @@
 #include "gis/VectorFile.h"
 
-#include <cpl_error.h>
-#include <gdal.h>
+#include "gis/detail/GisFileOpen.h"
 
-#include <mutex>
+#include <gdal_priv.h>
 
 namespace mx::gis
 {
 
 bool canOpenVectorFile(const std::string& path, std::string& error)
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
-
-    // The drivers' messages go to the caller, never to the console.
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-    GDALDatasetH data =
-        GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-    const std::string message = CPLGetLastErrorMsg();
-    CPLPopErrorHandler();
-
-    if (!data)
-    {
-        error = message.empty() ? "not a readable vector file: " + path : message;
+    const auto driver = detail::vectorDriverFor(path, error);
+    if (!driver)
         return false;
-    }
-    const int layers = GDALDatasetGetLayerCount(data);
+    GDALDataset* data = detail::openGisFile(path, {*driver}, error);
+    if (!data)
+        return false;
+    const int layers = data->GetLayerCount();
     GDALClose(data);
     if (layers < 1)
     {

@@ -1,6 +1,8 @@
 #include "gis/VectorLayer.h"
 
+#include "gis/detail/GisFileOpen.h"
 #include "gis/detail/SpatialReference.h"
+#include "platform/AtomicWrite.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -11,7 +13,6 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -21,12 +22,6 @@ namespace mx::gis
 
 namespace
 {
-
-void registerDrivers()
-{
-    static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
-}
 
 // Keeps the drivers' messages away from the console while it lives; lastMessage() gives the
 // latest one.
@@ -262,8 +257,9 @@ std::string upper(std::string text)
 // lower-case extensions; a target named with an upper-case extension ("a.POL.SHP") gets all its
 // files in upper case, so the set has one spelling. A shapefile's old companions that the new
 // set lacks (for instance a ".prj" of an earlier system) are removed so they cannot be taken
-// for the new file's.
-bool moveIntoPlace(const fs::path& staging, const fs::path& target, bool shapefile, std::string& error)
+// for the new file's. A link at any name of the set refuses the whole set before anything moves,
+// so the file it points to stays as it was.
+bool moveSetIntoPlace(const fs::path& staging, const fs::path& target, bool shapefile, std::string& error)
 {
     std::error_code ec;
     std::vector<fs::path> made;
@@ -279,6 +275,15 @@ bool moveIntoPlace(const fs::path& staging, const fs::path& target, bool shapefi
         !targetExt.empty() && targetExt == upper(targetExt) && targetExt != lowerExtension(target);
     const fs::path folder = target.parent_path();
     const std::string stem = target.stem().string();
+    std::vector<std::string> extensions;
+    for (const auto& file : made)
+        extensions.push_back(lowerExtension(file));
+    if (shapefile)
+        extensions.insert(extensions.end(), std::begin(kShapefileCompanions), std::end(kShapefileCompanions));
+    for (const std::string& ext : extensions)
+        if (platform::linkStandsAt((folder / (stem + ext)).string(), error) ||
+            platform::linkStandsAt((folder / (stem + upper(ext))).string(), error))
+            return false;
     if (shapefile)
         for (const char* ext : kShapefileCompanions)
         {
@@ -288,12 +293,9 @@ bool moveIntoPlace(const fs::path& staging, const fs::path& target, bool shapefi
     for (const auto& file : made)
     {
         const std::string ext = lowerExtension(file);
-        fs::rename(file, folder / (stem + (upperCase ? upper(ext) : ext)), ec);
-        if (ec)
-        {
-            error = "cannot move " + file.filename().string() + " into place: " + ec.message();
+        if (!platform::moveIntoPlace(file.string(),
+                                     (folder / (stem + (upperCase ? upper(ext) : ext))).string(), error))
             return false;
-        }
     }
     return true;
 }
@@ -394,7 +396,7 @@ int VectorLayer::fieldIndex(std::string_view fieldName) const
 bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const CoordinateSystem& cs,
                       std::string& error)
 {
-    registerDrivers();
+    detail::registerGisDrivers();
     const fs::path target = fs::absolute(fs::path(path));
     const std::string driver = driverFor(target);
     if (driver.empty())
@@ -421,7 +423,7 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
     {
         QuietErrors quiet;
         written = writeInto(staging / target.filename(), driver, layer, cs, error) &&
-                  moveIntoPlace(staging, target, driver == "ESRI Shapefile", error);
+                  moveSetIntoPlace(staging, target, driver == "ESRI Shapefile", error);
     }
     fs::remove_all(staging, ec);
     return written;
@@ -429,15 +431,13 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
 
 bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error)
 {
-    registerDrivers();
-    QuietErrors quiet;
-    DatasetPtr data(static_cast<GDALDataset*>(
-        GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
-    if (!data)
-    {
-        error = QuietErrors::lastMessage("not a readable vector file: " + path);
+    const auto driver = detail::vectorDriverFor(path, error);
+    if (!driver)
         return false;
-    }
+    QuietErrors quiet;
+    DatasetPtr data(detail::openGisFile(path, {*driver}, error));
+    if (!data)
+        return false;
     if (data->GetLayerCount() < 1)
     {
         error = "no layer in " + path;

@@ -73,16 +73,18 @@ struct VectorLayer
 // Writes the layer to path in the format its extension names (".shp", ".dxf", any case), in the
 // coordinate system cs (none when empty). The files are made under a temporary name and moved
 // into place only when complete; a shapefile's companions (".shx", ".dbf", ".prj", ".cpg") move
-// with it. Polygon rings are closed. False, with error set to a text for the user and nothing
-// at path changed, on failure. Shapefile field names longer than 10 characters are cut by the
-// format to 10.
+// with it. Polygon rings are closed. A link at any name of the set refuses the write. False, with
+// error set to a text for the user and nothing at path changed, on failure. Shapefile field names longer than
+// 10 characters are cut by the format to 10.
 bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const CoordinateSystem& cs,
                       std::string& error);
 
 // The first layer of the vector file at path, with every shape in file order (multi-part
 // geometries become parts; a polygon's rings are its parts) and its fields, each value read as
-// text and as number. cs (may be null) receives the file's coordinate system. False, with error
-// set, when the file cannot be opened or holds no layer.
+// text and as number. cs (may be null) receives the file's coordinate system. The file is read
+// only through the driver its extension names (".shp", ".dxf", ".kml"), so a file of another
+// kind under that name is refused. False, with error set to a text that names the file and the
+// reason, when the file cannot be opened or holds no layer.
 bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error);
 
 // The outer ring of the polygon ring grown by distance [m] (a negative distance shrinks it),

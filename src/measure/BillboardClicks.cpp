@@ -3,11 +3,11 @@
 #include "engine/ov3dx.h"
 #include "core/Numbers.h"
 #include "measure/MeasureState.h"
-#include "measure/ViewClicks.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
 #include "shell/KorvelMessages.h"
+#include "shell/ClickRouter.h"
 #include "shell/ShellState.h"
 #include "view/ViewState.h"
 #include "view/Billboards.h"
@@ -123,42 +123,11 @@ int moveBillboards(int selectedIndex, int moveMode, const double target[3])
     return moved;
 }
 
-BillboardClickHooks& billboardClickHooks()
+void placeBillboardAt(const double point[3], const LabelChoice& choice, bool icon)
 {
-    static BillboardClickHooks hooks;
-    return hooks;
-}
-
-bool placeBillboardAt(const double point[3])
-{
-    const auto& hooks = billboardClickHooks();
-    const bool textLabel = !hooks.textLabelMode || hooks.textLabelMode();
-    LabelChoice choice;
-    if (textLabel)
-    {
-        trace("    -> Billboard mode: placing billboard.\n");
-        choice = hooks.askLabel ? hooks.askLabel() : LabelChoice{};
-        if (!choice.ok)
-        {
-            Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
-            if (hooks.endBillboardButton)
-                hooks.endBillboardButton(false);
-            setBillboardMode(false);
-            trace("      -> Modal result not OK. Exiting billboard mode and returning.\n");
-            return false;
-        }
-        if (choice.name.empty())
-            choice.name = "Korvel";
-        IsBillboardStatic = choice.isStatic;
-    }
-    else
-    {
-        trace("    -> Billboard mode: placing icon.\n");
-        choice = hooks.chosenSign ? hooks.chosenSign() : LabelChoice{};
-        choice.pivot_m = 0;
-        IsBillboardStatic = false;
+    if (icon)
         ICONNAME = choice.iconName;
-    }
+    IsBillboardStatic = choice.isStatic;
     float offset = 0.25f, lift = choice.pivot_m;
     if (ICONNAME.find("SPHERE") != std::string::npos)
     {
@@ -171,14 +140,9 @@ bool placeBillboardAt(const double point[3])
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(anchor[0], anchor[1], offset, static_cast<float>(azimuth - 180.0), anchor[0], anchor[1]);
     trace(mx::platform::format("    -> Billboard details: Name: %s, IsIcon: %s, Pivot: %.2f\n",
-                               choice.name.c_str(), textLabel ? "false" : "true", static_cast<double>(lift)));
-    MakeBillboard(position, anchor, choice.name, choice.rgb, false, !textLabel);
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
-    if (hooks.endBillboardButton)
-        hooks.endBillboardButton(true);
-    Ov3d_RenderOpenGLScene();
-    trace("    -> Billboard created. Rendering scene and returning.\n");
-    return true;
+                               choice.name.c_str(), icon ? "true" : "false", static_cast<double>(lift)));
+    MakeBillboard(position, anchor, choice.name, choice.rgb, false, icon);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
 }
 
 } // namespace mx::measure

@@ -1,9 +1,9 @@
 #pragma once
 // The billboard clicks of the 3D view: a Shift+click carries the picked billboard, or its whole
 // group, to the clicked place and drops it onto the model; a Shift+left click in billboard mode
-// places a text label or the chosen sign at the clicked point.
+// places a text label or the chosen sign at the clicked point. The main window registers them as
+// click steps (measure/forms/FormOv3Clicks.cpp).
 
-#include <functional>
 #include <string>
 
 namespace mx::measure
@@ -24,31 +24,20 @@ int moveBillboards(int selectedIndex, int moveMode, const double target[3]);
 // none.
 float pivotFromText(const std::string& text);
 
-// What the billboard dialog answers for a text label.
+// What the billboard dialog answers for a text label, or what the sign palette gives for a sign.
 struct LabelChoice
 {
-    bool ok = false;
     std::string name;
     float rgb[3] = {1, 0, 0};
     float pivot_m = 0; // anchor height above the point
     bool isStatic = false;
     std::string iconName; // a sign: the palette's name of the chosen sign
 };
-struct BillboardClickHooks
-{
-    // The billboard dialog for a text label (textLabel true) or the chosen sign's name and colour.
-    std::function<LabelChoice()> askLabel;
-    std::function<LabelChoice()> chosenSign;
-    // Whether the text-label button (DoBillboard) is down, and releasing it after a label was
-    // placed (placed) or the dialog was cancelled, with the help line.
-    std::function<bool()> textLabelMode;
-    std::function<void(bool placed)> endBillboardButton;
-};
-BillboardClickHooks& billboardClickHooks();
 
-// Places a label or sign at point (engine frame) as the billboard placing click does; true when
-// the press is eaten (a billboard was placed), false when the dialog was cancelled.
-bool placeBillboardAt(const double point[3]);
+// Places a text label or (icon) a sign at point (engine frame) as the billboard placing click
+// does: the anchor raised by the choice's height (not for a sign) and moved 0.25 m towards the
+// camera (0.01 m and not raised for a "SPHERE"), the billboard made, the mesh-location mode off.
+void placeBillboardAt(const double point[3], const LabelChoice& choice, bool icon);
 
 } // namespace mx::measure
 

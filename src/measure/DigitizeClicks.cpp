@@ -5,7 +5,8 @@
 #include "measure/MeasureCommands.h"
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureState.h"
-#include "measure/SceneItems.h"
+#include "measure/MeasureUi.h"
+#include "view/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -43,15 +44,14 @@ void showSelectButton()
 {
     if (ConfiguredForSolar)
         return;
-    if (const auto& show = measureHooks().setSelectMeasuringVisible)
-        show(true);
+    measureUi().setSelectMeasuringVisible(true);
 }
 
 void addSegment(const std::string& name, const WAYPOINT& a, const WAYPOINT& b, float width)
 {
     MEASURE_DATA item{};
     float rgb[3];
-    colorToRgb(GlobalColor, rgb);
+    mx::view::colorToRgb(GlobalColor, rgb);
     double v1[3] = {a.X, a.Y, a.Z}, v2[3] = {b.X, b.Y, b.Z}, zero1[3] = {}, zero2[3] = {};
     Ov3d_MeasureList_Add_Item(name.c_str(), 1, 0, 0, width, rgb, v1, v2, zero1, zero2);
     (void)item;
@@ -267,8 +267,7 @@ DigitizeStep digitizeClick(DigitizeButton button, const double local[3])
     if (!billboardMode())
     {
         LabelForHelpCaption = RegularHelp;
-        if (const auto& help = measureHooks().showHelp)
-            help(LabelForHelpCaption);
+        measureUi().showHelp(LabelForHelpCaption);
     }
     if (DigitizeForMeasuring)
         finishArea();

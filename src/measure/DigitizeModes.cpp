@@ -4,7 +4,9 @@
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 
@@ -17,8 +19,7 @@ namespace
 void showHelp(const std::string& caption)
 {
     LabelForHelpCaption = caption;
-    if (const auto& show = mx::measure::measureHooks().showHelp)
-        show(caption);
+    mx::measure::measureUi().showHelp(caption);
 }
 
 // A query's text read as its leading decimal number; 0 when it starts with none.
@@ -30,10 +31,8 @@ double leadingNumber(const std::string& text)
 // Asks one value of the armed kind; after the dialog, keys work again and the engine takes clicks.
 bool askValue(const std::string& caption, std::string& value)
 {
-    const bool ok = MyInputQuery(caption, "Specify the value (m)", value);
-    STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
-    return ok;
+    const mx::shell::InputBlockedWhileDialog blocked(true);
+    return MyInputQuery(caption, "Specify the value (m)", value);
 }
 
 void armKind(bool line, int polygon, bool facade, bool flytrough)
@@ -151,7 +150,7 @@ void armRoofs()
     DigitizeForMeasuring = false;
     GlobalColor = 0x0000FF;
     NWPW = NWPS = 0;
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp(roofsHelp());
 }
 
@@ -160,7 +159,7 @@ void armArea()
     setDigiArmed(true);
     NWPS = NWPW = 0;
     DigitizeForMeasuring = true;
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp("\tClick on the  vertex points. Rightclick to finish.");
 }
 
@@ -179,13 +178,13 @@ bool armBlock()
     BlockDepth = -std::fabs(leadingNumber(value));
     DIGITIZELINEORPOLYGON = 2;
     DigitizeForMeasuring = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
-    TColor colour = GlobalColor;
-    if (const auto& choose = measureHooks().chooseBlockColour; choose && choose(colour))
-        GlobalColor = colour;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    {
+        const mx::shell::InputBlockedWhileDialog blocked;
+        if (const auto colour = measureUi().chooseBlockColour(GlobalColor))
+            GlobalColor = *colour;
+    }
     NWPW = NWPS = 0;
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     showHelp("\t Click to start.Rightclick to finish.");
     return true;
 }

@@ -4,8 +4,9 @@
 #include "measure/MeasureCommands.h"
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/Rubberband.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "core/Geometry.h"
 #include "shell/ModelState.h"
 
@@ -104,10 +105,8 @@ bool facadeStep(const TGIS_Point3D points[4], float D, const std::string& M, std
         error = "Could not write the facade shapefile\n" + shpo + "\n" + error;
         return false;
     }
-    if (const auto& save = measureHooks().saveViewPicture)
-        save(fs::path(shpo).replace_extension(".JPG").string());
-    if (const auto& press = measureHooks().pressDepthFlagButton)
-        press();
+    measureUi().saveViewPicture(fs::path(shpo).replace_extension(".JPG").string());
+    measureUi().pressDepthFlagButton();
     applyDepthFlag(true);
     return true;
 }

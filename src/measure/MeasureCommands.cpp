@@ -4,7 +4,9 @@
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
-#include "measure/SceneItems.h"
+#include "measure/MeasureUi.h"
+#include "shell/ClickRouter.h"
+#include "view/SceneItems.h"
 #include "models/ModelOpen.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -13,6 +15,7 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
+#include "view/Billboards.h"
 
 #include <cstdlib>
 #include <random>
@@ -25,22 +28,20 @@ namespace
 void showHelp(const std::string& caption)
 {
     LabelForHelpCaption = caption;
-    if (const auto& show = mx::measure::measureHooks().showHelp)
-        show(caption);
+    mx::measure::measureUi().showHelp(caption);
 }
 
 void updateSelectButton()
 {
     if (ConfiguredForSolar)
         return;
-    if (const auto& visible = mx::measure::measureHooks().setSelectMeasuringVisible)
-        visible(Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
+    mx::measure::measureUi().setSelectMeasuringVisible(
+        Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
 }
 
 void releaseButtons()
 {
-    if (const auto& release = mx::measure::measureHooks().releaseMeasuringButtons)
-        release();
+    mx::measure::measureUi().releaseMeasuringButtons();
 }
 
 std::string randomName()
@@ -52,7 +53,6 @@ std::string randomName()
 // The distance label in the middle of the band, moved 1.5 m (0.2 m indoors) towards the camera.
 void placeDistanceLabel(const TGIS_Point3D& p1, const TGIS_Point3D& p2, const float rgb[3])
 {
-    const auto& make = mx::measure::measureHooks().makeBillboard;
     double position[3] = {(p1.X + p2.X) / 2 - OC(0), (p1.Y + p2.Y) / 2 - OC(1), (p1.Z + p2.Z) / 2 - OC(2)};
     double pivot[3] = {position[0], position[1], position[2]};
     const std::string text =
@@ -61,8 +61,7 @@ void placeDistanceLabel(const TGIS_Point3D& p1, const TGIS_Point3D& p2, const fl
     double tilt = 0, roll = 0, azimuth = 0;
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(pivot[0], pivot[1], INDOOR ? 0.2f : 1.5f, static_cast<float>(azimuth - 180.0), pivot[0], pivot[1]);
-    if (make)
-        make(position, pivot, text, rgb, true, false);
+    MakeBillboard(position, pivot, text, rgb, true, false);
 }
 
 void scaleFromBand()
@@ -81,18 +80,17 @@ void scaleFromBand()
         Ov3d_MeasureList_Clear();
         Ov3d_Sphere_Marker_Delete_All();
     }
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
 }
 
 } // namespace
 
 void DoSaveMeasuring(const MEASURE_DATA* ptr)
 {
-    auto& hooks = mx::measure::measureHooks();
+    auto& ui = mx::measure::measureUi();
     if (MEASUREOROBSERVER == 1)
     {
-        if (hooks.lookAt)
-            hooks.lookAt();
+        ui.lookAt();
         return;
     }
     if (ptr)
@@ -103,10 +101,7 @@ void DoSaveMeasuring(const MEASURE_DATA* ptr)
     SelectedName.clear();
     releaseButtons();
     const TGIS_Point3D p1{GlobalX1, GlobalY1, GlobalZ1, 0}, p2{GlobalX2, GlobalY2, GlobalZ2, 0};
-    if (hooks.snapPanels)
-        hooks.snapPanels(p1, p2);
-    const mx::measure::MeasureDialogResult result =
-        hooks.showMeasureDialog ? hooks.showMeasureDialog() : mx::measure::MeasureDialogResult{};
+    const mx::measure::MeasureDialogResult result = ui.confirmMeasurement(p1, p2);
     if (result.modalResult == 4)
     {
         scaleFromBand();
@@ -114,13 +109,13 @@ void DoSaveMeasuring(const MEASURE_DATA* ptr)
     }
     if (result.modalResult != 1)
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         return;
     }
     LastmeasuredArea = MeasuredArea;
     SelectedName = result.name.empty() ? randomName() : result.name;
     float rgb[3];
-    mx::measure::colorToRgb(result.color, rgb);
+    mx::view::colorToRgb(result.color, rgb);
     Ov3d_MeasureList_Add_Current(SelectedName.c_str(), mx::measure::measureLineWidth(result.sizeIndex), rgb);
     SHOWBILLBOARD = result.label;
     if (SHOWBILLBOARD)
@@ -129,7 +124,7 @@ void DoSaveMeasuring(const MEASURE_DATA* ptr)
     // Leaving the mode must not wipe the result text the user is reading.
     char status[256] = "";
     Ov3d_StatusBar_Get_Text(status, sizeof status);
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     Ov3d_StatusBar_Set_Text(status);
     showHelp(RegularHelp);
     mx::measure::setBillboardMode(false);
@@ -170,14 +165,14 @@ void startMeasuring(bool down)
     SelectedIDX = -1;
     if (down)
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
-        Ov3d_WriteFlag(OV3D_FLAG_MEASURE_287, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 1);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MEASURE_287, 0);
         showMeasurementsAndBillboards(true);
         showHelp(MeasureHelp);
     }
     else
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         showHelp(RegularHelp);
     }
 }
@@ -185,7 +180,7 @@ void startMeasuring(bool down)
 void selectMeasuring(bool down)
 {
     SSetTextOv3W("");
-    Ov3d_WriteFlag(OV3D_FLAG_SELECTION_MODE, down ? 1 : 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_SELECTION_MODE, down ? 1 : 0);
     if (down)
     {
         releaseButtons();
@@ -202,7 +197,7 @@ void selectMeasuring(bool down)
     }
     else
     {
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         showHelp(RegularHelp);
     }
     SSetTextOv3W("");
@@ -215,8 +210,7 @@ void clearMeasurements()
     Ov3d_Sphere_Marker_Delete_All();
     NWPW = 0;
     updateSelectButton();
-    if (const auto& hide = measureHooks().hideLookAtButton)
-        hide();
+    measureUi().setLookAtVisible(false);
 }
 
 void showMeasurementsAndBillboards(bool down)

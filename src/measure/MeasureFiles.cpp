@@ -5,9 +5,10 @@
 #include "measure/MeasureCommands.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/PolygonGeometry.h"
 #include "measure/Rubberband.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "measure/ShapeExport.h"
 #include "measure/TexturedRoof.h"
 #include "platform/AtomicWrite.h"
@@ -228,8 +229,8 @@ int ImportMeasureData(const std::string& M)
                    "points.",
                    MAX_WAYPOINTS, MAX_WAYPOINTS, M.c_str()));
     if (!ConfiguredForSolar)
-        if (const auto& visible = mx::measure::measureHooks().setSelectMeasuringVisible)
-            visible(Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
+        mx::measure::measureUi().setSelectMeasuringVisible(
+            Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count() > 0);
     return static_cast<int>(content.records.size());
 }
 

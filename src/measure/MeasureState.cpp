@@ -1,10 +1,9 @@
 #include "measure/MeasureState.h"
 
-#include "measure/VertexMarking.h"
-#include "measure/ViewClicks.h"
+#include "measure/MeasureEvents.h"
+#include "measure/MeasureUi.h"
 
 #include "engine/ov3dx.h"
-#include "models/AddModels.h"
 #include "shell/ClickRouter.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -14,39 +13,31 @@
 
 MeasureDataList* measureData_ListPtr = nullptr;
 
-int hitFlag0 = 0, hitFlag1 = 0, hitFlag2 = 0, hitFlagObstruction = 0;
+int hitFlag0 = 0, hitFlagObstruction = 0;
 int hitFlagObserver = 1;
 int screenX0 = 0, screenX1 = 0, screenX2 = 0, screenY0 = 0, screenY1 = 0, screenY2 = 0,
     screenXObstruction = 0, screenYObstruction = 0;
-double xyzArray0[3], xyzArray1[3], xyzArray2[3], xyzArrayObstruction[3], xyzDeltaArray[3],
-    XYZDeltaArrayObstruction[3], xyzDeltaArrayNoData[3], xyzDeltaArrayObserver[3];
+double xyzArray0[3], xyzArrayObstruction[3], xyzDeltaArray[3], XYZDeltaArrayObstruction[3],
+    xyzDeltaArrayNoData[3];
 double rubberbandDistance = 0, obstructionDistance = 0, nodataDistance = 0;
 
-double GlobalX1, GlobalY1, GlobalZ1, GlobalX2, GlobalY2, GlobalZ2;
+double GlobalX2, GlobalY2, GlobalZ2;
 double LocalX1, LocalY1, LocalZ1, LocalX2, LocalY2, LocalZ2;
 double Dist2D, Dist3D, DDZ;
 double AzimuthToTarget;
 double LastObstructionDistance;
 double MeasuredDistance, MeasuredArea, LastmeasuredArea;
 std::string GlobalAreaText;
-std::string SelectedName;
 
 double xyzArrayObserver[3];
 int screenXObserver, screenYObserver;
 float rgbArray2[3];
-int haveObserverFlag;
-float ObserverElevation;
-std::string GlobalLayerName;
 std::string GlobalLayerName2;
 int haveObstructionMessageFlag;
 float rgbLineArray_ML[3], rgbPoint1Array_ML[3], rgbPoint2Array_ML[3];
 
-int SelectedIDX = -1;
-double SelectedX1, SelectedY1, SelectedZ1, SelectedX2, SelectedY2, SelectedZ2;
-int MEASUREOROBSERVER = 1;
 bool SHOWBILLBOARD;
 std::string Billboard_Selected_IDText;
-std::string MeasureHelp = "\tDrag from Start to Target. Release  to finish.";
 
 bool IsLine, IsFacade, IsFlytrough, DigitizeForMeasuring;
 int IsPolygon;
@@ -90,27 +81,6 @@ void set3(float* a, float x, float y, float z)
     a[2] = z;
 }
 
-// The model subsystem's add, as the add command runs it for a file handed over by code.
-bool addToScene(const std::string& path)
-{
-    mx::models::AddContext context;
-    std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
-    std::copy_n(Offset, 3, context.offset.begin());
-    context.imported = &TSImportedFiles;
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
-    const mx::models::AddResult result = mx::models::addModelsToScene({path}, context);
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
-    Ov3d_RenderOpenGLScene();
-    return result.filesRead > 0;
-}
-
-MeasureHooks defaultHooks()
-{
-    MeasureHooks hooks;
-    hooks.addModelToScene = addToScene;
-    return hooks;
-}
-
 } // namespace
 
 bool digiArmed()
@@ -151,17 +121,6 @@ std::optional<TacticalGrid>& tacticalGrid()
     return g_grid;
 }
 
-MeasureHooks& measureHooks()
-{
-    static MeasureHooks hooks = defaultHooks();
-    return hooks;
-}
-
-void resetMeasureHooks()
-{
-    measureHooks() = defaultHooks();
-}
-
 MeasureRunCounters& runCounters()
 {
     return g_counters;
@@ -175,41 +134,34 @@ void createMeasureList()
 
 void resetMeasureState()
 {
-    resetViewClickState();
-    resetVertexMarking();
+    joinMeasureUi(nullptr);
+    measureEvents() = {};
     delete measureData_ListPtr;
     measureData_ListPtr = nullptr;
-    hitFlag0 = hitFlag1 = hitFlag2 = hitFlagObstruction = 0;
+    hitFlag0 = hitFlagObstruction = 0;
     hitFlagObserver = 1;
     screenX0 = screenX1 = screenX2 = screenY0 = screenY1 = screenY2 = 0;
     screenXObstruction = screenYObstruction = 0;
-    for (double* a : {xyzArray0, xyzArray1, xyzArray2, xyzArrayObstruction, xyzDeltaArray,
-                      XYZDeltaArrayObstruction, xyzDeltaArrayNoData, xyzDeltaArrayObserver})
+    for (double* a :
+         {xyzArray0, xyzArrayObstruction, xyzDeltaArray, XYZDeltaArrayObstruction, xyzDeltaArrayNoData})
         std::fill_n(a, 3, 0.0);
     rubberbandDistance = obstructionDistance = nodataDistance = 0;
 
-    GlobalX1 = GlobalY1 = GlobalZ1 = GlobalX2 = GlobalY2 = GlobalZ2 = 0;
+    GlobalX2 = GlobalY2 = GlobalZ2 = 0;
     LocalX1 = LocalY1 = LocalZ1 = LocalX2 = LocalY2 = LocalZ2 = 0;
     Dist2D = Dist3D = DDZ = AzimuthToTarget = LastObstructionDistance = 0;
     MeasuredDistance = MeasuredArea = LastmeasuredArea = 0;
     GlobalAreaText.clear();
-    SelectedName.clear();
 
     std::fill_n(xyzArrayObserver, 3, 0.0);
     screenXObserver = screenYObserver = 0;
     std::fill_n(rgbArray2, 3, 0.0f);
-    haveObserverFlag = 0;
-    ObserverElevation = 0;
-    GlobalLayerName.clear();
     GlobalLayerName2.clear();
     haveObstructionMessageFlag = 0;
     set3(rgbLineArray_ML, 1, 0, 0);
     set3(rgbPoint1Array_ML, 1, 0, 1);
     set3(rgbPoint2Array_ML, 0, 1, 1);
 
-    SelectedIDX = -1;
-    SelectedX1 = SelectedY1 = SelectedZ1 = SelectedX2 = SelectedY2 = SelectedZ2 = 0;
-    MEASUREOROBSERVER = 1;
     SHOWBILLBOARD = false;
     Billboard_Selected_IDText.clear();
 

@@ -1,6 +1,7 @@
 #include "measure/MeasureTexts.h"
 
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -101,8 +102,7 @@ void DisplayDistancesInOv3W(const std::string& str)
         {Dist2D, Dist3D, DDZ, AzimuthToTarget, LastObstructionDistance, SelectedName}, IMPERIAL);
     if (!texts)
         return;
-    if (const auto& showMemo = mx::measure::measureHooks().showMemo)
-        showMemo(texts->memo);
+    mx::measure::measureUi().showMeasureDetails(texts->memo);
     if (GlobalAreaText.empty())
     {
         SSetTextOv3W(texts->line);
@@ -133,8 +133,7 @@ void Display_Measure_Data(int index, const MEASURE_DATA* ptr)
     SelectedY2 = ptr->vertex2[1];
     SelectedZ2 = ptr->vertex2[2];
     if (!ConfiguredForSolar)
-        if (const auto& show = mx::measure::measureHooks().showLookAtButton)
-            show();
+        mx::measure::measureUi().setLookAtVisible(true);
     Dist3D = distance(SelectedX1, SelectedY1, SelectedZ1, SelectedX2, SelectedY2, SelectedZ2);
     Dist2D = distance(SelectedX1, SelectedY1, SelectedX2, SelectedY2);
     AzimuthToTarget = azimD(SelectedX1, SelectedY1, SelectedX2, SelectedY2);

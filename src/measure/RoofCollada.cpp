@@ -1,6 +1,8 @@
 #include "measure/RoofCollada.h"
 
+#include "engine/ov3dx.h"
 #include "measure/MeasureState.h"
+#include "models/AddModels.h"
 #include "measure/PolygonGeometry.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
@@ -250,8 +252,11 @@ int TriangulatePolygon2D(const TGIS_Point3D* points, int n, std::vector<int>& in
     return written;
 }
 
-bool CreatePolygonDAE(const std::string& path, const TGIS_Point3D* points, int count, int opacity,
-                      TColor colour, double tilt, float area, std::string& error)
+namespace mx::measure
+{
+
+bool writePolygonDAE(const std::string& path, const TGIS_Point3D* points, int count, int opacity,
+                     TColor colour, double tilt, float area, std::string& error)
 {
     logLine("\n=== CreatePolygonDAE Started ===\n");
     logLine("Output: %s\n", path.c_str());
@@ -303,8 +308,30 @@ bool CreatePolygonDAE(const std::string& path, const TGIS_Point3D* points, int c
     logLine("=== CreatePolygonDAE Completed ===\n");
     if (SunGlobalLogfile)
         std::fflush(SunGlobalLogfile);
-    const auto& add = mx::measure::measureHooks().addModelToScene;
-    if (add && !add(path))
+    return true;
+}
+
+bool addModelToScene(const std::string& path)
+{
+    mx::models::AddContext context;
+    std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
+    std::copy_n(Offset, 3, context.offset.begin());
+    context.imported = &TSImportedFiles;
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
+    const mx::models::AddResult result = mx::models::addModelsToScene({path}, context);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
+    Ov3d_RenderOpenGLScene();
+    return result.filesRead > 0;
+}
+
+} // namespace mx::measure
+
+bool CreatePolygonDAE(const std::string& path, const TGIS_Point3D* points, int count, int opacity,
+                      TColor colour, double tilt, float area, std::string& error)
+{
+    if (!mx::measure::writePolygonDAE(path, points, count, opacity, colour, tilt, area, error))
+        return false;
+    if (!mx::measure::addModelToScene(path))
     {
         error = "The roof model " + path + " was written but could not be added to the scene.";
         return false;

@@ -19,6 +19,19 @@
 bool CreatePolygonDAE(const std::string& path, const TGIS_Point3D* points, int count, int opacity,
                       TColor colour, double tilt, float area, std::string& error);
 
+namespace mx::measure
+{
+
+// The file of CreatePolygonDAE alone: written, not added to the scene.
+bool writePolygonDAE(const std::string& path, const TGIS_Point3D* points, int count, int opacity,
+                     TColor colour, double tilt, float area, std::string& error);
+
+// Adds a model file beside the open model as File > "Add model(s)" adds it (its shift, the list
+// of imported files), then draws; false when the file could not be read.
+bool addModelToScene(const std::string& path);
+
+} // namespace mx::measure
+
 // Triangles of the outline as vertex indices, three per triangle, at most maxTris triangles,
 // appended to indices. Returns the number written; 0 below 3 points.
 int TriangulatePolygon2D(const TGIS_Point3D* points, int n, std::vector<int>& indices, int maxTris,

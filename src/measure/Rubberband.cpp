@@ -5,9 +5,11 @@
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
+#include "measure/MeasureUi.h"
 #include "models/ModelOpen.h"
 #include "models/ModelsState.h"
 #include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
 #include "shell/ModelState.h"
@@ -30,8 +32,7 @@ void logLine(const std::string& text)
 void showLookAt()
 {
     if (!ConfiguredForSolar)
-        if (const auto& show = mx::measure::measureHooks().showLookAtButton)
-            show();
+        mx::measure::measureUi().setLookAtVisible(true);
 }
 
 void sendBandLook(int depthTest)
@@ -227,7 +228,7 @@ void displayRubberbandData(int code)
 
 void setMeshLocationMode(int mode)
 {
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, mode);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, mode);
     if (mode == 0)
         for (int i = 0; i < 4; ++i)
             SSetTextOv3(i, "");

@@ -3,6 +3,8 @@
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "gis/VectorLayer.h"
+#include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/PolygonGeometry.h"
 #include "measure/RoofCollada.h"
 #include "measure/RoofPlanes.h"
@@ -73,10 +75,7 @@ bool preparePanelRoof(const std::vector<TGIS_Point3D>& p)
     CalculateOrientation(p.data(), tilt, azimuth);
     GlobalPanel.DTilt = tilt;
     GlobalPanel.DAzimuth = azimuth;
-    const auto& dialog = mx::measure::measureHooks().showSolarPanelsDialog;
-    if (!dialog)
-        return refuse("The panel layout is not available.");
-    if (!dialog(mx::measure::solarPanelsProposal(tilt)))
+    if (!mx::measure::measureUi().showSolarPanelsDialog(mx::measure::solarPanelsProposal(tilt)))
         return false;
     GlobalPanel.Gapmm = 20;
     GlobalPanel.Opacity = 100;
@@ -220,9 +219,6 @@ bool writeRoofModel(const std::vector<TGIS_Point3D>& p, double area)
     GlobalPanel.EPSG = EPSG;
     if (ROOF == 2)
     {
-        const auto& layout = mx::measure::measureHooks().createPanelDAE;
-        if (!layout)
-            return refuse("The panel layout is not available.");
         mx::measure::PanelRoofRequest request;
         std::copy_n(GlobalPanel.PP, 3, request.roof);
         request.opacity = GlobalPanel.Opacity;
@@ -232,7 +228,7 @@ bool writeRoofModel(const std::vector<TGIS_Point3D>& p, double area)
         request.tilt_deg = GlobalPanel.DTilt;
         request.repeat = GlobalPanel.Repeat;
         request.gap_mm = GlobalPanel.Gapmm;
-        layout(request);
+        mx::measure::measureUi().layOutPanels(request);
         return true;
     }
     if (SunGlobalLogfile)

@@ -5,7 +5,7 @@
 // three-point roof.
 
 #include "core/PanelStruct.h"
-#include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "engine/ov3dx.h"
 #include "gis/VectorLayer.h"
 #include "measure/MeasureState.h"
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -10,6 +11,8 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "shell/StatusTexts.h"
+#include "view/Billboards.h"
+#include "view/ViewUi.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -136,20 +139,26 @@ bool importTacticalGrid(const std::string& chosen)
 {
     if (TacticalG.empty())
         TacticalG = tacticalGridPath(GlobalModelFileName);
-    std::error_code ec;
-    fs::copy_file(chosen, TacticalG, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-    {
-        ShowMessage("Can not copy the tactical grid to\n" + TacticalG + "\n" + ec.message());
-        return false;
-    }
     const std::string chosenBase = fs::path(chosen).replace_extension().string();
     const std::string targetBase = fs::path(TacticalG).replace_extension().string();
-    for (const char* ext : {".shx", ".prj", ".dbf", ".cpg", ".shp.ini", ".shp.fld"})
+    static const char* const kCompanions[] = {".shx", ".prj", ".dbf", ".cpg", ".shp.ini", ".shp.fld"};
+    // A link at any name of the set refuses the whole import before anything is copied, so the
+    // file it points to stays as it was and the set never mixes old and new files.
+    std::string error;
+    bool linked = mx::platform::linkStandsAt(TacticalG, error);
+    for (const char* ext : kCompanions)
+        linked = linked || mx::platform::linkStandsAt(targetBase + ext, error);
+    if (linked || !mx::platform::copyFileAtomically(chosen, TacticalG, error))
     {
+        ShowMessage("Can not copy the tactical grid to\n" + TacticalG + "\n" + error);
+        return false;
+    }
+    for (const char* ext : kCompanions)
+    {
+        // A companion that is missing or cannot be copied is skipped.
         const std::string from = mx::platform::resolvePathNoCase(chosenBase + ext);
         if (!from.empty())
-            fs::copy_file(from, targetBase + ext, fs::copy_options::overwrite_existing, ec);
+            mx::platform::copyFileAtomically(from, targetBase + ext, error);
     }
     TryToLoadtacticalGrid();
     return true;
@@ -172,12 +181,10 @@ bool centerToGridCell(const std::string& name)
     double tilt = 0, roll = 0, azimuth = 0;
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     DAzim(pivot[0], pivot[1], 1.5f, static_cast<float>(azimuth - 180.0), pivot[0], pivot[1]);
-    const auto& hooks = measureHooks();
-    if (hooks.prepareTextBillboard)
-        hooks.prepareTextBillboard(0);
+    if (mx::view::ViewUi* ui = mx::view::viewUi())
+        ui->chooseBillboardSize(0);
     const float red[3] = {1, 0, 0};
-    if (hooks.makeBillboard)
-        hooks.makeBillboard(q, pivot, upper, red, false, false);
+    MakeBillboard(q, pivot, upper, red, false, false);
     Ov3d_RenderOpenGLScene();
     return true;
 }

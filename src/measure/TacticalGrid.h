@@ -27,8 +27,9 @@ namespace mx::measure
 std::string tacticalGridPath(const std::string& modelPath);
 
 // Copies a chosen grid file and its companions (".shx", ".prj", ".dbf", ".cpg", ".shp.ini",
-// ".shp.fld"; a missing one skipped) to TacticalG and loads it. False when the grid file itself
-// could not be copied.
+// ".shp.fld"; a missing one skipped) to TacticalG, each through a temporary file, and loads it.
+// False, after a message, when a link stands at a name of the set (nothing is copied then) or the
+// grid file itself could not be copied.
 bool importTacticalGrid(const std::string& chosen);
 
 // Centres the orbit camera on the surface at the cell named name (upper-cased) and labels it;

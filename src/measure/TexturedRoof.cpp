@@ -3,6 +3,7 @@
 #include "collada/EpsgTag.h"
 #include "collada/FixedNumber.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/PolygonGeometry.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
@@ -12,8 +13,8 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
+#include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -191,9 +192,13 @@ std::string EnsureUpscaledJPG_VCL(const std::string& inPath, int minMaxSidePx, i
     const QImage larger = picture.convertToFormat(QImage::Format_RGB888)
                               .scaled(wt, ht, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const std::string out = withExtension(inPath, suffix + "_" + std::to_string(targetLongSidePx) + ".jpg");
-    QSaveFile file(QString::fromStdString(out));
-    if (!file.open(QIODevice::WriteOnly) || !larger.save(&file, "JPG", std::clamp(jpegQuality, 1, 100)) ||
-        !file.commit())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    if (!larger.save(&buffer, "JPG", std::clamp(jpegQuality, 1, 100)) ||
+        !mx::platform::writeAtomically(out, std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                       error))
         return inPath;
     return out;
 }
@@ -473,8 +478,8 @@ bool cornerFileStep(const TGIS_Point3D corners[4])
         toNumber(fields[k], anchor[k]);
     double lat = 0, lon = 0;
     GPSEastNorth2LatLon(anchor[0], anchor[1], lat, lon);
-    const auto& hooks = measureHooks();
-    const std::string country = hooks.locationCountry ? hooks.locationCountry(lat, lon) : std::string();
+    MeasureUi& ui = measureUi();
+    const std::string country = ui.locationCountry(lat, lon);
     if (!mx::platform::equalsNoCase(country, "Israel"))
     {
         ShowMessage("Likely this is not in Israel. Aborting");
@@ -482,12 +487,11 @@ bool cornerFileStep(const TGIS_Point3D corners[4])
     }
     OCENTERLat = lat;
     OCENTERLon = lon;
-    if (hooks.viewWebMap)
-        hooks.viewWebMap();
+    ui.viewWebMap();
     if (fields.size() >= 3)
         toNumber(fields[2], anchor[2]);
     else
-        anchor[2] = hooks.terrainElevation ? hooks.terrainElevation(lat, lon) : 0.0;
+        anchor[2] = ui.terrainElevation(lat, lon);
     text += format("%.0lf,%.0lf,%.0lf\n", anchor[0], anchor[1], anchor[2]);
     const std::string cornerFile = withExtension(GlobalModelFileName, ".csv");
     std::string error;
@@ -498,8 +502,7 @@ bool cornerFileStep(const TGIS_Point3D corners[4])
     }
     const std::string adjusted = AdjustCSV(cornerFile);
     const std::string model = JPGandCSV2DAE(JPG, adjusted);
-    if (hooks.openModel)
-        hooks.openModel(model);
+    ui.openModel(model);
     return true;
 }
 

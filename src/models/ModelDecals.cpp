@@ -2,31 +2,32 @@
 
 #include "engine/ov3dx.h"
 #include "models/ModelsState.h"
+#include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "shell/ShellState.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <filesystem>
 
 namespace
 {
 
 using mx::platform::isExistingFile;
 
-// Writes a picture made in code under name, through a temporary file, when name is missing.
+// Writes a picture made in code under name, through a temporary file, when nothing stands there.
 void writePictureOnce(const std::string& name, const QImage& picture)
 {
     if (name.empty() || isExistingFile(name))
         return;
-    const std::string temporary = name + ".part.png";
-    if (picture.save(QString::fromStdString(temporary), "PNG"))
-    {
-        std::error_code ec;
-        std::filesystem::rename(temporary, name, ec);
-    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    if (picture.save(&buffer, "PNG"))
+        mx::platform::createAtomically(
+            name, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
 QImage northArrowPicture()

@@ -10,6 +10,14 @@
 namespace mx::models
 {
 
+// The photos found with a model, as the photo library counts them.
+struct ModelPhotos
+{
+    int oblique = 0;        // oblique photos of its footprint files
+    int facades = 0;        // facade photo records
+    int dronePositions = 0; // drone photo positions
+};
+
 struct ModelEvents
 {
     // The scene was emptied for a new model, before the file choice.
@@ -17,6 +25,9 @@ struct ModelEvents
     // A Collada model was read into the scene, opened or added (its path): observers read what it
     // carries besides meshes, such as the placed panels.
     mx::core::ObserverList<const std::string&> colladaModelRead;
+    // A model has been read and placed (its path), before its view is made: observers read the
+    // photo sets that lie with it and count them in the photos.
+    mx::core::ObserverList<const std::string&, ModelPhotos&> modelPlaced;
     // A model has been read, placed and shown (its path); not for a model that could not be read.
     mx::core::ObserverList<const std::string&> modelOpened;
     // The export has written a Collada model under this (temporary) name, before it takes its

@@ -3,6 +3,7 @@
 #include "collada/EpsgTag.h"
 #include "engine/ov3dx.h"
 #include "models/CoordinateSystemFiles.h"
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/ImageFile.h"
 #include "platform/Paths.h"
@@ -279,11 +280,10 @@ std::string exportModel(const ExportRequest& request, std::string& error)
             fs::remove(writeName, ec);
             return {};
         }
-        fs::rename(writeName, target, ec);
-        if (ec)
+        std::string reason;
+        if (!platform::moveIntoPlace(writeName, target, reason))
         {
-            fs::remove(writeName, ec);
-            error = "The model could not be written to\n" + target;
+            error = "The model could not be written to\n" + reason;
             return {};
         }
     }

@@ -6,7 +6,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
-#include "shell/BackgroundWork.h"
+#include "shell/LongJob.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 
@@ -68,18 +68,43 @@ bool checkZipModel(const std::string& zipPath, const UnzipLimits& limits, std::s
                    std::string& error)
 {
     question.clear();
+    const mx::platform::FileSystemRoom room = mx::platform::fileSystemRoom(archiveFolder(zipPath));
     mx::platform::ZipContents contents;
     std::string why;
-    if (!mx::platform::inspectZip(zipPath, contents, why))
+    if (!mx::platform::inspectZip(zipPath, contents, why, room.blockBytes))
     {
         error = "Can not unzip " + zipPath + "\n" + why;
         return false;
     }
-    const std::uint64_t free = mx::platform::freeSpace(archiveFolder(zipPath));
-    if (contents.unpackedBytes + limits.keepFree_bytes > free)
+    return checkZipContents(zipPath, contents, room, limits, question, error);
+}
+
+bool checkZipContents(const std::string& zipPath, const mx::platform::ZipContents& contents,
+                      const mx::platform::FileSystemRoom& room, const UnzipLimits& limits,
+                      std::string& question, std::string& error)
+{
+    question.clear();
+    const std::string folder = archiveFolder(zipPath);
+    const std::uint64_t entries = contents.files + contents.folders;
+    if (entries > limits.maxEntries)
     {
-        error = "Can not unzip " + zipPath + "\nIt unpacks to " + sizeText(contents.unpackedBytes) +
-                ", but only " + sizeText(free) + " are free in " + archiveFolder(zipPath);
+        error = "Can not unzip " + zipPath + "\nIt holds " + std::to_string(contents.files) + " files and " +
+                std::to_string(contents.folders) + " folders; a model archive holds at most " +
+                std::to_string(limits.maxEntries) + ".";
+        return false;
+    }
+    if (contents.diskBytes + limits.keepFree_bytes > room.freeBytes)
+    {
+        error = "Can not unzip " + zipPath + "\nIt unpacks to " + sizeText(contents.unpackedBytes) + " in " +
+                std::to_string(contents.files) + " files, which take " + sizeText(contents.diskBytes) +
+                " on the disk, but only " + sizeText(room.freeBytes) + " are free in " + folder;
+        return false;
+    }
+    if (entries > room.freeFiles)
+    {
+        error = "Can not unzip " + zipPath + "\nIt holds " + std::to_string(entries) +
+                " files and folders, but only " + std::to_string(room.freeFiles) + " more can be made in " +
+                folder;
         return false;
     }
     if (contents.unpackedBytes > limits.askAbove_bytes)
@@ -113,13 +138,21 @@ std::vector<std::string> unzipModel(const std::string& zipPath, std::string& err
     if (!question.empty() && MyMessageBox(question, "Open the model", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return {};
     std::vector<std::string> models;
-    mx::shell::runInBackground("Unpacking " + mx::platform::fileNameOf(zipPath),
-                               [&](const mx::shell::WorkProgress& progress)
-                               {
-                                   models = unpackZipModel(zipPath, KORVEL_T, error, progress);
-                                   return !models.empty();
-                               });
+    mx::shell::runLongJob({.title = "Unpacking " + mx::platform::fileNameOf(zipPath)},
+                          [&](mx::shell::JobControl& job)
+                          {
+                              models = unpackZipModel(zipPath, KORVEL_T, error,
+                                                      [&job](int percent) { return job.progress(percent); });
+                              return !models.empty();
+                          });
     return models;
+}
+
+std::string archiveNotOpenedCaption(const std::string& zipPath, const std::string& error)
+{
+    if (error.empty())
+        return "No model loaded: " + mx::platform::fileNameOf(zipPath) + " was not unpacked";
+    return "No model loaded: " + error.substr(0, error.find('\n'));
 }
 
 TextureLimit textureLimitFor(int limit_px, double memory_GB, bool intelGpu)

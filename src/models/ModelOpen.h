@@ -4,6 +4,8 @@
 // command's own settings are in models/ModelsState.h.
 
 #include "engine/ov3dx.h"
+#include "platform/SystemInfo.h"
+#include "platform/Zip.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,14 +34,24 @@ struct UnzipLimits
 {
     std::uint64_t askAbove_bytes = 2ull << 30;   // larger archives unpack only when the user agrees
     std::uint64_t keepFree_bytes = 256ull << 20; // left free on the disk after unpacking
+    // Files and folders together: a model with its textures holds hundreds, an archive of more
+    // than this many is no model but a flood of files.
+    std::uint64_t maxEntries = 20000;
 };
 
 // Checks a zipped model before anything is written: false, with error set (text for the user),
-// when the archive is damaged or refused (an entry that would land outside its folder) or when
-// its unpacked size would not leave limits.keepFree_bytes free beside it. question is set (with
-// the size) when the archive unpacks to more than limits.askAbove_bytes, else emptied.
+// when the archive is damaged or refused (an entry that would land outside its folder), holds
+// more than limits.maxEntries files and folders, or would not fit beside it (see
+// checkZipContents). question is set (with the size) when the archive unpacks to more than
+// limits.askAbove_bytes, else emptied.
 bool checkZipModel(const std::string& zipPath, const UnzipLimits& limits, std::string& question,
                    std::string& error);
+// The checks of checkZipModel on what the archive holds (inspected for room.blockBytes) against
+// the room of the file system beside it: the space its files take there in whole blocks, with
+// limits.keepFree_bytes left free, and the files and folders that can still be made there.
+bool checkZipContents(const std::string& zipPath, const mx::platform::ZipContents& contents,
+                      const mx::platform::FileSystemRoom& room, const UnzipLimits& limits,
+                      std::string& question, std::string& error);
 
 // Unpacks a zipped model into a new folder of its own beside the archive ("Unzipped_" and six
 // random characters; never an existing folder or link, never the files of an earlier archive)
@@ -54,6 +66,10 @@ std::vector<std::string> unpackZipModel(const std::string& zipPath, const std::s
 // unpacking on a worker thread with a progress box, records in KORVEL_T.
 std::vector<std::string> unzipModel(const std::string& zipPath, std::string& error,
                                     const UnzipLimits& limits = {});
+// The caption of the main window after an archive was not opened: "No model loaded: " and the
+// first line of error, or, when the user declined (error empty), the archive's name and "was not
+// unpacked".
+std::string archiveNotOpenedCaption(const std::string& zipPath, const std::string& error);
 
 // The texture size limit of an open, as a power-of-two exponent, with the remarks the About box
 // shows. limit_px is the chosen limit (REDUCEJPGSIZE): 11 below 4096, 12 from 4096, 13 from 8192,

@@ -1,6 +1,8 @@
 #include "models/ModelsState.h"
 
 #include "models/ModelEvents.h"
+#include "models/ModelOpen.h"
+#include "models/VertexMarking.h"
 
 std::string PRODUCERNAME = "Modelux64";
 int Ov3d_StatusBar_COLOR = 0x00FF0000; // blue (0x00BBGGRR)
@@ -14,6 +16,12 @@ std::string ModuleType;
 namespace mx::models
 {
 
+UnzipLimits& unzipLimits()
+{
+    static UnzipLimits limits;
+    return limits;
+}
+
 void resetModelsState()
 {
     PRODUCERNAME = "Modelux64";
@@ -25,6 +33,8 @@ void resetModelsState()
     depthTestFlag_ML = pointsFlag_ML = 0;
     ModuleType.clear();
     modelEvents() = {};
+    unzipLimits() = {};
+    resetVertexMarking();
 }
 
 } // namespace mx::models

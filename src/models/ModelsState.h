@@ -16,6 +16,10 @@ extern std::string ModuleType; // [Oskel3D] "ModuleType" as the last open read i
 namespace mx::models
 {
 
+struct UnzipLimits;
+// What the open command lets a zipped model take (program defaults at start).
+UnzipLimits& unzipLimits();
+
 // The settings above as at program start, and no observer joined to the model events.
 void resetModelsState();
 

@@ -11,7 +11,6 @@
 #include "models/ModelOpen.h"
 #include "models/ModelReadReport.h"
 #include "models/ModelsState.h"
-#include "photos/PhotosState.h"
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -26,6 +25,7 @@
 #include "view/ViewState.h"
 #include "view/Viewports.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -84,7 +84,7 @@ void applyTextureLimit()
 // Names, folders, coordinate system (first stage) and offset of the new model. Everything the
 // previous model brought is forgotten first, so a model without a ".prj" never keeps the
 // previous model's coordinate system.
-CsSource beginReading(const std::vector<std::string>& files, const OpenHooks& hooks, OpenResult& result)
+CsSource beginReading(const std::vector<std::string>& files, OpenUi& ui, OpenResult& result)
 {
     mx::shell::beginModel(files);
     const std::string& model = GlobalModelFileName;
@@ -106,11 +106,7 @@ CsSource beginReading(const std::vector<std::string>& files, const OpenHooks& ho
     JPG = mx::platform::changeExtension(model, ".jpg");
 
     std::string problem, borrowed;
-    const auto askForPrj = [&hooks]
-    {
-        if (hooks.askForPrj)
-            hooks.askForPrj();
-    };
+    const auto askForPrj = [&ui] { ui.askForPrj(); };
     const CsSource source =
         readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem, borrowed);
     if (!problem.empty())
@@ -177,9 +173,9 @@ void placeModel(const ModelFormat& format)
 
 // The reading step: the model into the engine, placed, with its decals and photo files. False
 // when the model file is missing (nothing was read; result.error says so).
-bool readModel(const std::vector<std::string>& files, const OpenHooks& hooks, OpenResult& result)
+bool readModel(const std::vector<std::string>& files, OpenUi& ui, OpenResult& result)
 {
-    const CsSource csSource = beginReading(files, hooks, result);
+    const CsSource csSource = beginReading(files, ui, result);
     const std::string model = GlobalModelFileName;
     result.model = model;
 
@@ -190,8 +186,7 @@ bool readModel(const std::vector<std::string>& files, const OpenHooks& hooks, Op
     {
         result.missing = true;
         result.error = "Missing\n" + model;
-        if (hooks.showError)
-            hooks.showError(result.error);
+        ui.showError(result.error);
         return false;
     }
 
@@ -200,8 +195,8 @@ bool readModel(const std::vector<std::string>& files, const OpenHooks& hooks, Op
     fileLoaded = Ov3d_Read(format.readCode, model.c_str(), 1.0);
     result.read = fileLoaded != 0;
     result.error = reportModelRead(model, result.read);
-    if (!result.error.empty() && hooks.showError)
-        hooks.showError(result.error);
+    if (!result.error.empty())
+        ui.showError(result.error);
     if (result.read && format.collada)
         modelEvents().colladaModelRead.notify(model);
 
@@ -227,15 +222,13 @@ bool readModel(const std::vector<std::string>& files, const OpenHooks& hooks, Op
     if (result.read)
     {
         mx::view::readCameraData();
-        if (hooks.locationsOff)
-            hooks.locationsOff();
+        ui.locationsOff();
     }
     Ov3d_WriteFlag(OV3D_FLAG_READ_292, 0);
     Ov3d_WriteFlag(OV3D_FLAG_READ_305, 0);
-    if (hooks.showProgress)
-        hooks.showProgress(result.caption);
+    ui.showProgress(result.caption);
     dressView();
-    readPhotoCompanions(model);
+    modelEvents().modelPlaced.notify(model, result.photos);
     return true;
 }
 
@@ -253,16 +246,17 @@ void openLogForModuleType()
 // The photo counts in the caption and the help line.
 void showPhotoCounts(OpenResult& result)
 {
-    if (DezeOblique != 0)
+    const ModelPhotos& photos = result.photos;
+    if (photos.oblique != 0)
     {
-        result.caption += "  " + std::to_string(DezeOblique) + " OBLIQUE IMAGES";
-        if (DezeFacades != 0)
-            result.caption += "  " + std::to_string(DezeFacades) + " FACADE IMAGES";
+        result.caption += "  " + std::to_string(photos.oblique) + " OBLIQUE IMAGES";
+        if (photos.facades != 0)
+            result.caption += "  " + std::to_string(photos.facades) + " FACADE IMAGES";
         INDOOR = false;
     }
-    else if (DezeOPK != 0)
+    else if (photos.dronePositions != 0)
     {
-        result.caption += "  " + std::to_string(DezeOPK) + " INDOOR IMAGES";
+        result.caption += "  " + std::to_string(photos.dronePositions) + " INDOOR IMAGES";
         INDOOR = true;
         result.indoorPhotos = true;
         Ov3d_WriteFlag(OV3D_FLAG_BACK_FACES_HIDDEN, 1);
@@ -274,11 +268,11 @@ void showPhotoCounts(OpenResult& result)
 }
 
 // The further chosen files join the scene through the add command.
-void addFurtherFiles(const OpenHooks& hooks, OpenResult& result)
+void addFurtherFiles(OpenUi& ui, OpenResult& result)
 {
-    if (INPUTFILES.size() <= 1 || !hooks.addModels)
+    if (INPUTFILES.size() <= 1)
         return;
-    hooks.addModels({INPUTFILES.begin() + 1, INPUTFILES.end()});
+    ui.addModels({INPUTFILES.begin() + 1, INPUTFILES.end()});
     int layers = 0, faces = 0;
     const int vertices = GetTotalVertices(layers, faces);
     result.caption = totalsCaption(vertices, faces, layers);
@@ -286,7 +280,7 @@ void addFurtherFiles(const OpenHooks& hooks, OpenResult& result)
 
 // After the reading step, whether or not a model was read: the log, the view of the whole
 // model, the caption, the further files and the home view.
-void finishOpen(const OpenHooks& hooks, OpenResult& result)
+void finishOpen(OpenUi& ui, OpenResult& result)
 {
     openLogForModuleType();
     result.objModel = mx::platform::toLowerAscii(fs::path(INPUTFILENAME).extension().string()) == ".obj";
@@ -294,15 +288,14 @@ void finishOpen(const OpenHooks& hooks, OpenResult& result)
     Ov3d_WriteFlag(OV3D_FLAG_SHOW_BILLBOARDS, 1);
     Ov3d_WriteFlag(OV3D_FLAG_SHOW_SPHERES, 1);
 
-    if (hooks.fullView)
-        hooks.fullView();
+    ui.fullView();
     mx::view::readCameraData();
 
     trace(result.caption + " \n" + extentTrace(NL, NV, NF, OriginalModelMinMax));
     showPhotoCounts(result);
     ElapsedRead = (clockNow_ms() - StartRead) / 1000.0;
     result.caption += readTimeCaption(ElapsedRead);
-    addFurtherFiles(hooks, result);
+    addFurtherFiles(ui, result);
 
     Ov3d_Sphere_Marker_Delete_All();
     CENTERSPHEREVISIBLE = false;
@@ -314,8 +307,12 @@ void finishOpen(const OpenHooks& hooks, OpenResult& result)
     {
         std::string hullError;
         ConvexHullCenterPoint = mx::view::footprintCentre(hulls.front(), hullError);
+        // A footprint that cannot be read is told with the open's result; the model stays open.
         if (!ConvexHullCenterPoint)
-            trace("  -> " + hullError + "\n");
+        {
+            std::replace(hullError.begin(), hullError.end(), '\n', ' ');
+            note(hullError);
+        }
     }
     SSetTextOv3W(readyText(TSImportedFiles.size(), openNotes()));
     SaveViewport(mx::platform::folderOf(GlobalModelFileName) + "Home.vpt");
@@ -331,20 +328,19 @@ void prepareOpen()
     TSImportedFiles.clear();
     Ov3d_Clear();
     SCALE = 1.0;
-    forgetPhotoLists();
     modelEvents().sceneCleared.notify();
     prepareRoamingCamera();
     applyTextureLimit();
 }
 
-OpenResult openModel(const std::vector<std::string>& files, const OpenHooks& hooks)
+OpenResult openModel(const std::vector<std::string>& files, OpenUi& ui)
 {
     OpenResult result;
     INPUTFILENAME.clear();
     if (!dllOpen || files.empty())
         return result;
-    readModel(files, hooks, result);
-    finishOpen(hooks, result);
+    readModel(files, ui, result);
+    finishOpen(ui, result);
     if (result.read)
         modelEvents().modelOpened.notify(result.model);
     return result;

@@ -7,6 +7,7 @@
 #include "panels/MountingDrawing.h"
 #include "panels/PanelLabels.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
@@ -51,13 +52,10 @@ double alongRow_mm(const PANEL& p)
     return p.Landscape ? p.Length : p.Width;
 }
 
+// The customer's name on one line: line ends become blanks, other control characters go.
 std::string oneLine(const std::string& text)
 {
-    std::string line = mx::platform::trim(text);
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return line;
+    return mx::platform::trim(mx::platform::withoutControlCharacters(text));
 }
 
 } // namespace

@@ -64,13 +64,11 @@ std::string F(int decimals, double v)
     return format("%.*f", decimals, v);
 }
 
-// Text as XML character data.
+// Text as XML character data: markup escaped, control characters (which no XML may hold, and
+// which made the page unreadable) left out.
 std::string escapeText(const std::string& text)
 {
-    std::string out;
-    for (const char c : text)
-        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-    return out;
+    return mx::platform::escapeMarkup(text, "&apos;");
 }
 
 size_t utf8Length(const std::string& text)

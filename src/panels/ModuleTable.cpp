@@ -6,19 +6,20 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 namespace mx::panels
 {
-
-std::optional<FileStamp> g_moduleTableStamp;
 
 namespace
 {
@@ -29,24 +30,60 @@ bool isMissing(const std::string& cell)
     return t.empty() || t == "-" || t == "?" || t == "??";
 }
 
-int safeInt(const std::string& cell, int fallback)
+// One number column of the table: what it means and the values a module can have there.
+struct Column
 {
-    if (isMissing(cell))
-        return fallback;
-    const std::string t = platform::trim(cell);
-    int value = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size() ? value : fallback;
-}
+    const char* name;
+    const char* unit;
+    double lowest, highest;
+    bool aboveLowest; // the lowest value itself is not allowed
+};
+const Column kColumns[11] = {
+    {"length", "mm", 200, 5000, false},
+    {"width", "mm", 200, 5000, false},
+    {"thickness", "mm", 1, 200, false},
+    {"weight", "kg", 0, 200, true},
+    {"power", "W", 0, 2000, true},
+    {"efficiency", "%", 0, 100, true},
+    {"power at NOCT", "W", 0, 2000, true},
+    {"temperature coefficient",
+     "%/\xC2\xB0"
+     "C",
+     -2, 0, false},
+    {"NOCT",
+     "\xC2\xB0"
+     "C",
+     20, 80, false},
+    {"bifacial factor", "%", 0, 100, false},
+    {"annual degradation", "% per year", 0, 5, false},
+};
 
-double safeFloat(const std::string& cell, double fallback)
+// The value of a number cell: its column's default when missing, else the number when it is one
+// and fits the column. nullopt, with problem set, otherwise.
+std::optional<double> cellValue(const std::string& cell, const Column& column, double fallback,
+                                std::string& problem)
 {
     if (isMissing(cell))
         return fallback;
     const std::string t = platform::trim(cell);
     double value = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size() ? value : fallback;
+    const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(begin, t.data() + t.size(), value);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(value))
+    {
+        problem = std::string(column.name) + " \"" + t + "\" is not a number";
+        return std::nullopt;
+    }
+    if (value < column.lowest || value > column.highest || (column.aboveLowest && value == column.lowest))
+    {
+        problem = column.aboveLowest
+                      ? platform::format("%s %s %s is out of range (above %g, up to %g %s)", column.name,
+                                         t.c_str(), column.unit, column.lowest, column.highest, column.unit)
+                      : platform::format("%s %s %s is out of range (%g to %g %s)", column.name, t.c_str(),
+                                         column.unit, column.lowest, column.highest, column.unit);
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace
@@ -109,18 +146,48 @@ std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& 
         problem = "no module type";
         return std::nullopt;
     }
+    if (platform::hasControlCharacters(m.type))
+    {
+        problem = "the module type holds control characters";
+        return std::nullopt;
+    }
+    if (m.type.size() > kMaxModuleType_bytes)
+    {
+        problem = platform::format("the module type has %zu characters, at most %zu fit", m.type.size(),
+                                   kMaxModuleType_bytes);
+        return std::nullopt;
+    }
     const ModuleSpec d;
-    m.Length = safeInt(cells[1], d.Length);
-    m.Width = safeInt(cells[2], d.Width);
-    m.Thickness = safeInt(cells[3], d.Thickness);
-    m.Weight_kg = safeFloat(cells[4], d.Weight_kg);
-    m.PanelPowerratingKW = safeFloat(cells[5], d.PanelPowerratingKW * 1000.0) / 1000.0;
-    m.Efficiency = safeFloat(cells[6], d.Efficiency);
-    m.MaxPowerNOCT_W = safeFloat(cells[7], d.MaxPowerNOCT_W);
-    m.TempCoeff_Pmax_PercentPercent = safeFloat(cells[8], d.TempCoeff_Pmax_PercentPercent);
-    m.NOCT_C = safeFloat(cells[9], d.NOCT_C);
-    m.BifacialFactor_Percent = safeFloat(cells[10], d.BifacialFactor_Percent);
-    m.AnnualDegradation = safeFloat(cells[11], d.AnnualDegradation);
+    const double defaults[11] = {double(d.Length),
+                                 double(d.Width),
+                                 double(d.Thickness),
+                                 d.Weight_kg,
+                                 d.PanelPowerratingKW * 1000.0,
+                                 d.Efficiency,
+                                 d.MaxPowerNOCT_W,
+                                 d.TempCoeff_Pmax_PercentPercent,
+                                 d.NOCT_C,
+                                 d.BifacialFactor_Percent,
+                                 d.AnnualDegradation};
+    double values[11];
+    for (size_t i = 0; i < 11; ++i)
+    {
+        const std::optional<double> v = cellValue(cells[i + 1], kColumns[i], defaults[i], problem);
+        if (!v)
+            return std::nullopt;
+        values[i] = *v;
+    }
+    m.Length = static_cast<int>(std::lround(values[0]));
+    m.Width = static_cast<int>(std::lround(values[1]));
+    m.Thickness = static_cast<int>(std::lround(values[2]));
+    m.Weight_kg = values[3];
+    m.PanelPowerratingKW = values[4] / 1000.0;
+    m.Efficiency = values[5];
+    m.MaxPowerNOCT_W = values[6];
+    m.TempCoeff_Pmax_PercentPercent = values[7];
+    m.NOCT_C = values[8];
+    m.BifacialFactor_Percent = values[9];
+    m.AnnualDegradation = values[10];
     return m;
 }
 
@@ -133,9 +200,24 @@ ModuleList parseModuleTable(const std::vector<std::string>& lines)
             continue;
         std::string problem;
         if (auto module = parseModuleLine(lines[i], problem))
+        {
             list.modules.push_back(std::move(*module));
-        else
-            list.problems.push_back("line " + std::to_string(i + 1) + ": " + problem);
+            continue;
+        }
+        // The line is named by its number and, where it has one, its module type.
+        std::vector<std::string> cells;
+        std::string ignored;
+        splitModuleLine(lines[i], cells, ignored);
+        std::string type = cells.empty() ? std::string() : platform::withoutControlCharacters(cells[0]);
+        if (type.size() > 60)
+        {
+            size_t cut = 60;
+            while (cut > 0 && (static_cast<unsigned char>(type[cut]) & 0xC0) == 0x80)
+                --cut; // never inside a character
+            type = type.substr(0, cut) + "...";
+        }
+        list.problems.push_back("line " + std::to_string(i + 1) + (type.empty() ? "" : " (" + type + ")") +
+                                ": " + problem);
     }
     return list;
 }
@@ -200,6 +282,36 @@ std::string locateModuleTable(const std::vector<std::string>& folders)
         if (!found.empty() && platform::isExistingFile(found))
             return found;
     }
+    // Then the folders below the last one (the program's), nearest first. Links are not followed
+    // and the walk is bounded, so a program placed high in a large tree still starts at once.
+    if (folders.empty() || folders.back().empty())
+        return {};
+    std::vector<std::filesystem::path> level{std::filesystem::path(folders.back())};
+    int visited = 0;
+    for (int depth = 0; depth < kModuleTableSearchDepth && !level.empty(); ++depth)
+    {
+        std::vector<std::filesystem::path> below;
+        for (const std::filesystem::path& folder : level)
+        {
+            std::error_code ec;
+            std::vector<std::filesystem::path> children;
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_directory(ec) && !it->is_symlink(ec))
+                    children.push_back(it->path());
+            std::sort(children.begin(), children.end());
+            for (const std::filesystem::path& child : children)
+            {
+                if (++visited > kModuleTableSearchFolders)
+                    return {};
+                const std::string found =
+                    platform::resolvePathNoCase(platform::withTrailingSlash(child.string()) + "Panels.csv");
+                if (!found.empty() && platform::isExistingFile(found))
+                    return found;
+                below.push_back(child);
+            }
+        }
+        level = std::move(below);
+    }
     return {};
 }
 
@@ -217,9 +329,38 @@ std::optional<FileStamp> fileStampOf(const std::string& path)
                   std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count())};
 }
 
-ModuleList loadedModules()
+std::vector<std::string> moduleTableFolders()
 {
-    return parseModuleTable(g_panelSpecs);
+    return {KORVEL_, ROZ_Path.empty() ? platform::executableFolder() : ROZ_Path};
+}
+
+std::string moduleTableHelp(const std::vector<std::string>& folders)
+{
+    std::string text = "The module table is looked for as";
+    for (const std::string& folder : folders)
+        if (!folder.empty())
+            text += "\n    " + platform::withTrailingSlash(folder) + "Panels.csv";
+    if (!folders.empty() && !folders.back().empty())
+        text += "\nand in the folders below " + platform::withTrailingSlash(folders.back()) + ".";
+    text += "\nIt is a text file: a header line, then one module per line with 12 comma-separated columns:\n"
+            "type (at most 29 characters; quoted when it holds a comma), length [mm], width [mm], "
+            "thickness [mm], weight [kg], power [W], efficiency [%], power at NOCT [W], temperature "
+            "coefficient of Pmax [%/\xC2\xB0"
+            "C], NOCT [\xC2\xB0"
+            "C], bifacial factor [%], annual "
+            "degradation [% per year].";
+    return text;
+}
+
+LoadedModuleTable& loadedModuleTable()
+{
+    static LoadedModuleTable table;
+    return table;
+}
+
+const ModuleList& loadedModules()
+{
+    return loadedModuleTable().list;
 }
 
 } // namespace mx::panels
@@ -229,33 +370,37 @@ bool InitializePanels()
     using namespace mx::panels;
     if (ModuleType.empty() && KORVELINI)
         ModuleType = KORVELINI->ReadString("Oskel3D", "ModuleType", "");
+    LoadedModuleTable& table = loadedModuleTable();
     if (GlobalPanelsCSV.empty() || !mx::platform::isExistingFile(GlobalPanelsCSV))
     {
-        const std::string exeFolder = ROZ_Path.empty() ? mx::platform::executableFolder() : ROZ_Path;
-        GlobalPanelsCSV = locateModuleTable({exeFolder, KORVEL_});
-        g_moduleTableStamp.reset();
+        GlobalPanelsCSV = locateModuleTable(moduleTableFolders());
+        table.stamp.reset();
     }
     if (GlobalPanelsCSV.empty())
     {
         g_panelSpecs.clear();
         g_specCount = 0;
-        ShowMessage("No Panels.csv found");
+        table.list = {};
+        ShowMessage("No Panels.csv found.\n" + moduleTableHelp(moduleTableFolders()));
         return false;
     }
-    if (g_moduleTableStamp && g_moduleTableStamp == fileStampOf(GlobalPanelsCSV))
+    if (table.stamp && table.stamp == fileStampOf(GlobalPanelsCSV))
         return true;
     if (LoadPanelModules(GlobalPanelsCSV) == 0)
     {
-        ShowMessage("ERROR: Could not load the panel modules");
+        ShowMessage("ERROR: Could not load the panel modules from " + GlobalPanelsCSV + "\n" +
+                    moduleTableHelp(moduleTableFolders()));
         return true;
     }
-    const ModuleList list = loadedModules();
+    const ModuleList& list = loadedModules();
     if (!list.problems.empty())
     {
-        std::string text = "Panels.csv: " + std::to_string(list.problems.size()) +
+        std::string text = GlobalPanelsCSV + ": " + std::to_string(list.problems.size()) +
                            " line(s) are not modules and are left out:";
         for (size_t i = 0; i < list.problems.size() && i < 10; ++i)
             text += "\n" + list.problems[i];
+        if (list.problems.size() > 10)
+            text += "\n...";
         ShowMessage(text);
     }
     return true;
@@ -264,23 +409,40 @@ bool InitializePanels()
 int LoadPanelModules(const std::string& csvPath)
 {
     using namespace mx::panels;
-    g_moduleTableStamp = fileStampOf(csvPath);
-    g_panelSpecs = mx::platform::readTextLines(csvPath);
+    LoadedModuleTable& table = loadedModuleTable();
+    table = {};
+    table.stamp = fileStampOf(csvPath);
+    mx::platform::BoundedLines read;
+    const bool opened = mx::platform::readBoundedLines(csvPath, kMaxModuleLine_bytes, kMaxModules + 1, read);
+    g_panelSpecs.clear();
+    for (std::string& line : read.lines)
+        g_panelSpecs.push_back(mx::platform::windowsTextToUtf8(line));
     g_specCount = std::max(0, static_cast<int>(g_panelSpecs.size()) - 1);
+    table.list = parseModuleTable(g_panelSpecs);
+    // A line refused for its length reads as blank above; it is named here instead.
+    std::vector<std::string> refused;
+    for (const size_t line : read.tooLong)
+        refused.push_back(
+            mx::platform::format("line %zu: longer than %zu characters", line, kMaxModuleLine_bytes));
+    if (read.moreLines)
+        refused.push_back(mx::platform::format("lines after line %zu: the table holds more than %zu modules",
+                                               kMaxModules + 1, kMaxModules));
+    table.list.problems.insert(table.list.problems.begin(), refused.begin(), refused.end());
+    const bool loaded = opened && table.stamp;
     if (SunGlobalLogfile)
     {
-        if (!g_moduleTableStamp)
+        if (!loaded)
             std::fprintf(SunGlobalLogfile, "ERROR: Failed to load panel specs from %s\n", csvPath.c_str());
         else
             std::fprintf(SunGlobalLogfile, "Loaded %d panel modules from %s\n", g_specCount, csvPath.c_str());
     }
-    return g_moduleTableStamp ? g_specCount : 0;
+    return loaded ? g_specCount : 0;
 }
 
 bool AddPanelSpecsFromCSV(PANEL& panel, const std::string& moduleType)
 {
     using namespace mx::panels;
-    const ModuleList list = loadedModules();
+    const ModuleList& list = loadedModules();
     const int index = findModule(list.modules, moduleType);
     if (index < 0 || !applyModule(panel, list.modules[static_cast<size_t>(index)]))
         return false;

@@ -3,8 +3,11 @@
 // separated by commas (a cell may be quoted; a doubled quote inside stands for one): type,
 // length, width, thickness [mm], weight [kg], power [W], efficiency [%], power at NOCT [W],
 // temperature coefficient [%/°C], NOCT [°C], bifacial factor [%], degradation [% per year].
-// It is looked for beside the executable, then in the user's data folder ("Korvel_/"), and read
-// again whenever the file changes.
+// It is looked for in the user's data folder ("Korvel_/"), where the user's own table lies, then
+// beside the executable, where the program's own table ships, and read again whenever the file
+// changes. It is read in a stream within bounds: a line of more than kMaxModuleLine_bytes, or
+// lines past kMaxModules modules, are refused with a message, and so is a line whose values do
+// not fit their meaning.
 
 #include "core/PanelStruct.h"
 
@@ -26,22 +29,33 @@ struct ModuleSpec
            AnnualDegradation = 0.4;
 };
 
+// The bounds of a table: the longest line read [bytes] and the most module lines.
+constexpr size_t kMaxModuleLine_bytes = 1000;
+constexpr size_t kMaxModules = 1000;
+// The longest module type a panel record holds [bytes].
+constexpr size_t kMaxModuleType_bytes = 29;
+
 // The cells of a line: split at commas outside quotes, each trimmed, quotes removed. False, with
 // problem set, for a quote that is never closed.
 bool splitModuleLine(const std::string& line, std::vector<std::string>& cells, std::string& problem);
 
-// The module of a line; nullopt, with problem set, for a line that is not a module (fewer than 12
-// cells, no type, an unclosed quote). A missing cell ("", "-", "?", "??") or one that is no
-// number takes its column's default.
+// The module of a line; nullopt, with problem set (naming the value and its allowed range), for
+// a line that is not a module: fewer than 12 cells, an unclosed quote, no module type, a type of
+// more than 29 bytes or with control characters, or a value that is no number or lies outside
+// what its column can mean (a length of 0, a negative power, "nan"). A missing cell ("", "-",
+// "?", "??") takes its column's default.
 std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& problem);
 
 struct ModuleList
 {
     std::vector<ModuleSpec> modules;   // in file order
-    std::vector<std::string> problems; // "line 4: ..." for every line left out
+    std::vector<std::string> problems; // "line 4 (type): ..." for every line left out
 };
 // The modules of the table's lines (the first line is the header; blank lines are ignored).
 ModuleList parseModuleTable(const std::vector<std::string>& lines);
+
+// Where the table is looked for and what its columns are, for the user who has none.
+std::string moduleTableHelp(const std::vector<std::string>& folders);
 
 // The index of the module for type: the first whose type equals it (trimmed, without regard to
 // case); failing that, the first whose type contains it or is contained in it. -1 when none or
@@ -55,8 +69,15 @@ std::string modulePictureName(const std::string& type);
 // TextureName; the Name is emptied. False, panel unchanged, when a text does not fit.
 bool applyModule(PANEL& panel, const ModuleSpec& module);
 
-// The places searched, in order: folder + "Panels.csv" for each folder given.
+// The places searched, in order: folder + "Panels.csv" for each folder given, then the folders
+// below the last one given, level by level and by name (at most kModuleTableSearchDepth levels
+// and kModuleTableSearchFolders folders; links are not followed). The name is matched without
+// regard to case. Empty when none holds a table.
+constexpr int kModuleTableSearchDepth = 4;
+constexpr int kModuleTableSearchFolders = 2000;
 std::string locateModuleTable(const std::vector<std::string>& folders);
+// The folders searched for the table, in order: the user's data folder, then the program's.
+std::vector<std::string> moduleTableFolders();
 
 // The size and modification time of a file, to notice a change; nullopt when it is missing.
 struct FileStamp
@@ -67,20 +88,26 @@ struct FileStamp
 };
 std::optional<FileStamp> fileStampOf(const std::string& path);
 
-// The loaded table's file stamp (set by LoadPanelModules).
-extern std::optional<FileStamp> g_moduleTableStamp;
+// The table as last loaded: its file stamp, its modules and the lines left out (set by
+// LoadPanelModules, emptied by resetPanelsState).
+struct LoadedModuleTable
+{
+    std::optional<FileStamp> stamp;
+    ModuleList list;
+};
+LoadedModuleTable& loadedModuleTable();
 
-// The modules of the loaded table (g_panelSpecs).
-ModuleList loadedModules();
+// The modules of the loaded table.
+const ModuleList& loadedModules();
 
 } // namespace mx::panels
 
 // Finds the module table (unless the one found earlier still exists) and reads it when it is new
-// or has changed. Shows "No Panels.csv found" when there is none and returns false; shows the
-// lines it left out when it read the table.
+// or has changed. Shows "No Panels.csv found" with the places searched and the columns when there
+// is none and returns false; shows the lines it left out, each named, when it read the table.
 bool InitializePanels();
-// Reads the table's lines into g_panelSpecs; returns the number of module lines (line count - 1),
-// 0 when the file cannot be read or holds only its header.
+// Reads the table's lines (within bounds) into g_panelSpecs and its modules; returns the number of
+// module lines read (line count - 1), 0 when the file cannot be read or holds only its header.
 int LoadPanelModules(const std::string& csvPath);
 // Fills panel's module data from the table's module for moduleType. False, panel unchanged,
 // when no module matches.

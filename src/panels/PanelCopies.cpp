@@ -12,11 +12,13 @@
 #include "panels/PanelOverlays.h"
 #include "panels/PanelRecords.h"
 #include "panels/PanelsState.h"
+#include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace
 {
@@ -66,6 +68,7 @@ std::string duplicateName(const PANEL& source)
         if (name.find('/') != std::string::npos)
             highest = std::max(highest, leadingNumber(name));
     }
+    highest = std::max(highest, collada::highestPanelFileNumber(PANELSFOLDER));
     const long group = (leadingNumber(GetGroup(source)) + 555) % 988 + 1;
     return std::to_string(highest + 1) + "/" + std::to_string(group);
 }
@@ -101,9 +104,16 @@ DuplicateResult duplicatePanel(int source, const TGIS_Point3D& target)
     copy.Active = true;
     std::string error;
     const TGIS_Point3D from = copy.CenterPoint;
+    // The copy's file is new: its name is taken exclusively, so no other file is ever replaced.
+    if (!platform::createAtomically(file, "", error))
+    {
+        result.messages.push_back(error);
+        return result;
+    }
     if (!UpdatePanelCornersAfterTranslation(target.X - from.X, target.Y - from.Y, target.Z - from.Z, copy,
                                             error))
     {
+        std::remove(file.c_str());
         result.messages.push_back(error);
         return result;
     }

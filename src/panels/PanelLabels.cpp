@@ -3,6 +3,7 @@
 #include "core/FixedText.h"
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
+#include "models/LayerTable.h"
 #include "panels/ConstructionGroups.h"
 #include "panels/PanelOverlays.h"
 #include "panels/PanelsState.h"
@@ -66,6 +67,11 @@ void setLabelTickObserver(std::function<void(bool shown)> observer)
     tickObserver() = std::move(observer);
 }
 
+bool labelTickObserverSet()
+{
+    return static_cast<bool>(tickObserver());
+}
+
 } // namespace mx::panels
 
 void AddNamesToPanels(int ma)
@@ -98,6 +104,10 @@ void AddNamesToPanels(int ma)
 
 void ShowHideroofplanes(int flag)
 {
+    // Roof planes digitized since the model was opened are in the scene but not yet in the
+    // table: it is read afresh.
+    int faces = 0;
+    GetTotalVertices(NL, faces);
     for (int i = 0; i < NL && i < kMaxLayers; ++i)
     {
         const std::string layer = mx::core::fieldText(layerName[i], kLayerNameSize);

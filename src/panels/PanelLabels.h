@@ -13,8 +13,8 @@
 // billboards and markers stay.
 void AddNamesToPanels(int ma);
 
-// Shows (1) or hides (0) the engine layers whose names contain "_roof_polygon_geometry", as the
-// layer table was last read, and draws the scene.
+// Shows (1) or hides (0) the engine layers whose names contain "_roof_polygon_geometry" (the layer
+// table read afresh, so roof planes added since the model opened count), and draws the scene.
 void ShowHideroofplanes(int flag);
 
 namespace mx::panels
@@ -41,5 +41,7 @@ LabelColour labelColourFor(char letter, const std::vector<char>& letters);
 // Called with the new state whenever AddNamesToPanels ticks or unticks "Show labels" (the main
 // window points it at its menu item); empty: nobody is told.
 void setLabelTickObserver(std::function<void(bool shown)> observer);
+// Whether an observer is set (a test of the assembled program checks it).
+bool labelTickObserverSet();
 
 } // namespace mx::panels

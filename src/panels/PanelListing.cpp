@@ -7,6 +7,7 @@
 #include "core/PanelStore.h"
 #include "panels/PanelNames.h"
 #include "platform/AtomicWrite.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -42,9 +43,12 @@ const char* roofOf(const PANEL& p)
 std::string panelListLine(const PANEL& p, const std::string& layer)
 {
     const std::string shownLayer = platform::trim(layer).empty() ? "(MISSING)" : layer;
-    return field(p.ModuleType, sizeof p.ModuleType) + "," + shownLayer + "," + field(p.Name, sizeof p.Name) +
-           "," + field(p.Filename, sizeof p.Filename) + "," +
-           platform::format("%d,%c,", p.Row, groupingOf(p)) + field(p.TextureName, sizeof p.TextureName) +
+    // The texts come from panel files, maybe received ones: a comma or a line end in them is
+    // quoted, a control character left out, so every line keeps its 16 columns.
+    const auto text = [](const char* value, size_t size) { return platform::csvField(field(value, size)); };
+    return text(p.ModuleType, sizeof p.ModuleType) + "," + platform::csvField(shownLayer) + "," +
+           text(p.Name, sizeof p.Name) + "," + text(p.Filename, sizeof p.Filename) + "," +
+           platform::format("%d,%c,", p.Row, groupingOf(p)) + text(p.TextureName, sizeof p.TextureName) +
            platform::format(",%d,%d,%d,%d,%s,%.6f,%.6f,%.6f,%.6f", p.Length, p.Width,
                             static_cast<int>(p.DTilt), static_cast<int>(p.DAzimuth), roofOf(p),
                             p.PanelPowerratingKW, p.CenterPoint.X, p.CenterPoint.Y, p.CenterPoint.Z);

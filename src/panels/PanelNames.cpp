@@ -1,5 +1,6 @@
 #include "panels/PanelNames.h"
 
+#include "collada/PanelFiles.h"
 #include "core/FixedText.h"
 #include "core/PanelStore.h"
 #include "models/LayerTable.h"
@@ -82,6 +83,9 @@ std::string GetNewPanelname()
         if (digits > 0)
             largest = std::max(largest, number);
     }
+    // Files of panels of earlier sessions, or of another program on the same model, keep their
+    // numbers: a new panel's file never takes one of their names.
+    largest = std::max(largest, mx::collada::highestPanelFileNumber(PANELSFOLDER));
     const int group = std::clamp(GlobalPanelGroup, 1, 990);
     return std::to_string(largest + 1) + "/" + std::to_string(group);
 }

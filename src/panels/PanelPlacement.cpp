@@ -91,27 +91,38 @@ bool buildFiles(const PlacementRequest& request, int first,
     return true;
 }
 
-// Writes every file under a temporary name, then renames them all; on a failure no new file is
-// left behind.
+// Takes every new file's name exclusively, writes each under a temporary name, then renames them
+// all onto their names; on a failure no new file is left behind, and a file that existed before
+// (an earlier session's, another program's) is never replaced.
 bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
                 std::vector<std::string>& written, std::string& error)
 {
+    std::vector<std::string> reserved;
+    for (const auto& [path, text] : texts)
+    {
+        if (!platform::createAtomically(path, "", error))
+        {
+            removeFiles(reserved);
+            return false;
+        }
+        reserved.push_back(path);
+    }
     std::vector<std::string> staged;
     for (const auto& [path, text] : texts)
     {
         if (!platform::writeAtomically(path + ".new", text, error))
         {
             removeFiles(staged);
+            removeFiles(reserved);
             return false;
         }
         staged.push_back(path + ".new");
     }
     for (size_t k = 0; k < texts.size(); ++k)
     {
-        if (std::rename(staged[k].c_str(), texts[k].first.c_str()) != 0)
+        if (!platform::moveIntoPlace(staged[k], texts[k].first, error))
         {
-            error = "Can not write " + texts[k].first;
-            removeFiles(written);
+            removeFiles(reserved);
             removeFiles(std::vector<std::string>(staged.begin() + static_cast<long>(k), staged.end()));
             written.clear();
             return false;

@@ -1,6 +1,7 @@
 #include "panels/PanelsState.h"
 
 #include "panels/ModuleTable.h"
+#include "panels/PanelLabels.h"
 
 int GlobalPanelGroup = 0;
 float GlobalRowsGap = 0;
@@ -33,6 +34,7 @@ PanelOverlays& panelOverlays()
 
 void resetPanelsState()
 {
+    setLabelTickObserver({});
     GlobalPanelGroup = 0;
     GlobalRowsGap = 0;
     GlobalRowpairing = 0;
@@ -44,7 +46,7 @@ void resetPanelsState()
     g_specCount = 0;
     for (CONSTRUCTION_GROUP& g : groups)
         g = CONSTRUCTION_GROUP{};
-    g_moduleTableStamp.reset();
+    loadedModuleTable() = {};
     PanelOrGroup = 0;
     GlobalSelectedPanelIndex = -1;
     GlobalNeighbourPanelCenter = TGIS_Point3D{};

@@ -1,13 +1,34 @@
 #pragma once
-// The photo subsystem's counts of the open model; the model-open command sets them to 0 and
-// the photo loading fills them. (The drone photo list and the oblique count are model state,
-// shell/ModelState.h, because the File menu reads them.)
+// The photo library's state: the photo lists and counts of the open model (the oblique footprint
+// list, the drone photo positions, the facade records) and the points the photo look-ups work
+// on. The model-open command forgets them before a model is read and the photo reading fills
+// them (photos/PhotoCompanions.h). Only the user-interface thread touches it.
 
 #include "core/PanelStruct.h"
 
-extern int DezeFacades;        // facade photo records of the open model
-extern int DezeSlantorExtents; // footprint files in use
+#include <set>
+#include <string>
 
+// ---- Oblique photos ----------------------------------------------------------------------------
+extern std::string SLANTORSLANTORTXT; // model folder + "SlantorSlantor.txt": the footprint list
+extern int DezeOblique;               // oblique photos of the open model
+extern int DezeSlantorExtents;        // footprint files in use
+
+// ---- Drone photos ------------------------------------------------------------------------------
+extern std::string OPKfile; // drone photo positions: "SLANTORS/" + model name + ".OPK"
+extern std::string DIR_OPK; // folder of the drone photos, ending with "/"
+extern int DezeOPK;         // drone photo positions in TSOPK; 0 when the model has none
+// Drone photo list: sorted without regard to case, duplicates ignored.
+struct TSOPKLess
+{
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+extern std::set<std::string, TSOPKLess> TSOPK;
+
+// ---- Facade photos -----------------------------------------------------------------------------
+extern int DezeFacades; // facade photo records of the open model
+
+// ---- Look-ups ----------------------------------------------------------------------------------
 // The point whose photos are sought (project coordinates, M = 0); the photo windows read it.
 extern TGIS_Point3D ForOBLIpoint;
 // The picked facade line (project coordinates) the photo window shows its photo for.
@@ -16,7 +37,7 @@ extern double Facade1X, Facade1Y, Facade1Z, Facade2X, Facade2Y, Facade2Z;
 namespace mx::photos
 {
 
-// The counts above as at program start.
+// The state above as at program start.
 void resetPhotosState();
 
 } // namespace mx::photos

@@ -8,6 +8,7 @@
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
@@ -185,7 +186,7 @@ std::string terrainHeightText(float elevation_m)
 // The request settings both elevation services share: the agent text, the CA file and the
 // elevation time-outs; bypassCaches asks for a fresh answer.
 static platform::HttpOptions elevationRequest(const WebServices& services, const char* agent,
-                                              bool bypassCaches)
+                                              bool bypassCaches, const RequestProgress& progress)
 {
     platform::HttpOptions options;
     options.userAgent = agent;
@@ -193,13 +194,17 @@ static platform::HttpOptions elevationRequest(const WebServices& services, const
     options.connectTimeout_ms = services.connectTimeout_ms;
     options.stallTimeout_ms = services.elevationTimeout_ms;
     options.totalTimeout_ms = services.elevationTimeout_ms;
+    options.maxBytes = services.elevationMaxBytes;
     options.bypassCaches = bypassCaches;
+    if (progress)
+        options.progress = [progress](long long, long long) { return progress(0); };
     return options;
 }
 
-double terrainElevation(const WebServices& services, double latitude, double longitude)
+double terrainElevation(const WebServices& services, double latitude, double longitude,
+                        const RequestProgress& progress)
 {
-    const platform::HttpOptions options = elevationRequest(services, "TerrainQuery/1.0", false);
+    const platform::HttpOptions options = elevationRequest(services, "TerrainQuery/1.0", false, progress);
     std::string reply;
     const platform::HttpResult r = platform::httpGet(
         terrainElevationUrl(services.terrainElevationBase, latitude, longitude), reply, options);
@@ -209,14 +214,18 @@ double terrainElevation(const WebServices& services, double latitude, double lon
     return terrainElevationFromReply(std::string_view(reply).substr(0, kTerrainReplyLimit));
 }
 
-WebElevation webElevation(const WebServices& services, double latitude, double longitude)
+WebElevation webElevation(const WebServices& services, double latitude, double longitude,
+                          const RequestProgress& progress)
 {
-    const platform::HttpOptions options = elevationRequest(services, "OpenMeteoElevation/1.0", true);
+    const platform::HttpOptions options =
+        elevationRequest(services, "OpenMeteoElevation/1.0", true, progress);
     std::string reply;
     const platform::HttpResult r =
         platform::httpGet(webElevationUrl(services.webElevationBase, latitude, longitude), reply, options);
     WebElevation result;
     const unsigned long code = static_cast<unsigned long>(r.errorNumber);
+    if (r.cancelled)
+        return result;
     if (!r.connected)
     {
         using Failure = platform::HttpResult::Failure;
@@ -246,7 +255,7 @@ WebElevation webElevation(const WebServices& services, double latitude, double l
 }
 
 double downloadOrthophoto(const WebServices& services, double latitude, double longitude, double d_m,
-                          const std::string& outputFile, std::FILE* log)
+                          const std::string& outputFile, std::FILE* log, const RequestProgress& progress)
 {
     auto logLine = [log](const std::string& line)
     {
@@ -262,12 +271,13 @@ double downloadOrthophoto(const WebServices& services, double latitude, double l
     options.connectTimeout_ms = services.connectTimeout_ms;
     options.stallTimeout_ms = services.downloadStallTimeout_ms;
     options.totalTimeout_ms = services.downloadTimeout_ms;
+    options.maxBytes = services.orthophotoMaxBytes;
     options.bypassCaches = true;
     long long received = 0;
-    options.progress = [&received](long long bytes, long long)
+    options.progress = [&received, &progress](long long bytes, long long expected)
     {
         received = std::max(received, bytes);
-        return true;
+        return !progress || progress(expected > 0 ? static_cast<int>(bytes * 100 / expected) : 0);
     };
     long long checkedSize = 0;
     auto accept = [&checkedSize](const std::string& temp, std::string& why)
@@ -287,6 +297,11 @@ double downloadOrthophoto(const WebServices& services, double latitude, double l
     if (r.failure == Failure::TargetFile)
     {
         logLine("ERROR: Cannot create output file: " + outputFile + "\n");
+        return 0;
+    }
+    if (r.cancelled)
+    {
+        logLine("Download cancelled\n");
         return 0;
     }
     if (!r.connected)
@@ -321,24 +336,45 @@ mx::photos::WebServices servicesOfSettings()
     return mx::photos::webServicesFromSettings(KORVELINI, KORVEL_T);
 }
 
+mx::photos::RequestProgress progressOf(mx::shell::JobControl& job)
+{
+    return [&job](int percent) { return job.progress(percent); };
+}
+
 } // namespace
 
 float ViewGoogleMap()
 {
     const mx::photos::WebServices services = servicesOfSettings();
     mx::platform::openDocument(mx::photos::webMapUrl(services.webMapBase, OCENTERLat, OCENTERLon));
-    return static_cast<float>(mx::photos::terrainElevation(services, OCENTERLat, OCENTERLon));
+    return static_cast<float>(GetTerrainElevation(OCENTERLat, OCENTERLon));
 }
 
 double GetTerrainElevation(double latitude, double longitude)
 {
-    return mx::photos::terrainElevation(servicesOfSettings(), latitude, longitude);
+    const mx::photos::WebServices services = servicesOfSettings();
+    double elevation = 0.0;
+    mx::shell::runLongJob({.title = "Terrain elevation"},
+                          [&](mx::shell::JobControl& job)
+                          {
+                              elevation = mx::photos::terrainElevation(services, latitude, longitude,
+                                                                       progressOf(job));
+                              return true;
+                          });
+    return elevation;
 }
 
 double GetTerrainElevationFromWeb(double latitude, double longitude)
 {
-    const mx::photos::WebElevation result =
-        mx::photos::webElevation(servicesOfSettings(), latitude, longitude);
+    const mx::photos::WebServices services = servicesOfSettings();
+    mx::photos::WebElevation result;
+    mx::shell::runLongJob({.title = "Terrain elevation"},
+                          [&](mx::shell::JobControl& job)
+                          {
+                              result =
+                                  mx::photos::webElevation(services, latitude, longitude, progressOf(job));
+                              return true;
+                          });
     if (!result.message.empty())
         ShowMessage(result.message);
     return result.elevation_m;
@@ -352,7 +388,14 @@ double DownloadOrthophoto(double latitude, double longitude, double d, const std
         log = KORVELfopen(services.orthophotoLogFile, "w");
     if (log)
         std::setvbuf(log, nullptr, _IONBF, 0); // every line on disk at once
-    const double bytes = mx::photos::downloadOrthophoto(services, latitude, longitude, d, outputFile, log);
+    double bytes = 0;
+    mx::shell::runLongJob({.title = "Download Orthophoto"},
+                          [&](mx::shell::JobControl& job)
+                          {
+                              bytes = mx::photos::downloadOrthophoto(services, latitude, longitude, d,
+                                                                     outputFile, log, progressOf(job));
+                              return true;
+                          });
     if (log)
         std::fclose(log);
     return bytes;

@@ -1,14 +1,16 @@
 #pragma once
 // Small clients of public web services: the satellite web map opened in the browser at the
 // site, the terrain elevation of a point from two elevation services, and a 4096 x 4096 GeoTIFF
-// orthophoto of a square around a point from a WMS 1.3.0 map service. Each request runs on the
-// caller's thread over libcurl with time-outs and certificate checks. The services' addresses
+// orthophoto of a square around a point from a WMS 1.3.0 map service. Each request runs over
+// libcurl with time-outs, a size limit and certificate checks; the given functions below run it
+// as a long job (a progress box with Cancel after a moment, the window kept drawn). The services' addresses
 // and the orthophoto's log and output files are settings ([Services] "WebMapHost",
 // "TerrainElevationHost", "WebElevationHost", "OrthophotoWmsHost", "OrthophotoLogFile",
 // "OrthophotoOutputFile", "CA file" in Korvel.ini); a host setting may also hold a whole base
 // address with its scheme ("http://127.0.0.1:8080").
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,9 +60,11 @@ struct WebServices
     std::string orthophotoOutputFile; // local path of the "Download Orthophoto" picture
     std::string caFile;               // extra certificate authorities; empty: the system's
     int connectTimeout_ms = 10000;
-    int elevationTimeout_ms = 30000; // a whole elevation request
+    int elevationTimeout_ms = 20000;        // a whole elevation request
+    long long elevationMaxBytes = 64 << 10; // an elevation answer is a few hundred bytes
     int downloadStallTimeout_ms = 60000;
-    int downloadTimeout_ms = 600000; // a whole orthophoto
+    int downloadTimeout_ms = 600000;          // a whole orthophoto
+    long long orthophotoMaxBytes = 128 << 20; // 4096 x 4096 RGBA uncompressed is 64 MB
 };
 
 // The services as Korvel.ini names them, defaults for missing values (or a null settings file).
@@ -90,21 +94,28 @@ double webElevationFromReply(std::string_view reply);
 // The status strip text of "Show on GoggleMap": the elevation truncated toward zero.
 std::string terrainHeightText(float elevation_m);
 
+// Asked now and then while a request runs; false cancels it (the request then fails).
+using RequestProgress = std::function<bool(int percent)>;
+
 // The elevation request of GetTerrainElevation against the services given.
-double terrainElevation(const WebServices& services, double latitude, double longitude);
+double terrainElevation(const WebServices& services, double latitude, double longitude,
+                        const RequestProgress& progress = {});
 
 struct WebElevation
 {
     double elevation_m = kNoWebElevation;
     std::string message; // for the message box; empty when there is nothing to show
 };
-// The elevation request of GetTerrainElevationFromWeb; never shows anything.
-WebElevation webElevation(const WebServices& services, double latitude, double longitude);
+// The elevation request of GetTerrainElevationFromWeb; never shows anything. A cancelled
+// request gives -9999.0 without a message.
+WebElevation webElevation(const WebServices& services, double latitude, double longitude,
+                          const RequestProgress& progress = {});
 
 // The download of DownloadOrthophoto with its log lines written to log (may be null). Only a
 // complete GeoTIFF answered with status 200 replaces outputFile; the bytes of any other answer
 // are counted in the log and the result is 0.
 double downloadOrthophoto(const WebServices& services, double latitude, double longitude, double d_m,
-                          const std::string& outputFile, std::FILE* log);
+                          const std::string& outputFile, std::FILE* log,
+                          const RequestProgress& progress = {});
 
 } // namespace mx::photos

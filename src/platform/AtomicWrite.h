@@ -2,17 +2,21 @@
 // Output files are written to a temporary name beside the target and renamed into place, so a
 // failed write never leaves a half-written file in place of a good one. The temporary name is
 // unique per process and thread, so concurrent writers of one file never share it, and the data
-// is synced to the disk before the rename.
+// is synced to the disk before the rename. A symbolic link at the target is refused, never
+// written through or replaced, so a link planted in a model folder cannot make the program change
+// the file it points to (a hard link keeps its other name's content: the rename only replaces
+// the name in the folder).
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace mx::platform
 {
 
 // Writes content to path. False, with error set to a text for the user, when the file cannot
-// be written; the old file (if any) is then unchanged.
+// be written or a link stands at path; the old file (if any) is then unchanged.
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error);
 
 // Lets write() fill the temporary file through a FILE*; write returns false to abandon the
@@ -31,6 +35,34 @@ enum class SyncToDisk
 };
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error,
                      SyncToDisk sync);
+
+// True when fileName is a temporary name that writeAtomically gives while it writes a file named
+// targetName in the same folder (the target's name, ".tmp", then three numbers joined by "_").
+bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName);
+
+// Writes content to path as a new file: false, with error set, when anything (a file, a folder,
+// a link) already stands at path, which then stays as it was. For files that must never replace
+// another.
+bool createAtomically(const std::string& path, const std::string& content, std::string& error);
+
+// Copies the file from to the path to, through a temporary file beside to. False, with error set
+// and to unchanged, when from cannot be read, a link stands at to or the copy cannot be written.
+bool copyFileAtomically(const std::string& from, const std::string& to, std::string& error);
+
+// Puts a finished temporary file (written by the caller beside target) in place of target. A
+// link at target is refused. On any failure the temporary file is removed, target stays as it
+// was, and error is set.
+bool moveIntoPlace(const std::string& temporary, const std::string& target, std::string& error);
+
+// True when a symbolic link stands at path (dangling or not); error is then set to a text for the
+// user that names path.
+bool linkStandsAt(const std::string& path, std::string& error);
+
+// Starts path as a new, empty file for a log written while the program runs: the file is created
+// under a temporary name beside path and renamed into place at once, so an old file or a hard
+// link at path is replaced, never written through. A symbolic link at path is refused. nullptr,
+// with error set, on failure.
+std::FILE* startFileForWriting(const std::string& path, std::string& error);
 
 // Flushes everything written to the file system that holds path (a file or a folder) to the
 // disk: the end of a batch written with SyncToDisk::Later. False when it cannot be opened.

@@ -46,7 +46,9 @@ struct DialogAnswer
     std::vector<std::string> files; // several chosen files
     unsigned color = 0;             // chosen colour (0x00BBGGRR)
     // Forms: works the form's controls as a user would (typing, choosing, pressing its buttons);
-    // empty: the form is accepted or rejected by `accepted`.
+    // empty: the form is accepted or rejected by `accepted`. Save dialogs: works the real file
+    // dialog, set up as the program sets it up but never shown, which then gives its chosen file
+    // and type when `accepted`.
     std::function<void(QWidget&)> act;
 };
 

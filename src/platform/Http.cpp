@@ -1,11 +1,15 @@
 #include "platform/Http.h"
 
+#include "platform/AtomicWrite.h"
+
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -24,13 +28,24 @@ struct Sink
 {
     std::string* body = nullptr;
     std::FILE* file = nullptr;
+    long long limit = 0;    // bytes allowed; 0: no limit
+    long long received = 0; // bytes taken so far
     bool writeFailed = false;
+    bool tooLarge = false;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
     const size_t bytes = size * count;
+    // The server may not announce the length (chunked answers): the limit is checked as bytes
+    // arrive, and the transfer stops at once.
+    sink->received += static_cast<long long>(bytes);
+    if (sink->limit > 0 && sink->received > sink->limit)
+    {
+        sink->tooLarge = true;
+        return 0; // makes curl stop with a write error
+    }
     if (sink->body)
         sink->body->append(data, bytes);
     else if (sink->file && std::fwrite(data, 1, bytes, sink->file) != bytes)
@@ -47,6 +62,13 @@ int reportProgress(void* user, curl_off_t expected, curl_off_t received, curl_of
     if (options->progress && !options->progress(received, expected))
         return 1; // non-zero cancels the transfer
     return 0;
+}
+
+std::string sizeText(long long bytes)
+{
+    if (bytes >= (1 << 20))
+        return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(std::max(1LL, bytes >> 10)) + " KB";
 }
 
 // Runs one GET into the sink; fills everything of the result but the caller's checks.
@@ -71,10 +93,12 @@ HttpResult perform(const std::string& url, Sink& sink, const HttpOptions& option
     char curlError[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    // The address of the settings may be plain HTTP (a local server); a redirect may only lead
+    // to HTTPS, so an answer never comes unencrypted from a place the settings did not name.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -86,6 +110,9 @@ HttpResult perform(const std::string& url, Sink& sink, const HttpOptions& option
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout_ms));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((options.stallTimeout_ms + 999) / 1000));
+    sink.limit = options.maxBytes;
+    if (options.maxBytes > 0) // an announced length over the limit is refused before any byte
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -99,6 +126,8 @@ HttpResult perform(const std::string& url, Sink& sink, const HttpOptions& option
     // CURLE_OK also means the body matched its announced length or closing chunk.
     result.complete = code == CURLE_OK;
     result.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
+    result.tooLarge = sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+    result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     result.errorNumber = static_cast<int>(code);
     if (code != CURLE_OK)
     {
@@ -109,6 +138,12 @@ HttpResult perform(const std::string& url, Sink& sink, const HttpOptions& option
             result.error = "The answer could not be written to disk";
         else if (result.cancelled)
             result.error = "The download was cancelled";
+        else if (result.tooLarge)
+            result.error = "The answer is larger than " + sizeText(options.maxBytes) + ", the most expected";
+        else if (code == CURLE_UNSUPPORTED_PROTOCOL && result.status >= 300 && result.status < 400)
+            result.error = "The server redirected to an address that is not HTTPS";
+        else if (code == CURLE_TOO_MANY_REDIRECTS)
+            result.error = "The server redirected more than " + std::to_string(kMaxRedirects) + " times";
         else
             result.error = curlError[0] ? curlError : curl_easy_strerror(code);
     }
@@ -153,11 +188,18 @@ HttpResult httpDownload(const std::string& url, const std::string& targetPath, c
 {
     const std::string temp = temporaryNameFor(targetPath);
     Sink sink;
-    sink.file = std::fopen(temp.c_str(), "wb");
+    // A new file only: a name planted beside the target (a link) is never written through.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    sink.file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!sink.file)
     {
         HttpResult result;
         result.error = "Cannot create " + temp + ": " + std::strerror(errno);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            std::remove(temp.c_str());
+        }
         result.failure = HttpResult::Failure::TargetFile;
         return result;
     }
@@ -178,11 +220,8 @@ HttpResult httpDownload(const std::string& url, const std::string& targetPath, c
         if (!keep)
             result.error = why.empty() ? "The answer is not what was asked for" : why;
     }
-    if (keep && std::rename(temp.c_str(), targetPath.c_str()) != 0)
-    {
-        result.error = "Cannot write " + targetPath + ": " + std::strerror(errno);
+    if (keep && !moveIntoPlace(temp, targetPath, result.error))
         keep = false;
-    }
     if (!keep)
         std::remove(temp.c_str());
     result.stored = keep;

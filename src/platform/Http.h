@@ -1,8 +1,10 @@
 #pragma once
 // HTTP GET requests to web services. Certificates are always verified (an extra CA file can be
 // named, never switched off); proxies come from the environment (http_proxy, https_proxy,
-// no_proxy); every request has a connect time-out and a stall time-out. Downloads land in a
-// temporary file beside the target and replace it only after the caller's check accepts them.
+// no_proxy); redirects are followed only to HTTPS addresses and only a few times; every request
+// has a connect time-out, a stall time-out, a limit on its whole time and a limit on the size of
+// its answer. Downloads stream into a temporary file beside the target, which replaces the
+// target only after the caller's check accepts it and is removed on any failure.
 
 #include <functional>
 #include <string>
@@ -16,7 +18,8 @@ struct HttpOptions
     std::string caFile;            // extra certificate authorities (PEM); empty: the system's
     int connectTimeout_ms = 20000; // to establish the connection
     int stallTimeout_ms = 60000;   // no byte for this long ends the transfer
-    int totalTimeout_ms = 900000;  // the whole transfer at most
+    int totalTimeout_ms = 120000;  // the whole request at most
+    long long maxBytes = 1 << 20;  // a longer answer is refused
     bool bypassCaches = true;      // ask proxies and the server for a fresh answer
     // Called now and then while bytes arrive: received and expected bytes (expected 0 when the
     // server does not say). Returning false cancels the transfer.
@@ -28,6 +31,8 @@ struct HttpResult
     bool connected = false; // a server answered (any status)
     bool complete = false;  // the whole body arrived as announced
     bool cancelled = false; // the progress function stopped it
+    bool tooLarge = false;  // the answer was longer than maxBytes
+    bool timedOut = false;  // a time limit ended it
     long status = 0;        // HTTP status of the answer; 0 when none came
     bool stored = false;    // httpDownload: the checked file is in place
     std::string error;      // what went wrong, for the log and the user; empty on success
@@ -46,7 +51,10 @@ struct HttpResult
     bool ok() const { return connected && complete && status == 200; }
 };
 
-// GETs url into body (the answer's body whatever its status).
+// Redirects followed at most: a service moved once or twice, never a chain.
+constexpr long kMaxRedirects = 3;
+
+// GETs url into body (the answer's body whatever its status, at most options.maxBytes).
 HttpResult httpGet(const std::string& url, std::string& body, const HttpOptions& options = {});
 
 // GETs url into a temporary file beside targetPath. When the answer is ok() and accept (if

@@ -3,6 +3,11 @@
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 
+#include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -126,6 +131,51 @@ private:
 
 } // namespace
 
+IniFile::Encoding IniFile::utf16WithoutMark(const std::string& bytes)
+{
+    // Settings text is mostly ASCII: in UTF-16 without a mark every other byte is zero.
+    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 512) / 2;
+    std::size_t zeroFirst = 0, zeroSecond = 0;
+    for (std::size_t i = 0; i < pairs; ++i)
+    {
+        zeroFirst += bytes[2 * i] == '\0';
+        zeroSecond += bytes[2 * i + 1] == '\0';
+    }
+    if (pairs == 0 || bytes.size() % 2 != 0)
+        return Encoding::Utf8;
+    if (zeroSecond * 10 >= pairs * 9 && zeroFirst * 10 < pairs)
+        return Encoding::Utf16Le;
+    if (zeroFirst * 10 >= pairs * 9 && zeroSecond * 10 < pairs)
+        return Encoding::Utf16Be;
+    return Encoding::Utf8;
+}
+
+int IniFile::removeStaleTemporaries()
+{
+    std::string loop;
+    const std::string target = linkTarget(m_fileName, loop);
+    if (target.empty())
+        return 0;
+    // Every write holds this lock from reading the file to renaming its temporary into place, so a
+    // temporary found while it is held belongs to no running write.
+    const FolderLock lock(target);
+    const fs::path path(target);
+    const std::string name = path.filename().string();
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec))
+    {
+        std::error_code entryError;
+        if (!isTemporaryNameFor(it->path().filename().string(), name) ||
+            !fs::is_regular_file(fs::symlink_status(it->path(), entryError)))
+            continue;
+        if (fs::remove(it->path(), entryError))
+            ++removed;
+    }
+    return removed;
+}
+
 IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
 void IniFile::setProblemReporter(std::function<void(const std::string&)> reporter)
@@ -140,6 +190,29 @@ void IniFile::report(const std::string& problem) const
         m_reporter(problem);
 }
 
+std::string IniFile::decodeText(std::string bytes, Content& content)
+{
+    if (bytes.starts_with(kByteOrderMark))
+    {
+        content.byteOrderMark = true;
+        return bytes.substr(3);
+    }
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    {
+        content.byteOrderMark = true;
+        content.encoding = bytes[0] == '\xFF' ? Encoding::Utf16Le : Encoding::Utf16Be;
+        bytes.erase(0, 2);
+    }
+    else
+        content.encoding = utf16WithoutMark(bytes);
+    if (content.encoding == Encoding::Utf8)
+        return bytes;
+    QStringDecoder decoder(content.encoding == Encoding::Utf16Le ? QStringConverter::Utf16LE
+                                                                 : QStringConverter::Utf16BE);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return text.toStdString();
+}
+
 bool IniFile::load(Content& content) const
 {
     content = {};
@@ -147,6 +220,15 @@ bool IniFile::load(Content& content) const
     {
         report("The settings file " + m_fileName + " can not be read (" + why +
                "); settings are not saved until it can be read.");
+        return false;
+    };
+    const auto tooLarge = [this](std::uint64_t size)
+    {
+        report(format("The settings file %s holds %.1f MB, more than a settings file can hold (%.0f MB). The "
+                      "program runs on its default settings and leaves the file as it is; remove or "
+                      "shorten it to keep settings again.",
+                      m_fileName.c_str(), double(size) / double(1 << 20),
+                      double(kMaxSettingsFileBytes) / double(1 << 20)));
         return false;
     };
     struct stat info
@@ -161,10 +243,12 @@ bool IniFile::load(Content& content) const
     // A folder or a pipe in its place is never opened: a pipe would block the program.
     if (!S_ISREG(info.st_mode))
         return unreadable("it is not a file");
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxSettingsFileBytes)
+        return tooLarge(static_cast<std::uint64_t>(info.st_size));
     const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return unreadable(std::strerror(errno));
-    std::string text;
+    std::string bytes;
     char buffer[65536];
     for (;;)
     {
@@ -179,27 +263,37 @@ bool IniFile::load(Content& content) const
         }
         if (n == 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxSettingsFileBytes) // grown since it was measured
+            break;
     }
     ::close(fd);
-    if (text.starts_with(kByteOrderMark))
-    {
-        content.byteOrderMark = true;
-        text.erase(0, 3);
-    }
+    if (bytes.size() > kMaxSettingsFileBytes)
+        return tooLarge(bytes.size());
+    const std::string text = decodeText(bytes, content);
+    // Lines end with LF, CR LF or a lone CR.
     std::size_t start = 0;
     while (start < text.size())
     {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        content.lines.push_back(std::move(line));
-        start = end + 1;
+        content.lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return true;
+}
+
+std::string IniFile::encodeText(const std::string& text, const Content& content)
+{
+    if (content.encoding == Encoding::Utf8)
+        return (content.byteOrderMark ? kByteOrderMark : "") + text;
+    const bool little = content.encoding == Encoding::Utf16Le;
+    QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const QByteArray encoded =
+        encoder.encode(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return (content.byteOrderMark ? std::string(little ? "\xFF\xFE" : "\xFE\xFF") : std::string()) +
+           encoded.toStdString();
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
@@ -299,9 +393,10 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         lines.push_back("[" + section + "]");
         lines.push_back(entry);
     }
-    std::string text = content.byteOrderMark ? kByteOrderMark : "";
+    std::string plain;
     for (const auto& line : lines)
-        text += line + "\r\n";
+        plain += line + "\r\n";
+    const std::string text = encodeText(plain, content);
     std::string error;
     const bool written = writeAtomically(
         target,

@@ -5,11 +5,17 @@
 // a rename, under a lock against other processes of the program), so values another program
 // wrote are seen at the next read and no write loses another's keys.
 //
+// The file is read as UTF-8 (with or without a byte-order mark) or UTF-16 (either byte order,
+// with or without a mark), with LF, CR LF or CR line ends, and written back in its own encoding
+// with CR LF line ends.
+//
 // The file is only ever written when it could be read: a file that exists but cannot be read is
-// never replaced (its settings would be lost), a read-only file is left as it is, and a file
-// reached through a link is written at the link's target. Each such problem is told once through
-// the problem reporter.
+// never replaced (its settings would be lost), nor is a file larger than kMaxSettingsFileBytes (no
+// settings file grows that large, and reading it at every use would stall the program); a
+// read-only file is left as it is, and a file reached through a link is written at the link's
+// target. Each such problem is told once through the problem reporter.
 
+#include <cstddef>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,6 +23,9 @@
 
 namespace mx::platform
 {
+
+// The largest settings file read [bytes].
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t(1) << 20;
 
 class IniFile
 {
@@ -43,14 +52,31 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInteger(const std::string& section, const std::string& key, int value);
 
+    // Removes the temporary files a write of this file left when its process was killed (their
+    // names are the file's name, ".tmp" and three numbers; see isTemporaryNameFor). Holds the
+    // lock every write holds, so no running write loses its temporary. Returns the number removed.
+    int removeStaleTemporaries();
+
 private:
+    enum class Encoding
+    {
+        Utf8,
+        Utf16Le,
+        Utf16Be
+    };
     struct Content
     {
         std::vector<std::string> lines;
         bool byteOrderMark = false;
+        Encoding encoding = Encoding::Utf8;
     };
-    // False, with the problem reported, when the file exists but cannot be read.
+    // False, with the problem reported, when the file exists but cannot be read or is too large.
     bool load(Content& content) const;
+    // The file's bytes as UTF-8 text, with the encoding and mark found set in content.
+    static std::string decodeText(std::string bytes, Content& content);
+    // UTF-8 text in content's encoding, with its mark when it had one.
+    static std::string encodeText(const std::string& text, const Content& content);
+    static Encoding utf16WithoutMark(const std::string& bytes);
     void report(const std::string& problem) const;
 
     std::string m_fileName;

@@ -1,11 +1,15 @@
 #include "platform/Process.h"
 
+#include "platform/DocumentCheck.h"
+
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -45,7 +49,7 @@ int startFailureErrno(const std::string& program)
 } // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeout_ms,
-                      const std::string& workingFolder)
+                      const std::string& workingFolder, const std::function<bool()>& stop)
 {
     ProgramRun run;
     QProcess process;
@@ -62,11 +66,32 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         return run;
     }
     run.started = true;
-    if (!process.waitForFinished(timeout_ms < 0 ? -1 : timeout_ms))
+    QElapsedTimer clock;
+    clock.start();
+    // Waits in short slices, so a stop is seen soon and the time limit holds.
+    constexpr int kSlice_ms = 50;
+    bool ended = false;
+    while (!ended)
+    {
+        int slice = stop ? kSlice_ms : -1;
+        if (timeout_ms >= 0)
+        {
+            const int left = static_cast<int>(std::max<qint64>(0, timeout_ms - clock.elapsed()));
+            slice = slice < 0 ? left : std::min(slice, left);
+        }
+        ended = process.waitForFinished(slice);
+        if (ended || process.state() == QProcess::NotRunning)
+            break;
+        run.stopped = stop && stop();
+        if (run.stopped || (timeout_ms >= 0 && clock.elapsed() >= timeout_ms))
+            break;
+    }
+    if (!ended && process.state() != QProcess::NotRunning)
     {
         process.kill();
         process.waitForFinished(-1);
-        run.error = program + " did not finish in time and was stopped";
+        run.error =
+            run.stopped ? program + " was stopped" : program + " did not finish in time and was stopped";
         run.output = process.readAllStandardOutput().toStdString();
         return run;
     }
@@ -120,6 +145,9 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine)
 
 bool openDocument(const std::string& pathOrUrl)
 {
+    // Every document open is judged here, before the desktop (or a test's opener) gets it.
+    if (!documentMayBeOpened(pathOrUrl))
+        return false;
     if (documentOpener())
         return documentOpener()(pathOrUrl);
     const QString text = QString::fromStdString(pathOrUrl);

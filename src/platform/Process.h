@@ -13,7 +13,8 @@ namespace mx::platform
 struct ProgramRun
 {
     bool started = false;  // the program could be started
-    bool finished = false; // it ended by itself (not killed at the time-out)
+    bool finished = false; // it ended by itself (not killed at the time-out or on a stop)
+    bool stopped = false;  // killed because stop asked for it
     bool crashed = false;  // it was ended by a signal
     int exitCode = -1;     // valid when finished and not crashed
     int startErrno = 0;    // why it did not start (ENOENT, EACCES, ...); 0 when it started
@@ -22,9 +23,12 @@ struct ProgramRun
 };
 
 // Runs program with arguments and waits for its end, at most timeout_ms (negative: no limit;
-// a program still running then is killed). workingFolder empty keeps the current folder.
+// a program still running then is killed). workingFolder empty keeps the current folder. stop
+// (may be empty) is asked every few dozen milliseconds while the program runs (a long job's
+// Cancel); true kills it. Any thread may call it.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      int timeout_ms = -1, const std::string& workingFolder = {});
+                      int timeout_ms = -1, const std::string& workingFolder = {},
+                      const std::function<bool()>& stop = {});
 
 // Starts program without waiting for it. False, with error set, when it cannot be started.
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& error);
@@ -34,7 +38,9 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 // Opens a file or a web address ("http://...", "https://...", "file://...") with the desktop's
-// associated program. False when no program could be asked to open it.
+// associated program. A program, script, launcher or system file is handed over only after the
+// user's yes, an address of another kind never (see DocumentCheck.h). False when it was not
+// handed over or no program could be asked to open it.
 bool openDocument(const std::string& pathOrUrl);
 
 // Replaces the desktop call of openDocument (tests record the request instead of starting a

@@ -111,6 +111,23 @@ std::uint64_t freeSpace(const std::string& path)
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
+FileSystemRoom fileSystemRoom(const std::string& path)
+{
+    FileSystemRoom room;
+    struct statvfs info
+    {
+    };
+    if (::statvfs(path.empty() ? "." : path.c_str(), &info) != 0)
+        return room;
+    room.freeBytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    if (info.f_frsize > 0)
+        room.blockBytes = info.f_frsize;
+    // A file system that keeps no count of its files (btrfs, for one) reports none at all.
+    if (info.f_files > 0)
+        room.freeFiles = info.f_favail;
+    return room;
+}
+
 std::string userDatabaseHome()
 {
     std::vector<char> buffer(16384);

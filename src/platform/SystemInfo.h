@@ -28,6 +28,18 @@ std::uint64_t largestFreeAddressRun(const std::string& mapsFile = "/proc/self/ma
 // cannot be told.
 std::uint64_t freeSpace(const std::string& path);
 
+// What the file system that holds path has room for: the bytes an unprivileged user may still
+// write (0 when it cannot be told), its block size (every non-empty file takes whole blocks;
+// 4096 when it cannot be told) and the files and folders that can still be made (no limit for a
+// file system that keeps no count).
+struct FileSystemRoom
+{
+    std::uint64_t freeBytes = 0;
+    std::uint64_t blockBytes = 4096;
+    std::uint64_t freeFiles = UINT64_MAX;
+};
+FileSystemRoom fileSystemRoom(const std::string& path);
+
 // The home folder the user database names for the process's user; empty when it names none.
 std::string userDatabaseHome();
 

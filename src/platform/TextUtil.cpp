@@ -42,8 +42,15 @@ std::string escapeMarkup(std::string_view text, std::string_view apostrophe)
         case '\'':
             out += apostrophe;
             break;
-        default:
+        case '\t':
+        case '\n':
+        case '\r':
             out.push_back(c);
+            break;
+        default:
+            // Other control characters have no place in XML, not even as references.
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+                out.push_back(c);
         }
     }
     return out;

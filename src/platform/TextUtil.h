@@ -18,6 +18,7 @@ std::string toLowerAscii(std::string_view text);
 bool endsWithNoCase(std::string_view text, std::string_view suffix);
 // text with &, <, > and " written as entities, for XML and HTML text and attribute values; an
 // apostrophe is written as the given text (its entity, or "'" where the format keeps it).
+// Control characters other than tab, CR and LF are left out: XML allows them in no form.
 std::string escapeMarkup(std::string_view text, std::string_view apostrophe);
 // A service's base address without the "/" at its end, so paths can be appended to it.
 std::string withoutFinalSlash(std::string text);

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,9 +164,13 @@ Archive openArchive(const std::string& zipPath, std::string& error)
 }
 
 // Every entry is checked before anything is written, so a refused archive leaves no trace.
-bool checkEntries(zip_t* archive, const std::string& zipPath, ZipContents& contents, std::string& error)
+bool checkEntries(zip_t* archive, const std::string& zipPath, ZipContents& contents, std::string& error,
+                  std::uint64_t blockBytes = 4096)
 {
     contents = {};
+    if (blockBytes == 0)
+        blockBytes = 4096;
+    std::set<std::string> folders;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
     {
@@ -182,9 +188,17 @@ bool checkEntries(zip_t* archive, const std::string& zipPath, ZipContents& conte
             return false;
         }
         contents.unpackedBytes += size;
-        if (!normalizedName(name).ends_with('/'))
+        const std::string path = normalizedName(name);
+        for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+            folders.insert(path.substr(0, slash));
+        if (!path.ends_with('/'))
+        {
             ++contents.files;
+            contents.diskBytes += (size / blockBytes + (size % blockBytes ? 1 : 0)) * blockBytes;
+        }
     }
+    contents.folders = folders.size();
+    contents.diskBytes += contents.folders * blockBytes;
     return true;
 }
 
@@ -251,10 +265,11 @@ bool isSafeEntryName(const std::string& rawName)
     return true;
 }
 
-bool inspectZip(const std::string& zipPath, ZipContents& contents, std::string& error)
+bool inspectZip(const std::string& zipPath, ZipContents& contents, std::string& error,
+                std::uint64_t blockBytes)
 {
     const Archive archive = openArchive(zipPath, error);
-    return archive && checkEntries(archive.get(), zipPath, contents, error);
+    return archive && checkEntries(archive.get(), zipPath, contents, error, blockBytes);
 }
 
 bool unpackZip(const std::string& zipPath, const std::string& destFolder, std::string& error,
@@ -422,12 +437,8 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
         std::remove(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), zipPath.c_str()) != 0)
-    {
-        error = "Can not write archive " + zipPath;
-        std::remove(temp.c_str());
+    if (!moveIntoPlace(temp, zipPath, error))
         return false;
-    }
     return true;
 }
 

@@ -30,11 +30,17 @@ struct ZipContents
 {
     std::uint64_t unpackedBytes = 0; // the sum of the entries' stored sizes
     std::uint64_t files = 0;
+    std::uint64_t folders = 0; // folder entries and the folders the entries' names make, each once
+    // What unpacking takes on a file system of the block size inspectZip was given: each file its
+    // size in whole blocks, each folder one block.
+    std::uint64_t diskBytes = 0;
 };
 
-// Checks every entry as unpackZip does and adds up their sizes. False, with error set, for a
-// damaged archive or one holding an unsafe entry.
-bool inspectZip(const std::string& zipPath, ZipContents& contents, std::string& error);
+// Checks every entry as unpackZip does and adds up their sizes, counting whole blocks of
+// blockBytes for the space they take on the disk. False, with error set, for a damaged archive or
+// one holding an unsafe entry.
+bool inspectZip(const std::string& zipPath, ZipContents& contents, std::string& error,
+                std::uint64_t blockBytes = 4096);
 
 // Long work reports its progress [percent]; returning false stops it.
 using ZipProgress = std::function<bool(int percent)>;

@@ -1,15 +1,13 @@
 #include "shell/About.h"
 
 #include "platform/SystemInfo.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QStringDecoder>
-
 #include <fstream>
+#include <utility>
 #include <sys/stat.h>
 
 #ifndef MX_PROGRAM_VERSION
@@ -19,15 +17,10 @@
 namespace
 {
 
-// 8-bit text from a file made on Windows: kept when it is UTF-8, else read as Latin-1.
+// 8-bit text from a file made on Windows: kept when it is UTF-8, else read as Windows-1252.
 std::string toUtf8(const std::string& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text =
-        utf8.decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!utf8.hasError())
-        return bytes;
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+    return mx::platform::windowsTextToUtf8(bytes);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "shell/ShellState.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace mx::shell
 {
@@ -19,6 +20,24 @@ ModeSettings standardIdleModes()
             .billboardMode = false,
             .moveBillboard = 0,
             .engineFlags = {{OV3D_FLAG_MESH_LOCATION_MODE, 0}}};
+}
+
+const char* pickKindName(PickKind kind)
+{
+    switch (kind)
+    {
+    case PickKind::RubberBandDone:
+        return "finished rubber band";
+    case PickKind::MeasureItem:
+        return "picked measure item";
+    case PickKind::Billboard:
+        return "picked billboard";
+    case PickKind::SphereMarker:
+        return "picked sphere marker";
+    case PickKind::Other:
+        break;
+    }
+    return "other engine pick";
 }
 
 } // namespace
@@ -117,6 +136,11 @@ void ClickRouter::applyModes(const ModeSettings& modes)
             m_writeFlag(flag, value);
 }
 
+void ClickRouter::setEngineMode(Ov3dFlag flag, int value)
+{
+    applyModes({.engineFlags = {{flag, value}}});
+}
+
 void ClickRouter::setIdleModes(ModeSettings modes)
 {
     m_idle = std::move(modes);
@@ -138,20 +162,58 @@ void ClickRouter::addClickStep(const std::string& name, int rank, ClickStep step
     m_clickSteps.insert(at, RankedStep{name, rank, std::move(step)});
 }
 
-void ClickRouter::setPickHandler(PickKind kind, PickHandler handler)
+void ClickRouter::refuse(const std::string& what, const std::string& owner, const std::string& standing)
 {
-    for (auto& [known, existing] : m_pickHandlers)
-        if (known == kind)
-        {
-            existing = std::move(handler);
-            return;
-        }
-    m_pickHandlers.emplace_back(kind, std::move(handler));
+    const std::string text = what + ": " + owner + " refused, " + standing + " stands";
+    m_refused.push_back(text);
+    std::fprintf(stderr, "click router: %s\n", text.c_str());
+    if (fp_prt)
+        std::fprintf(fp_prt, "click router: %s\n", text.c_str());
 }
 
-void ClickRouter::setShiftRightClickHandler(ShiftRightClickHandler handler)
+bool ClickRouter::registerPickHandler(PickKind kind, const std::string& owner, PickHandler handler)
 {
+    for (OwnedPickHandler& known : m_pickHandlers)
+        if (known.kind == kind)
+        {
+            if (known.owner != owner)
+            {
+                refuse(pickKindName(kind), owner, known.owner);
+                return false;
+            }
+            known.handler = std::move(handler);
+            return true;
+        }
+    m_pickHandlers.push_back({kind, owner, std::move(handler)});
+    return true;
+}
+
+bool ClickRouter::registerShiftRightClickHandler(const std::string& owner, ShiftRightClickHandler handler)
+{
+    if (m_shiftRightClick && m_shiftRightClickOwner != owner)
+    {
+        refuse("Shift+right click", owner, m_shiftRightClickOwner);
+        return false;
+    }
     m_shiftRightClick = std::move(handler);
+    m_shiftRightClickOwner = owner;
+    return true;
+}
+
+std::string ClickRouter::pickHandlerOwner(PickKind kind) const
+{
+    for (const OwnedPickHandler& known : m_pickHandlers)
+        if (known.kind == kind && known.handler)
+            return known.owner;
+    return {};
+}
+
+std::vector<std::string> ClickRouter::clickStepNames() const
+{
+    std::vector<std::string> names;
+    for (const RankedStep& step : m_clickSteps)
+        names.push_back(step.name);
+    return names;
 }
 
 void ClickRouter::addKeyStep(const std::string& name, KeyStep step)
@@ -193,10 +255,10 @@ bool ClickRouter::enginePick(long long wParam, long long lParam)
         if (toolPick(pick))
             return true;
     }
-    for (const auto& [kind, handler] : m_pickHandlers)
-        if (kind == pick.kind && handler)
+    for (const OwnedPickHandler& known : m_pickHandlers)
+        if (known.kind == pick.kind && known.handler)
         {
-            const PickHandler standing = handler;
+            const PickHandler standing = known.handler;
             return standing(pick);
         }
     return true;
@@ -242,6 +304,8 @@ void ClickRouter::clear()
     m_clickSteps.clear();
     m_pickHandlers.clear();
     m_shiftRightClick = nullptr;
+    m_shiftRightClickOwner.clear();
+    m_refused.clear();
     m_keySteps.clear();
 }
 
@@ -249,6 +313,27 @@ ClickRouter& clickRouter()
 {
     static ClickRouter router;
     return router;
+}
+
+void resetClickModes()
+{
+    DigiArmed = false;
+    BILLBOARDMODE = false;
+    MOVEBILLBOARD = 0;
+}
+
+InputBlockedWhileDialog::InputBlockedWhileDialog(bool keysToo) : m_keys(keysToo)
+{
+    clickRouter().setEngineMode(OV3D_FLAG_INPUT_BLOCKED, 1);
+    if (m_keys)
+        STOPKEYACTIVITY = true;
+}
+
+InputBlockedWhileDialog::~InputBlockedWhileDialog()
+{
+    if (m_keys)
+        STOPKEYACTIVITY = false;
+    clickRouter().setEngineMode(OV3D_FLAG_INPUT_BLOCKED, 0);
 }
 
 } // namespace mx::shell

@@ -4,11 +4,14 @@
 // the rubber band is finished; 1033: Shift+right click); the router passes each to the
 // subsystems that registered for it. It also holds the active tool and is the only writer of
 // the click modes (DigiArmed, BILLBOARDMODE, MOVEBILLBOARD in shell/ShellState.h) and of the
-// engine's mode flags (OV3D_FLAG_MESH_LOCATION_MODE and the like): a tool declares the modes it needs
-// when it becomes active and when it stops being active.
+// engine's mode flags (the mesh-location mode 282, the measuring start 287, the selection mode
+// 290 and the input block 295): a tool declares the modes it needs when it becomes active and
+// when it stops being active, and other code changes them through applyModes, setEngineMode or
+// InputBlockedWhileDialog. scripts/check-click-modes.sh rejects a write anywhere else.
 //
 // How a subsystem plugs in (each from its connect<Subsystem>Commands, so every main window of a
-// run registers afresh; registering again under the same name replaces):
+// run registers afresh; registering again under the same name replaces; a pick kind or the
+// Shift+right click has one owner, and another owner's registration is refused loudly):
 //
 //   A tool: what clicks, picks and keys do while it is active.
 //
@@ -31,22 +34,24 @@
 //       ... and the arming command: mx::shell::clickRouter().activate("digitize roof");
 //
 //   Standing click steps, which run whatever tool is active, ordered by rank with the active
-//   tool's click (a tool may choose its rank). The view's click dispatcher is written as
-//   standing pre-steps, then the active tool, then fallbacks:
+//   tool's click (a tool may choose its rank). The view's clicks are these steps, each
+//   registered by the library that owns it:
 //
-//       router.addClickStep("view pick", kClickRankPick, pickPointAndShowTexts); // fills point
-//       router.addClickStep("view read-out", kClickRankReadout, readOut);
-//       tool.clickRank = kClickRankTool;                                       // digitizing
-//       router.addClickStep("photo look-up", kClickRankLookup, obliqueOnAltOrCtrl);
-//       router.addClickStep("exchange point", kClickRankFallback, shiftRightClickFile);
+//       "view pick"       kClickRankPick      view: the point under the cursor (fills point)
+//       "billboard move"  kClickRankMove      measure: Shift+click with a move armed
+//       "view read-out"   kClickRankReadout   view: the second pick and the coordinate read-out
+//       the digitize tool kClickRankTool      measure: a vertex per click while armed
+//       "photo look-up"   kClickRankLookup    phototools: Alt or Ctrl with a photo set
+//       "billboard place" kClickRankPlace     measure: Shift+left click
+//       "exchange point"  kClickRankFallback  view: Shift+right click writes the exchange file
 //
 //   A step returns Flow::Done to end the click (nothing after it runs) and sets eatPress when the
 //   press must not reach the engine's window.
 //
 //   Standing pick handlers, one per kind of engine pick, by the subsystem that owns the kind:
 //
-//       router.setPickHandler(mx::shell::PickKind::RubberBandDone,
-//                             [&form](const mx::shell::EnginePick &) { ...; return true; });
+//       router.registerPickHandler(mx::shell::PickKind::RubberBandDone, "measure",
+//                                  [&form](const mx::shell::EnginePick &) { ...; return true; });
 //
 //   The active tool's pick handler runs first; returning true there skips the standing one.
 //   Likewise for the Shift+right click (1033) and for keys (standing key steps run after the
@@ -107,9 +112,11 @@ enum class Flow
 
 // Ranks of click steps (lower first). The active tool's click runs at its tool's clickRank.
 constexpr int kClickRankPick = 100;     // the point under the cursor, the camera, the status texts
+constexpr int kClickRankMove = 200;     // a billboard move armed by the item menu
 constexpr int kClickRankReadout = 300;  // the second pick and the coordinate read-out
 constexpr int kClickRankTool = 500;     // a tool's click unless it chooses another rank
 constexpr int kClickRankLookup = 700;   // photo look-ups on Alt or Ctrl
+constexpr int kClickRankPlace = 800;    // placing a billboard on Shift+left
 constexpr int kClickRankFallback = 900; // what a click does when nothing before ended it
 
 // What the engine reports with message 1031 (lParam 1): wParam 3 is the finished rubber band,
@@ -177,6 +184,8 @@ public:
     const std::string& activeTool() const { return m_active; }
     // A mode change while the active tool stays (e.g. MOVEBILLBOARD back to 0 after a move).
     void applyModes(const ModeSettings& modes);
+    // One engine mode flag (282, 287, 290 or 295) set while the active tool stays.
+    void setEngineMode(Ov3dFlag flag, int value);
     // The modes set whenever no tool is active: DigiArmed false, BILLBOARDMODE false,
     // MOVEBILLBOARD 0 and engine flag 282 (mesh-location mode) 0, unless changed here.
     void setIdleModes(ModeSettings modes);
@@ -185,9 +194,21 @@ public:
 
     // ---- Standing handlers ----------------------------------------------------------------------
     void addClickStep(const std::string& name, int rank, ClickStep step);
-    void setPickHandler(PickKind kind, PickHandler handler);
-    void setShiftRightClickHandler(ShiftRightClickHandler handler);
+    // The standing handler of one kind of engine pick, owned by owner. Registering again under the
+    // same owner replaces it (a new main window); another owner's handler for a kind that has one
+    // is refused: false, the first stays, and the refusal is written to the standard error and
+    // the trace file and kept in refusedRegistrations().
+    bool registerPickHandler(PickKind kind, const std::string& owner, PickHandler handler);
+    // The standing Shift+right click handler, owned as above.
+    bool registerShiftRightClickHandler(const std::string& owner, ShiftRightClickHandler handler);
     void addKeyStep(const std::string& name, KeyStep step);
+    // Whose handler stands for a pick kind (empty: none), and for the Shift+right click.
+    std::string pickHandlerOwner(PickKind kind) const;
+    const std::string& shiftRightClickOwner() const { return m_shiftRightClickOwner; }
+    // The names of the standing click steps, in the order they run.
+    std::vector<std::string> clickStepNames() const;
+    // Every registration refused since the last clear(), as "what: owner refused, owner stands".
+    const std::vector<std::string>& refusedRegistrations() const { return m_refused; }
 
     // ---- From the main window -----------------------------------------------------------------
     // Runs the click steps and the active tool's click by rank until one says Done.
@@ -205,6 +226,7 @@ public:
 private:
     bool enginePick(long long wParam, long long lParam);
     const ClickTool* activeToolEntry() const;
+    void refuse(const std::string& what, const std::string& owner, const std::string& standing);
 
     std::vector<ClickTool> m_tools;
     std::string m_active;
@@ -217,12 +239,39 @@ private:
         ClickStep step;
     };
     std::vector<RankedStep> m_clickSteps;
-    std::vector<std::pair<PickKind, PickHandler>> m_pickHandlers;
+    struct OwnedPickHandler
+    {
+        PickKind kind;
+        std::string owner;
+        PickHandler handler;
+    };
+    std::vector<OwnedPickHandler> m_pickHandlers;
     ShiftRightClickHandler m_shiftRightClick;
+    std::string m_shiftRightClickOwner;
+    std::vector<std::string> m_refused;
     std::vector<std::pair<std::string, KeyStep>> m_keySteps;
 };
 
 // The one router of the process.
 ClickRouter& clickRouter();
+
+// The click modes (DigiArmed, BILLBOARDMODE, MOVEBILLBOARD) at their start values, without
+// writing any engine flag (the process-wide reset).
+void resetClickModes();
+
+// Engine flag 295 set to 1 for the life of the object and back to 0 at its end: the engine takes
+// no picks while a modal dialog of a view command is open. With keysToo the view's keys are held
+// off as well (STOPKEYACTIVITY).
+class InputBlockedWhileDialog
+{
+public:
+    explicit InputBlockedWhileDialog(bool keysToo = false);
+    ~InputBlockedWhileDialog();
+    InputBlockedWhileDialog(const InputBlockedWhileDialog&) = delete;
+    InputBlockedWhileDialog& operator=(const InputBlockedWhileDialog&) = delete;
+
+private:
+    bool m_keys;
+};
 
 } // namespace mx::shell

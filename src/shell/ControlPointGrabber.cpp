@@ -1,5 +1,6 @@
 #include "shell/ControlPointGrabber.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/Inbox.h"
@@ -74,14 +75,9 @@ bool writeAll(int fd, const std::string& bytes)
 std::vector<std::string> controlPointLines(const std::string& copiedText, double modelX, double modelY,
                                            double modelZ, std::string* problem)
 {
-    std::string text = copiedText;
-    std::replace(text.begin(), text.end(), ',', ' ');
-    const bool geographic = text.find("WGS84 Lat") != std::string::npos;
-    const bool metric = !text.empty() && text.back() == 'm';
+    const bool geographic = copiedText.find("WGS84 Lat") != std::string::npos;
+    const bool metric = !copiedText.empty() && copiedText.back() == 'm';
     if (!geographic && !metric)
-        return {};
-    double world[3] = {};
-    if (scanThreeNumbers(text, world) != 3)
         return {};
     const auto refuse = [problem](const std::string& why)
     {
@@ -89,16 +85,31 @@ std::vector<std::string> controlPointLines(const std::string& copiedText, double
             *problem = "Control point not saved: " + why;
         return std::vector<std::string>{};
     };
+    if (copiedText.size() > kMaxControlPointText)
+        return refuse("the copied text is longer than a control point's line (" +
+                      std::to_string(copiedText.size()) + " characters)");
+    std::string text = copiedText;
+    std::replace(text.begin(), text.end(), ',', ' ');
+    double world[3] = {};
+    const char* stop = nullptr;
+    if (scanThreeNumbers(text, world, &stop) != 3)
+        return {};
     if (countLeadingNumbers(text) > 3)
         return refuse("the copied text holds more numbers than X Y Z (decimal commas?)");
     if (!std::all_of(world, world + 3, isPlausibleCoordinate))
         return refuse("the copied coordinates are implausible");
+    // After X Y Z stands the form's own text and nothing else: "WGS84 Lat ..." or the "m".
+    std::string_view rest(stop, static_cast<std::size_t>(text.data() + text.size() - stop));
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+        rest.remove_prefix(1);
+    if (const auto lineEnd = rest.find_first_of("\r\n"); lineEnd != std::string_view::npos)
+        return refuse("the copied text holds more than one line");
+    if (!(geographic && rest.starts_with("WGS84 Lat")) && !(metric && rest == "m"))
+        return refuse("the copied text holds \"" + std::string(rest.substr(0, 40)) + "\" after X Y Z");
     const std::string line = platform::format("%.2lf %.2lf %.2lf %.2lf %.2lf  %.2lf", modelX, modelY, modelZ,
                                               world[0], world[1], world[2]);
     // One copy is one pair, whichever of the two forms (or both) the text has.
-    if (geographic || metric)
-        return {line};
-    return {};
+    return {line};
 }
 
 int appendControlPointLines(const std::string& oncFile, const std::vector<std::string>& lines,
@@ -109,11 +120,25 @@ int appendControlPointLines(const std::string& oncFile, const std::vector<std::s
         error = "No control-point file";
         return -1;
     }
-    // Appending, never rewriting: the lines already gathered cannot be lost on the way.
-    const int fd = ::open(oncFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Appending, never rewriting: the lines already gathered cannot be lost on the way. Appending
+    // changes the file in place, so a link at the name, or a file with another name elsewhere (a
+    // hard link), is refused: the file it shares its content with stays as it was.
+    if (platform::linkStandsAt(oncFile, error))
+        return -1;
+    const int fd = ::open(oncFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
     {
         error = "Can not write " + oncFile + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1)
+    {
+        error = oncFile + "\nis linked to another file. It was not written, so that file stays as it was; "
+                          "replace the link by a copy to add control points.";
+        ::close(fd);
         return -1;
     }
     std::string existing;

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/SystemInfo.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
@@ -21,9 +22,11 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using mx::platform::DialogAnswer;
@@ -65,6 +68,48 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
+// ".obj" gives "obj"; a list such as ".jpg;*.png" gives its first extension.
+QString suffixOf(const std::string& extension)
+{
+    if (extension.size() < 2 || extension[0] != '.')
+        return QString();
+    const auto end = extension.find_first_of(";* ", 1);
+    return QString::fromStdString(extension.substr(1, end == std::string::npos ? end : end - 1));
+}
+
+// Sets up the save dialog: the types of Filter with the one of filterindex shown, the extension of
+// the type shown for names typed without one, and the proposed name FN (when given) in its folder
+// with the extension of the type shown; the dialog changes that extension along when the user
+// picks another type. Returns the types as the dialog holds them: it simplifies their blanks
+// ("COLLADA  file " shows as "COLLADA file"), so they are looked up in that form.
+QStringList setUpSaveDialog(QFileDialog& dialog, const std::string& Filter, int filterindex,
+                            const std::string& FN)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(toQStringList(mx::shell::toQtNameFilters(Filter)));
+    const QStringList shown = dialog.nameFilters();
+    if (filterindex >= 1 && filterindex - 1 < shown.size())
+        dialog.selectNameFilter(shown[filterindex - 1]);
+    const auto indexOf = [shown](const QString& type) { return static_cast<int>(shown.indexOf(type)) + 1; };
+    const auto suffixFor = [Filter, indexOf](const QString& type)
+    {
+        const auto extension = mx::shell::expectedExtension(Filter, indexOf(type));
+        return extension ? suffixOf(*extension) : QString();
+    };
+    dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixFor](const QString& selected)
+                     { dialog.setDefaultSuffix(suffixFor(selected)); });
+    if (!FN.empty())
+    {
+        dialog.setDirectory(QString::fromStdString(mx::platform::folderOf(FN)));
+        dialog.selectFile(QString::fromStdString(mx::shell::nameWithFilterExtension(
+            mx::platform::fileNameOf(FN), Filter, indexOf(dialog.selectedNameFilter()))));
+    }
+    return shown;
+}
+
 std::string decodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -75,12 +120,8 @@ std::string decodeText(const QByteArray& bytes)
                                                             : QStringConverter::Utf16BE);
         return QString(decoder.decode(bytes.mid(2))).toStdString();
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return bytes.toStdString();
-    // 8-bit Windows text: its accented letters and signs (°, ², ³) sit where Latin-1 has them.
-    return QString::fromLatin1(bytes).toStdString();
+    // 8-bit Windows text (°, ², ³, and the code page's own signs such as "€" and "–") becomes UTF-8.
+    return mx::platform::windowsTextToUtf8(bytes.toStdString());
 }
 
 } // namespace
@@ -102,21 +143,40 @@ std::FILE* KORVELfopen(const std::string& fn, const std::string& W)
             ShowMessage("Could not open for input\n[" + fn + "]");
         return f;
     }
-    if (W.find('w') == std::string::npos && W.find('a') == std::string::npos)
+    const bool append = W.find('a') != std::string::npos;
+    if (W.find('w') == std::string::npos && !append)
         return nullptr;
 
     struct stat info
     {
     };
-    if (::stat(fn.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
+    const bool existing = ::lstat(fn.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!append)
+    {
+        // A new file replaces the old name (a hard link included) and never writes through a
+        // link; it keeps the old file's permissions, with the owner's write permission.
+        std::string error;
+        std::FILE* f = mx::platform::startFileForWriting(fn, error);
+        if (!f)
+            return reportUnwritable("Could not open for output\n[" + fn + "]\n" + error, fn, errno);
+        if (existing)
+            ::fchmod(::fileno(f), (info.st_mode & 07777) | S_IWUSR);
+        return f;
+    }
+    if (existing && !(info.st_mode & S_IWUSR))
     {
         // A read-only file gets its owner's write permission back; all other bits stay.
         if (::chmod(fn.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
             return reportUnwritable("Could not open for output\n" + fn, fn, errno);
     }
-    if (std::FILE* f = std::fopen(fn.c_str(), W.c_str()))
+    // Appending never follows a link at the name.
+    const int fd = ::open(fn.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, W.find('+') != std::string::npos ? "a+" : "a"))
         return f;
-    return reportUnwritable("Could not open for output\n[" + fn + "]", fn, errno);
+    const int code = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return reportUnwritable("Could not open for output\n[" + fn + "]", fn, code);
 }
 
 int KorvelOpenFile(std::string& thefile, const std::string& /*ext*/, const std::string& szFilter,
@@ -163,54 +223,39 @@ int KorvelSaveFile(std::string& thefile, const std::string& /*ext*/, const std::
     std::string chosen;
     int chosenIndex = filterindex;
     DialogAnswer answer;
-    if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::SaveFile, Title, FN}, answer))
+    const bool scripted =
+        mx::platform::takeScriptedAnswer(DialogCall{DialogKind::SaveFile, Title, FN}, answer);
+    if (scripted && !answer.act)
     {
         if (!answer.accepted)
             return 0;
         chosen = answer.text;
-        chosenIndex = mx::shell::filterIndexForFile(Filter, chosen, filterindex);
     }
     else
     {
-        const QStringList filters = toQStringList(mx::shell::toQtNameFilters(Filter));
         QFileDialog dialog(dialogParent(), QString::fromStdString(Title));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters(filters);
-        const auto suffixOf = [](const std::string& extension)
+        const QStringList shown = setUpSaveDialog(dialog, Filter, filterindex, FN);
+        bool ok = false;
+        if (scripted)
         {
-            // ".obj" gives "obj"; a list such as ".jpg;*.png" gives its first extension.
-            if (extension.size() < 2 || extension[0] != '.')
-                return QString();
-            const auto end = extension.find_first_of(";* ", 1);
-            return QString::fromStdString(extension.substr(1, end == std::string::npos ? end : end - 1));
-        };
-        // A name typed without extension gets the chosen filter's extension.
-        dialog.setDefaultSuffix(suffixOf(*expected));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&](const QString& selected)
-                         {
-                             const auto extension =
-                                 mx::shell::expectedExtension(Filter, int(filters.indexOf(selected)) + 1);
-                             dialog.setDefaultSuffix(extension ? suffixOf(*extension) : QString());
-                         });
-        if (filterindex - 1 < filters.size())
-            dialog.selectNameFilter(filters[filterindex - 1]);
-        if (!FN.empty())
-        {
-            dialog.setDirectory(QString::fromStdString(mx::platform::folderOf(FN)));
-            dialog.selectFile(QFileInfo(QString::fromStdString(FN)).completeBaseName());
+            answer.act(dialog); // works the dialog as the user would; it is never shown
+            ok = answer.accepted;
         }
-        const QPoint mouse = QCursor::pos();
-        APM();
-        const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        APM();
-        QCursor::setPos(mouse);
-        if (!ok)
+        else
+        {
+            const QPoint mouse = QCursor::pos();
+            APM();
+            ok = dialog.exec() == QDialog::Accepted;
+            APM();
+            QCursor::setPos(mouse);
+        }
+        if (!ok || dialog.selectedFiles().isEmpty())
             return 0;
         chosen = dialog.selectedFiles().constFirst().toStdString();
-        chosenIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        chosenIndex = static_cast<int>(shown.indexOf(dialog.selectedNameFilter())) + 1;
     }
+    // A name typed with the extension of another type is taken as that type.
+    chosenIndex = mx::shell::filterIndexForFile(Filter, chosen, chosenIndex > 0 ? chosenIndex : filterindex);
 
     // The extension of the filter the user ended with, not of the one first shown.
     const int finalIndex = chosenIndex > 0 ? chosenIndex : filterindex;
@@ -223,15 +268,19 @@ int KorvelSaveFile(std::string& thefile, const std::string& /*ext*/, const std::
         return 0;
     if (!fs::exists(thefile, ec))
     {
-        // Try the place once: a folder that cannot be written is told now, not after the work.
-        std::FILE* probe = std::fopen(thefile.c_str(), "w");
-        if (!probe)
+        // Try the place once: a folder that cannot be written is told now, not after the work. The
+        // probe is a new file only, so a dangling link at the name never creates its target.
+        const int probe = ::open(thefile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (probe < 0 && errno != EEXIST)
         {
             ShowMessage("Could not open for output\n[" + thefile + "]");
             return 0;
         }
-        std::fclose(probe);
-        std::remove(thefile.c_str());
+        if (probe >= 0)
+        {
+            ::close(probe);
+            std::remove(thefile.c_str());
+        }
     }
     return finalIndex;
 }
@@ -549,6 +598,35 @@ std::optional<std::string> expectedExtension(const std::string& filter, int filt
     const std::string& pattern = items[static_cast<size_t>(index)];
     const auto dot = pattern.find('.');
     return dot == std::string::npos ? pattern : pattern.substr(dot);
+}
+
+std::string nameWithFilterExtension(const std::string& name, const std::string& filter, int filterindex)
+{
+    const std::vector<std::string> items = splitDelimited(mx::platform::trim(filter), '|', '\0');
+    const long index = 2L * filterindex - 1;
+    if (filterindex < 1 || index >= static_cast<long>(items.size()))
+        return name;
+    // The extension of a plain "*.ext" pattern; empty for any other.
+    const auto extensionOf = [](const std::string& pattern)
+    {
+        const std::string p = mx::platform::trim(pattern);
+        return p.size() > 2 && p.starts_with("*.") && p.find_first_of("*?", 1) == std::string::npos
+                   ? p.substr(1)
+                   : std::string();
+    };
+    const std::string wanted =
+        extensionOf(splitDelimited(items[static_cast<size_t>(index)], ';', '\0').front());
+    if (wanted.empty())
+        return name;
+    for (size_t i = 1; i < items.size(); i += 2)
+        for (const std::string& pattern : splitDelimited(items[i], ';', '\0'))
+        {
+            const std::string extension = extensionOf(pattern);
+            if (!extension.empty() && extension.size() < name.size() &&
+                mx::platform::matchesMask(name, mx::platform::trim(pattern)))
+                return name.substr(0, name.size() - extension.size()) + wanted;
+        }
+    return name + wanted;
 }
 
 int filterIndexForFile(const std::string& filter, const std::string& file, int filterindex)

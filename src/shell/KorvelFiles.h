@@ -14,9 +14,11 @@ class QString;
 // Opens a buffered stream; the caller closes it with fclose. A mode containing "r" reads: a
 // missing file gives NULL silently (a file of another letter case is found), an existing file
 // that cannot be read gives NULL with the notice "Could not open for input\n[name]". A mode
-// with "w" or "a" writes: a file without the owner's write permission gets it first; a target
-// that still cannot be opened gives NULL with the notice "Could not open for output\n[name]"
-// and a line in the trace file. Any other mode gives NULL.
+// with "w" writes a new file that replaces the old name (never writing through a link there); a
+// mode with "a" appends, never through a link, and a file without the owner's write permission
+// gets it first. A target that cannot be opened (a link at the name included) gives NULL with
+// the notice "Could not open for output\n[name]" and a line in the trace file. Any other mode
+// gives NULL.
 std::FILE* KORVELfopen(const std::string& fn, const std::string& W);
 
 // The open dialog: thefile is the proposed and then the chosen file; szFilter holds
@@ -89,6 +91,11 @@ std::vector<std::string> toQtNameFilters(const std::string& filter);
 // The extension the save dialog expects for the filter index (from 1): the pattern's part from
 // its first "." (the whole pattern when it has none). nullopt when the index names no filter.
 std::optional<std::string> expectedExtension(const std::string& filter, int filterindex);
+// name with the extension of the filter filterindex (from 1; its first pattern, when that is a
+// plain "*.ext"): an extension of any of the filter's patterns is replaced, any other name gets
+// it appended ("site.2024_exported" with "*.dae" gives "site.2024_exported.dae"). name unchanged
+// when the index names no filter or its pattern has no plain extension.
+std::string nameWithFilterExtension(const std::string& name, const std::string& filter, int filterindex);
 // The filter (from 1) a chosen file belongs to: filterindex when its pattern matches the name,
 // else the first filter whose pattern does (catch-all patterns aside), else filterindex.
 int filterIndexForFile(const std::string& filter, const std::string& file, int filterindex);

@@ -1,6 +1,7 @@
 #include "shell/KorvelSystem.h"
 
 #include "core/Numbers.h"
+#include "platform/AtomicWrite.h"
 #include "platform/DialogScript.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
@@ -173,22 +174,8 @@ bool KorvelCopyFile(const std::string& from, const std::string& to)
 {
     std::error_code ec;
     const fs::path target = fs::absolute(to, ec).lexically_normal();
-    if (ec || !fs::is_regular_file(from, ec))
-        return false;
-    const fs::path temp = target.string() + ".tmp" + std::to_string(::getpid());
-    if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec))
-    {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec)
-    {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
-    }
-    return true;
+    std::string error;
+    return !ec && mx::platform::copyFileAtomically(from, target.string(), error);
 }
 
 bool KorvelCopyDirectory(const std::string& From, const std::string& To)
@@ -196,11 +183,37 @@ bool KorvelCopyDirectory(const std::string& From, const std::string& To)
     std::error_code ec;
     if (!fs::is_directory(From, ec) || !KorvelCreateDir(To))
         return false;
-    fs::copy(From, To,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing |
-                 fs::copy_options::copy_symlinks,
-             ec);
-    return !ec;
+    // Each file goes through a temporary file and a rename, so a link inside the target folder
+    // is never written through; links inside the source are copied as links.
+    bool copied = true;
+    const fs::path target(To);
+    for (auto it = fs::recursive_directory_iterator(From, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        const fs::path to = target / fs::relative(it->path(), From, ec);
+        std::string error;
+        if (it->is_symlink(ec))
+        {
+            fs::remove(to, ec);
+            fs::copy_symlink(it->path(), to, ec);
+        }
+        else if (it->is_directory(ec))
+        {
+            // A linked folder in the target is left alone with everything below it.
+            if (fs::is_symlink(to, ec))
+            {
+                copied = false;
+                it.disable_recursion_pending();
+            }
+            else
+                fs::create_directories(to, ec);
+        }
+        else
+            copied = mx::platform::copyFileAtomically(it->path().string(), to.string(), error) && copied;
+        copied = copied && !ec;
+        ec.clear();
+    }
+    return copied && !ec;
 }
 
 bool KorvelDeleteDirectory(const std::string& Path)

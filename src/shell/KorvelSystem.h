@@ -37,9 +37,11 @@ std::vector<std::string> Find_Directories(const std::string& Path, bool Include_
 // Creates the folder and its missing parents. True when it exists afterwards; false for a
 // relative name, a file in the way or a place that cannot be written.
 bool KorvelCreateDir(const std::string& DIR_IN);
-// Copies one file, replacing the target only once the copy is complete.
+// Copies one file, replacing the target only once the copy is complete; a link at the target is
+// refused (false) and the file it points to stays as it was.
 bool KorvelCopyFile(const std::string& from, const std::string& to);
-// Copies a folder tree into To (made when missing). False when From does not exist or a copy fails.
+// Copies a folder tree into To (made when missing); links in the tree are copied as links, and
+// links inside To are never written through. False when From does not exist or a copy fails.
 bool KorvelCopyDirectory(const std::string& From, const std::string& To);
 // Deletes a folder with everything in it (links are removed, never followed). True when the
 // folder is gone afterwards, a missing folder included.

@@ -1,11 +1,11 @@
 #include "shell/ModelState.h"
 
 #include "core/FixedText.h"
+#include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 std::string GlobalModelFileName;
@@ -29,17 +29,6 @@ int EPSG = 0;
 mx::gis::CoordinateSystem GlobalCS;
 double SCALE = 1.0;
 
-std::string SLANTORSLANTORTXT;
-std::string OPKfile;
-std::string DIR_OPK;
-int DezeOPK = 0;
-int DezeOblique = 0;
-
-bool TSOPKLess::operator()(const std::string& a, const std::string& b) const
-{
-    return mx::platform::toLowerAscii(a) < mx::platform::toLowerAscii(b);
-}
-std::set<std::string, TSOPKLess> TSOPK;
 std::string ShowObliques = ", Alt+LClick for Oblique";
 
 int NL = 0, NF = 0, NV = 0;
@@ -102,6 +91,7 @@ ModelFolders modelFoldersOf(const std::string& modelPath)
 void resetModelState()
 {
     forgetModel();
+    SunGlobalLogfileName.clear(); // a new run names its own log
     NL = NF = NV = 0;
     std::memset(layerName, 0, sizeof layerName);
     std::fill(std::begin(LayerFirstVertex), std::end(LayerFirstVertex), 0);
@@ -111,12 +101,6 @@ void resetModelState()
     PANELSFOLDER.clear();
     SHADINGFOLDER.clear();
     Solarpath.clear();
-    SLANTORSLANTORTXT.clear();
-    OPKfile.clear();
-    DIR_OPK.clear();
-    DezeOPK = 0;
-    DezeOblique = 0;
-    TSOPK.clear();
 }
 
 void beginModel(const std::vector<std::string>& chosenFiles)
@@ -163,12 +147,9 @@ bool openComprehensiveLog(const std::string& modelPath, int pid, std::string& er
     SunGlobalLogfileName = comprehensiveLogName(Solarpath, pid, modelPath);
     if (!SunGlobalLogfile)
     {
-        std::FILE* log = std::fopen(SunGlobalLogfileName.c_str(), "w");
+        std::FILE* log = mx::platform::startFileForWriting(SunGlobalLogfileName, error);
         if (!log)
-        {
-            error = "Can not open for writing " + SunGlobalLogfileName + ": " + std::strerror(errno);
             return false;
-        }
         // Unbuffered: the log must hold every line even when the program ends abruptly.
         std::setvbuf(log, nullptr, _IONBF, 0);
         SunGlobalLogfile = log;

@@ -8,7 +8,6 @@
 #include "gis/CoordinateSystem.h"
 
 #include <cstdio>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,17 +36,7 @@ extern mx::gis::CoordinateSystem GlobalCS; // the model's coordinate system; emp
 extern double SCALE;                       // scale from a measured reference distance; 1.0 after an open
 
 // ---- Photo companion files -------------------------------------------------------------------
-extern std::string SLANTORSLANTORTXT; // model folder + "SlantorSlantor.txt": the footprint list
-extern std::string OPKfile;           // drone photo positions: "SLANTORS/" + model name + ".OPK"
-extern std::string DIR_OPK;           // folder of the drone photos, ending with "/"
-extern int DezeOPK;                   // drone photo positions in TSOPK; 0 when the model has none
-extern int DezeOblique;               // oblique photos of the open model
-// Drone photo list: sorted without regard to case, duplicates ignored.
-struct TSOPKLess
-{
-    bool operator()(const std::string& a, const std::string& b) const;
-};
-extern std::set<std::string, TSOPKLess> TSOPK;
+// The photo lists and counts of the open model are the photo library's (photos/PhotosState.h).
 extern std::string ShowObliques; // the photo hint of the help line
 
 // ---- Engine layer table ----------------------------------------------------------------------

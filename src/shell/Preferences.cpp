@@ -1,17 +1,13 @@
 #include "shell/Preferences.h"
 
 #include "imaging/Dib.h"
+#include "platform/AtomicWrite.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
 #include "shell/Trace.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -75,24 +71,13 @@ bool makeTextureCopy(const std::string& source, const std::string& copy, Texture
     if (!gray)
         SepiaDib(&image);
 
-    // The encoder writes a temporary file that is renamed only when complete.
-    const std::string temporary = copy + "." + std::to_string(::getpid()) + ".part";
-    if (!image.EncodeJpegToFile(temporary, 70, gray))
+    std::string bytes;
+    if (!image.EncodeJpegToMemory(bytes, 70, gray))
     {
-        std::error_code ec;
-        fs::remove(temporary, ec);
-        error = "Can not write " + copy;
+        error = "Can not encode " + copy;
         return false;
     }
-    std::error_code ec;
-    fs::rename(temporary, copy, ec);
-    if (ec)
-    {
-        fs::remove(temporary, ec);
-        error = "Can not write " + copy;
-        return false;
-    }
-    return true;
+    return mx::platform::writeAtomically(copy, bytes, error);
 }
 
 int renderModeFlagValue(int mode)
@@ -118,6 +103,10 @@ mx::platform::IniFile* openSettingsFile(const std::string& fileName)
             trace(problem);
             MyMessageBox(problem, "Settings", MB_OK | MB_ICONWARNING);
         });
+    // Writes of a killed run leave their temporary copies of the file behind.
+    if (const int removed = ini->removeStaleTemporaries(); removed > 0)
+        trace(std::to_string(removed) + " temporary copies of " + fileName +
+              " left by an earlier run removed");
     return ini;
 }
 

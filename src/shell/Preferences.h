@@ -47,7 +47,8 @@ int renderModeFlagValue(int mode);
 int textureLimitFromCaption(const std::string& caption);
 
 // The settings file "Korvel.ini" as the program uses it: each problem of the file (unreadable,
-// read-only, a value it cannot hold) is told once, in the trace file and a message box.
+// too large, read-only, a value it cannot hold) is told once, in the trace file and a message box.
+// The temporary copies that writes of a killed run left beside it are removed first.
 mx::platform::IniFile* openSettingsFile(const std::string& fileName);
 
 // Stores the preference values the commands change.

@@ -101,6 +101,12 @@ void resetEngineLook()
     obstructionSkipDistance = 0;
 }
 
+ModelWait& modelWait()
+{
+    static ModelWait wait;
+    return wait;
+}
+
 void resetShellState()
 {
     for (std::string* s :
@@ -129,12 +135,11 @@ void resetShellState()
     STOPKEYACTIVITY = false;
     RegularHelp = kRegularHelp;
     elapsed = 0;
+    modelWait() = {};
     std::fill(std::begin(ProjectMinMax), std::end(ProjectMinMax), 0.0);
     MemoryGB = 0;
 
-    DigiArmed = false;
-    BILLBOARDMODE = false;
-    MOVEBILLBOARD = 0;
+    mx::shell::resetClickModes();
     clickRouter().clear();
     shellEvents() = {};
 
@@ -144,6 +149,7 @@ void resetShellState()
     LastTick = 0;
     FOLDERMONITORINGBUSY = false;
     FromModel_X = FromModel_Y = FromModel_Z = 0;
+    FromModelFresh = false;
 }
 
 } // namespace mx::shell

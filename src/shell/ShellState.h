@@ -77,6 +77,15 @@ extern int StatusbarHeight; // the engine's status strip along the top of the vi
 namespace mx::shell
 {
 
+// The wait for a model that the caption shows: while no model is loaded the timer counts the
+// seconds in it, until an open ends refused (an archive declined or not unpackable); then the
+// caption tells that and stays, until the next open starts waiting again.
+struct ModelWait
+{
+    bool ended = false;
+};
+ModelWait& modelWait();
+
 // Gives the engine's life and look their start values (the main form's constructor calls it).
 void resetEngineLook();
 

@@ -1,16 +1,16 @@
 #include "solar/ClimateAveraging.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "core/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +26,15 @@ namespace mx::solar
 {
 namespace
 {
+
+// A raw series of six years holds about 53,000 hourly lines of some 50 characters.
+constexpr platform::LineLimits kRawLineLimits{.maxLength = 4096, .maxLines = 200000};
+
+bool isHeaderLine(std::string_view line)
+{
+    return line.find("time") != std::string_view::npos &&
+           (line.find("Gb(i)") != std::string_view::npos || line.find("G(i)") != std::string_view::npos);
+}
 
 bool isBlankChar(char c)
 {
@@ -55,24 +64,6 @@ std::vector<std::string_view> splitCommas(std::string_view line)
         start = comma + 1;
     }
     return fields;
-}
-
-// Lines ending in CR LF, LF or CR.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\r' || text[i] == '\n')
-        {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 // The field at position as a number; fallback when absent or not a number.
@@ -155,8 +146,7 @@ std::string_view part(std::string_view stamp, size_t first, size_t count)
 
 bool isRawClimateHeader(const std::string& line)
 {
-    return line.find("time") != std::string::npos &&
-           (line.find("Gb(i)") != std::string::npos || line.find("G(i)") != std::string::npos);
+    return isHeaderLine(line);
 }
 
 std::string sixDigitFixed(double value, int decimals)
@@ -268,23 +258,25 @@ void addLine(std::string_view line, Series& series)
     ++s.count;
 }
 
-Series readSeries(const std::string& text, std::FILE* log)
+// Reads the raw series line by line (a download is never held whole).
+bool readSeries(const std::string& path, std::FILE* log, Series& series, std::string& error)
 {
-    Series series;
     bool headerSeen = false;
-    for (std::string_view raw : splitLines(text))
-    {
-        const std::string_view line = trimmed(raw);
-        if (line.find("time") != std::string_view::npos &&
-            (line.find("Gb(i)") != std::string_view::npos || line.find("G(i)") != std::string_view::npos))
+    return platform::readLines(
+        path, kRawLineLimits,
+        [&](std::string_view raw, size_t)
         {
-            headerSeen = true;
-            readHeader(line, series.columns, log);
-        }
-        else if (headerSeen)
-            addLine(line, series);
-    }
-    return series;
+            const std::string_view line = trimmed(raw);
+            if (isHeaderLine(line))
+            {
+                headerSeen = true;
+                readHeader(line, series.columns, log);
+            }
+            else if (headerSeen)
+                addLine(line, series);
+            return true;
+        },
+        error);
 }
 
 std::string hourlyFileText(const Series& series, double projectAltitude_m)
@@ -319,27 +311,186 @@ std::string hourlyFileText(const Series& series, double projectAltitude_m)
 
 } // namespace
 
-bool averageHourlyClimate(const std::string& inputCsv, const std::string& outputCsv, double projectAltitude_m,
-                          std::FILE* log, std::string& error)
+bool averageHourlyClimateText(const std::string& inputCsv, double projectAltitude_m, std::FILE* log,
+                              std::string& text, std::string& error)
 {
     if (log)
         std::fprintf(log, "[PVGIS] Reading downloaded file: %s\n", inputCsv.c_str());
-    std::ifstream in(inputCsv, std::ios::binary);
-    if (!in || !platform::isExistingFile(inputCsv))
+    if (!platform::isExistingFile(inputCsv))
     {
         error = "PVGIS CSV file not found: " + inputCsv;
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const Series series = readSeries(text, log);
-    if (!platform::writeAtomically(outputCsv, hourlyFileText(series, projectAltitude_m), error))
+    Series series;
+    std::string why;
+    if (!readSeries(inputCsv, log, series, why))
+    {
+        error = "The climate series " + inputCsv + " " + why;
         return false;
+    }
+    text = hourlyFileText(series, projectAltitude_m);
     if (log)
     {
-        std::fprintf(log, "[PVGIS] Output written to: %s\n", outputCsv.c_str());
         std::fprintf(log, "[PVGIS] Total daylight UTC entries: %zu\n", series.keys.size());
         std::fprintf(log, "[PVGIS] Temperature data: %s\n", series.columns.temperature >= 0 ? "YES" : "NO");
         std::fprintf(log, "[PVGIS] Wind speed data: %s\n", series.columns.wind >= 0 ? "YES" : "NO");
+    }
+    return true;
+}
+
+bool averageHourlyClimate(const std::string& inputCsv, const std::string& outputCsv, double projectAltitude_m,
+                          std::FILE* log, std::string& error)
+{
+    std::string text;
+    if (!averageHourlyClimateText(inputCsv, projectAltitude_m, log, text, error))
+        return false;
+    if (!platform::writeAtomically(outputCsv, text, error))
+        return false;
+    if (log)
+        std::fprintf(log, "[PVGIS] Output written to: %s\n", outputCsv.c_str());
+    return true;
+}
+
+namespace
+{
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int twoDigits(std::string_view text, size_t at)
+{
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// A time stamp of the raw layout: YYYYMMDD:HH or YYYYMMDD:HHMM.
+bool isTimeStamp(std::string_view stamp)
+{
+    return (stamp.size() == 11 || stamp.size() == 13) && stamp[8] == ':' && allDigits(stamp.substr(0, 8)) &&
+           allDigits(stamp.substr(9));
+}
+
+// The whole field as a finite number; nullopt for anything else (an empty field, text, "nan",
+// a decimal comma that left only part of the number).
+std::optional<double> wholeNumber(std::string_view field)
+{
+    field = trimmed(field);
+    double value = 0;
+    const char* begin = field.data() + (!field.empty() && field.front() == '+' ? 1 : 0);
+    const auto r = std::from_chars(begin, field.data() + field.size(), value);
+    if (field.empty() || r.ec != std::errc() || r.ptr != field.data() + field.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+struct Range
+{
+    int column;
+    const char* name;
+    double low, high;
+};
+
+} // namespace
+
+bool checkRawClimateSeries(const std::string& path, std::string& why)
+{
+    Columns c;
+    size_t headerFields = 0;
+    bool headerSeen = false;
+    std::vector<char> hourSeen(12 * 31 * 24, 0);
+    std::string problem;
+    const bool read = platform::readLines(
+        path, kRawLineLimits,
+        [&](std::string_view raw, size_t number)
+        {
+            const std::string_view line = trimmed(raw);
+            if (isHeaderLine(line))
+            {
+                headerSeen = true;
+                c = {};
+                readHeader(line, c, nullptr);
+                headerFields = splitCommas(line).size();
+                return true;
+            }
+            const std::vector<std::string_view> fields = splitCommas(line);
+            // Only a line that starts with a time stamp is data; notes and legends are not.
+            if (!headerSeen || !isTimeStamp(trimmed(fields[0])))
+                return true;
+            const auto refuse = [&](const std::string& text)
+            {
+                problem = "line " + std::to_string(number) + " " + text;
+                return false;
+            };
+            if (fields.size() != headerFields)
+                return refuse("has " + std::to_string(fields.size()) + " fields where the header names " +
+                              std::to_string(headerFields) +
+                              " (numbers must be written with a decimal point)");
+            const std::string_view stamp = trimmed(fields[0]);
+            const int year = std::stoi(std::string(stamp.substr(0, 4)));
+            const int month = twoDigits(stamp, 4), day = twoDigits(stamp, 6), hour = twoDigits(stamp, 9);
+            if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23)
+                return refuse("has no valid time stamp");
+            // H_sun holds the global irradiance in a converted NASA POWER series.
+            const Range ranges[] = {{c.beam, "Gb(i)", 0, 2000},      {c.diffuse, "Gd(i)", 0, 2000},
+                                    {c.reflected, "Gr(i)", 0, 2000}, {c.global, "G(i)", 0, 2000},
+                                    {c.sun, "H_sun", -90, 2000},     {c.temperature, "T2m", -90, 70},
+                                    {c.wind, "WS10m", 0, 150}};
+            for (const Range& r : ranges)
+            {
+                if (r.column < 0)
+                    continue;
+                const std::optional<double> value = wholeNumber(fields[r.column]);
+                if (!value)
+                    return refuse("has no number in the column " + std::string(r.name));
+                if (*value < r.low || *value > r.high)
+                    return refuse("has " + std::string(r.name) + " = " +
+                                  std::string(trimmed(fields[r.column])) + ", outside " +
+                                  sixDigitFixed(r.low, 0) + " to " + sixDigitFixed(r.high, 0));
+            }
+            hourSeen[((month - 1) * 31 + (day - 1)) * 24 + hour] = 1;
+            return true;
+        },
+        why);
+    if (!read)
+    {
+        if (!problem.empty())
+            why = problem;
+        return false;
+    }
+    if (!headerSeen)
+    {
+        why = "holds no hourly table";
+        return false;
+    }
+    if ((c.beam < 0 && c.global < 0) || c.sun < 0)
+    {
+        why = "lacks the irradiance or the sun height column";
+        return false;
+    }
+    // A whole year: every hour of every day of a common year (29 February may be missing).
+    int hours = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= daysInMonth(2023, month); ++day)
+            for (int hour = 0; hour < 24; ++hour)
+                hours += hourSeen[((month - 1) * 31 + (day - 1)) * 24 + hour];
+    if (hours < kHoursOfAYear)
+    {
+        why = "holds " + std::to_string(hours) + " of the " + std::to_string(kHoursOfAYear) +
+              " hours of a year";
+        return false;
     }
     return true;
 }

@@ -28,9 +28,23 @@ std::string sixDigitFixed(double value, int decimals);
 
 // Averages the raw series at inputCsv into outputCsv (CR LF line ends, written whole). The
 // project altitude [m] corrects temperature (-6.5 K per km) and wind (+20 % per km) when above 0.
-// Diagnostic lines go to log (may be null). False, with error set (a text for the user), when
-// the input cannot be read or the output cannot be written; nothing is written then.
+// Diagnostic lines go to log (may be null). The input is read line by line, lines of at most
+// 4096 characters. False, with error set (a text for the user), when the input cannot be read
+// or the output cannot be written; nothing is written then.
 bool averageHourlyClimate(const std::string& inputCsv, const std::string& outputCsv, double projectAltitude_m,
                           std::FILE* log, std::string& error);
+// The same, giving the averaged file's text instead of writing it.
+bool averageHourlyClimateText(const std::string& inputCsv, double projectAltitude_m, std::FILE* log,
+                              std::string& text, std::string& error);
+
+// The hours of a common year.
+constexpr int kHoursOfAYear = 8760;
+
+// Whether a downloaded raw series parses completely into at least a whole year of hours: the
+// table header names the irradiance and sun-height columns, every data line (one that starts
+// with a time stamp) has as many fields as the header, a valid time stamp and a plausible
+// number in every column the averaging reads, and every hour of a common year is there. False,
+// with why set ("line 12 has 13 fields where the header names 8 ..."), otherwise.
+bool checkRawClimateSeries(const std::string& path, std::string& why);
 
 } // namespace mx::solar

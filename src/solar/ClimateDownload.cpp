@@ -1,22 +1,24 @@
 #include "solar/ClimateDownload.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/Http.h"
 #include "platform/IniFile.h"
+#include "platform/Json.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ModelState.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
-#include "shell/StatusTexts.h"
 #include "solar/ClimateAveraging.h"
+#include "solar/ClimateFileCheck.h"
 #include "solar/NasaPower.h"
+#include "solar/SunPath.h"
 
-#include <charconv>
 #include <cstring>
-#include <fstream>
 
 namespace mx::solar
 {
@@ -24,20 +26,23 @@ namespace
 {
 
 constexpr const char* kUserAgent = "ZIDIVOdiruvazur";
+// The year of every sun path of an analysis, and of the site's hours a climate file must cover.
+constexpr int kClimateYear = 2025;
 
 // True when one of the file's first lines satisfies test (the table header of a service).
 bool fileHasLine(const std::string& path, const std::function<bool(const std::string&)>& test)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int n = 0; n < 200 && std::getline(in, line); ++n)
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (test(line))
-            return true;
-    }
-    return false;
+    bool found = false;
+    std::string ignored;
+    platform::readLines(
+        path, {.maxLength = 4096, .maxLines = 200},
+        [&](std::string_view line, size_t)
+        {
+            found = test(std::string(line));
+            return !found;
+        },
+        ignored);
+    return found;
 }
 
 platform::HttpOptions httpOptions(const ClimateRequest& request)
@@ -47,6 +52,8 @@ platform::HttpOptions httpOptions(const ClimateRequest& request)
     options.caFile = request.services.caFile;
     options.connectTimeout_ms = request.services.connectTimeout_ms;
     options.stallTimeout_ms = request.services.stallTimeout_ms;
+    options.totalTimeout_ms = request.services.totalTimeout_ms;
+    options.maxBytes = request.services.maxBytes;
     if (request.progress)
         options.progress = [progress = request.progress](long long received, long long expected)
         { return progress(expected > 0 ? static_cast<int>(received * 100 / expected) : 0); };
@@ -63,11 +70,26 @@ enum class Fetch
 {
     Stored,   // the checked answer is in place
     Refused,  // the service answered with an error about the request
-    Failed,   // no usable answer (unreachable, broken off, server error, not a table)
+    Failed,   // no usable answer (unreachable, broken off, server error, not a whole year)
     Cancelled // the user stopped it
 };
 
-Fetch fetchPvgis(const ClimateRequest& request, const std::string& rawPath, std::string& message)
+struct Fetched
+{
+    Fetch kind = Fetch::Failed;
+    std::string error; // what went wrong, as the user should read it
+};
+
+// The error of a failed transfer, with the HTTP status when the server answered.
+std::string transferError(const platform::HttpResult& result)
+{
+    if (result.connected && result.status != 200 && !result.error.empty() &&
+        result.error.find("HTTP status") == std::string::npos)
+        return result.error + " (HTTP status " + std::to_string(result.status) + ")";
+    return result.error;
+}
+
+Fetched fetchPvgis(const ClimateRequest& request, const std::string& rawPath)
 {
     const std::string url = pvgisRequestUrl(request.services.pvgisBase, request.latitude, request.longitude);
     logText(request.log, "=== PVGIS Download Request ===\nURL: " + url + "\nTarget CSV: " + rawPath + "\n");
@@ -76,28 +98,39 @@ Fetch fetchPvgis(const ClimateRequest& request, const std::string& rawPath, std:
         url, rawPath, httpOptions(request),
         [](const std::string& temp, std::string& why)
         {
-            why = "The PVGIS answer holds no hourly table";
-            return fileHasLine(temp, isRawClimateHeader);
+            if (!fileHasLine(temp, isRawClimateHeader))
+            {
+                why = "the answer holds no hourly table";
+                return false;
+            }
+            // Only a whole year that reads completely is cached: a short or garbled answer
+            // would otherwise be the site's climate for good.
+            if (!checkRawClimateSeries(temp, why))
+            {
+                why = "the answer " + why;
+                return false;
+            }
+            return true;
         },
         &errorBody);
     if (result.stored)
-        return Fetch::Stored;
+        return {Fetch::Stored, {}};
     logText(request.log, "PVGIS download failed: " + result.error + "\n");
     if (result.cancelled)
-        return Fetch::Cancelled;
+        return {Fetch::Cancelled, {}};
     // A 4xx answer is the service's word on this request (a point at sea, for instance): asking
     // another service would not change it.
     if (result.connected && result.status >= 400 && result.status < 500)
     {
-        message = serviceErrorMessage(errorBody);
+        std::string message = serviceErrorMessage(errorBody);
         if (message.empty())
             message = result.error;
-        return Fetch::Refused;
+        return {Fetch::Refused, message + " (HTTP status " + std::to_string(result.status) + ")"};
     }
-    return Fetch::Failed;
+    return {Fetch::Failed, transferError(result)};
 }
 
-Fetch fetchNasa(const ClimateRequest& request, const std::string& rawPath)
+Fetched fetchNasa(const ClimateRequest& request, const std::string& rawPath)
 {
     std::string folder = platform::folderOf(rawPath);
     if (folder.empty())
@@ -106,74 +139,39 @@ Fetch fetchNasa(const ClimateRequest& request, const std::string& rawPath)
     const std::string url = nasaRequestUrl(request.services.nasaBase, request.latitude, request.longitude);
     logText(request.log, "*** NASA POWER Download Request ***\nURL: " + url + "\nTemp CSV: " + nasaPath +
                              "\nTarget CSV: " + rawPath + "\n");
-    const platform::HttpResult result =
-        platform::httpDownload(url, nasaPath, httpOptions(request),
-                               [](const std::string& temp, std::string& why)
-                               {
-                                   why = "The NASA POWER answer holds no hourly table";
-                                   return fileHasLine(temp, isNasaHeader);
-                               });
+    const platform::HttpResult result = platform::httpDownload(url, nasaPath, httpOptions(request),
+                                                               [](const std::string& temp, std::string& why)
+                                                               {
+                                                                   why = "the answer holds no hourly table";
+                                                                   return fileHasLine(temp, isNasaHeader);
+                                                               });
     if (!result.stored)
     {
         logText(request.log, "NASA POWER download failed: " + result.error + "\n");
-        return result.cancelled ? Fetch::Cancelled : Fetch::Failed;
+        return {result.cancelled ? Fetch::Cancelled : Fetch::Failed, transferError(result)};
     }
     if (!convertNasaToRaw(nasaPath, rawPath, request.log))
     {
         logText(request.log, "NASA ? PVGIS-RAW conversion failed.\n");
-        return Fetch::Failed;
+        return {Fetch::Failed, "the answer holds no usable hourly row"};
     }
-    return Fetch::Stored;
+    std::string why;
+    if (!checkRawClimateSeries(rawPath, why))
+    {
+        std::remove(rawPath.c_str()); // never left for a later run to take
+        logText(request.log, "NASA POWER answer refused: " + why + "\n");
+        return {Fetch::Failed, "the answer " + why};
+    }
+    return {Fetch::Stored, {}};
 }
 
-// Reads a JSON string starting at the quote at pos.
-std::string jsonString(const std::string& text, size_t pos)
+// What to do without the services: the cache file beside the model.
+std::string wayOut(const std::string& hourlyPath)
 {
-    std::string out;
-    for (++pos; pos < text.size() && text[pos] != '"'; ++pos)
-    {
-        if (text[pos] != '\\' || pos + 1 >= text.size())
-        {
-            out.push_back(text[pos]);
-            continue;
-        }
-        const char c = text[++pos];
-        switch (c)
-        {
-        case 'n':
-            out.push_back('\n');
-            break;
-        case 't':
-            out.push_back('\t');
-            break;
-        case 'r':
-            break;
-        case 'u':
-            if (pos + 4 < text.size())
-            {
-                unsigned code = '?';
-                std::from_chars(text.data() + pos + 1, text.data() + pos + 5, code, 16);
-                pos += 4;
-                if (code < 0x80)
-                    out.push_back(static_cast<char>(code));
-                else if (code < 0x800)
-                {
-                    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-                }
-                else
-                {
-                    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-                    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-                }
-            }
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
+    return "To work without the services, put the site's hourly climate file " +
+           std::string(kHourlyClimateFile) +
+           " (from an earlier download for this site) into the model's folder " +
+           platform::folderOf(hourlyPath) + " and run again.";
 }
 
 } // namespace
@@ -208,17 +206,8 @@ std::string nasaRequestUrl(const std::string& base, double latitude, double long
 
 std::string serviceErrorMessage(const std::string& answer)
 {
-    const size_t key = answer.find("\"message\"");
-    if (key != std::string::npos)
-    {
-        size_t pos = answer.find(':', key + 9);
-        if (pos != std::string::npos)
-        {
-            pos = answer.find_first_not_of(" \t\r\n", pos + 1);
-            if (pos != std::string::npos && answer[pos] == '"')
-                return jsonString(answer, pos);
-        }
-    }
+    if (const std::optional<std::string> message = platform::jsonStringMember(answer, "message"))
+        return *message;
     const size_t end = answer.find_first_of("\r\n");
     return platform::trim(answer.substr(0, end));
 }
@@ -231,7 +220,12 @@ ClimateOutcome obtainClimateFile(const ClimateRequest& request)
     if (const std::string existing = platform::resolvePathNoCase(hourlyPath);
         platform::isExistingFile(existing))
     {
-        outcome.path = existing;
+        std::string error;
+        if (!loadHourlyClimateFile(existing, SiteSunTable(request.latitude, request.longitude, kClimateYear),
+                                   error))
+            outcome.message = error;
+        else
+            outcome.path = existing;
         return outcome;
     }
     const auto status = [&](const std::string& text)
@@ -241,56 +235,95 @@ ClimateOutcome obtainClimateFile(const ClimateRequest& request)
     };
     const std::string rawPath = platform::withTrailingSlash(request.workFolder) + kRawClimateFile;
     status("Start downloading pvgist data");
-    Fetch fetched = fetchPvgis(request, rawPath, outcome.message);
-    outcome.source = "PVGIS";
-    if (fetched == Fetch::Failed)
+    const Fetched pvgis = fetchPvgis(request, rawPath);
+    Fetched nasa{Fetch::Failed, {}};
+    if (pvgis.kind == Fetch::Failed)
+        nasa = fetchNasa(request, rawPath);
+    if (pvgis.kind == Fetch::Cancelled || nasa.kind == Fetch::Cancelled)
     {
-        fetched = fetchNasa(request, rawPath);
-        outcome.source = "NASA POWER";
+        outcome.cancelled = true;
+        return outcome;
     }
-    if (fetched != Fetch::Stored)
+    const std::string pvgisName = "PVGIS (" + request.services.pvgisBase + ")";
+    const std::string nasaName = "NASA POWER (" + request.services.nasaBase + ")";
+    if (pvgis.kind == Fetch::Refused)
     {
-        if (fetched == Fetch::Failed)
-            outcome.message = "Failed";
-        else if (fetched == Fetch::Cancelled)
-            outcome.message.clear();
-        outcome.source.clear();
+        outcome.message = "Could not download PVGIST data.\n" + pvgisName +
+                          " refused the site: " + pvgis.error + "\n" + wayOut(hourlyPath);
+        return outcome;
+    }
+    if (pvgis.kind != Fetch::Stored && nasa.kind != Fetch::Stored)
+    {
+        outcome.message = "Could not download PVGIST data.\n" + pvgisName + ": " + pvgis.error + "\n" +
+                          nasaName + ": " + nasa.error + "\n" + wayOut(hourlyPath);
         return outcome;
     }
     outcome.downloaded = true;
-    const std::vector<std::string> lines = platform::readTextLines(rawPath);
-    if (lines.size() < 10)
-    {
-        outcome.message = lines.empty() ? "Failed" : lines[0];
-        return outcome;
-    }
+    outcome.source = pvgis.kind == Fetch::Stored ? "PVGIS" : "NASA POWER";
+    const std::string sourceName = pvgis.kind == Fetch::Stored ? pvgisName : nasaName;
     status("Start create hourly list");
-    std::string error;
-    if (!averageHourlyClimate(rawPath, hourlyPath, request.altitude_m, request.log, error))
+    std::string text, error;
+    if (!averageHourlyClimateText(rawPath, request.altitude_m, request.log, text, error))
     {
-        outcome.message = error;
+        outcome.message = "Could not download PVGIST data.\n" + error + "\n" + wayOut(hourlyPath);
         return outcome;
     }
+    if (!checkHourlyClimateText(text, SiteSunTable(request.latitude, request.longitude, kClimateYear), error))
+    {
+        outcome.message = "Could not download PVGIST data.\n" + sourceName + ": the averaged year " + error +
+                          ".\n" + wayOut(hourlyPath);
+        return outcome;
+    }
+    if (!platform::writeAtomically(hourlyPath, text, error))
+    {
+        outcome.message = "Could not download PVGIST data.\n" + error;
+        return outcome;
+    }
+    logText(request.log, "[PVGIS] Output written to: " + hourlyPath + "\n");
     status("Done");
     outcome.path = hourlyPath;
     return outcome;
 }
 
-} // namespace mx::solar
-
-std::string DownloadPVGISTdata(const std::function<bool(int percent)>& progress)
+ClimateRequest currentClimateRequest()
 {
-    mx::solar::ClimateRequest request;
+    ClimateRequest request;
     request.modelFile = GlobalModelFileName;
     request.workFolder = KORVEL_T;
     request.latitude = OCENTERLat;
     request.longitude = OCENTERLon;
     request.altitude_m = OCENTER[2];
-    request.services = mx::solar::climateServicesFromSettings(KORVELINI);
+    request.services = climateServicesFromSettings(KORVELINI);
     request.log = SunGlobalLogfile;
-    request.status = [](const std::string& text) { SSetTextOv3W(text); };
-    request.progress = progress;
-    const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
+    return request;
+}
+
+ClimateOutcome obtainClimateFileAsJob(ClimateRequest request)
+{
+    ClimateOutcome outcome;
+    const shell::JobEnd end =
+        shell::runLongJob({.title = "Climate data"},
+                          [&](shell::JobControl& job)
+                          {
+                              request.status = [&job](const std::string& text) { job.status(text); };
+                              request.progress = [&job](int percent) { return job.progress(percent); };
+                              outcome = obtainClimateFile(request);
+                              return true;
+                          });
+    if (end == shell::JobEnd::Cancelled)
+    {
+        outcome = {};
+        outcome.cancelled = true;
+    }
+    return outcome;
+}
+
+} // namespace mx::solar
+
+std::string DownloadPVGISTdata()
+{
+    const mx::solar::ClimateOutcome outcome =
+        mx::solar::obtainClimateFileAsJob(mx::solar::currentClimateRequest());
     if (outcome.path.empty() && !outcome.message.empty())
         ShowMessage(outcome.message);
     return outcome.path;

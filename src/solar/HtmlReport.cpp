@@ -197,7 +197,7 @@ std::string htmlReportText(const std::string& csvFilePath, const std::vector<std
                "visualization image not available</em></div>\n";
     out += "</div>\n";
     writeLegend(out, f);
-    WriteDataTable(out, rows);
+    WriteDataTable(out, rows, c.modules);
     writeSecondSorter(out);
     writeMonthlyChart(out, f);
     WriteEnvironmentalAndEfficiencySection(out, f.totalAnnual, rows);
@@ -220,7 +220,9 @@ std::string writeHtmlReport(const std::string& csvFilePath, const ReportContext&
         platform::resolvePathNoCase(std::filesystem::path(csvFilePath).replace_extension(".jpg").string());
     const std::string base64 = pictureToBase64(picture, log);
     std::string docError;
-    const std::string documentation = writeTechnicalDocumentation(csvFilePath, context, log, docError);
+    // The report is written next, beside the page, so the page links back to it.
+    const std::string documentation = writeTechnicalDocumentation(
+        csvFilePath, context, DocumentationLink::ReportWrittenNext, log, docError);
     const std::string path = reportPath(csvFilePath);
     if (!platform::writeAtomically(path, htmlReportText(csvFilePath, lines, context, base64, documentation),
                                    error))
@@ -228,16 +230,18 @@ std::string writeHtmlReport(const std::string& csvFilePath, const ReportContext&
     return path;
 }
 
-void lookUpSite(ReportContext& c)
+void lookUpSite(ReportContext& c, bool askAddress)
 {
     c.latitudeText = CleanHTMLText(gis::GisLatitudeToStr(c.latitude * kPi / 180.0));
     c.longitudeText = CleanHTMLText(gis::GisLongitudeToStr(c.longitude * kPi / 180.0));
+    if (!askAddress)
+        return;
     std::string country;
     c.address = GetLocationAddress(c.latitude, c.longitude, country);
     c.country = country;
 }
 
-ReportContext currentReportContext()
+ReportContext currentReportContext(bool askAddress)
 {
     ReportContext c;
     c.modelFile = GlobalModelFileName;
@@ -254,7 +258,7 @@ ReportContext currentReportContext()
         c.webMapBase = KORVELINI->ReadString("Services", "Web map", c.webMapBase);
     }
     c.pvgisBase = climateServicesFromSettings(KORVELINI).pvgisBase;
-    lookUpSite(c);
+    lookUpSite(c, askAddress);
     return c;
 }
 
@@ -282,6 +286,7 @@ std::string CreateTechnicalDocumentation(const std::string& csvFilePath)
             return {};
     }
     std::string error;
-    return mx::solar::writeTechnicalDocumentation(csv, mx::solar::currentReportContext(), SunGlobalLogfile,
-                                                  error);
+    return mx::solar::writeTechnicalDocumentation(csv, mx::solar::currentReportContext(),
+                                                  mx::solar::DocumentationLink::ReportIfPresent,
+                                                  SunGlobalLogfile, error);
 }

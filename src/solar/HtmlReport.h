@@ -29,12 +29,14 @@ std::string htmlReportText(const std::string& csvFilePath, const std::vector<std
 std::string writeHtmlReport(const std::string& csvFilePath, const ReportContext& context, std::FILE* log,
                             std::string& error);
 
-// The site texts of the context from its coordinates: the degree texts, and the address and
-// country from the address service (a failed lookup leaves "Unknown location" and no country).
-void lookUpSite(ReportContext& context);
+// The site texts of the context from its coordinates: the degree texts, and with askAddress the
+// address and country from the address service (a failed lookup leaves "Unknown location" and
+// no country).
+void lookUpSite(ReportContext& context, bool askAddress = true);
 
-// The report context of the current model and settings (globals, Korvel.ini), its site looked up.
-ReportContext currentReportContext();
+// The report context of the current model and settings (globals, Korvel.ini), its site looked up
+// (the address only with askAddress).
+ReportContext currentReportContext(bool askAddress = true);
 
 } // namespace mx::solar
 

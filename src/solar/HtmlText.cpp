@@ -1,5 +1,6 @@
 #include "solar/HtmlText.h"
 
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
@@ -71,18 +72,8 @@ std::string pictureToBase64(const std::string& imagePath, std::FILE* log)
 
 std::vector<std::string> splitSummaryLine(std::string_view line)
 {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t comma = line.find(',', start);
-        fields.push_back(
-            platform::trim(line.substr(start, comma == std::string_view::npos ? line.npos : comma - start)));
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
-    return fields;
+    std::vector<std::vector<std::string>> records = platform::csvRecords(line);
+    return records.empty() ? std::vector<std::string>{std::string()} : std::move(records.front());
 }
 
 } // namespace mx::solar

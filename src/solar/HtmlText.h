@@ -36,8 +36,9 @@ std::string escapeHtml(std::string_view text);
 // ConvertImageToBase64 with the log as an argument (may be null).
 std::string pictureToBase64(const std::string& imagePath, std::FILE* log);
 
-// The fields of a summary CSV line, split at commas only (a module type or roof type may hold
-// blanks), each without its leading and trailing blanks.
+// The fields of one summary CSV record as RFC 4180 reads it: split at commas outside quotes (a
+// module type or roof type may hold blanks, a quoted one commas and quotes), unquoted fields
+// without their leading and trailing blanks.
 std::vector<std::string> splitSummaryLine(std::string_view line);
 
 } // namespace mx::solar

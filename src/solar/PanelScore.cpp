@@ -1,6 +1,7 @@
 #include "solar/PanelScore.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "solar/Irradiance.h"
 #include "core/Numbers.h"
@@ -114,18 +115,22 @@ std::string summaryCsvText(const std::vector<CombinedPanelResults>& results, flo
         const bool whiteRoof = p.RoofType == 1;
         const double* monthly = whiteRoof ? r.monthlyEnergyBifacial : r.monthlyEnergyMonofacial;
         const double annual = whiteRoof ? r.annualEnergyBifacial : r.annualEnergyMonofacial;
+        // The shade's loss counted as the annual energy is: with the same bifacial gain and factor.
+        const double gain = whiteRoof && r.annualEnergyMonofacial > 0
+                                ? r.annualEnergyBifacial / r.annualEnergyMonofacial
+                                : 1.0;
         std::string id(p.Name, strnlen(p.Name, sizeof p.Name));
         if (p.GroupingName)
             id += p.GroupingName;
         const std::string moduleType(p.ModuleType, strnlen(p.ModuleType, sizeof p.ModuleType));
-        out += platform::format("%s,%.2f,%.2f,%.2f,%.1lf,%.1lf,%.3f,%s,%.1f,", id.c_str(), p.CenterPoint.X,
-                                p.CenterPoint.Y, p.CenterPoint.Z, p.DTilt, p.DAzimuth, panelPowerKw(p) * 1000,
-                                moduleType.c_str(), p.Efficiency);
+        out += platform::format("%s,%.2f,%.2f,%.2f,%.1lf,%.1lf,%.3f,%s,%.1f,", platform::csvField(id).c_str(),
+                                p.CenterPoint.X, p.CenterPoint.Y, p.CenterPoint.Z, p.DTilt, p.DAzimuth,
+                                panelPowerKw(p) * 1000, platform::csvField(moduleType).c_str(), p.Efficiency);
         for (int m = 0; m < 12; ++m)
             out += platform::format("%.1f,", floatProduct(monthly[m], realFactor));
         out += platform::format("%.1f,%.1f,%.1f,%d,%d,%s\n", floatProduct(annual, realFactor),
-                                p.Shading_Percent * 0.7, r.Shadingloss_kWh, p.Shaded_Hours, p.DirectSun_Hours,
-                                whiteRoof ? "White Roof" : "Tiled Roof");
+                                r.ShadingLoss_Percent, floatProduct(r.Shadingloss_kWh * gain, realFactor),
+                                p.Shaded_Hours, p.DirectSun_Hours, whiteRoof ? "White Roof" : "Tiled Roof");
     }
     return out;
 }

@@ -47,8 +47,11 @@ void rateSystem(SystemRating& system);
 // The summary CSV's header line (27 columns), without its line end.
 extern const char* const kSummaryHeader;
 
-// The summary CSV's text: the header and one line per result (LF line ends). Energies are the
-// bifacial series for white flat roofs, else the monofacial one, times realFactor.
+// The summary CSV's text: the header and one line per result (LF line ends; a panel id or module
+// type quoted as RFC 4180 asks when it holds a comma or a quote). Energies are the bifacial
+// series for white flat roofs, else the monofacial one, times realFactor; ShadingLoss_kWh is the
+// energy the shade took in the same terms, and ShadingPercent that loss as a share of the energy
+// without shade [%] (the shaded hours have columns of their own).
 std::string summaryCsvText(const std::vector<CombinedPanelResults>& results, float realFactor);
 
 // Writes the summary CSV at path. False, with error set, when it cannot be written.

@@ -78,7 +78,7 @@ void writeSummary(std::string& out, const SummaryTexts& t, const ReportFigures& 
     out += "<p>" + line(t.system, f.totalPower, f.panelCount) + "</p>\n";
     out += "<p>" + line(t.annual, f.totalAnnual) + "</p>\n";
     out += "<p>" + line(t.specific, f.specificYield) + "</p>\n";
-    out += "<p>" + line(t.shading, f.shadedPercent, f.totalAnnual * f.shadedPercent / 100) + "</p>\n";
+    out += "<p>" + line(t.shading, f.shadingLossPercent, f.totalShadingLoss) + "</p>\n";
     out += "<p>" + line(t.shadedHours, shadedShare, f.avgShadedHours) + "</p>\n";
     out += "<p>" + line(t.sunHours, f.avgDirectSunHours) + "</p>\n";
     out += "<p style='font-size:0.9em;color:#666;border-top:1px solid #ddd;padding-top:8px;'>" +

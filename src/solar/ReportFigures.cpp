@@ -1,6 +1,7 @@
 #include "solar/ReportFigures.h"
 
 #include "core/Numbers.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "solar/HtmlText.h"
 
@@ -30,10 +31,14 @@ long long SummaryRow::integer(size_t i) const
 
 std::vector<SummaryRow> summaryRows(const std::vector<std::string>& lines)
 {
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).push_back('\n');
+    std::vector<std::vector<std::string>> records = platform::csvRecords(text);
     std::vector<SummaryRow> rows;
-    rows.reserve(lines.empty() ? 0 : lines.size() - 1);
-    for (size_t i = 1; i < lines.size(); ++i)
-        rows.push_back(SummaryRow{splitSummaryLine(lines[i])});
+    rows.reserve(records.empty() ? 0 : records.size() - 1);
+    for (size_t i = 1; i < records.size(); ++i)
+        rows.push_back(SummaryRow{std::move(records[i])});
     return rows;
 }
 
@@ -58,6 +63,7 @@ ReportFigures reportFigures(const std::vector<SummaryRow>& rows)
         f.totalPower += powerCell_kW(row.number(6));
         f.totalAnnual += annual;
         f.totalShadedHours += row.integer(24);
+        f.totalShadingLoss += row.number(23);
         f.totalDirectSunHours += row.integer(25);
         for (int m = 0; m < 12; ++m)
             f.monthly[m] += row.number(static_cast<size_t>(9 + m));
@@ -74,6 +80,9 @@ ReportFigures reportFigures(const std::vector<SummaryRow>& rows)
     if (f.totalDirectSunHours > 0)
         f.shadedPercent =
             static_cast<double>(f.totalShadedHours) / static_cast<double>(f.totalDirectSunHours) * 100;
+    // The energy the shade took, as a share of what the panels would have made without it.
+    if (f.totalAnnual + f.totalShadingLoss > 0)
+        f.shadingLossPercent = f.totalShadingLoss / (f.totalAnnual + f.totalShadingLoss) * 100;
     f.specificYield = f.totalPower > 0 ? f.totalAnnual / f.totalPower : 0;
     f.energyRange = f.maxEnergy - f.minEnergy;
     f.minimumSignificantVariation = 0.03 * f.systemAverage;
@@ -91,9 +100,17 @@ const char* inverterText(int optimizerType)
     return optimizerType != 0 ? "Power optimizer" : "String inverter";
 }
 
+bool isBifacialModule(const std::vector<ModuleFacts>& modules, const std::string& type)
+{
+    for (const ModuleFacts& m : modules)
+        if (m.type == type)
+            return m.bifacialFactor_percent > 0;
+    return false;
+}
+
 std::string projectName(const ReportContext& context, const std::string& csvPath)
 {
-    const std::string customer = platform::trim(context.customer);
+    const std::string customer = platform::trim(platform::withoutControlCharacters(context.customer));
     if (!customer.empty())
         return customer;
     const std::string model = std::filesystem::path(context.modelFile).stem().string();

@@ -18,8 +18,9 @@ struct SummaryRow
     long long integer(size_t i) const;
 };
 
-// The data rows of the summary CSV's lines (the header, line 0, left out); every line after the
-// header counts as a row, complete or not.
+// The data rows of the summary CSV's lines, read as RFC 4180 records (a quoted field may hold
+// commas and line ends); the header record left out. Every record after it counts as a row,
+// complete or not.
 std::vector<SummaryRow> summaryRows(const std::vector<std::string>& lines);
 
 // The rating of one panel in kW from the PowerRating_W cell: watts (above 100) or kilowatts.
@@ -33,9 +34,11 @@ struct ReportFigures
     long long totalShadedHours = 0, totalDirectSunHours = 0;
     int panelCount = 0; // rows after the header, complete or not
     double avgShadedHours = 0, avgDirectSunHours = 0;
-    double shadedPercent = 0; // 0 without direct-sun hours
-    double specificYield = 0; // kWh per kWp; 0 without power
-    double systemAverage = 0; // kWh per panel; 0 without panels
+    double shadedPercent = 0;      // shaded share of the direct-sun hours [%]; 0 without them
+    double totalShadingLoss = 0;   // kWh lost to shade, summed from the rows (as Annual_kWh counts)
+    double shadingLossPercent = 0; // the energy share lost to shade [%]: loss / (annual + loss)
+    double specificYield = 0;      // kWh per kWp; 0 without power
+    double systemAverage = 0;      // kWh per panel; 0 without panels
     double energyRange = 0, minimumSignificantVariation = 0;
     bool useUniformColoring = false;
     double monthly[12] = {}; // kWh, sums over the complete rows
@@ -50,9 +53,10 @@ struct ModuleFacts
     int panels = 0;
     double power_W = 0;
     double efficiency_percent = 0;
-    int length_mm = 0, width_mm = 0;  // 0 when not known (read back from a summary CSV)
-    double tempCoeff_percentPerC = 0; // of Pmax; 0 when not known
-    bool complete = false;            // dimensions and temperature coefficient known
+    int length_mm = 0, width_mm = 0;    // 0 when not known (read back from a summary CSV)
+    double tempCoeff_percentPerC = 0;   // of Pmax; 0 when not known
+    double bifacialFactor_percent = -1; // -1 when not known
+    bool complete = false;              // dimensions and temperature coefficient known
 };
 
 // The settings and site a report shows.
@@ -84,8 +88,11 @@ const char* shadingMethodText(bool onlyCenter);
 // "Power optimizer" or "String inverter".
 const char* inverterText(int optimizerType);
 
-// The project name: the customer when given, else the model's file name without extension,
-// else the CSV's.
+// Whether the module type's back side adds energy: known and with a bifacial factor above 0.
+bool isBifacialModule(const std::vector<ModuleFacts>& modules, const std::string& type);
+
+// The project name: the customer when given (without control characters), else the model's
+// file name without extension, else the CSV's.
 std::string projectName(const ReportContext& context, const std::string& csvPath);
 
 // The local date and time now as "yyyy-mm-dd hh:nn".

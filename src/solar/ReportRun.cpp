@@ -1,6 +1,7 @@
 #include "solar/ReportRun.h"
 
 #include "platform/TextUtil.h"
+#include "solar/ClimateFileCheck.h"
 #include "solar/HtmlReport.h"
 #include "solar/Irradiance.h"
 #include "solar/PanelScore.h"
@@ -81,47 +82,67 @@ CombinedPanelResults reportResult(const PanelOutcome& o, bool modelLoaded)
 
 } // namespace
 
-ReportRunOutcome runReport(const ReportRunRequest& q)
+ReportAnalysis analyseReport(const ReportRunRequest& q, const std::function<bool(int percent)>& progress)
 {
-    ReportRunOutcome out;
+    ReportAnalysis a;
     if (!q.hasCoordinateSystem)
     {
-        out.message =
+        a.message =
             "The model has no coordinate system, so the site of the panels is unknown.\n"
             "Define the model's coordinate system (a .prj file or an EPSG code) and run the report again.";
-        return out;
+        return a;
     }
     if (q.panels.empty())
     {
-        out.message = "No panels created. Cannot generate multiple panel report.";
-        return out;
+        a.message = "No panels created. Cannot generate multiple panel report.";
+        return a;
     }
-    std::vector<std::string> climateLines =
-        q.climateFile.empty() ? std::vector<std::string>{} : platform::readTextLines(q.climateFile);
-    if (climateLines.size() < 2)
+    if (q.climateFile.empty())
     {
-        out.message = "Could not download PVGIST data";
-        return out;
+        a.message = "Could not download PVGIST data";
+        return a;
     }
-    const ClimateTable climate(std::move(climateLines));
+    const SiteSunTable site(q.latitude, q.longitude, 2025);
+    std::string error;
+    const std::optional<ClimateTable> climate = loadHourlyClimateFile(q.climateFile, site, error);
+    if (!climate)
+    {
+        a.message = error;
+        return a;
+    }
+    if (q.addressService)
+    {
+        a.site = lookupSiteAddress(*q.addressService, q.context.latitude, q.context.longitude,
+                                   [&progress](int) { return !progress || progress(0); });
+        if (progress && !progress(0))
+        {
+            a.cancelled = true;
+            return a;
+        }
+    }
     RunSetup setup = q.setup;
     setup.options.onlyCenter = q.onlyCenter;
     setup.options.optimizerType = q.optimizerType;
-    setup.climate = q.modelLoaded ? &climate : nullptr;
-    std::vector<PANEL> analysed;
+    setup.climate = q.modelLoaded ? &*climate : nullptr;
     for (const PANEL& p : q.panels)
         if (!unknownType(p))
-            analysed.push_back(p);
-    out.skippedPanels = static_cast<int>(q.panels.size() - analysed.size());
-    const SiteSunTable site(q.latitude, q.longitude, 2025);
-    const RunOutcome run = analyzePanels(analysed, site, setup, q.progress, q.log);
-    if (run.cancelled)
-    {
-        out.cancelled = true;
+            a.analysed.push_back(p);
+    a.skippedPanels = static_cast<int>(q.panels.size() - a.analysed.size());
+    a.run = analyzePanels(a.analysed, site, setup, progress, q.log);
+    a.cancelled = a.run.cancelled;
+    return a;
+}
+
+ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a)
+{
+    ReportRunOutcome out;
+    out.skippedPanels = a.skippedPanels;
+    out.message = a.message;
+    out.cancelled = a.cancelled;
+    if (!a.message.empty() || a.cancelled)
         return out;
-    }
     SystemRating system;
-    for (const PanelOutcome& o : run.panels)
+    for (const PanelOutcome& o : a.run.panels)
     {
         CombinedPanelResults r = reportResult(o, q.modelLoaded);
         ratePanel(r, system);
@@ -140,11 +161,16 @@ ReportRunOutcome runReport(const ReportRunRequest& q)
     const std::string picture = std::filesystem::path(q.summaryCsvPath).replace_extension(".JPG").string();
     const bool pictureSaved = q.savePicture && q.savePicture(picture);
     ReportContext context = q.context;
+    if (a.site)
+    {
+        context.address = a.site->address.empty() ? "Unknown location" : a.site->address;
+        context.country = a.site->answered ? a.site->country : std::string();
+    }
     context.realFactor = realFactor;
     context.onlyCenter = q.onlyCenter;
     context.optimizerType = q.optimizerType;
     if (context.modules.empty())
-        context.modules = moduleFacts(analysed);
+        context.modules = moduleFacts(a.analysed);
     context.minimumAltitude_deg = kMinimumAltitude_deg;
     context.maximumIncidence_deg = kMaximumIncidence_deg;
     out.reportPath = writeHtmlReport(q.summaryCsvPath, context, q.log, error);
@@ -156,6 +182,11 @@ ReportRunOutcome runReport(const ReportRunRequest& q)
     if (out.reportPath.empty())
         out.message = "Could not create\n" + error;
     return out;
+}
+
+ReportRunOutcome runReport(const ReportRunRequest& q)
+{
+    return finishReport(q, analyseReport(q, q.progress));
 }
 
 } // namespace mx::solar

@@ -6,6 +6,7 @@
 #include "core/PanelStruct.h"
 #include "solar/PanelAnalysis.h"
 #include "solar/ReportFigures.h"
+#include "solar/SiteAddress.h"
 
 #include <cstdio>
 #include <functional>
@@ -44,8 +45,11 @@ struct ReportRunRequest
     // Rewrites a panel's Collada file with its results; may be empty.
     std::function<bool(const PANEL& panel)> savePanel;
     ReportContext context; // site texts looked up; the analysis settings are set here
+    // When set, the analysis asks it for the site's address (at context's latitude and
+    // longitude), which then replaces the context's address and country.
+    std::optional<AddressService> addressService;
     std::FILE* log = nullptr;
-    std::function<bool(int percent)> progress;
+    std::function<bool(int percent)> progress; // runReport's; may be empty
 };
 
 struct ReportRunOutcome
@@ -57,16 +61,44 @@ struct ReportRunOutcome
     bool cancelled = false;
 };
 
-// The run after the energy loss was asked. Refuses a site without a coordinate system, a
-// missing or empty climate file and an empty store with a message (nothing analysed).
+// What the analysis of a run leaves for its finish.
+struct ReportAnalysis
+{
+    std::vector<PANEL> analysed; // the panels but "UnknownType" ones, in store order
+    RunOutcome run;
+    int skippedPanels = 0;
+    bool cancelled = false;
+    std::string message;             // why nothing was analysed; empty when run holds the results
+    std::optional<SiteAddress> site; // the answer of request.addressService
+};
+
+// The analysis of a run: checks the site, the store and the climate file (read and checked for
+// the site, solar/ClimateFileCheck.h), asks the address service when the request names one,
+// then analyses every panel through request.setup.rays, with workers when that query is
+// thread-safe. Touches no window and calls no Ov3d_ function
+// unless the query does, so a thread-safe query lets it run on a worker thread; progress (may be
+// empty) gets the percentage of finished panels, false cancels.
+ReportAnalysis analyseReport(const ReportRunRequest& request,
+                             const std::function<bool(int percent)>& progress);
+
+// The finish of a run on the window's thread: each panel's results and Collada file, the system
+// rating, the summary CSV, the picture of the view and the HTML report.
+ReportRunOutcome finishReport(const ReportRunRequest& request, ReportAnalysis&& analysis);
+
+// The run after the energy loss was asked, analysis and finish on the calling thread. Refuses a
+// site without a coordinate system, a missing or unusable climate file and an empty store with
+// a message (nothing analysed).
 ReportRunOutcome runReport(const ReportRunRequest& request);
 
 } // namespace mx::solar
 
-// Asks the energy loss, gets the climate file and runs the report for the current model with
-// the variant set in OnlyCenter and OptimizerType, then opens the report.
+// Hides the roof planes, asks the energy loss, gets the climate file, labels the panels by their
+// construction groups and runs the report for the current model with the variant set in
+// OnlyCenter and OptimizerType, then opens the report.
 void DoReport();
-// The run for the current model and the panel store; the report's path, or "" after a message.
+// The run for the current model and the panel store as a long job: the site address and the
+// analysis on workers over a query snapshot of the scene, the files on the window's thread
+// afterwards. The report's path, or "" after a message or a cancel.
 std::string GenerateMultipleComprehensiveReportCSV();
 // Asks the customer's name and writes it to "Customer.TXT" beside the model. False when
 // cancelled or not written.

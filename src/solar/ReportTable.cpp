@@ -60,7 +60,8 @@ void appendModuleCell(std::string& out, const std::string& moduleType)
         out += "<td>" + escapeHtml(moduleType) + "</td>";
 }
 
-void appendRow(std::string& out, const SummaryRow& row, const TableGrading& grading)
+void appendRow(std::string& out, const SummaryRow& row, const TableGrading& grading,
+               const std::vector<ModuleFacts>& modules)
 {
     const double annual = row.number(21);
     const RowGrade grade = grading.grade(annual);
@@ -81,9 +82,11 @@ void appendRow(std::string& out, const SummaryRow& row, const TableGrading& grad
     out += platform::format("<td>%s</td>", grade.text);
     const bool white = row.field(26).find("White") != std::string::npos;
     out += white ? "<td>Flat</td>" : "<td>Tiled</td>";
-    if (white)
+    // Only a bifacial module on a white roof gains; its annual energy already holds the gain, so
+    // the back side's energy is the part of it above the front side's.
+    if (white && isBifacialModule(modules, row.field(7)))
         out += platform::format("<td>+%.0f%%</td><td>%.1f</td>", kBifacialGainPercent,
-                                annual * (1 + kBifacialGainPercent / 100) - annual);
+                                annual - annual / (1 + kBifacialGainPercent / 100));
     else
         out += "<td>-</td><td>-</td>";
     out += "</tr>\n";
@@ -141,8 +144,10 @@ void WriteSystemSummary(std::string& out, const std::string& csvFilePath, const 
                         const ReportFigures& f, const ReportContext& c, const std::string& fullLocation)
 {
     out += "<div class='summary'>\n<h2>System Summary</h2>\n";
-    out += "<p><strong>" + escapeHtml("Project Name: " + projectName(c, csvFilePath)) +
-           platform::format(" [%.2f]", static_cast<double>(c.realFactor)) + "</strong></p>\n";
+    out += "<p><strong>" + escapeHtml("Project Name: " + projectName(c, csvFilePath)) + "</strong></p>\n";
+    out +=
+        platform::format("<p>Real factor: %.2f (general energy loss %.0f%%)</p>\n",
+                         static_cast<double>(c.realFactor), (1.0 - static_cast<double>(c.realFactor)) * 100);
     const std::string mapUrl = c.webMapBase + platform::format("/maps?q=%.6f,%.6f", c.latitude, c.longitude);
     out += "<p class='location-info'><strong>Location:</strong> <a href='" + escapeHtml(mapUrl) +
            "' target='_blank' rel='noopener' title='" +
@@ -156,16 +161,18 @@ void WriteSystemSummary(std::string& out, const std::string& csvFilePath, const 
     out += platform::format("<p>Specific Yield: <strong>%.0f</strong> kWh/kWp/year</p>\n", f.specificYield);
     out += platform::format("Shading Analysis: %s | %s<br>\n", shadingMethodText(c.onlyCenter),
                             inverterText(c.optimizerType));
-    out += platform::format("<p> Shading Loss: %.2f%% (%.1f kWh total)</p>\n", f.shadedPercent,
-                            f.shadedPercent / 100 * f.totalAnnual);
-    out += platform::format("<p>Average Shaded Hours: %.1f%% (%.1f hours per panel)</p>\n", f.shadedPercent,
-                            f.avgShadedHours);
+    out += platform::format("<p> Shading Loss: %.2f%% (%.1f kWh total)</p>\n", f.shadingLossPercent,
+                            f.totalShadingLoss);
+    out += platform::format(
+        "<p>Average Shaded Hours: %.1f%% of the direct-sun hours (%.1f hours per panel)</p>\n",
+        f.shadedPercent, f.avgShadedHours);
     out += platform::format("<p>Average Direct Sun Hours: %.1f hours per panel per year</p>\n",
                             f.avgDirectSunHours);
     out += "<p>Generated: " + escapeHtml(c.generated) + "</p>\n</div>\n";
 }
 
-void WriteDataTable(std::string& out, const std::vector<SummaryRow>& rows)
+void WriteDataTable(std::string& out, const std::vector<SummaryRow>& rows,
+                    const std::vector<ModuleFacts>& modules)
 {
     out += "<style id='sort-css-injected'>thead th.sortable::after{content:'' !important;}"
            ".sort-arrow{color:#FFD700 !important;font-weight:700;margin-left:6px;}"
@@ -184,7 +191,7 @@ void WriteDataTable(std::string& out, const std::vector<SummaryRow>& rows)
     const TableGrading grading(rows);
     for (const SummaryRow& row : rows)
         if (row.complete())
-            appendRow(out, row, grading);
+            appendRow(out, row, grading, modules);
     out += "</tbody></table>\n";
     EmitTableSorterScript(out);
 }

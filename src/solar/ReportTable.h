@@ -40,7 +40,10 @@ int panelNumber(const std::string& panelId);
 void WriteSystemSummary(std::string& out, const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
                         const ReportFigures& figures, const ReportContext& context,
                         const std::string& fullLocation);
-void WriteDataTable(std::string& out, const std::vector<SummaryRow>& rows);
+// The panel table; a row shows a bifacial gain only for a white roof and a module that modules
+// knows as bifacial.
+void WriteDataTable(std::string& out, const std::vector<SummaryRow>& rows,
+                    const std::vector<ModuleFacts>& modules);
 void EmitTableSorterScript(std::string& out);
 
 } // namespace mx::solar

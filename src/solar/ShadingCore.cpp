@@ -303,7 +303,8 @@ EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun,
 void fillResults(const PANEL& panel, const EnergyTotals& t, const AnalysisOptions& options,
                  CombinedPanelResults& r)
 {
-    const double factor = options.bifacialGainFactor;
+    // Only a module with a back side gains from the light the roof reflects.
+    const double factor = panel.BifacialFactor_Percent > 0 ? options.bifacialGainFactor : 1.0;
     const double powerKw = panelPowerKw(panel);
     r.panel.Annual_kWh = r.annualEnergyMonofacial = r.AdjustedEnergy = t.annual;
     r.annualEnergyBifacial = t.annual * factor;

@@ -102,7 +102,8 @@ EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun,
                                  std::vector<HourRow>& rows);
 
 // Fills r from the totals: energies, monthly series, shading counters, loss, normalised yield
-// and the bifacial figures. r.panel.Annual_kWh is set too.
+// and the bifacial figures (the bifacial series gains only for a module with a bifacial factor
+// above 0). r.panel.Annual_kWh is set too.
 void fillResults(const PANEL& panel, const EnergyTotals& totals, const AnalysisOptions& options,
                  CombinedPanelResults& r);
 

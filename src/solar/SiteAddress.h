@@ -5,6 +5,7 @@
 // service's base address is a setting ([Services] "Address lookup" in Korvel.ini, with
 // "CA file" for extra certificate authorities), so tests point it at a local server.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,12 @@ class IniFile;
 // The address of the point (WGS84 degrees) through the service of the settings, or "Unknown
 // location" when nothing usable came back. Country receives the answer's country name
 // (possibly empty); it is left as it was when the request failed before an answer arrived.
+// The request runs as a long job (progress box with Cancel after a moment); a cancelled one
+// gives "Unknown location".
 std::string GetLocationAddress(double lat, double lon, std::string& Country);
 
-// The string value of the first "key" member of the JSON text ("" when missing or not a
-// string). Blanks around the colon are allowed and escapes (\" \\ \/ \uXXXX ...) decoded.
+// The string value of the first "key" member anywhere in the JSON text, escapes decoded; ""
+// when the text is not JSON or no such member holds a string.
 std::string ExtractJsonField(const std::string& json, const std::string& key);
 
 namespace mx::solar
@@ -32,7 +35,8 @@ struct AddressService
     std::string base = kAddressDefaultBase; // scheme and host, no final "/"
     std::string caFile;                     // extra certificate authorities; empty: the system's
     int connectTimeout_ms = 5000;
-    int readTimeout_ms = 10000;
+    int readTimeout_ms = 10000;    // also the limit of the whole request beyond the connection
+    long long maxBytes = 64 << 10; // an address answer is a few KB
 };
 
 // The service as Korvel.ini names it; defaults for missing values (or a null settings file).
@@ -50,7 +54,9 @@ struct SiteAddress
     std::string error; // why there is no answer, for the log
 };
 
-// Asks the service; never shows anything.
-SiteAddress lookupSiteAddress(const AddressService& service, double latitude, double longitude);
+// Asks the service; never shows anything. progress (may be empty) is asked now and then while
+// the request runs; false cancels it.
+SiteAddress lookupSiteAddress(const AddressService& service, double latitude, double longitude,
+                              const std::function<bool(int percent)>& progress = {});
 
 } // namespace mx::solar

@@ -245,7 +245,8 @@ void writeTemperature(std::string& out, const std::vector<ModuleFacts>& modules)
            ".</p>\n</div>\n";
 }
 
-void writeFooter(std::string& out, const std::string& csvFilePath, const ReportContext& c)
+void writeFooter(std::string& out, const std::string& csvFilePath, const ReportContext& c,
+                 DocumentationLink link)
 {
     const std::filesystem::path report = std::filesystem::path(csvFilePath).replace_extension(".html");
     out +=
@@ -254,7 +255,7 @@ void writeFooter(std::string& out, const std::string& csvFilePath, const ReportC
         "<h3 style='color:#2c5282;'> Executive Summary</h3>\n<p>Client-friendly overview with charts and key "
         "metrics</p>\n";
     std::error_code ec;
-    if (std::filesystem::exists(report, ec))
+    if (link == DocumentationLink::ReportWrittenNext || std::filesystem::exists(report, ec))
         out +=
             "<a href='" + escapeHtml(report.filename().string()) +
             "' target='_blank' style='display:inline-block;background:#4299e1;color:white;padding:12px 24px;"
@@ -296,6 +297,7 @@ std::vector<ModuleFacts> moduleFacts(const std::vector<PANEL>& panels)
         m.length_mm = p.Length;
         m.width_mm = p.Width;
         m.tempCoeff_percentPerC = p.TempCoeff_Pmax_PercentPercent;
+        m.bifacialFactor_percent = p.BifacialFactor_Percent;
         m.complete = true;
         facts.push_back(m);
     }
@@ -335,7 +337,7 @@ std::string documentationPath(const std::string& csvFilePath)
 }
 
 std::string technicalDocumentationText(const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
-                                       const ReportContext& c)
+                                       const ReportContext& c, DocumentationLink link)
 {
     const DocFigures d = docFigures(rows);
     const std::vector<ModuleFacts> modules = c.modules.empty() ? moduleFactsFromRows(rows) : c.modules;
@@ -366,12 +368,12 @@ std::string technicalDocumentationText(const std::string& csvFilePath, const std
     out += "<p>The method is checked against measured production of comparable systems; the expected "
            "accuracy is "
            "&plusmn;5 to 8 %.</p>\n</div>\n";
-    writeFooter(out, csvFilePath, c);
+    writeFooter(out, csvFilePath, c, link);
     return out;
 }
 
 std::string writeTechnicalDocumentation(const std::string& csvFilePath, const ReportContext& context,
-                                        std::FILE* log, std::string& error)
+                                        DocumentationLink link, std::FILE* log, std::string& error)
 {
     std::vector<std::string> lines;
     if (!ReadCSVData(csvFilePath, lines))
@@ -380,8 +382,8 @@ std::string writeTechnicalDocumentation(const std::string& csvFilePath, const Re
         return {};
     }
     const std::string path = documentationPath(csvFilePath);
-    if (!platform::writeAtomically(path, technicalDocumentationText(csvFilePath, summaryRows(lines), context),
-                                   error))
+    if (!platform::writeAtomically(
+            path, technicalDocumentationText(csvFilePath, summaryRows(lines), context, link), error))
     {
         if (log)
             std::fprintf(log, "ERROR: Cannot create technical documentation file: %s\n", path.c_str());

@@ -22,14 +22,22 @@ std::vector<ModuleFacts> moduleFactsFromRows(const std::vector<SummaryRow>& rows
 // The page's path: the CSV's path without extension + "_TechnicalDocumentation.html".
 std::string documentationPath(const std::string& csvFilePath);
 
+// Whether the page links back to the report beside it: always, when the report is written right
+// after the page (as the report run does), or only when the report's file is there.
+enum class DocumentationLink
+{
+    ReportWrittenNext,
+    ReportIfPresent
+};
+
 // The page's text from the summary CSV's rows.
 std::string technicalDocumentationText(const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
-                                       const ReportContext& context);
+                                       const ReportContext& context, DocumentationLink link);
 
 // Writes the page for the CSV (read here); its path, or "" with error set when the CSV cannot
 // be read or the page cannot be written. log (may be null) gets the page's line.
 std::string writeTechnicalDocumentation(const std::string& csvFilePath, const ReportContext& context,
-                                        std::FILE* log, std::string& error);
+                                        DocumentationLink link, std::FILE* log, std::string& error);
 
 } // namespace mx::solar
 

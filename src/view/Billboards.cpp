@@ -9,6 +9,7 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "view/ViewState.h"
+#include "view/ViewUi.h"
 #include "shell/StatusTexts.h"
 
 #include <QFont>
@@ -168,12 +169,6 @@ int appendSphereMarker(const std::string& file, const SphereMarkerLine& marker, 
     return lines + 1;
 }
 
-SignPalette& signPalette()
-{
-    static SignPalette palette;
-    return palette;
-}
-
 void resetBillboardState()
 {
     LastIconName.clear();
@@ -200,11 +195,11 @@ std::string settleName(std::string name)
     return name;
 }
 
-double billboardHeight(bool ismeasuring, bool IsIcon)
+double billboardHeight(bool ismeasuring, const std::optional<mx::view::ChosenSign>& sign)
 {
-    const auto& palette = mx::view::signPalette();
+    const mx::view::ViewUi* ui = mx::view::viewUi();
     double height = INDOOR ? 0.2 : 1.0;
-    switch (palette.sizeChoice ? palette.sizeChoice() : -1)
+    switch (ui ? ui->billboardSize() : -1)
     {
     case 0:
         height = 0.9;
@@ -218,22 +213,20 @@ double billboardHeight(bool ismeasuring, bool IsIcon)
     default:
         break;
     }
-    if (IsIcon && !ismeasuring)
+    if (sign && !ismeasuring)
     {
-        if (palette.height_m)
-            height = palette.height_m();
-        if (palette.isStatic)
-            IsBillboardStatic = palette.isStatic();
+        height = sign->height_m;
+        IsBillboardStatic = sign->isStatic;
     }
     return height;
 }
 
-int makeSphereMarker(const std::string& id, const double* position, double diameter)
+int makeSphereMarker(const std::string& id, const double* position, double diameter,
+                     const std::optional<mx::view::ChosenSign>& sign)
 {
-    const auto& palette = mx::view::signPalette();
-    unsigned colour = ICONNAME.find("CRANE") != std::string::npos ? 255u
-                      : palette.sphereColour                      ? palette.sphereColour()
-                                                                  : 255u;
+    const unsigned colour = ICONNAME.find("CRANE") != std::string::npos ? 255u
+                            : sign                                      ? sign->sphereColour
+                                                                        : 255u;
     float rgb[3] = {static_cast<float>(colour & 0xFF) / 255.0f,
                     static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
                     static_cast<float>((colour >> 16) & 0xFF) / 255.0f};
@@ -259,8 +252,8 @@ int makeSphereMarker(const std::string& id, const double* position, double diame
     else
     {
         DezeSpheresandCranes = lines;
-        if (palette.showMarkerCount)
-            palette.showMarkerCount(lines);
+        if (mx::view::ViewUi* ui = mx::view::viewUi())
+            ui->showMarkerCount(lines);
     }
     return result;
 }
@@ -273,28 +266,28 @@ int MakeBillboard(const double* position, const double* pivot, std::string Name,
     // Only a missing point is refused: a point whose coordinates sum to 0 is a real place.
     if (!position || !pivot || !rgbcolor)
         return 0;
-    const auto& palette = mx::view::signPalette();
-    const QImage* sign = IsIcon && palette.picture ? palette.picture() : nullptr;
+    const mx::view::ViewUi* ui = mx::view::viewUi();
+    // The palette's choice gives a sign its picture and a sphere marker its colour.
+    const std::optional<mx::view::ChosenSign> chosen = ui ? ui->chosenSign() : std::nullopt;
+    const std::optional<mx::view::ChosenSign> sign = IsIcon ? chosen : std::nullopt;
     Name = settleName(Name);
     std::string text = Name;
     if (!IsIcon && Name.empty())
         text = std::to_string(++mx::view::unnamedLabels);
     ICONNAME = Name;
-    if (IsIcon && palette.caption)
-        ICONNAME = palette.caption();
-    double height = billboardHeight(ismeasuring, IsIcon);
+    if (sign)
+        ICONNAME = sign->caption;
+    const double height = billboardHeight(ismeasuring, sign);
     if (mx::platform::equalsNoCase(Name, ">>>") || ismeasuring)
         IsBillboardStatic = true;
     const std::string id = ICONNAME + "|" + std::to_string(mx::view::processMilliseconds());
 
     int result = 0;
     if (ICONNAME.find("SPHERE") != std::string::npos || ICONNAME.find("CRANE") != std::string::npos)
-        result = makeSphereMarker(id, position, height);
+        result = makeSphereMarker(id, position, height, chosen);
     else
     {
-        if (palette.labellingPanels && palette.labellingPanels())
-            height = 0.5;
-        const auto image = mx::view::rasteriseBillboard(text, rgbcolor, sign);
+        const auto image = mx::view::rasteriseBillboard(text, rgbcolor, sign ? sign->picture : nullptr);
         float rgb[3] = {rgbcolor[0], rgbcolor[1], rgbcolor[2]};
         double at[3] = {position[0], position[1], position[2]};
         double anchor[3] = {pivot[0], pivot[1], pivot[2]};

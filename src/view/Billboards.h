@@ -5,7 +5,6 @@
 // "SpheresAndCranes.csv".
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,24 +64,6 @@ std::optional<SphereMarkerLine> parseSphereMarkerLine(const std::string& line);
 // Appends a marker to the file (made when missing, lines ending in CR LF); returns the number of
 // lines now in it, -1 with error set when it cannot be written (the file then stays as it was).
 int appendSphereMarker(const std::string& file, const SphereMarkerLine& marker, std::string& error);
-
-// What the sign palette provides for a sign: its picture, caption, height [m], static setting
-// and the sphere colour (TColor). Empty until the palette is built.
-struct SignPalette
-{
-    std::function<const QImage*()> picture;
-    std::function<std::string()> caption;
-    std::function<double()> height_m;
-    std::function<bool()> isStatic;
-    std::function<unsigned()> sphereColour;
-    // The size choice of the measuring dialog (0 narrow, 1 medium, 2 wide; -1 none).
-    std::function<int()> sizeChoice;
-    // Panel labelling is in progress (labels 0.5 m high).
-    std::function<bool()> labellingPanels;
-    // The number of recorded markers, for the main window's caption.
-    std::function<void(int count)> showMarkerCount;
-};
-SignPalette& signPalette();
 
 // Gives the billboard state its start values.
 void resetBillboardState();

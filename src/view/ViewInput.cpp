@@ -23,12 +23,6 @@ KeyGate keyGate(int virtualKey, bool textInputOpen, bool videoRunning, bool tool
     return KeyGate::Act;
 }
 
-NavigationHooks& navigationHooks()
-{
-    static NavigationHooks hooks;
-    return hooks;
-}
-
 char dragDirection(int dx, int dy)
 {
     if (std::abs(dx) > std::abs(dy))

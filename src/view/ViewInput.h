@@ -3,7 +3,6 @@
 // the dominant direction of a drag, the orbit tilt and azimuth it turns to, when the arrow keys
 // may tilt the orbit camera, and the status text of a drag over the model.
 
-#include <functional>
 #include <string>
 
 namespace mx::view
@@ -20,15 +19,6 @@ enum class KeyGate
 // video capture; while video frames are rendered no other key moves a camera; Left and Right do
 // nothing while the panel tools dialog is shown (it takes them for its own fields).
 KeyGate keyGate(int virtualKey, bool textInputOpen, bool videoRunning, bool toolsDialogVisible);
-
-// Windows of higher libraries that hold the view's keys and drags off while they are shown; an
-// empty one counts as hidden.
-struct NavigationHooks
-{
-    std::function<bool()> toolsDialogVisible;   // the panel tools dialog: Left and Right do nothing
-    std::function<bool()> objectsWindowVisible; // the sign palette: a drag does not turn the camera
-};
-NavigationHooks& navigationHooks();
 
 // The dominant direction of a move by (dx, dy) [px]: 'R' or 'L' when |dx| > |dy|, else 'D' or
 // 'U' (a tie counts as vertical; y grows downwards).

@@ -3,6 +3,9 @@
 // the roaming camera (eye, target, field of view) as last read from the engine. Only the
 // user-interface thread touches it.
 
+#include <string>
+#include <vector>
+
 // ---- Orbit camera copies ---------------------------------------------------------------------
 extern double cameraXViewpoint, cameraYViewpoint, cameraZViewpoint; // view point [local m]
 extern double cameraFieldOfView, cameraStepFOV;                     // [deg], 30 and 1 at start
@@ -30,6 +33,34 @@ extern double roaming_FieldOfView;                     // [deg], 80 at start
 // The height change [m] and turn [deg] the keys add to the look-at observer; 0 at every look-at.
 extern double GlobalDeltaLookAtZ;
 extern double DeltaLookAtRotate;
+
+// ---- The clicked point and the look-at's points ------------------------------------------------
+// The point of the last click in the view (project coordinates after a plain click, engine
+// coordinates after one with a modifier key or while digitizing); measuring's first point too.
+extern double GlobalX1, GlobalY1, GlobalZ1;
+extern int COUNT;                    // clicks in the view since start
+extern std::string GlobalLayerName1; // engine layer under the first pick of the last click
+extern std::string GlobalLayerName;  // engine layer under its second pick (measuring's first point)
+extern std::vector<std::string> TDigitizedPoints; // one line per right click on the read-out path
+// The name of the billboard or measurement being made, or of the item picked last.
+extern std::string SelectedName;
+// The look-at's observer and target [local m], as the rubber band's points 1 and 2 leave them,
+// with their hit flags (2: on the mesh).
+extern double xyzArray1[3], xyzArray2[3];
+extern int hitFlag1, hitFlag2;
+// The picked measure item (-1 none) and its two vertices [local m].
+extern int SelectedIDX;
+extern double SelectedX1, SelectedY1, SelectedZ1, SelectedX2, SelectedY2, SelectedZ2;
+// The observer's height above point 1 [m], never below 0; the engine's observer offset (only
+// the third entry set) and whether it is on.
+extern float ObserverElevation;
+extern double xyzDeltaArrayObserver[3];
+extern int haveObserverFlag;
+// 1: a finished rubber band only aims the look-at view; 0: it becomes a measurement.
+extern int MEASUREOROBSERVER;
+extern std::string MeasureHelp; // "\tDrag from Start to Target. Release  to finish."
+// The model shift "Find model shift" found last [m]; "Shift the model" proposes it.
+extern double ModelSHIFTX, ModelSHIFTY, ModelSHIFTZ;
 
 namespace mx::view
 {

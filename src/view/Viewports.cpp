@@ -153,7 +153,7 @@ bool writeViewportFile(const std::string& path, const Viewport& viewport, std::s
     return mx::platform::writeAtomically(path, formatViewport(viewport), error);
 }
 
-std::optional<std::string> shiftedViewportText(std::string_view text, double dx_m, double dy_m,
+std::optional<std::string> shiftedViewportText(std::string_view text, double dx_m, double dy_m, double dz_m,
                                                std::string& error)
 {
     const std::vector<std::string_view> lines = splitLines(text);
@@ -161,7 +161,7 @@ std::optional<std::string> shiftedViewportText(std::string_view text, double dx_
     if (!viewport)
         return std::nullopt;
     const double shifted[3] = {viewport->viewPoint[0] + dx_m, viewport->viewPoint[1] + dy_m,
-                               viewport->viewPoint[2]};
+                               viewport->viewPoint[2] + dz_m};
     std::string result;
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
@@ -174,7 +174,7 @@ std::optional<std::string> shiftedViewportText(std::string_view text, double dx_
 }
 
 bool writeShiftedViewport(const std::string& source, const std::string& target, double dx_m, double dy_m,
-                          std::string& error)
+                          double dz_m, std::string& error)
 {
     const std::optional<std::string> text = readWholeFile(source);
     if (!text)
@@ -182,7 +182,7 @@ bool writeShiftedViewport(const std::string& source, const std::string& target, 
         error = "Can not read the viewport file\n" + source;
         return false;
     }
-    const std::optional<std::string> shifted = shiftedViewportText(*text, dx_m, dy_m, error);
+    const std::optional<std::string> shifted = shiftedViewportText(*text, dx_m, dy_m, dz_m, error);
     if (!shifted)
     {
         error = source + "\n" + error;

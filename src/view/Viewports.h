@@ -34,16 +34,16 @@ std::optional<Viewport> readViewportFile(const std::string& path, std::string& e
 // written (an older file of that name is then unchanged).
 bool writeViewportFile(const std::string& path, const Viewport& viewport, std::string& error);
 
-// The text of a viewport file with its view point moved by dx, dy [m], line 2 rewritten as
+// The text of a viewport file with its view point moved by dx, dy, dz [m], line 2 rewritten as
 // "%.2lf %.2lf %.2lf" and every other line kept; nullopt, with error set, when the text is not
 // a viewport file.
-std::optional<std::string> shiftedViewportText(std::string_view text, double dx_m, double dy_m,
+std::optional<std::string> shiftedViewportText(std::string_view text, double dx_m, double dy_m, double dz_m,
                                                std::string& error);
-// Writes the viewport file source with its view point moved by dx, dy [m] as target (see
+// Writes the viewport file source with its view point moved by dx, dy, dz [m] as target (see
 // shiftedViewportText); source itself is not changed. False, with error set, when source cannot
 // be read or is no viewport file, or target cannot be written.
 bool writeShiftedViewport(const std::string& source, const std::string& target, double dx_m, double dy_m,
-                          std::string& error);
+                          double dz_m, std::string& error);
 // The two numbers of a typed shift "dx dy"; nullopt when the answer does not start with two.
 std::optional<std::pair<double, double>> parseShift(std::string_view answer);
 

@@ -1,6 +1,8 @@
 // The panel layout and measuring as users reach them: the menu items and tool buttons of the main
 // window that connectAllCommands wires, the router's tools fed with clicks and with the engine's
 // messages, on the sample house.
+#include "support/HouseWindow.h"
+
 #include "app/ProcessSetup.h"
 #include "core/FixedText.h"
 #include "core/PanelStore.h"
@@ -12,6 +14,7 @@
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
+#include "measure/MeasureUi.h"
 #include "measure/forms/UnitXLS.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
@@ -56,77 +59,7 @@
 namespace
 {
 
-// The sample house's offset file puts file coordinates at easting 700000, northing 3550000.
-constexpr double kEast = 700000.0, kNorth = 3550000.0;
-
-// A point of the house's south roof (x -6..6, y -4..0 in the file's metres) on its surface.
-TGIS_Point3D roofPoint(double x, double y)
-{
-    return {kEast + x, kNorth + y, GetZFromXY(kEast + x, kNorth + y), 0};
-}
-
-// The pixel of the engine's window whose model point lies nearest to p in plan; (-1, -1) when no
-// pixel within 0.3 m shows the model there.
-QPoint pixelNearest(QWidget* gl, const TGIS_Point3D& p)
-{
-    QPoint best(-1, -1);
-    double bestDistance = 0.3;
-    for (int y = 31; y < gl->height(); y += 2)
-        for (int x = 0; x < gl->width(); x += 2)
-        {
-            int hit = 0;
-            char layer[256], item[256];
-            float rgb[3];
-            double local[3];
-            if (!Ov3d_Get_Mesh_Location_At_Point(x, y - 30, &hit, local, layer, item, rgb))
-                continue;
-            const double d = std::hypot(local[0] + OC(0) - p.X, local[1] + OC(1) - p.Y);
-            if (d < bestDistance)
-            {
-                bestDistance = d;
-                best = QPoint(x, y);
-            }
-        }
-    return best;
-}
-
-void postEngineMessage(TFormOv3& form, long long wParam)
-{
-    QCoreApplication::postEvent(&form, new Ov3dMessageEvent(OV3D_MSG_MESH_LOCATION, wParam, 1));
-    QCoreApplication::sendPostedEvents(&form);
-}
-
-std::vector<std::string> measureIds()
-{
-    std::vector<std::string> ids;
-    for (int i = 0; i < Ov3d_MeasureList_Get_Count(); ++i)
-    {
-        char id[80] = "";
-        Ov3d_MeasureList_Get_Item(i, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr);
-        ids.emplace_back(id);
-    }
-    return ids;
-}
-
-std::vector<std::string> layerNames()
-{
-    std::vector<std::string> names;
-    char name[256] = "";
-    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
-        names.emplace_back(name);
-    return names;
-}
-
-std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
-{
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == extension)
-            found.push_back(entry.path().string());
-    return found;
-}
+using namespace test;
 
 // After the process-wide reset nothing of the panels or of measuring is left.
 void expectNoPanelOrMeasureState()
@@ -147,37 +80,11 @@ void expectNoPanelOrMeasureState()
     EXPECT_EQ(measureData_ListPtr, nullptr);
     EXPECT_FALSE(DigiArmed);
     EXPECT_EQ(mx::shell::clickRouter().activeTool(), "");
-    // Hooks that pointed at the closed window are gone; the model adding stays.
-    EXPECT_FALSE(mx::measure::measureHooks().showHelp);
-    EXPECT_FALSE(mx::measure::measureHooks().showSolarPanelsDialog);
-    EXPECT_TRUE(mx::measure::measureHooks().addModelToScene);
+    // The answers of the window are no longer joined.
+    EXPECT_EQ(mx::measure::joinedMeasureUi(), nullptr);
 }
 
-class HouseWindow : public ::testing::Test
-{
-protected:
-    HouseWindow() : session(options()) {}
-    ~HouseWindow() override { Ov3d_Clear(); }
-
-    static test::MainFormOptions options()
-    {
-        test::MainFormOptions o;
-        o.beforeStart = [](const std::string& home)
-        {
-            std::filesystem::create_directories(home + "Korvel_");
-            std::ofstream(home + "Korvel_/Panels.csv")
-                << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
-                   "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
-            GlobalARGVforDebug = test::copySampleHouse(home + "site/");
-        };
-        o.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
-        return o;
-    }
-    TFormOv3& form() { return session.form(); }
-
-    test::DialogScriptGuard dialogs; // made before the window, so it outlives it
-    test::MainFormSession session;
-};
+} // namespace
 
 TEST_F(HouseWindow, RoofDigitizedThroughTheRoofsItemBecomesRowsOfPanels)
 {
@@ -310,8 +217,6 @@ TEST_F(HouseWindow, CombinePlanesWritesTheSolidBesideTheFirstShapefile)
     EXPECT_TRUE(std::filesystem::exists(session.home() + "top_base.obj"));
 }
 
-} // namespace
-
 // The textured roof asks the reverse-geocoding service of the settings for the site's country.
 TEST_F(HouseWindow, TexturedRoofTakesTheCountryFromTheAddressService)
 {
@@ -320,9 +225,7 @@ TEST_F(HouseWindow, TexturedRoofTakesTheCountryFromTheAddressService)
     server.serve("/data/", test::HttpResponse{200, {}, R"({"city": "Haifa", "countryName": "Israel"})"});
     ASSERT_NE(KORVELINI, nullptr);
     KORVELINI->WriteString("Services", "Address lookup", server.baseUrl());
-    const auto& country = mx::measure::measureHooks().locationCountry;
-    ASSERT_TRUE(country);
-    EXPECT_EQ(country(32.8191, 34.99835), "Israel");
+    EXPECT_EQ(mx::measure::measureUi().locationCountry(32.8191, 34.99835), "Israel");
     EXPECT_EQ(server.requestCount(), 1u);
 }
 

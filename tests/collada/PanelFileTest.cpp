@@ -10,6 +10,8 @@
 #include "collada/PanelFixture.h"
 #include "support/TempHome.h"
 
+#include "platform/Paths.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -163,6 +165,15 @@ TEST_F(PanelFile, TextsAreEscapedInTheFileAndUnescapedWhenRead)
     EXPECT_TRUE(xmlWellFormed(path));
     EXPECT_NE(test::readFile(path).find("A&amp;B &lt;Mono&gt; &quot;X&quot;"), std::string::npos);
     EXPECT_EQ(mx::core::fieldText(ReadPanelDAE(path).ModuleType), odd);
+
+    // A control character (from a received file, say) would make the file unreadable XML: it is
+    // left out.
+    mx::core::copyToField(panel.ModuleType, "Mono\x01 400\x1B", mx::core::FieldFit::Refuse);
+    std::string error;
+    ASSERT_TRUE(mx::collada::savePanelFile(panel, folder, 32636, error)) << error;
+    const std::string resaved = folder + mx::platform::fileNameOf(path);
+    EXPECT_TRUE(xmlWellFormed(resaved));
+    EXPECT_EQ(mx::core::fieldText(ReadPanelDAE(resaved).ModuleType), "Mono 400");
 }
 
 TEST_F(PanelFile, WritesOnlyThePanelsOwnFileInsideThePanelFolder)

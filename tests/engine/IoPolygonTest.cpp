@@ -14,9 +14,24 @@ struct PolygonCase
 {
     const char* why;
     std::vector<double> xyz; // corners in order
-    double area;
+    double area;             // of a planar polygon; -1 for one that is not planar
     std::size_t triangles;
 };
+
+// How often each edge of the outline (corner i to i + 1) is an edge of a triangle, in the
+// outline's direction: once each when the triangles leave no gap along the outline.
+std::vector<int> outlineEdgeUse(std::size_t n, const std::vector<std::uint32_t>& tri)
+{
+    std::vector<int> use(n, 0);
+    for (std::size_t t = 0; t + 2 < tri.size(); t += 3)
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint32_t a = tri[t + k], b = tri[t + (k + 1) % 3];
+            if ((a + 1) % n == b)
+                ++use[a];
+        }
+    return use;
+}
 
 // Area of the triangles and the sum of their normals' components along the polygon's own normal
 // (every triangle must keep the polygon's winding).
@@ -58,6 +73,12 @@ const PolygonCase kPolygons[] = {
     {"convex hexagon", {2, 0, 0, 4, 1, 0, 4, 3, 0, 2, 4, 0, 0, 3, 0, 0, 1, 0}, 12.0, 4},
     {"square with a corner on an edge", {0, 0, 0, 1, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0}, 4.0, 3},
     {"concave with a corner on an edge", {0, 0, 0, 2, 0, 0, 4, 0, 0, 4, 4, 0, 2, 1, 0, 0, 4, 0}, 10.0, 4},
+    // Faces that are not planar, as photogrammetry and scanned roofs give them.
+    {"concave pentagon with one corner dropped out of the plane",
+     {3, 1, 2, 2, 2, 2, 1, 1, 2, 0, 3, 0, 3, 3, 2},
+     -1,
+     3},
+    {"outline crossing itself", {0, 0, 0, 2, 2, 0.2, 2, 0, 0, 0, 2, 0.2, 1, 3, 0}, -1, 3},
 };
 
 TEST(IoPolygon, TrianglesCoverTheFaceInItsWinding)
@@ -71,11 +92,14 @@ TEST(IoPolygon, TrianglesCoverTheFaceInItsWinding)
             corners[i] = static_cast<std::uint32_t>(i);
         std::vector<std::uint32_t> tri;
         mx::engine::triangulatePolygon(corners.data(), n, c.xyz.data(), tri);
+        EXPECT_EQ(tri.size() / 3, c.triangles);
+        EXPECT_EQ(outlineEdgeUse(n, tri), std::vector<int>(n, 1)); // no gap along the outline
+        if (c.area < 0)
+            continue;
         double area = 0, signedArea = 0;
         measure(c.xyz, tri, area, signedArea);
         EXPECT_NEAR(area, c.area, 1e-9);
         EXPECT_NEAR(signedArea, c.area, 1e-9); // no triangle turned over
-        EXPECT_EQ(tri.size() / 3, c.triangles);
     }
 }
 

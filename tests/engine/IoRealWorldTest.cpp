@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,8 +94,12 @@ const FileCase kFiles[] = {
     {"obj/empty_slots.obj", kObj, true, 3, ""},
     {"obj/continuation.obj", kObj, true, 2, ""},
     {"obj/nan_normal.obj", kObj, true, 1, "1 normals that are not numbers set to zero"},
+    // "-1.#IND", "1.#QNAN", "-1.#INF00": a NaN or infinity as one common C runtime prints it
+    {"obj/runtime_nan.obj", kObj, true, 1, "3 normals that are not numbers set to zero"},
+    {"obj/runtime_nan_vertex.obj", kObj, false, 0, "line 3: bad vertex"},
     {"obj/two_corner_face.obj", kObj, true, 1, "1 faces with fewer than three corners skipped"},
     {"obj/cr_only.obj", kObj, true, 1, ""},
+    {"obj/bent_pentagon.obj", kObj, true, 3, ""}, // a face that is not planar loses no triangle
     {"obj/bom.obj", kObj, true, 1, ""},
     {"dae/decimal_comma.dae", kDae, true, 1, "numbers with decimal commas read in 1 arrays"},
     {"dae/count_exceeded.dae", kDae, false, 0, "declares 9 numbers but holds 12"},
@@ -103,7 +110,8 @@ const FileCase kFiles[] = {
     {"cob/box.cob", kCob, true, 2, ""},
     {"cob/cut.cob", kCob, false, 0, "cut short inside chunk PolH"},
     {"cob/count.cob", kCob, false, 0, "counts do not fit"},
-    {"cob/self_parent.cob", kCob, false, 0, "chunk PolH is its own parent"},
+    {"cob/roof.cob", kCob, true, 3, ""}, // a thumbnail of id 0 and parent 0 before a group and its mesh
+    {"cob/self_parent.cob", kCob, false, 0, "chunk PolH carries the id 0"},
     {"stl/empty_solid.stl", kStl, true, 1, ""},
     {"stl/nan_vertex.stl", kStl, false, 0, "not numbers"},
 };
@@ -135,6 +143,11 @@ TEST(IoRealWorld, ReadsWhatTheOddLinesMean)
     ASSERT_TRUE(empty.ok) << empty.error;
     EXPECT_EQ(empty.layer("slots_normals")->normals.size(), 3 * empty.layer("slots_normals")->vertexCount());
     EXPECT_EQ(empty.layer("slots_texture")->texCoords[2], 1.0f);
+    // Texture coordinates printed as a runtime's NaN are counted and set to zero, not cut short.
+    const Read runtime = readFixture(kObj, "obj/runtime_nan.obj");
+    ASSERT_TRUE(runtime.ok) << runtime.error;
+    EXPECT_TRUE(runtime.noted("2 texture coordinates that are not numbers set to zero"));
+    EXPECT_EQ(runtime.layers[0]->texCoords, (std::vector<float>{0, 0, 0, 0, 0, 1}));
     // A continued line is one face of four corners.
     EXPECT_NEAR(area(*readFixture(kObj, "obj/continuation.obj").layers[0]), 1.0, 1e-12);
     // Decimal commas are the numbers they stand for.
@@ -162,6 +175,135 @@ TEST(IoRealWorld, DamagedCobFilesAreRefusedAtEveryCut)
         std::string error;
         EXPECT_FALSE(mx::engine::readModelFile(kCob, path, layers, warnings, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// The resident memory of the process and its peak since the last reset [kB]; -1 when unknown.
+long statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+// The reader's buffer follows the file: a four-line file is read without touching megabytes.
+TEST(IoRealWorld, ASmallObjIsReadWithoutABigBuffer)
+{
+    test::TempHome home;
+    const std::string path = home.writeFile("tiny.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    Read first; // the first read sets up what every read shares
+    first.ok = mx::engine::readModelFile(kObj, path, first.layers, first.warnings, first.error);
+    ASSERT_TRUE(first.ok) << first.error;
+    std::ofstream clearPeak("/proc/self/clear_refs");
+    clearPeak << "5" << std::flush; // the peak starts again from what is resident now
+    if (!clearPeak)
+        GTEST_SKIP() << "the peak memory of the process cannot be reset here";
+    const long before = statusKilobytes("VmRSS:");
+    Read r;
+    r.ok = mx::engine::readModelFile(kObj, path, r.layers, r.warnings, r.error);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.faces(), 1u);
+    // Other threads of the test program may touch a little memory meanwhile; 16 MB is the fault.
+    EXPECT_LT(statusKilobytes("VmHWM:") - before, 4096);
+}
+
+// Sets the parent id of the first chunk of a type in a binary COB file's bytes.
+void setCobParent(std::string& bytes, const std::string& type, std::uint32_t parent)
+{
+    for (std::size_t pos = 32; pos + 20 <= bytes.size();)
+    {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &bytes[pos + 16], 4);
+        if (bytes.compare(pos, 4, type) == 0)
+        {
+            std::memcpy(&bytes[pos + 12], &parent, 4);
+            return;
+        }
+        pos += 20 + size;
+    }
+    FAIL() << "no chunk " << type;
+}
+
+// Chunks of id 0 and parent 0 (the thumbnail) have no parent; a scene node naming itself, or
+// two naming each other, are refused before the importer walks them without end.
+TEST(IoRealWorld, CobParentsOfZeroAreNoneAndRingsAreRefused)
+{
+    const std::string valid = test::readFile(fixture("cob/roof.cob"));
+    test::TempHome home;
+    struct Case
+    {
+        const char* why;
+        std::vector<std::pair<const char*, std::uint32_t>> parents; // chunk type, new parent id
+        const char* error;                                          // "" when it loads
+    };
+    const Case cases[] = {
+        {"as written", {}, ""},
+        {"mesh under no group", {{"PolH", 0}}, ""},
+        {"group is its own parent", {{"Grou", 1}}, "chunk Grou is its own parent"},
+        {"group and mesh name each other", {{"Grou", 2}}, "chunk Grou is in a ring of parents"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        std::string bytes = valid;
+        for (const auto& [type, parent] : c.parents)
+            setCobParent(bytes, type, parent);
+        LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        const bool read =
+            mx::engine::readModelFile(kCob, home.writeFile("roof.cob", bytes), layers, warnings, error);
+        EXPECT_EQ(read, !*c.error) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// Group chunks two to an id in a chain: the importer hangs each under both of its parent's id, a
+// tree of 2^41 nodes that it never finished building. Refused before it sees them; the same
+// chain with one chunk to an id loads.
+TEST(IoRealWorld, CobNodesSharingIdsThatWouldMultiplyAreRefused)
+{
+    const std::string valid = test::readFile(fixture("cob/roof.cob"));
+    std::string group;
+    std::size_t end = 0;
+    for (std::size_t pos = 32; pos + 20 <= valid.size();)
+    {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &valid[pos + 16], 4);
+        if (valid.compare(pos, 4, "Grou") == 0)
+            group = valid.substr(pos, 20 + size);
+        if (valid.compare(pos, 4, "END ") == 0)
+            end = pos;
+        pos += 20 + size;
+    }
+    ASSERT_FALSE(group.empty());
+    ASSERT_GT(end, 0u);
+    test::TempHome home;
+    for (const int perId : {1, 2})
+    {
+        SCOPED_TRACE(perId);
+        std::string chain;
+        for (std::uint32_t level = 0; level < 40; ++level)
+            for (int copy = 0; copy < perId; ++copy)
+            {
+                std::string chunk = group;
+                const std::uint32_t id = 100 + level, parent = level == 0 ? 0 : 99 + level;
+                std::memcpy(&chunk[8], &id, 4);
+                std::memcpy(&chunk[12], &parent, 4);
+                chain += chunk;
+            }
+        std::string bytes = valid;
+        bytes.insert(end, chain);
+        LayerList layers;
+        std::vector<std::string> warnings;
+        std::string error;
+        const bool read =
+            mx::engine::readModelFile(kCob, home.writeFile("chain.cob", bytes), layers, warnings, error);
+        EXPECT_EQ(read, perId == 1) << error;
+        EXPECT_EQ(error.find("share ids") != std::string::npos, perId == 2) << error;
     }
 }
 

@@ -82,6 +82,32 @@ TEST(EngineView, ChildCoversTheParentAndFollowsSize)
     EXPECT_EQ(mx::engine::instance().sceneHeight_px(), 300); // below the 30-pixel strip
 }
 
+// The program's own status texts are UTF-8 ("Slope 35.0°" from the measuring readout); read as
+// Windows-1252 they showed "Â°". Older 8-bit callers still get their code page.
+TEST(EngineView, StatusStripReadsUtf8TextWithoutAStrayCharacter)
+{
+    const struct
+    {
+        const char *bytes, *shown;
+    } cases[] = {
+        {" Slope 35.0\xC2\xB0  Azimuth 180.0 ", " Slope 35.0\u00B0  Azimuth 180.0 "},
+        {"32\xC2\xB0"
+         "30'00.00\"N 34\xC2\xB0"
+         "54'00.00\"E",
+         "32\u00B0"
+         "30'00.00\"N 34\u00B0"
+         "54'00.00\"E"},
+        {"Area 12 m\xC2\xB2", "Area 12 m\u00B2"},
+        {"Az: 135\xB0", "Az: 135\u00B0"},       // a Windows-1252 degree sign
+        {"\x80 5 \x96 6", "\u20AC 5 \u2013 6"}, // the code page's own 0x80..0x9F
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(mx::engine::fromWindowsText(c.bytes).toStdString(), c.shown);
+    }
+}
+
 TEST(EngineView, StatusStripShowsTheTextAsGiven)
 {
     test::ViewTestSession session(400, 200);
@@ -92,7 +118,7 @@ TEST(EngineView, StatusStripShowsTheTextAsGiven)
     char back[256];
     ASSERT_NE(Ov3d_StatusBar_Get_Text(back, sizeof back), 0);
     EXPECT_STREQ(back, text); // the bytes come back unchanged, tab and code-page bytes included
-    EXPECT_EQ(mx::engine::fromCp1252(text).toStdString(), "Az: 135\u00B0\tArea 12 m\u00B2");
+    EXPECT_EQ(mx::engine::fromWindowsText(text).toStdString(), "Az: 135\u00B0\tArea 12 m\u00B2");
 
     ASSERT_NE(Ov3d_RenderOpenGLScene(), 0);
     const QImage picture = session.grab();

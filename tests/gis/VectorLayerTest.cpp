@@ -110,6 +110,32 @@ TEST(VectorLayer, FailedWriteLeavesTheOldFileSet)
             << "staging folder left";
 }
 
+// A link planted at one name of a shapefile's set (here its ".dbf", in either spelling) refuses
+// the whole write: neither the file it points to nor the set's other files change.
+TEST(VectorLayer, LinkAtANameOfTheSetRefusesTheWrite)
+{
+    test::TempHome home;
+    const std::string outside = home.writeFile("outside.dbf", "precious");
+    std::string error;
+    for (const char* linked : {"roof.dbf", "roof.DBF"})
+    {
+        SCOPED_TRACE(linked);
+        home.makeFolder(linked);
+        const std::string folder = home.file(std::string(linked) + "/");
+        ASSERT_TRUE(mx::gis::writeVectorLayer(folder + "roof.shp", squareLayer(), {}, error)) << error;
+        const std::string shp = test::readFile(folder + "roof.shp");
+        std::filesystem::remove(folder + "roof.dbf");
+        std::filesystem::create_symlink(outside, folder + linked);
+
+        VectorLayer two = squareLayer();
+        two.shapes.push_back(two.shapes[0]);
+        EXPECT_FALSE(mx::gis::writeVectorLayer(folder + "roof.shp", two, {}, error));
+        EXPECT_NE(error.find("link"), std::string::npos) << error;
+        EXPECT_EQ(test::readFile(outside), "precious");
+        EXPECT_EQ(test::readFile(folder + "roof.shp"), shp);
+    }
+}
+
 TEST(VectorLayer, ReadRefusesWhatIsNoVectorFile)
 {
     test::TempHome home;

@@ -1,4 +1,6 @@
 // The digitizing modes the drop-down items arm.
+#include "ScriptedMeasureUi.h"
+
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "measure/DigitizeModes.h"
@@ -90,8 +92,8 @@ TEST(DigitizeModes, RoofsHelpColourAndWhatTheResetKeeps)
     StateReset reset;
     test::DialogScriptGuard dialogs;
     std::string help;
-    const auto saved = mx::measure::measureHooks();
-    mx::measure::measureHooks().showHelp = [&help](const std::string& text) { help = text; };
+    measuretest::ScriptedMeasureUi ui;
+    ui.help = [&help](const std::string& text) { help = text; };
     GlobalPanel.DTilt = 25;
     mx::measure::armArea();
     mx::measure::armRoofs();
@@ -117,17 +119,12 @@ TEST(DigitizeModes, RoofsHelpColourAndWhatTheResetKeeps)
     mx::measure::armArea();
     mx::measure::resetDigitizeMode();
     EXPECT_TRUE(DigitizeForMeasuring);
-    mx::measure::measureHooks().chooseBlockColour = [](TColor& c)
-    {
-        c = 0x00FF00;
-        return true;
-    };
+    ui.blockColour = [](TColor) { return std::optional<TColor>(0x00FF00); };
     test::expectInput("Block creating", "3");
     ASSERT_TRUE(mx::measure::armBlock());
     EXPECT_EQ(GlobalColor, 0x00FF00);
     EXPECT_EQ(BlockDepth, -3.0);
     EXPECT_FALSE(DigitizeForMeasuring);
-    mx::measure::measureHooks() = saved;
 }
 
 TEST(DigitizeModes, CancelledQueriesLeaveNoHalfArmedMode)

@@ -227,6 +227,44 @@ TEST_F(LinksDialog, HyperlinksItemEditsTheListOfThePickedBillboardAndStoresItOnO
     EXPECT_EQ(s.dialogs.pending(), 0u);
 }
 
+// A linked program, script, launcher or system file is handed to the desktop only after a yes to
+// a question that names its full name (a link's target, not the link); documents open at once.
+TEST_F(LinksDialog, ProgramsLaunchersAndSystemFilesAreAskedFirst)
+{
+    const std::string pdf = s.files.writeFile("report.pdf", "%PDF-1.4\n");
+    const std::string script = s.files.writeFile("tool.sh", "#!/bin/sh\nrm -rf ~\n");
+    const std::string launcher = s.files.writeFile("start.desktop", "[Desktop Entry]\nExec=xterm\n");
+    const std::string disguised = s.files.file("plan.pdf");
+    std::filesystem::create_symlink("/etc/passwd", disguised);
+    bool worked = false;
+    test::expectFormActions(
+        id0,
+        [&](QWidget& w)
+        {
+            auto& io = static_cast<TFormIO&>(w);
+            test::expectOpenFiles("Associate", {pdf, script, launcher, disguised});
+            io.AssociateBtn->click();
+            io.ListBox1->selectAll();
+            test::expectMessageBox(std::filesystem::canonical(script).string() + "\n", IDNO);
+            test::expectMessageBox(std::filesystem::canonical(launcher).string() + "\n", IDYES);
+            test::expectMessageBox("/etc/passwd\n(reached through " + disguised + ")", IDNO);
+            io.OpenBtn->click();
+            io.Cancel->click();
+            worked = true;
+        });
+    openLinksOf(0);
+    EXPECT_TRUE(worked);
+    EXPECT_EQ(opened, (Paths{pdf, launcher}));
+    EXPECT_EQ(s.dialogs.pending(), 0u);
+    for (const auto& call : s.dialogs.log())
+    {
+        if (call.kind == mx::platform::DialogKind::MessageBox)
+        {
+            EXPECT_NE(call.text.find("Open it anyway?"), std::string::npos) << call.text;
+        }
+    }
+}
+
 TEST_F(LinksDialog, CancelLeavesTheLinksFileUnchanged)
 {
     test::expectFormActions(id0,

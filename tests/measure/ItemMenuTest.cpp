@@ -1,15 +1,12 @@
-// The pop-up menu of a picked scene item on the real main window: what the engine's pick opens
-// (the menu, or the photo of a facade line), which items it offers, and what they do to
-// billboard groups, digitized polygons and sphere markers. Also the photo look-ups of Alt and
-// Ctrl clicks and the help of the control-point file.
+// The pop-up menu of a picked scene item on the real main window: what the engine's pick opens,
+// which items it offers, and what they do to billboard groups, digitized polygons and sphere
+// markers. Also the help of the control-point file.
 #include "MeasureSession.h"
 
 #include "measure/BillboardClicks.h"
 #include "measure/ItemMenu.h"
 #include "measure/MeasureState.h"
-#include "measure/PhotoClicks.h"
 #include "photos/PhotosState.h"
-#include "photos/forms/UnitPhoto.h"
 #include "platform/Process.h"
 #include "shell/KorvelFiles.h"
 #include "shell/ShellState.h"
@@ -226,61 +223,6 @@ TEST_F(ItemMenu, DeletingASegmentDeletesItsWholeDigitizedPolygon)
     GlobalSelectedIdx = 1;
     s.form().DeleteGroupClick(nullptr); // for a measurement the same as "This one"
     EXPECT_EQ(measureIds(), std::vector<std::string>{"POL_3612-1"});
-}
-
-TEST_F(ItemMenu, PickedFacadeLineOpensItsPhotoInsteadOfTheMenu)
-{
-    const std::string photo = s.modelFolder() + "f.jpg";
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    ASSERT_TRUE(image.save(QString::fromStdString(photo)));
-    ASSERT_LT(photo.size(), 80u) << "a measure id holds 79 characters";
-    double a[3] = {1, 2, 3}, b[3] = {4, 5, 6}, none[3] = {0, 0, 0};
-    float rgb[3] = {1, 0, 0};
-    Ov3d_MeasureList_Add_Item("plain", 1, 0, 0, 2, rgb, a, b, none, none);
-    Ov3d_MeasureList_Add_Item(photo.c_str(), 1, 0, 0, 2, rgb, a, b, none, none);
-    EXPECT_TRUE(pick(1001));
-    EXPECT_FALSE(s.form().PopupMenu1->isVisible());
-    ASSERT_NE(FormPhoto, nullptr);
-    EXPECT_TRUE(FormPhoto->isVisible());
-    EXPECT_EQ(FormPhoto->FileName, photo);
-    EXPECT_EQ(FormPhoto->HorizontalDistance_m, 0);
-    EXPECT_EQ(FormPhoto->HeightDifference_m, 0);
-    EXPECT_FALSE(FormPhoto->Image->pixmap().isNull());
-    EXPECT_DOUBLE_EQ(Facade1X, 1 + OC(0));
-    EXPECT_DOUBLE_EQ(Facade2Y, 5 + OC(1));
-    EXPECT_DOUBLE_EQ(Facade2Z, 3 + OC(2)); // the second point takes the first one's height
-    FormPhoto->hide();
-    EXPECT_TRUE(pick(1000)); // an id that names no file opens the menu
-    EXPECT_TRUE(s.form().PopupMenu1->isVisible());
-}
-
-TEST_F(ItemMenu, PhotoLookupsActOnlyWithAPhotoSetAndCountTheListedCameras)
-{
-    const double shift[3] = {100, 200, 10}, clicked[3] = {104, 190, 12};
-    const TGIS_Point3D unscaled = mx::measure::photoPointOf(clicked, shift, 2.0);
-    EXPECT_DOUBLE_EQ(unscaled.X, 102);
-    EXPECT_DOUBLE_EQ(unscaled.Y, 195);
-    EXPECT_DOUBLE_EQ(unscaled.Z, 11);
-    EXPECT_EQ(mx::measure::visibilityText({1, 2, 3, 0}, 5, 7),
-              "1.00 2.00 3.00  Visible from 4 Cameras out of 7");
-
-    std::vector<std::string> opened;
-    mx::platform::setDocumentOpener(
-        [&opened](const std::string& file)
-        {
-            opened.push_back(file);
-            return true;
-        });
-    EXPECT_FALSE(mx::measure::visibilityCountAt(clicked)); // no photo set: the click goes on
-    EXPECT_FALSE(mx::measure::obliqueLookupAt(clicked));
-    EXPECT_TRUE(opened.empty());
-    DezeOPK = 3; // drone photo positions only
-    ASSERT_TRUE(mx::measure::visibilityCountAt(clicked));
-    ASSERT_EQ(opened, std::vector<std::string>{KORVEL_T + "txt.txt"});
-    EXPECT_EQ(StringFromFile(opened[0]), "Distance,Res (cm/pix) ,Image\n");
-    EXPECT_NE(measuretest::statusStrip().find(" Visible from 0 Cameras out of 0"), std::string::npos);
-    EXPECT_DOUBLE_EQ(ForOBLIpoint.Z, 12); // SCALE is 1 after an open
 }
 
 TEST_F(ItemMenu, GeocodeHelpShowsHowToGatherThePairs)

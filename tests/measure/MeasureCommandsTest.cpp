@@ -1,12 +1,16 @@
 // Confirming a finished rubber band: the new measure line, its label, rescaling the model, and
 // the measuring commands' switches.
 #include "MeasureSession.h"
+#include "ScriptedMeasureUi.h"
+
+#include "measure/BillboardClicks.h"
 
 #include "measure/MeasureCommands.h"
 #include "measure/MeasureRecords.h"
 #include "measure/Rubberband.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "models/ModelOpen.h"
+#include "view/Billboards.h"
 
 #include <gtest/gtest.h>
 
@@ -22,45 +26,51 @@ namespace
 const TGIS_Point3D kP1 = project(-3, -2, 3 + 2 * measuretest::kTan35);
 const TGIS_Point3D kP2 = project(9.5, -7.5, 6);
 
-struct Label
+// The dialog's answers given, counted, and the look-at views asked for.
+struct DialogAnswers
 {
-    double position[3];
-    std::string text;
-    float rgb[3];
-    bool measuring;
-};
-
-// Records the dialog's answers given and the labels placed.
-struct DialogAndLabels
-{
-    DialogAndLabels()
+    DialogAnswers()
     {
-        auto& hooks = mx::measure::measureHooks();
-        hooks.showMeasureDialog = [this]
+        ui.confirm = [this](const TGIS_Point3D&, const TGIS_Point3D&)
         {
             ++shown;
             return answer;
         };
-        hooks.makeBillboard = [this](const double position[3], const double*, const std::string& text,
-                                     const float rgb[3], bool measuring, bool)
-        {
-            labels.push_back(
-                {{position[0], position[1], position[2]}, text, {rgb[0], rgb[1], rgb[2]}, measuring});
-            return 1;
-        };
-        hooks.lookAt = [this] { ++lookAts; };
+        ui.look = [this] { ++lookAts; };
     }
+    measuretest::ScriptedMeasureUi ui;
     mx::measure::MeasureDialogResult answer;
     int shown = 0, lookAts = 0;
-    std::vector<Label> labels;
 };
+
+// The engine's billboards as placed: id, position [local m] and whether each labels a measurement.
+struct Label
+{
+    std::string id;
+    double position[3];
+    bool measuring;
+};
+std::vector<Label> labels()
+{
+    std::vector<Label> found;
+    for (int i = 0; i < Ov3d_Measure_Billboard_Get_Count(); ++i)
+    {
+        BILLBOARD_DATA b;
+        Get_Billboard_Data(i, b);
+        delete[] b.imagePtr;
+        found.push_back({mx::measure::StripID(b.id),
+                         {b.position[0], b.position[1], b.position[2]},
+                         (b.typeFlag & 1) != 0});
+    }
+    return found;
+}
 
 } // namespace
 
 TEST(MeasureCommands, ConfirmingKeepsEarlierMeasurementsAndAddsTheNewLine)
 {
     measuretest::Session s;
-    DialogAndLabels dialog;
+    DialogAnswers dialog;
     AddLineToScene("Wall", project(-6, -4, 0), project(-6, -4, 3), 0xFF00, 2);
     AddLineToScene("POL_5-0", project(0, 0, 3), project(4, 0, 3), 0xFF, 4);
     double centre[3] = {0, 0, 0};
@@ -79,10 +89,11 @@ TEST(MeasureCommands, ConfirmingKeepsEarlierMeasurementsAndAddsTheNewLine)
     EXPECT_EQ(ridge.lineWidth, 8.0f); // "Wide"
     EXPECT_EQ(ridge.rgb_Line_Array[0], 1.0f);
     EXPECT_NEAR(ridge.distance, std::hypot(12.5, 5.5, 6 - (3 + 2 * measuretest::kTan35)), 1e-6);
-    ASSERT_EQ(dialog.labels.size(), 1u);
-    EXPECT_EQ(dialog.labels[0].text, "13.75");
-    EXPECT_TRUE(dialog.labels[0].measuring);
-    EXPECT_NEAR(dialog.labels[0].position[0] + OC(0), measuretest::kEast + 3.25, 1e-6); // the band's middle
+    const std::vector<Label> placed = labels();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].id, "13.75");
+    EXPECT_TRUE(placed[0].measuring);
+    EXPECT_NEAR(placed[0].position[0] + OC(0), measuretest::kEast + 3.25, 1e-6); // the band's middle
     EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 0);
     EXPECT_EQ(LabelForHelpCaption, RegularHelp);
 
@@ -99,7 +110,7 @@ TEST(MeasureCommands, ConfirmingKeepsEarlierMeasurementsAndAddsTheNewLine)
     mx::measure::displayRubberbandData(3);
     ASSERT_EQ(Ov3d_MeasureList_Get_Count(), 4);
     EXPECT_EQ(measureIds()[3].rfind("Random_", 0), 0u);
-    EXPECT_EQ(dialog.labels.size(), 1u);
+    EXPECT_EQ(labels().size(), 1u);
 
     // Before measuring was switched on, a finished band only aims the look-at view.
     MEASUREOROBSERVER = 1;
@@ -117,7 +128,7 @@ TEST(MeasureCommands, ConfirmingKeepsEarlierMeasurementsAndAddsTheNewLine)
 TEST(MeasureCommands, ScalingByAKnownLengthAndItsRefusals)
 {
     measuretest::Session s;
-    DialogAndLabels dialog;
+    DialogAnswers dialog;
     MEASUREOROBSERVER = 0;
     dialog.answer.modalResult = 4;
     double before[6], after[6];

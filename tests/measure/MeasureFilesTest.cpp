@@ -1,11 +1,12 @@
 // Measurement files ".MES" and shape files ".POL"/".LIN": what they hold, round trips through the
 // engine, malformed files, and the follow-up shapefile and facade line.
 #include "MeasureSession.h"
+#include "ScriptedMeasureUi.h"
 
 #include "gis/VectorLayer.h"
 #include "measure/MeasureFiles.h"
 #include "measure/MeasureRecords.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,8 @@ TEST(MeasureFiles, FacadeGivesTheStandoffLineItsShapefileAndPicture)
     measuretest::Session s;
     const std::string folder = s.modelFolder() + "Measurements/";
     std::vector<std::string> pictures;
-    mx::measure::measureHooks().saveViewPicture = [&pictures](const std::string& jpg)
+    measuretest::ScriptedMeasureUi ui;
+    ui.picture = [&pictures](const std::string& jpg)
     {
         pictures.push_back(jpg);
         return true;

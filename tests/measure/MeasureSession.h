@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,25 +51,30 @@ inline void toLocal(const TGIS_Point3D& p, double local[3])
 
 struct Session
 {
-    // Opens a copy of the sample house, or the model given (a file set up by the caller).
-    explicit Session(const std::string& model = {})
-        : saved(mx::measure::measureHooks()), session(options(model.empty() ? houseCopy() : model))
+    // Opens a copy of the sample house, or the model given (a file set up by the caller);
+    // beforeOpen runs just before the open (e.g. to queue the dialogs the open asks).
+    explicit Session(const std::string& model = {}, std::function<void()> beforeOpen = {})
+        : session(options(model.empty() ? houseCopy() : model, std::move(beforeOpen)))
     {
     }
     ~Session()
     {
-        mx::measure::measureHooks() = saved;
         mx::measure::resetMeasureState();
         Ov3d_Clear();
         mx::shell::closeComprehensiveLog();
         mx::shell::resetModelState();
         GlobalARGVforDebug.clear();
     }
-    static test::MainFormOptions options(const std::string& model)
+    static test::MainFormOptions options(const std::string& model, std::function<void()> beforeOpen = {})
     {
         test::MainFormOptions o;
         // The session resets the process state first; the model is named after that.
-        o.beforeStart = [model](const std::string&) { GlobalARGVforDebug = model; };
+        o.beforeStart = [model, beforeOpen](const std::string&)
+        {
+            GlobalARGVforDebug = model;
+            if (beforeOpen)
+                beforeOpen();
+        };
         o.startupOpen = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         return o;
     }
@@ -78,7 +84,6 @@ struct Session
     std::string panel(int i) { return form().StatusPanels[i]->text().toStdString(); }
 
     test::TempHome files;
-    mx::measure::MeasureHooks saved;
     test::DialogScriptGuard dialogs; // made before the window, so it outlives it
     test::MainFormSession session;
 };

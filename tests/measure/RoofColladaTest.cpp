@@ -23,13 +23,10 @@ double signedArea(const std::vector<TGIS_Point3D>& p, int a, int b, int c)
 std::string writeModel(const test::TempHome& home, const std::vector<TGIS_Point3D>& p, int opacity,
                        TColor colour)
 {
-    const auto saved = mx::measure::measureHooks();
-    mx::measure::measureHooks().addModelToScene = nullptr;
     std::string error;
     const std::string path = home.file("roof.DAE");
-    const bool ok =
-        CreatePolygonDAE(path, p.data(), static_cast<int>(p.size()), opacity, colour, 0.0, 12.5f, error);
-    mx::measure::measureHooks() = saved;
+    const bool ok = mx::measure::writePolygonDAE(path, p.data(), static_cast<int>(p.size()), opacity, colour,
+                                                 0.0, 12.5f, error);
     EXPECT_TRUE(ok) << error;
     return test::readFile(path);
 }
@@ -115,10 +112,11 @@ TEST(RoofCollada, RefusesTooFewPointsAndAnUnwritableFile)
     test::TempHome home;
     std::string error;
     const std::vector<TGIS_Point3D> two = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
-    EXPECT_FALSE(CreatePolygonDAE(home.file("few.DAE"), two.data(), 3, 20, 0, 0, 0, error));
+    EXPECT_FALSE(mx::measure::writePolygonDAE(home.file("few.DAE"), two.data(), 3, 20, 0, 0, 0, error));
     EXPECT_FALSE(test::fileExists(home.file("few.DAE")));
     const std::vector<TGIS_Point3D> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     error.clear();
-    EXPECT_FALSE(CreatePolygonDAE(home.file("no/such/folder/roof.DAE"), quad.data(), 4, 20, 0, 0, 0, error));
+    EXPECT_FALSE(mx::measure::writePolygonDAE(home.file("no/such/folder/roof.DAE"), quad.data(), 4, 20, 0, 0,
+                                              0, error));
     EXPECT_NE(error.find("Could not open for output"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // The rubber band on the sample house: distances, azimuth, slope and the first obstruction from
 // the real engine, the status texts in metric and imperial units, and the depth test.
 #include "MeasureSession.h"
+#include "ScriptedMeasureUi.h"
 
 #include "measure/MeasureTexts.h"
 #include "measure/Rubberband.h"
@@ -31,7 +32,8 @@ TEST(Rubberband, TwoHousePointsGiveDistancesAzimuthSlopeAndTheShedWallAsObstruct
 {
     measuretest::Session s;
     std::vector<std::string> memo;
-    mx::measure::measureHooks().showMemo = [&memo](const std::vector<std::string>& lines) { memo = lines; };
+    measuretest::ScriptedMeasureUi ui;
+    ui.details = [&memo](const std::vector<std::string>& lines) { memo = lines; };
     measuretest::setBand(kP1, kP2);
 
     mx::measure::displayRubberbandData(4); // both points changed

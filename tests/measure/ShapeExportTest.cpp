@@ -1,11 +1,12 @@
 // Digitized shapes turned into shapefiles, roof models and the panel roof, on the sample house.
 #include "MeasureSession.h"
+#include "ScriptedMeasureUi.h"
 
 #include "core/PanelStore.h"
 #include "gis/VectorLayer.h"
 #include "collada/EpsgTag.h"
 #include "measure/DigitizeModes.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "measure/ShapeExport.h"
 
 #include "support/Fixtures.h"
@@ -169,8 +170,8 @@ TEST(ShapeExport, ThreePointRoofProposesAndHandsTheRoofToThePanelLayout)
     std::vector<mx::measure::SolarPanelsProposal> proposals;
     std::vector<mx::measure::PanelRoofRequest> requests;
     bool confirm = true;
-    auto& hooks = mx::measure::measureHooks();
-    hooks.showSolarPanelsDialog = [&](const mx::measure::SolarPanelsProposal& p)
+    measuretest::ScriptedMeasureUi ui;
+    ui.solarPanels = [&](const mx::measure::SolarPanelsProposal& p)
     {
         proposals.push_back(p);
         if (confirm)
@@ -183,7 +184,7 @@ TEST(ShapeExport, ThreePointRoofProposesAndHandsTheRoofToThePanelLayout)
         }
         return confirm;
     };
-    hooks.createPanelDAE = [&](const mx::measure::PanelRoofRequest& r) { requests.push_back(r); };
+    ui.layout = [&](const mx::measure::PanelRoofRequest& r) { requests.push_back(r); };
 
     // A roof 7.5 degrees tilted, facing south, its first edge 5 m long.
     const double rise = 4 * std::tan(7.5 * M_PI / 180);

@@ -2,7 +2,10 @@
 #include "MeasureSession.h"
 
 #include "gis/VectorLayer.h"
+#include "measure/BillboardClicks.h"
 #include "measure/TacticalGrid.h"
+
+#include "view/Billboards.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -125,13 +128,19 @@ TEST(TacticalGrid, ImportCopiesTheFileSetWithoutItsMissingCompanions)
 TEST(TacticalGrid, CentreOnACellOfTheHouse)
 {
     measuretest::Session s;
-    std::vector<std::string> labels;
-    mx::measure::measureHooks().makeBillboard =
-        [&labels](const double*, const double*, const std::string& text, const float rgb[3], bool, bool)
+    // The labels placed: their group names, each red.
+    auto labels = []
     {
-        labels.push_back(text);
-        EXPECT_EQ(rgb[0], 1.0f);
-        return 1;
+        std::vector<std::string> names;
+        for (int i = 0; i < Ov3d_Measure_Billboard_Get_Count(); ++i)
+        {
+            BILLBOARD_DATA b;
+            Get_Billboard_Data(i, b);
+            delete[] b.imagePtr;
+            EXPECT_EQ(b.rgb_Line_Array[0], 1.0f);
+            names.push_back(mx::measure::StripID(b.id));
+        }
+        return names;
     };
     // Cells 20 m wide: "H7" over the house, "X0" over empty land far away, "Z0" at x = 0.
     const double e = measuretest::kEast, n = measuretest::kNorth;
@@ -148,10 +157,10 @@ TEST(TacticalGrid, CentreOnACellOfTheHouse)
     EXPECT_NEAR(x + OC(0), e, 1e-6);
     // The model surface at the cell's centre: the ridge at 3 + 4 tan 35 (stored to 1e-4 m).
     EXPECT_NEAR(z + OC(2), 3 + 4 * measuretest::kTan35, 1e-3);
-    EXPECT_EQ(labels, (std::vector<std::string>{"H7"}));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"H7"}));
 
     EXPECT_FALSE(mx::measure::centerToGridCell("X0")); // nothing under it
     EXPECT_FALSE(mx::measure::centerToGridCell("Z0")); // a centre at x = 0 reads as not found
     EXPECT_FALSE(mx::measure::centerToGridCell("none"));
-    EXPECT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels().size(), 1u);
 }

@@ -1,10 +1,11 @@
 // The textured roof model from a picture: upscaling, the helper model, the corner files and the
 // whole road from four clicks on the helper to the roof model in project coordinates.
 #include "MeasureSession.h"
+#include "ScriptedMeasureUi.h"
 
 #include "collada/EpsgTag.h"
 #include "measure/MeasureFiles.h"
-#include "measure/SceneItems.h"
+#include "view/SceneItems.h"
 #include "measure/TexturedRoof.h"
 #include "platform/Process.h"
 #include "platform/IniFile.h"
@@ -173,10 +174,10 @@ TEST(TexturedRoof, FourClicksOnTheHelperBecomeTheRoofModel)
     ASSERT_EQ(GlobalModelFileName, helper);
     std::vector<std::string> opened;
     std::string country = "Israel";
-    auto& hooks = mx::measure::measureHooks();
-    hooks.openModel = [&opened](const std::string& path) { opened.push_back(path); };
-    hooks.locationCountry = [&country](double, double) { return country; };
-    hooks.terrainElevation = [](double, double) { return 55.0; };
+    measuretest::ScriptedMeasureUi ui;
+    ui.open = [&opened](const std::string& path) { opened.push_back(path); };
+    ui.country = [&country](double, double) { return country; };
+    ui.elevation = [](double, double) { return 55.0; };
 
     // A 16 x 11 m outline on the 20 x 15 m helper, digitized as a polygon.
     const TGIS_Point3D c[4] = {{2, 2, 0, 0}, {18, 2, 0, 0}, {18, 13, 0, 0}, {2, 13, 0, 0}};
@@ -249,7 +250,8 @@ TEST(TexturedRoof, AnchorHeightComesFromTheTerrainServiceUnlessTyped)
             return true;
         });
     std::vector<std::string> opened;
-    mx::measure::measureHooks().openModel = [&opened](const std::string& path) { opened.push_back(path); };
+    measuretest::ScriptedMeasureUi ui;
+    ui.open = [&opened](const std::string& path) { opened.push_back(path); };
 
     const TGIS_Point3D c[4] = {{2, 2, 0, 0}, {18, 2, 0, 0}, {18, 13, 0, 0}, {2, 13, 0, 0}};
     for (int i = 0; i < 4; ++i)

@@ -7,6 +7,9 @@
 
 #include "AddExportSession.h"
 
+#include <QComboBox>
+#include <QFileDialog>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -240,6 +243,51 @@ TEST_F(ModelExport, DialogProposesTheExportedNameAndCancelWritesNothing)
     test::expectSaveFile(mx::models::kExportTitle, folder + "chosen.obj");
     open.form().ExportModelMnuClick(nullptr);
     EXPECT_TRUE(test::fileExists(folder + "chosen.obj"));
+}
+
+// Picks a type in the save dialog's type box as the user does.
+void pickType(QFileDialog& dialog, const QString& type)
+{
+    auto* box = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(box, nullptr);
+    const int index = box->findText(type);
+    ASSERT_GE(index, 0) << type.toStdString();
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+    Q_EMIT box->textActivated(type);
+}
+
+// The real save dialog, worked as the user works it: the type it shows decides the format
+// written, and the proposed name's extension follows the type.
+TEST_F(ModelExport, TheFormatFollowsTheTypeTheDialogShows)
+{
+    addexport::Session open(model);
+    const auto fileName = [](QFileDialog& dialog)
+    { return fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string(); };
+
+    // Accepted as it opens: the Collada type, and the name with its extension.
+    test::expectSaveDialogActions(mx::models::kExportTitle,
+                                  [&](QWidget& widget)
+                                  {
+                                      auto& dialog = dynamic_cast<QFileDialog&>(widget);
+                                      EXPECT_EQ(dialog.selectedNameFilter().toStdString(),
+                                                "COLLADA file (*.dae)");
+                                      EXPECT_EQ(fileName(dialog), "site_exported.dae");
+                                  });
+    open.form().ExportModelMnu->trigger();
+    EXPECT_NE(test::readFile(folder + "site_exported_(0).DAE").find("<COLLADA"), std::string::npos);
+
+    // The user picks "OBJ file": the name follows, and an OBJ file is written.
+    test::expectSaveDialogActions(mx::models::kExportTitle,
+                                  [&](QWidget& widget)
+                                  {
+                                      auto& dialog = dynamic_cast<QFileDialog&>(widget);
+                                      pickType(dialog, "OBJ file (*.obj)");
+                                      EXPECT_EQ(fileName(dialog), "site_exported.obj");
+                                  });
+    open.form().ExportModelMnu->trigger();
+    EXPECT_FALSE(objVertices(folder + "site_exported.obj").empty());
+    EXPECT_FALSE(test::fileExists(folder + "site_exported.dae"));
 }
 
 // Picture files as far as the export can tell: their first bytes.

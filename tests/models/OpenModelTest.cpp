@@ -21,7 +21,7 @@ namespace
 {
 
 // The engine started without a window, the process state as at program start, and the open's
-// hooks and the model events recorded in order.
+// calls to the window and the model events recorded in order.
 struct WindowlessOpen : ::testing::Test
 {
     WindowlessOpen()
@@ -34,14 +34,6 @@ struct WindowlessOpen : ::testing::Test
         events.sceneCleared.join("test", [this] { calls.push_back("scene cleared"); });
         events.modelOpened.join("test",
                                 [this](const std::string& model) { calls.push_back("opened " + model); });
-        hooks.askForPrj = [this] { calls.push_back("ask for prj"); };
-        hooks.showProgress = [this](const std::string&) { calls.push_back("progress"); };
-        hooks.locationsOff = [this] { calls.push_back("locations off"); };
-        hooks.fullView = [this]
-        {
-            calls.push_back("full view");
-            Ov3d_WriteFlag_LIBFLAG_NO_DRAW(0); // what the full view does at its end
-        };
     }
     ~WindowlessOpen() override
     {
@@ -51,8 +43,24 @@ struct WindowlessOpen : ::testing::Test
     }
 
     test::TempHome home;
-    mx::models::OpenHooks hooks;
+    // The window's answers, each recorded.
+    struct Answers final : mx::models::OpenUi
+    {
+        explicit Answers(std::vector<std::string>& record) : calls(record) {}
+        void askForPrj() override { calls.push_back("ask for prj"); }
+        void showProgress(const std::string&) override { calls.push_back("progress"); }
+        void locationsOff() override { calls.push_back("locations off"); }
+        void fullView() override
+        {
+            calls.push_back("full view");
+            Ov3d_WriteFlag_LIBFLAG_NO_DRAW(0); // what the full view does at its end
+        }
+        void addModels(const std::vector<std::string>&) override { calls.push_back("add models"); }
+        void showError(const std::string&) override {}
+        std::vector<std::string>& calls;
+    };
     std::vector<std::string> calls;
+    Answers window{calls};
 };
 
 } // namespace
@@ -62,7 +70,7 @@ TEST_F(WindowlessOpen, SampleHouseIsPlacedAndEveryStepComesInItsOrder)
     ASSERT_NE(dllOpen, 0);
     const std::string model = test::copySampleHouse(home.path() + "house/");
     mx::models::prepareOpen();
-    const mx::models::OpenResult result = mx::models::openModel({model}, hooks);
+    const mx::models::OpenResult result = mx::models::openModel({model}, window);
 
     EXPECT_TRUE(result.read);
     EXPECT_EQ(result.error, "");
@@ -81,7 +89,7 @@ TEST_F(WindowlessOpen, MissingModelIsReportedAndTheOpenStillEndsWithAView)
 {
     const std::string model = home.path() + "nowhere/house.obj";
     // No ".prj" either: the open asks for one on its way.
-    const mx::models::OpenResult result = mx::models::openModel({model}, hooks);
+    const mx::models::OpenResult result = mx::models::openModel({model}, window);
     EXPECT_FALSE(result.read);
     EXPECT_EQ(result.error, "Missing\n" + model);
     EXPECT_EQ(calls, (std::vector<std::string>{"ask for prj", "full view"}));

@@ -68,7 +68,9 @@ protected:
     }
     mx::panels::ConstructionExportResult run()
     {
-        return mx::panels::exportConstructionData("Acme Solar\n", [](const std::string& svg)
+        // A customer's name with control characters, as typed or read from "Customer.TXT", made
+        // every page unreadable XML: they are left out.
+        return mx::panels::exportConstructionData("Acme\x01 Solar\x1B\n", [](const std::string& svg)
                                                   { mx::platform::openDocument(svg); });
     }
     std::unique_ptr<HouseSession> house;

@@ -2,6 +2,8 @@
 #include "panels/ModuleTable.h"
 
 #include "panels/PanelsTestSupport.h"
+#include "platform/SystemInfo.h"
+#include "platform/TextUtil.h"
 #include "shell/ShellState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
@@ -41,7 +43,7 @@ TEST(ModuleTable, LineGivesEveryModuleValueOrItsDefault)
     EXPECT_DOUBLE_EQ(m->PanelPowerratingKW, 0.55);
     EXPECT_DOUBLE_EQ(m->AnnualDegradation, 0.55);
 
-    m = parseModuleLine("X,,abc, ?,-,?,??,,x,-,,", problem);
+    m = parseModuleLine("X,, , ?,-,?,??,,-,-,,", problem);
     ASSERT_TRUE(m);
     const ModuleSpec d;
     EXPECT_EQ(m->Length, 2465);
@@ -55,6 +57,51 @@ TEST(ModuleTable, LineGivesEveryModuleValueOrItsDefault)
     EXPECT_DOUBLE_EQ(m->NOCT_C, 45);
     EXPECT_DOUBLE_EQ(m->BifacialFactor_Percent, 80);
     EXPECT_DOUBLE_EQ(m->AnnualDegradation, d.AnnualDegradation);
+}
+
+// Values that cannot be a module's were taken (a 0 mm panel, "nan" kWh), and a type too long for
+// the panel record gave zero-size panels: each such line is refused, saying which value is wrong.
+TEST(ModuleTable, ValueOutsideItsMeaningRefusesTheLine)
+{
+    const std::string good = "2278,1134,35,28,550,21.3,414,-0.34,45,0,0.55";
+    const struct
+    {
+        std::string line, problem;
+    } cases[] = {
+        {"A,0,1134,35,28,550,21.3,414,-0.34,45,0,0.55", "length 0 mm is out of range (200 to 5000 mm)"},
+        {"A,2278,-1134,35,28,550,21.3,414,-0.34,45,0,0.55", "width -1134 mm is out of range"},
+        {"A,2278,1134,0,28,550,21.3,414,-0.34,45,0,0.55", "thickness 0 mm is out of range"},
+        {"A,2278,1134,35,0,550,21.3,414,-0.34,45,0,0.55",
+         "weight 0 kg is out of range (above 0, up to 200 kg)"},
+        {"A,2278,1134,35,28,-550,21.3,414,-0.34,45,0,0.55", "power -550 W is out of range"},
+        {"A,2278,1134,35,28,nan,21.3,414,-0.34,45,0,0.55", "power \"nan\" is not a number"},
+        {"A,2278,1134,35,28,550,inf,414,-0.34,45,0,0.55", "efficiency \"inf\" is not a number"},
+        {"A,2278,1134,35,28,550,120,414,-0.34,45,0,0.55", "efficiency 120 % is out of range"},
+        {"A,2278,1134,35,28,550,21.3,abc,-0.34,45,0,0.55", "power at NOCT \"abc\" is not a number"},
+        {"A,2278,1134,35,28,550,21.3,414,0.5,45,0,0.55", "temperature coefficient 0.5"},
+        {"A,2278,1134,35,28,550,21.3,414,-0.34,0,0,0.55", "NOCT 0"},
+        {"A,2278,1134,35,28,550,21.3,414,-0.34,45,-5,0.55", "bifacial factor -5 % is out of range"},
+        {"A,2278,1134,35,28,550,21.3,414,-0.34,45,0,12,5", "annual degradation 12"},
+        {std::string(30, 'M') + "," + good, "the module type has 30 characters, at most 29 fit"},
+        {"Mono\x01Black," + good, "the module type holds control characters"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        std::string problem;
+        EXPECT_FALSE(parseModuleLine(c.line, problem));
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+    std::string problem;
+    const auto longest = parseModuleLine(std::string(29, 'M') + "," + good, problem);
+    ASSERT_TRUE(longest) << problem;
+    EXPECT_EQ(longest->Length, 2278);
+
+    const mx::panels::ModuleList list = mx::panels::parseModuleTable(
+        {kHeader, "Good," + good, "Zero-Size,0,0,35,28,550,21.3,414,-0.34,45,0,0.55"});
+    ASSERT_EQ(list.modules.size(), 1u);
+    ASSERT_EQ(list.problems.size(), 1u);
+    EXPECT_EQ(list.problems[0], "line 3 (Zero-Size): length 0 mm is out of range (200 to 5000 mm)");
 }
 
 TEST(ModuleTable, SplitsAtCommasOnlyAndReadsQuotes)
@@ -86,10 +133,10 @@ TEST(ModuleTable, SplitsAtCommasOnlyAndReadsQuotes)
     EXPECT_FALSE(parseModuleLine(" ,1,2,3,4,5,6,7,8,9,10,11", problem));
 
     const mx::panels::ModuleList list =
-        mx::panels::parseModuleTable({kHeader, "A,1,2,3", "", "B,1,2,3,4,5,6,7,8,9,10,11"});
+        mx::panels::parseModuleTable({kHeader, "A,1,2,3", "", "B,1722,1134,30,21,400,20,300,-0.3,45,0,0.5"});
     ASSERT_EQ(list.modules.size(), 1u);
     ASSERT_EQ(list.problems.size(), 1u);
-    EXPECT_EQ(list.problems[0], "line 2: 4 cells, 12 needed");
+    EXPECT_EQ(list.problems[0], "line 2 (A): 4 cells, 12 needed");
 }
 
 TEST(ModuleTable, ExactMatchComesBeforeContainment)
@@ -129,19 +176,49 @@ protected:
 
 TEST_F(ModuleTableFile, FoundInFixedPlacesAndReadAgainWhenChanged)
 {
-    home.writeFile("exe/sub/Panels.csv", std::string(kHeader) + "Deep,1,2,3,4,5,6,7,8,9,10,11\n");
-    test::expectMessageBox("No Panels.csv found", test::kIdOk);
-    EXPECT_FALSE(InitializePanels()); // never searched below the program folder
+    // Where it was looked for and what it holds, so the user can make one.
+    test::expectMessageBox("No Panels.csv found.\nThe module table is looked for as\n    " + KORVEL_ +
+                               "Panels.csv\n    " + ROZ_Path + "Panels.csv\nand in the folders below " +
+                               ROZ_Path +
+                               ".\nIt is a text file: a header line, then one module per line with "
+                               "12 comma-separated columns:\ntype",
+                           test::kIdOk);
+    EXPECT_FALSE(InitializePanels());
 
-    home.writeFile("Korvel_/Panels.csv",
-                   std::string(kHeader) + "Data,1722,1134,30,21,400,20,300,-0.3,45,0,0.5\n");
+    // A table in a folder below the program's is found, the nearest level first; one too deep or
+    // behind a link is not.
+    home.writeFile("exe/a/b/c/d/e/Panels.csv",
+                   std::string(kHeader) + "TooDeep,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    const std::string linked =
+        home.writeFile("elsewhere/Panels.csv",
+                       std::string(kHeader) + "Linked,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    std::filesystem::create_directory_symlink(std::filesystem::path(linked).parent_path(), ROZ_Path + "link");
+    test::expectMessageBox("No Panels.csv found.", test::kIdOk);
+    EXPECT_FALSE(InitializePanels());
+    const std::string deep = home.writeFile(
+        "exe/z/sub/panels.CSV", std::string(kHeader) + "Deep,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    const std::string near = home.writeFile(
+        "exe/zz/Panels.csv", std::string(kHeader) + "Near,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
     ASSERT_TRUE(InitializePanels());
-    EXPECT_EQ(GlobalPanelsCSV, KORVEL_ + "Panels.csv");
+    EXPECT_EQ(GlobalPanelsCSV, near);
+    std::filesystem::remove(near);
+    ASSERT_TRUE(InitializePanels());
+    EXPECT_EQ(GlobalPanelsCSV, deep);
+    std::filesystem::remove(deep);
+
     const std::string beside = home.writeFile(
         "exe/PANELS.CSV", std::string(kHeader) + "Exe,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n");
+    ASSERT_TRUE(InitializePanels());
+    EXPECT_EQ(GlobalPanelsCSV, beside); // beside the program, found without regard to case
+    // The user's own table in the data folder comes before the program's.
+    home.writeFile("Korvel_/Panels.csv",
+                   std::string(kHeader) + "Data,1722,1134,30,21,400,20,300,-0.3,45,0,0.5\n");
     GlobalPanelsCSV.clear();
     ASSERT_TRUE(InitializePanels());
-    EXPECT_EQ(GlobalPanelsCSV, beside); // beside the program first, found without regard to case
+    EXPECT_EQ(GlobalPanelsCSV, KORVEL_ + "Panels.csv");
+    std::filesystem::remove(KORVEL_ + "Panels.csv");
+    ASSERT_TRUE(InitializePanels()); // the table found earlier is gone: found again
+    EXPECT_EQ(GlobalPanelsCSV, beside);
 
     PANEL p{};
     ASSERT_TRUE(AddPanelSpecsFromCSV(p, "exe"));
@@ -151,7 +228,8 @@ TEST_F(ModuleTableFile, FoundInFixedPlacesAndReadAgainWhenChanged)
     EXPECT_EQ(GlobalPanelJPGName, PANELSFOLDER + "PDEF.JPG");
 
     // The file changes while the program runs: the next use reads it again.
-    test::expectMessageBox("1 line(s) are not modules", test::kIdOk);
+    test::expectMessageBox(beside + ": 1 line(s) are not modules and are left out:\nline 3 (Bad): 2 cells",
+                           test::kIdOk);
     rewrite(beside, std::string(kHeader) + "Exe,1000,500,35,34.6,590,21,444,-0.3,45,80,0.4\nBad,1\n");
     ASSERT_TRUE(InitializePanels());
     ASSERT_TRUE(AddPanelSpecsFromCSV(p, "Exe"));
@@ -162,10 +240,51 @@ TEST_F(ModuleTableFile, FoundInFixedPlacesAndReadAgainWhenChanged)
     EXPECT_EQ(p.Length, before.Length);
 }
 
+// A table of 100,000 lines or a line of megabytes took seconds per dialog opening: the table is
+// read within bounds, and what lies outside them is refused with its line named.
+TEST_F(ModuleTableFile, TableOutsideItsBoundsIsReadInPartAndSaysSo)
+{
+    std::string text = kHeader;
+    text += "First," + std::string(3 * 1024 * 1024, '9') + "\n";
+    for (int i = 0; i < 100000; ++i)
+        text += mx::platform::format("M%d,1722,1134,30,21,400,20,300,-0.3,45,0,0.5\n", i);
+    home.writeFile("Korvel_/Panels.csv", text);
+    test::expectMessageBox("line 2: longer than 1000 characters\nlines after line 1001: the table holds more "
+                           "than 1000 modules",
+                           test::kIdOk);
+    ASSERT_TRUE(InitializePanels());
+    EXPECT_EQ(mx::panels::loadedModules().modules.size(), 999u); // lines 3 to 1001
+    EXPECT_EQ(g_specCount, 1000);
+    EXPECT_EQ(mx::panels::loadedModules().modules.back().type, "M998");
+}
+
+// The program's own table ships beside it (and beside the test programs): a fresh install finds
+// it, and every line of it is a module.
+TEST_F(ModuleTableFile, ProgramsOwnTableIsFoundBesideTheProgram)
+{
+    ROZ_Path = mx::platform::executableFolder();
+    ASSERT_TRUE(InitializePanels());
+    EXPECT_EQ(GlobalPanelsCSV, ROZ_Path + "Panels.csv");
+    const mx::panels::ModuleList& list = mx::panels::loadedModules();
+    EXPECT_TRUE(list.problems.empty());
+    ASSERT_GE(list.modules.size(), 4u);
+    bool bifacial = false, monofacial = false;
+    for (const ModuleSpec& m : list.modules)
+    {
+        bifacial = bifacial || m.BifacialFactor_Percent > 0;
+        monofacial = monofacial || m.BifacialFactor_Percent == 0;
+        // The efficiency agrees with the power and the area within half a percent.
+        EXPECT_NEAR(m.PanelPowerratingKW * 1000 / (m.Length * m.Width / 1e6) / 10, m.Efficiency, 0.5)
+            << m.type;
+    }
+    EXPECT_TRUE(bifacial && monofacial);
+}
+
 TEST_F(ModuleTableFile, HeaderOnlyTableIsReported)
 {
     home.writeFile("exe/Panels.csv", kHeader);
-    test::expectMessageBox("ERROR: Could not load the panel modules", test::kIdOk);
+    test::expectMessageBox("ERROR: Could not load the panel modules from " + ROZ_Path + "Panels.csv",
+                           test::kIdOk);
     EXPECT_TRUE(InitializePanels());
     PANEL p{};
     EXPECT_FALSE(AddPanelSpecsFromCSV(p, "x"));

@@ -2,6 +2,8 @@
 // file under its own name.
 #include "panels/PanelListing.h"
 
+#include "panels/CsvTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,6 +42,22 @@ TEST(PanelListing, LineColumnsAndTruncatedAngles)
     EXPECT_NE(line.find(",(MISSING),"), std::string::npos);
     EXPECT_NE(line.find(",2,B,"), std::string::npos);
     EXPECT_NE(line.find(",Tiled,"), std::string::npos);
+}
+
+// A module type or file name with a comma shifted the columns; a control character reached the
+// list. Such texts are quoted or left out, and the list window reads 16 columns back.
+TEST(PanelListing, TextsFromPanelFilesKeepTheColumns)
+{
+    PANEL p = listedPanel();
+    std::strcpy(p.ModuleType, "Mono, 400 \"W\"");
+    std::strcpy(p.Filename, "/site/PANELS/a,b\x07.dae");
+    const std::string line = mx::panels::panelListLine(p, "P1_3_1_geometry");
+    const mx::panels::CsvRows rows = mx::panels::parseCsvTable(line + "\r\n");
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 16u) << line;
+    EXPECT_EQ(rows[0][0], "Mono, 400 \"W\"");
+    EXPECT_EQ(rows[0][3], "/site/PANELS/a,b.dae");
+    EXPECT_EQ(rows[0][7], "1722");
 }
 
 TEST(PanelListing, TextHasTheHeaderAndCrLfLinesOfItsRangeOnly)

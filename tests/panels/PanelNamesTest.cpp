@@ -1,8 +1,14 @@
 #include "panels/PanelNames.h"
 
+#include "collada/PanelFiles.h"
 #include "panels/PanelsTestSupport.h"
+#include "platform/AtomicWrite.h"
+
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -22,6 +28,37 @@ TEST(PanelNames, NewNameFollowsTheLargestNumberAndClampsTheGroup)
         GlobalPanelGroup = group;
         EXPECT_EQ(GetNewPanelname(), expected);
     }
+    paneltest::resetAll();
+}
+
+// Panel numbers restarted at 1 in every session, so a later session (or a second program on the
+// same model) chose "Panel-N_G.dae" again and replaced an earlier panel's file. The numbers on
+// disk count as well as those in the store.
+TEST(PanelNames, NewNameFollowsTheNumbersOfThePanelFilesOnDisk)
+{
+    test::TempHome home;
+    paneltest::resetAll(home.makeFolder("site/PANELS"));
+    GlobalPanelGroup = 4;
+    for (const char* file : {"Panel-7_3.dae", "panel-12_1.DA-", "Panel-30.dae", "Panel-x_1.dae",
+                             "Other-99_1.dae", "Panel-5_2.dae.new"})
+        home.writeFile(std::string("site/PANELS/") + file, "");
+    EXPECT_EQ(mx::collada::highestPanelFileNumber(PANELSFOLDER), 12);
+    EXPECT_EQ(GetNewPanelname(), "13/4");
+    panels[NumPanelsCreated++] = paneltest::named("20/4");
+    EXPECT_EQ(GetNewPanelname(), "21/4"); // the store's numbers still count
+    EXPECT_EQ(mx::collada::highestPanelFileNumber(home.file("none/")), 0);
+
+    // A new file's name is taken exclusively: an existing file (or a link) is never replaced.
+    const std::string taken = home.writeFile("site/PANELS/Panel-7_3.dae", "earlier panel");
+    std::string error;
+    EXPECT_FALSE(mx::platform::createAtomically(taken, "", error));
+    EXPECT_NE(error.find("already exists"), std::string::npos);
+    EXPECT_EQ(test::readFile(taken), "earlier panel");
+    const std::string link = PANELSFOLDER + "Panel-8_3.dae";
+    std::filesystem::create_symlink(home.file("elsewhere.dae"), link);
+    EXPECT_FALSE(mx::platform::createAtomically(link, "", error));
+    EXPECT_FALSE(std::filesystem::exists(home.file("elsewhere.dae")));
+    EXPECT_TRUE(mx::platform::createAtomically(PANELSFOLDER + "Panel-13_4.dae", "", error)) << error;
     paneltest::resetAll();
 }
 

@@ -103,14 +103,17 @@ TEST_F(PanelPlacement, UnwritableFolderOrFullStoreChangesNothing)
     EXPECT_EQ(fieldText(panels[1].Name), "");
     EXPECT_EQ(GlobalPanel.Length, templateBefore.Length);
 
-    // A file that cannot be written midway: the files already staged are removed again.
+    // What lies in the folder under a panel's name is never written over: the numbers go on
+    // past it.
     GlobalPanelJPGName = folder + "PDEF.JPG";
     std::filesystem::create_directories(folder + "Panel-3_345.dae.new/blocked");
     placed = mx::panels::placePanels(request(3, 35));
-    EXPECT_FALSE(placed.error.empty());
-    EXPECT_EQ(NumPanelsCreated, 1);
-    EXPECT_FALSE(test::fileExists(folder + "Panel-2_345.dae"));
-    EXPECT_FALSE(test::fileExists(folder + "Panel-2_345.dae.new"));
+    EXPECT_TRUE(placed.error.empty()) << placed.error;
+    EXPECT_EQ(NumPanelsCreated, 4);
+    EXPECT_EQ(fieldText(panels[1].Name), "4/345");
+    EXPECT_TRUE(test::fileExists(folder + "Panel-3_345.dae.new/blocked"));
+    EXPECT_FALSE(test::fileExists(folder + "Panel-4_345.dae.new"));
+    NumPanelsCreated = 1;
 
     NumPanelsCreated = MAX_PANELS;
     placed = mx::panels::placePanels(request(3, 35));

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,4 +78,97 @@ TEST(AtomicWrite, BatchWithOneFlushAtTheEnd)
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
     EXPECT_TRUE(mx::platform::syncFileSystemOf(home.path()));
     EXPECT_FALSE(mx::platform::syncFileSystemOf(home.path() + "no/such"));
+}
+
+// A symbolic link planted at the target (pointing at a file outside, or at nothing) is refused
+// by every writer: the file it points to stays as it was and no file appears where it points.
+TEST(AtomicWrite, LinkAtTheTargetIsRefusedByEveryWriter)
+{
+    test::TempHome home;
+    home.makeFolder("model");
+    const std::string outside = home.writeFile("outside.txt", "precious");
+    const std::string source = home.writeFile("source.txt", "new text");
+    struct Writer
+    {
+        const char* name;
+        std::function<bool(const std::string& target, std::string& error)> write;
+    };
+    const Writer writers[] = {
+        {"writeAtomically", [](const std::string& t, std::string& e)
+         { return mx::platform::writeAtomically(t, "new text", e); }},
+        {"writeAtomically later", [](const std::string& t, std::string& e)
+         { return mx::platform::writeAtomically(t, "new text", e, mx::platform::SyncToDisk::Later); }},
+        {"createAtomically", [](const std::string& t, std::string& e)
+         { return mx::platform::createAtomically(t, "new text", e); }},
+        {"copyFileAtomically", [&source](const std::string& t, std::string& e)
+         { return mx::platform::copyFileAtomically(source, t, e); }},
+        {"moveIntoPlace",
+         [&home](const std::string& t, std::string& e)
+         {
+             const std::string temp = home.writeFile("model/staged.tmp", "new text");
+             const bool moved = mx::platform::moveIntoPlace(temp, t, e);
+             EXPECT_FALSE(test::fileExists(temp)) << "the temporary file is removed";
+             return moved;
+         }},
+        {"startFileForWriting",
+         [](const std::string& t, std::string& e)
+         {
+             std::FILE* f = mx::platform::startFileForWriting(t, e);
+             if (f)
+                 std::fclose(f);
+             return f != nullptr;
+         }},
+    };
+    for (const auto& w : writers)
+        for (const std::string& pointsAt : {outside, home.file("nothing-here.txt")})
+        {
+            SCOPED_TRACE(std::string(w.name) + " -> " + pointsAt);
+            const std::string target = home.file("model/TacticalG.dbf");
+            fs::remove(target);
+            fs::create_symlink(pointsAt, target);
+            std::string error;
+            EXPECT_FALSE(w.write(target, error));
+            EXPECT_NE(error.find(target), std::string::npos) << error;
+            EXPECT_NE(error.find("link"), std::string::npos) << error;
+            EXPECT_TRUE(fs::is_symlink(target));
+            EXPECT_EQ(test::readFile(outside), "precious");
+            EXPECT_FALSE(test::fileExists(home.file("nothing-here.txt")));
+        }
+}
+
+// A hard link at the target is replaced by the new file; its other name keeps the old content.
+TEST(AtomicWrite, HardLinkAtTheTargetKeepsItsOtherName)
+{
+    test::TempHome home;
+    const std::string outside = home.writeFile("outside.txt", "precious");
+    const std::string target = home.file("report.csv");
+    fs::create_hard_link(outside, target);
+    std::string error;
+    ASSERT_TRUE(mx::platform::writeAtomically(target, "new", error)) << error;
+    EXPECT_EQ(test::readFile(target), "new");
+    EXPECT_EQ(test::readFile(outside), "precious");
+    fs::remove(target);
+    fs::create_hard_link(outside, target);
+    std::FILE* log = mx::platform::startFileForWriting(target, error);
+    ASSERT_NE(log, nullptr) << error;
+    std::fputs("log line", log);
+    std::fclose(log);
+    EXPECT_EQ(test::readFile(target), "log line");
+    EXPECT_EQ(test::readFile(outside), "precious");
+}
+
+TEST(AtomicWrite, CreateNeverReplacesAnotherFile)
+{
+    test::TempHome home;
+    const std::string target = home.file("Panel-1_G.dae");
+    std::string error;
+    ASSERT_TRUE(mx::platform::createAtomically(target, "first", error)) << error;
+    EXPECT_FALSE(mx::platform::createAtomically(target, "second", error));
+    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+    EXPECT_EQ(test::readFile(target), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1)
+        << "temporary file left behind";
+    // A copy of a file that is not there is refused and writes nothing.
+    EXPECT_FALSE(mx::platform::copyFileAtomically(home.file("missing.shp"), home.file("copy.shp"), error));
+    EXPECT_FALSE(test::fileExists(home.file("copy.shp")));
 }

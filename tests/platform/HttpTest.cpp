@@ -170,6 +170,75 @@ TEST(Http, StallTimeOutAndCancelEndTheTransfer)
     EXPECT_FALSE(cancelled.ok());
 }
 
+// The whole request has a time limit, and an answer longer than the request's limit is refused
+// whether its length is announced or not; a download past the limit leaves no file.
+TEST(Http, TotalTimeAndSizeLimitsEndTheRequest)
+{
+    test::TempHome home;
+    test::LocalHttpServer server;
+    server.serve("/slow", test::HttpResponse{200, {}, "late", 3000});
+    server.serve("/big", test::HttpResponse{200, {}, std::string(100000, 'x')});
+    mx::platform::HttpOptions options;
+    options.totalTimeout_ms = 500;
+    std::string body;
+    const auto slow = mx::platform::httpGet(server.baseUrl() + "/slow", body, options);
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_FALSE(slow.ok());
+
+    options.totalTimeout_ms = 10000;
+    options.maxBytes = 64 << 10;
+    const auto big = mx::platform::httpGet(server.baseUrl() + "/big", body, options);
+    EXPECT_TRUE(big.tooLarge);
+    EXPECT_FALSE(big.ok());
+    EXPECT_EQ(big.error, "The answer is larger than 64 KB, the most expected");
+    EXPECT_LE(body.size(), size_t(64 << 10));
+
+    const std::string target = home.writeFile("picture.tif", "old");
+    const auto download = mx::platform::httpDownload(server.baseUrl() + "/big", target, options, {});
+    EXPECT_TRUE(download.tooLarge);
+    EXPECT_FALSE(download.stored);
+    EXPECT_EQ(test::readFile(target), "old");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+
+    options.maxBytes = 100000;
+    EXPECT_TRUE(mx::platform::httpGet(server.baseUrl() + "/big", body, options).ok());
+}
+
+// A redirect is followed only to an HTTPS address: an answer never comes unencrypted from a
+// place the settings did not name.
+TEST(Http, RedirectsAreFollowedOnlyToHttps)
+{
+    test::TempHome home;
+    TlsServer tls(home.path());
+    ASSERT_NE(tls.port, 0) << "openssl could not make the test certificates";
+    test::LocalHttpServer server;
+    server.serve("/plain", test::HttpResponse{200, {}, "unencrypted"});
+    server.serve("/to-http", test::HttpResponse{302, {{"Location", server.baseUrl() + "/plain"}}, ""});
+    server.serve("/to-https", test::HttpResponse{301, {{"Location", tls.url()}}, ""});
+    mx::platform::HttpOptions options;
+    options.caFile = home.file("ca.pem");
+
+    std::string body;
+    const auto toHttp = mx::platform::httpGet(server.baseUrl() + "/to-http", body, options);
+    EXPECT_FALSE(toHttp.ok());
+    EXPECT_EQ(toHttp.error, "The server redirected to an address that is not HTTPS");
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(server.requestCount(), 1u) << "the plain address was never asked";
+
+    mx::platform::HttpResult toHttps;
+    for (int attempt = 0; attempt < 100 && !toHttps.ok(); ++attempt) // until the TLS server listens
+    {
+        toHttps = mx::platform::httpGet(server.baseUrl() + "/to-https", body, options);
+        if (!toHttps.ok())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(toHttps.ok()) << toHttps.error;
+    EXPECT_NE(body.find("<HTML>"), std::string::npos);
+}
+
 // A download replaces its target only when it is complete, answered with 200 and accepted by
 // the caller's check; otherwise the earlier file stays as it was and no temporary file is left.
 TEST(Http, DownloadReplacesTheTargetOnlyWhenChecked)

@@ -203,6 +203,63 @@ TEST_F(IniFixture, ByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept)
     EXPECT_EQ(read(), "\xEF\xBB\xBF[Korvel]\r\nLast History=h.2hs\r\nLast Drive3D=D\r\n");
 }
 
+// ASCII text in UTF-16 of either byte order.
+std::string utf16(const std::string& text, bool littleEndian)
+{
+    std::string bytes;
+    for (const char c : text)
+        bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return bytes;
+}
+
+// Settings files as other editors save them: UTF-16 of either byte order, with or without a mark,
+// and CR-only line ends are read; a write keeps the file's encoding and adds no second section.
+TEST_F(IniFixture, Utf16AndCrOnlyFilesAreReadAndKeepTheirEncoding)
+{
+    const std::string before = "[Modelux3D]\r\nTexture=4096\r\n";
+    const std::string after = before + "ConfiguredForSolar=YES\r\n";
+    struct Case
+    {
+        const char* why;
+        std::string bytes, written;
+    };
+    const Case cases[] = {
+        {"UTF-16 little-endian with its mark", "\xFF\xFE" + utf16(before, true),
+         "\xFF\xFE" + utf16(after, true)},
+        {"UTF-16 big-endian with its mark", "\xFE\xFF" + utf16(before, false),
+         "\xFE\xFF" + utf16(after, false)},
+        {"UTF-16 little-endian without a mark", utf16(before, true), utf16(after, true)},
+        {"CR-only line ends", "[Modelux3D]\rTexture=4096\r", after},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        write(c.bytes);
+        mx::platform::IniFile ini(file);
+        EXPECT_EQ(ini.ReadString("modelux3d", "Texture", ""), "4096");
+        ASSERT_TRUE(ini.WriteString("Modelux3D", "ConfiguredForSolar", "YES"));
+        EXPECT_EQ(read(), c.written);
+    }
+}
+
+// A settings file far beyond any real one is refused once: the defaults are read and the file is
+// never written over.
+TEST_F(IniFixture, OversizedFileIsToldOnceAndNeverWritten)
+{
+    std::string text = "[Modelux3D]\r\nTexture=4096\r\n";
+    while (text.size() <= mx::platform::kMaxSettingsFileBytes)
+        text += "; padding of a runaway writer\r\n";
+    write(text);
+    mx::platform::IniFile ini(file);
+    std::vector<std::string> told;
+    ini.setProblemReporter([&told](const std::string& problem) { told.push_back(problem); });
+    EXPECT_EQ(ini.ReadInteger("Modelux3D", "Texture", 16384), 16384);
+    EXPECT_FALSE(ini.WriteString("Modelux3D", "Texture", "8192"));
+    EXPECT_EQ(read(), text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("more than a settings file can hold"), std::string::npos) << told[0];
+}
+
 // Several processes writing their own keys at the same time: none loses another's keys.
 TEST_F(IniFixture, ConcurrentProcessesKeepEachOthersKeys)
 {

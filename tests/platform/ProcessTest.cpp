@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -51,6 +53,23 @@ TEST(Process, TimeOutStopsTheProgramAndCrashIsReported)
     const ProgramRun killed = runProgram("/bin/sh", {"-c", "kill -9 $$"});
     EXPECT_TRUE(killed.finished);
     EXPECT_TRUE(killed.crashed);
+
+    // A stop request (a long job's Cancel) ends the program at once, from a worker thread too.
+    ProgramRun stopped;
+    int asked = 0;
+    std::thread worker(
+        [&] { stopped = runProgram("/bin/sleep", {"30"}, 60000, {}, [&] { return ++asked == 3; }); });
+    worker.join();
+    EXPECT_TRUE(stopped.started);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.finished);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(stopped.error, "/bin/sleep was stopped");
+
+    const ProgramRun quick = runProgram("/bin/echo", {"done"}, -1, {}, [] { return false; });
+    EXPECT_TRUE(quick.finished);
+    EXPECT_FALSE(quick.stopped);
+    EXPECT_EQ(quick.output, "done\n");
 }
 
 TEST(Process, SplitsCommandLinesLikeWindows)

@@ -150,6 +150,27 @@ TEST(Zip, SizesAreKnownBeforeUnpackingAndProgressCanStop)
     EXPECT_FALSE(fs::exists(home.path() + "part/two.bin"));
 }
 
+// What unpacking takes on the disk: every file whole blocks, every folder (stated or implied by
+// the names) a block, so a flood of one-byte files costs what it really costs.
+TEST(Zip, SmallFilesTakeWholeBlocksOnTheDisk)
+{
+    test::TempHome home;
+    std::vector<ZipEntry> entries{{"empty.txt", "", "", 0}, {"d/", "", "", 0}};
+    for (int i = 0; i < 100; ++i)
+        entries.push_back({"d/e/" + std::to_string(i) + ".txt", "", "x", 0});
+    const std::string zip = home.path() + "flood.zip";
+    std::string error;
+    ASSERT_TRUE(packZip(zip, entries, error)) << error;
+    ZipContents contents;
+    ASSERT_TRUE(inspectZip(zip, contents, error, 4096)) << error;
+    EXPECT_EQ(contents.unpackedBytes, 100u);
+    EXPECT_EQ(contents.files, 101u);
+    EXPECT_EQ(contents.folders, 2u);                    // "d" and "d/e"
+    EXPECT_EQ(contents.diskBytes, (100u + 2u) * 4096u); // the empty file takes no block
+    ASSERT_TRUE(inspectZip(zip, contents, error, 1024)) << error;
+    EXPECT_EQ(contents.diskBytes, (100u + 2u) * 1024u);
+}
+
 // The stored size of an entry is checked while it unpacks, so an archive that understates its
 // sizes cannot fill the disk past what was checked before unpacking.
 TEST(Zip, EntryLargerThanItsStatedSizeIsRefused)

@@ -85,12 +85,14 @@ TEST(Branding, AppliesTheFiveKeysAndKeepsTextsOfEmptyValues)
 TEST(Branding, FileLinesAreReadAsUtf8)
 {
     test::TempHome home;
-    const std::string file =
-        home.writeFile("Branding/Branding.csv", "Brand,M\xfcller Solar\r\nabout2,\xc2\xa9 2026\r\n");
+    const std::string file = home.writeFile("Branding/Branding.csv",
+                                            "Brand,M\xfcller Solar\r\nabout2,\xc2\xa9 2026\r\nabout3,2020\x96"
+                                            "2026\r\n");
     const std::vector<std::string> lines = mx::shell::readBrandingLines(file);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Brand,M\xc3\xbcller Solar"); // a Latin-1 byte becomes its UTF-8 character
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Brand,M\xc3\xbcller Solar"); // a Windows-1252 byte becomes its UTF-8 character
     EXPECT_EQ(lines[1], "about2,\xc2\xa9 2026");      // UTF-8 stays as it is
+    EXPECT_EQ(lines[2], "about3,2020\u20132026");     // the code page's dash, not a control character
     EXPECT_TRUE(mx::shell::readBrandingLines(home.file("none.csv")).empty());
 }
 

@@ -205,25 +205,26 @@ TEST_F(RouterFixture, ToolThatFinishesInItsClickLetsTheLaterStepsRun)
 TEST_F(RouterFixture, EngineMessagesReachTheToolFirstThenTheStandingHandlerOfTheirKind)
 {
     std::vector<std::string> got;
-    router.setPickHandler(PickKind::Billboard,
-                          [&](const EnginePick& pick)
-                          {
-                              got.push_back("billboard " + std::to_string(pick.index));
-                              return pick.index !=
-                                     7; // a billboard that cannot be read leaves the message unhandled
-                          });
-    router.setPickHandler(PickKind::RubberBandDone,
-                          [&](const EnginePick&)
-                          {
-                              got.push_back("band");
-                              return true;
-                          });
-    router.setShiftRightClickHandler(
-        [&](int x, int y)
-        {
-            got.push_back("vertex menu at " + std::to_string(x) + "," + std::to_string(y));
-            return true;
-        });
+    router.registerPickHandler(PickKind::Billboard, "menu",
+                               [&](const EnginePick& pick)
+                               {
+                                   got.push_back("billboard " + std::to_string(pick.index));
+                                   // A billboard that cannot be read leaves the message unhandled.
+                                   return pick.index != 7;
+                               });
+    router.registerPickHandler(PickKind::RubberBandDone, "measure",
+                               [&](const EnginePick&)
+                               {
+                                   got.push_back("band");
+                                   return true;
+                               });
+    router.registerShiftRightClickHandler("marking",
+                                          [&](int x, int y)
+                                          {
+                                              got.push_back("vertex menu at " + std::to_string(x) + "," +
+                                                            std::to_string(y));
+                                              return true;
+                                          });
 
     EXPECT_TRUE(router.engineMessage(1031, 2003, 1));
     EXPECT_FALSE(router.engineMessage(1031, 2007, 1));
@@ -245,6 +246,56 @@ TEST_F(RouterFixture, EngineMessagesReachTheToolFirstThenTheStandingHandlerOfThe
     router.engineMessage(1031, 2004, 1); // the tool takes it
     router.engineMessage(1031, 3, 1);    // the tool leaves it to the standing handler
     EXPECT_EQ(got, (std::vector<std::string>{"tool 4", "tool -1", "band"}));
+}
+
+// Each kind of engine pick and the Shift+right click has one owner: the owner's new window
+// replaces its handler, another library's registration is refused and the first one stays.
+TEST_F(RouterFixture, ASecondOwnerOfAPickKindIsRefusedAndTheFirstStays)
+{
+    std::vector<std::string> got;
+    auto handler = [&got](const std::string& name)
+    {
+        return [&got, name](const EnginePick&)
+        {
+            got.push_back(name);
+            return true;
+        };
+    };
+    EXPECT_TRUE(router.registerPickHandler(PickKind::RubberBandDone, "measure", handler("measure")));
+    EXPECT_FALSE(router.registerPickHandler(PickKind::RubberBandDone, "clicks", handler("clicks")));
+    EXPECT_TRUE(router.registerPickHandler(PickKind::RubberBandDone, "measure", handler("measure again")));
+    EXPECT_TRUE(router.registerShiftRightClickHandler("marking", [](int, int) { return true; }));
+    EXPECT_FALSE(router.registerShiftRightClickHandler("menu", [](int, int) { return true; }));
+
+    router.engineMessage(1031, 3, 1);
+    EXPECT_EQ(got, std::vector<std::string>{"measure again"});
+    EXPECT_EQ(router.pickHandlerOwner(PickKind::RubberBandDone), "measure");
+    EXPECT_EQ(router.shiftRightClickOwner(), "marking");
+    EXPECT_EQ(router.refusedRegistrations(),
+              (std::vector<std::string>{"finished rubber band: clicks refused, measure stands",
+                                        "Shift+right click: menu refused, marking stands"}));
+    router.clear();
+    EXPECT_TRUE(router.refusedRegistrations().empty());
+}
+
+// The input block of a dialog is set for the dialog's life and lifted after it, the keys held
+// off with it when asked.
+TEST(InputBlock, SetWhileTheDialogIsOpenAndLiftedAfterIt)
+{
+    auto& router = mx::shell::clickRouter();
+    std::vector<std::pair<int, int>> flags;
+    router.setEngineFlagWriter([&flags](int flag, int value) { flags.emplace_back(flag, value); });
+    {
+        const mx::shell::InputBlockedWhileDialog blocked(true);
+        EXPECT_TRUE(STOPKEYACTIVITY);
+    }
+    EXPECT_FALSE(STOPKEYACTIVITY);
+    {
+        const mx::shell::InputBlockedWhileDialog blocked;
+        EXPECT_FALSE(STOPKEYACTIVITY);
+    }
+    router.setEngineFlagWriter(Ov3d_WriteFlag);
+    EXPECT_EQ(flags, (std::vector<std::pair<int, int>>{{295, 1}, {295, 0}, {295, 1}, {295, 0}}));
 }
 
 TEST_F(RouterFixture, KeysGoToTheActiveToolThenTheStandingStepsUntilOneIsDone)
@@ -321,14 +372,13 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
         clicks.push_back(click);
         return Flow::Done;
     };
-    router.registerTool(measure);
     int bands = 0;
-    router.setPickHandler(PickKind::RubberBandDone,
-                          [&](const EnginePick&)
-                          {
-                              ++bands;
-                              return true;
-                          });
+    measure.pick = [&](const EnginePick& pick)
+    {
+        bands += pick.kind == PickKind::RubberBandDone;
+        return true;
+    };
+    router.registerTool(measure);
     ASSERT_TRUE(router.activate("measure"));
     EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE), 1);
 
@@ -348,6 +398,16 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
     EXPECT_EQ(clicks[0].yBelowStrip, inPanel.y() - 30);
     EXPECT_TRUE(clicks[0].shift && clicks[0].ctrl && !clicks[0].alt);
     EXPECT_EQ(clicks[0].button, mx::shell::MouseButton::Left);
+    // The view's pick step handed the tool the model point under the press.
+    int hit = 0;
+    double local[3];
+    char layer[256], item[256];
+    float rgb[3];
+    ASSERT_NE(Ov3d_Get_Mesh_Location_At_Point(inPanel.x(), inPanel.y() - 30, &hit, local, layer, item, rgb),
+              0);
+    EXPECT_TRUE(clicks[0].pointFound);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(clicks[0].point[i], local[i]) << i;
 
     // Passed on: two clicks finish the band and the engine's 1031 comes back through the router.
     eat = false;

@@ -53,6 +53,10 @@ TEST(ControlPointGrabber, CopiedTextsAndTheLinesTheyMake)
         {"176.21 663.5 42.3 7 m", "more numbers than X Y Z"},
         {"1e308 3550000 0 m", "implausible"},
         {"700000 3550000 -1e300 WGS84 Lat", "implausible"},
+        // Only the form's own text may follow X Y Z, on the one line.
+        {"1 2 3 junk m", "holds \"junk m\" after X Y Z"},
+        {"1 2 3 junk WGS84 Lat 32.1 Lon 35.2", "holds \"junk WGS84 Lat 32.1 Lon 35.2\" after X Y Z"},
+        {"1 2 3 WGS84 Lat 32.1 Lon 35.2\nanother line", "more than one line"},
     };
     for (const auto& [text, why] : refused)
     {
@@ -61,6 +65,12 @@ TEST(ControlPointGrabber, CopiedTextsAndTheLinesTheyMake)
         EXPECT_TRUE(mx::shell::controlPointLines(text, 1, 2, 3, &problem).empty());
         EXPECT_NE(problem.find(why), std::string::npos) << problem;
     }
+
+    // No control point's line is that long, whatever it starts with.
+    const std::string longText = "1 2 3 " + std::string(mx::shell::kMaxControlPointText, 'x') + " m";
+    std::string problem;
+    EXPECT_TRUE(mx::shell::controlPointLines(longText, 1, 2, 3, &problem).empty());
+    EXPECT_NE(problem.find("longer than a control point's line"), std::string::npos) << problem;
 
     // Before any point was picked the model side is zero.
     EXPECT_EQ(mx::shell::controlPointLines("-1.005e3 2 3 m", 0, 0, 0),
@@ -168,6 +178,16 @@ TEST_F(ClipboardGrabber, DecimalCommasAreRefusedAndSaidSo)
     EXPECT_NE(statusStrip().find("Control point not saved"), std::string::npos) << statusStrip();
 }
 
+// A text of megabytes that starts with three numbers is no control point.
+TEST_F(ClipboardGrabber, AHugeTextIsRefusedAndSaidSo)
+{
+    GlobalONCFileName = m_session.home() + "House.ONC";
+    FromModelFresh = true;
+    copy("1 2 3 " + std::string(8 << 20, 'x') + " m");
+    EXPECT_FALSE(test::fileExists(GlobalONCFileName));
+    EXPECT_NE(statusStrip().find("longer than a control point's line"), std::string::npos) << statusStrip();
+}
+
 TEST_F(ClipboardGrabber, NothingIsWrittenWithoutAnOpenModel)
 {
     GlobalONCFileName.clear();
@@ -175,4 +195,20 @@ TEST_F(ClipboardGrabber, NothingIsWrittenWithoutAnOpenModel)
     copy("176.21, 663.5, 42.3 m");
     EXPECT_FALSE(test::fileExists(m_session.home() + "House.ONC"));
     EXPECT_EQ(statusStrip(), "before");
+}
+
+// A point picked in an earlier session is not waiting for a copy after the process reset: a copy
+// right after the reset makes no pair.
+TEST(ClipboardGrabberReset, ACopyRightAfterAResetMakesNoPair)
+{
+    {
+        test::MainFormSession earlier;
+        FromModelFresh = true; // a point was picked and never paired
+    }
+    test::MainFormSession session;
+    GlobalONCFileName = session.home() + "House.ONC";
+    QGuiApplication::clipboard()->setText("176.21, 663.5, 42.3 m");
+    test::processEvents(100);
+    EXPECT_FALSE(test::fileExists(GlobalONCFileName));
+    mx::shell::resetModelState();
 }

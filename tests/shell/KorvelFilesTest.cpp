@@ -140,6 +140,25 @@ TEST(SaveDialogRules, ExpectedExtensionAndCut)
     };
     for (const Cut& c : cuts)
         EXPECT_EQ(mx::shell::cutAfterExtension(c.name, c.extension), c.expected) << c.name;
+    // The proposed name carries the extension of the type shown.
+    const std::string types = "OBJ file|*.obj|COLLADA  file |*.dae|Zipped|*.obj.zip|All|*.*";
+    struct Named
+    {
+        const char* name;
+        int index;
+        const char* expected;
+    };
+    const Named named[] = {
+        {"site_exported", 2, "site_exported.dae"},
+        {"site_exported.obj", 2, "site_exported.dae"},       // another type's extension is replaced
+        {"site.2024_exported", 1, "site.2024_exported.obj"}, // a dot in the name is no extension
+        {"site.obj.zip", 1, "site.obj"},                     // a pattern's whole extension is replaced
+        {"site_exported.DAE", 1, "site_exported.obj"},       // in any case
+        {"site_exported", 4, "site_exported"},               // a catch-all type has no extension
+        {"site_exported", 9, "site_exported"},               // no such type
+    };
+    for (const Named& n : named)
+        EXPECT_EQ(mx::shell::nameWithFilterExtension(n.name, types, n.index), n.expected) << n.name;
     EXPECT_EQ(mx::shell::toQtNameFilters("Pictures|*.jpg;*.png|All files|*.*"),
               (std::vector<std::string>{"Pictures (*.jpg *.png)", "All files (*)"}));
 }

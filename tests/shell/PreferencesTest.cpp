@@ -4,6 +4,8 @@
 #include "shell/Preferences.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
+#include "shell/forms/ControlsAwaitingCommands.h"
+#include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"
 #include "support/TempHome.h"
@@ -238,6 +240,50 @@ bool shownOnToolBar(QWidget* control)
 }
 
 // Visibility of the 36 controls the solar-planning configuration hides.
+// Whether each of them waits for its command (and so stays hidden whatever the configuration).
+std::vector<bool> solarHiddenControlsAwaiting(TFormOv3& f)
+{
+    std::vector<bool> awaiting;
+    for (QObject* c : std::initializer_list<QObject*>{f.FOVSpinButton,
+                                                      f.SatamImage,
+                                                      f.ObsElevSpinButton,
+                                                      f.ObserverElevationlabel,
+                                                      f.OELabel,
+                                                      f.CenterToGridBtn,
+                                                      f.ShowMeasurementsAndBillboards,
+                                                      f.BackfaceCullingBtn,
+                                                      f.DepthFlagBtn,
+                                                      f.InvertObserverTarget,
+                                                      f.LookAtBtn,
+                                                      f.SelectMeasuringBtn,
+                                                      f.SimanTactiModeBtn,
+                                                      f.DoBillboard,
+                                                      f.SelectObservertargetBtn,
+                                                      f.Importshapefile1,
+                                                      f.AddFacacephotos1,
+                                                      f.ImportTacticalGridMnu,
+                                                      f.Createpanorama1,
+                                                      f.Cleanthemodel1,
+                                                      f.Cropthemodel1,
+                                                      f.ExportONC1,
+                                                      f.Rectifymodel1,
+                                                      f.Createplane1,
+                                                      f.SaveLocalizedModel,
+                                                      f.Findmodelshift1,
+                                                      f.GotoLatLon1,
+                                                      f.Shiftthemodel1,
+                                                      f.ShiftRotatethemodel1,
+                                                      f.Zipthemodel1->menuAction(),
+                                                      f.Explore3Dmodels1,
+                                                      f.Findunanalyzedmodels1,
+                                                      f.AddPRJ1,
+                                                      f.ShowPRJ1,
+                                                      f.Cleantemporaryfiles1,
+                                                      f.Realshapefile1})
+        awaiting.push_back(mx::shell::awaitsItsCommand(c));
+    return awaiting;
+}
+
 std::vector<bool> solarHiddenControlsShown(TFormOv3& f)
 {
     std::vector<bool> shown;
@@ -297,16 +343,18 @@ TEST(PreferenceCommands, CtrlRSetsFlag79ThreeZeroEightThree)
     EXPECT_EQ(values, (std::vector<int>{3, 0, 8, 3}));
 }
 
+// Those that wait for their command stay hidden in both configurations.
 TEST(PreferenceCommands, SolarConfigurationHidesAndRestoresAll36Controls)
 {
     test::MainFormSession session;
     TFormOv3& f = session.form();
-    f.SimanTactiModeBtn->setVisible(true); // shown when custom icons exist; hidden here at start
-    for (QAction* a : f.ToolBar1->actions())
-        if (f.ToolBar1->widgetForAction(a) == f.SimanTactiModeBtn)
-            a->setVisible(true);
+    mx::shell::setControlVisible(f.SimanTactiModeBtn, true); // shown when custom icons exist
+    const std::vector<bool> awaiting = solarHiddenControlsAwaiting(f);
+    std::vector<bool> expected;
+    for (bool waits : awaiting)
+        expected.push_back(!waits);
     const std::vector<bool> before = solarHiddenControlsShown(f);
-    ASSERT_EQ(before, std::vector<bool>(36, true));
+    ASSERT_EQ(before, expected);
 
     f.CofigireforSolarPlanning1->trigger();
     EXPECT_TRUE(ConfiguredForSolar);

@@ -1,3 +1,4 @@
+#include "platform/AtomicWrite.h"
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,6 +148,97 @@ TEST(Startup, UnpackLeftUnfinishedByAKilledRunIsRemoved)
     ASSERT_FALSE(leftover.empty());
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(fs::exists(session.home() + "m.obj.zip"));
+}
+
+// A run killed while it wrote the settings leaves its temporary copy; the next start removes it,
+// and nothing else beside the settings.
+TEST(Startup, TemporariesOfAKilledSettingsWriteAreRemoved)
+{
+    std::string leftover;
+    const std::vector<std::string> others = {"Korvel.ini.tmp-notes", "Korvel.ini.tmp12_34",
+                                             "Korvel.ini.tmp1_2_3x", "Other.ini.tmp1_2_3"};
+    test::MainFormSession session(
+        {.beforeStart = [&](const std::string& home)
+         {
+             const std::string folder = home + "Korvel_/";
+             fs::create_directories(folder);
+             for (const std::string& name : others)
+                 std::ofstream(folder + name) << "not ours";
+             const pid_t child = ::fork();
+             if (child == 0)
+             {
+                 std::string error;
+                 mx::platform::writeAtomically(
+                     folder + "Korvel.ini",
+                     [](std::FILE* f)
+                     {
+                         std::fputs(std::string(1 << 20, ';').c_str(), f);
+                         std::fflush(f);
+                         ::_exit(9); // killed in the middle of the write
+                         return true;
+                     },
+                     error);
+                 ::_exit(0);
+             }
+             int status = 0;
+             ::waitpid(child, &status, 0);
+             for (const auto& entry : fs::directory_iterator(folder))
+                 if (entry.path().filename().string().rfind("Korvel.ini.tmp" + std::to_string(child), 0) == 0)
+                     leftover = entry.path().string();
+         }});
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(session.home() + "Korvel_/" + name)) << name;
+}
+
+// A settings file saved as UTF-16 or with CR-only line ends is read at start, and the start's own
+// write adds no second section.
+TEST(Startup, Utf16AndCrOnlySettingsAreReadWithoutASecondSection)
+{
+    const std::string text = "[Modelux3D]\r\nTexture=4096\r\nConfiguredForSolar=YES\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : text)
+        utf16 += std::string{c, '\0'};
+    std::string crOnly = text;
+    crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+    // The start writes "YES" back in place: UTF-16 stays UTF-16, lines get CR LF ends.
+    for (const auto& [bytes, written] : {std::pair{utf16, utf16}, std::pair{crOnly, text}})
+    {
+        SCOPED_TRACE(bytes.substr(0, 2) == "\xFF\xFE" ? "UTF-16" : "CR only");
+        test::MainFormSession session({.beforeStart = [&bytes = bytes](const std::string& home)
+                                       {
+                                           fs::create_directories(home + "Korvel_");
+                                           std::ofstream(home + "Korvel_/Korvel.ini", std::ios::binary)
+                                               << bytes;
+                                       }});
+        EXPECT_EQ(REDUCEJPGSIZE, 4096);
+        EXPECT_TRUE(ConfiguredForSolar);
+        std::ifstream in(session.home() + "Korvel_/Korvel.ini", std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(after, written);
+    }
+}
+
+// A settings file of 50 MB is refused with a message: the program starts at once on its defaults
+// and never writes over the file.
+TEST(Startup, OversizedSettingsAreToldAndLeftAsTheyAre)
+{
+    test::DialogScriptGuard dialogs;
+    test::expectMessageBox("more than a settings file can hold", IDOK);
+    const std::string text = "[Modelux3D]\r\nTexture=4096\r\n" + std::string(50 << 20, ';');
+    test::MainFormSession session({.beforeStart = [&text](const std::string& home)
+                                   {
+                                       fs::create_directories(home + "Korvel_");
+                                       std::ofstream(home + "Korvel_/Korvel.ini", std::ios::binary) << text;
+                                   }});
+    EXPECT_EQ(REDUCEJPGSIZE, 16384);
+    EXPECT_EQ(session.exitCode(), -1);
+    EXPECT_EQ(fs::file_size(session.home() + "Korvel_/Korvel.ini"), text.size());
+    std::ifstream in(session.home() + "Korvel_/Korvel.ini", std::ios::binary);
+    std::string head(64, '\0');
+    in.read(head.data(), 64);
+    EXPECT_EQ(head, text.substr(0, 64));
 }
 
 // A settings file that cannot be read is told once at start and left as it is, although the

@@ -4,7 +4,6 @@
 
 #include "platform/IniFile.h"
 #include "shell/ModelState.h"
-#include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
 #include "solar/ClimateFixtures.h"
@@ -12,9 +11,12 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace
 {
@@ -25,15 +27,23 @@ std::string refusedUrl()
     return gone.baseUrl();
 }
 
-// NASA POWER's answer averaged at altitude 0: 2018's daylight hours, then those of 2019.
-const char* kNasaAveraged = "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
-                            "AvgReflectedIrradiance,AvgTemperature,AvgWindSpeed\r\n"
-                            "01-01,06:00,17.00,21.00,0.00,9.3,2.3\r\n"
-                            "01-01,07:00,104.00,51.00,0.00,11.0,3.3\r\n"
-                            "01-01,08:00,220.00,80.00,0.00,12.0,4.0\r\n"
-                            "01-01,09:00,310.00,90.00,0.00,13.0,4.0\r\n"
-                            "01-01,10:00,355.00,95.00,0.00,14.0,4.0\r\n"
-                            "01-01,11:00,370.00,100.00,0.00,15.0,4.0\r\n";
+// The daylight lines of the averaged file: the hours of 2019 with the sun up at minutes past.
+size_t daylightHours(int minutes)
+{
+    size_t hours = 0;
+    solartest::forEachHourOf2019(32.1, 35, minutes,
+                                 [&](int, int, int, double altitude) { hours += altitude > 0; });
+    return hours;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 class ClimateDownload : public ::testing::Test
 {
@@ -61,15 +71,23 @@ protected:
 
 TEST_F(ClimateDownload, PvgisAnswerIsAveragedBesideTheModel)
 {
-    pvgis.serve("/api/v5_3/seriescalc", test::HttpResponse{200, {}, solartest::pvgisAnswer()});
+    const std::string answer = solartest::pvgisYear(32.1, 35);
+    pvgis.serve("/api/v5_3/seriescalc", test::HttpResponse{200, {}, answer});
     std::vector<std::string> status;
     request.status = [&](const std::string& text) { status.push_back(text); };
 
     const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
-    EXPECT_EQ(outcome.path, hourlyPath());
+    EXPECT_EQ(outcome.path, hourlyPath()) << outcome.message;
     EXPECT_EQ(outcome.source, "PVGIS");
-    EXPECT_EQ(test::readFile(hourlyPath()), solartest::pvgisAveraged());
-    EXPECT_EQ(test::readFile(workFile("PVGIST_R.csv")), solartest::pvgisAnswer());
+    const std::vector<std::string> lines = linesOf(test::readFile(hourlyPath()));
+    ASSERT_EQ(lines.size(), 1 + daylightHours(10));
+    EXPECT_EQ(lines[0],
+              "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,AvgReflectedIrradiance,"
+              "AvgTemperature,AvgWindSpeed\r");
+    // 120 m up: 0.78 K cooler and 2.4 % more wind than the series says.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "06-21,10:00,400.00,100.00,0.00,19.2,2.0\r"),
+              lines.end());
+    EXPECT_EQ(test::readFile(workFile("PVGIST_R.csv")), answer);
     EXPECT_EQ(nasa.requestCount(), 0u);
     ASSERT_EQ(pvgis.requestCount(), 1u);
     const test::HttpRequest sent = pvgis.requests()[0];
@@ -94,7 +112,12 @@ TEST_F(ClimateDownload, PvgisErrorIsShownAndNasaIsNotAsked)
     nasa.serve("/api", test::HttpResponse{200, {}, solartest::nasaAnswer()});
     const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
     EXPECT_EQ(outcome.path, "");
-    EXPECT_EQ(outcome.message, "Location over the sea. Please, select another location");
+    EXPECT_THAT(
+        outcome.message,
+        testing::AllOf(testing::HasSubstr("PVGIS (" + pvgis.baseUrl() +
+                                          ") refused the site: Location over "
+                                          "the sea. Please, select another location (HTTP status 400)"),
+                       testing::HasSubstr("PVGIST_H.csv"), testing::HasSubstr(home.file("site/"))));
     EXPECT_EQ(nasa.requestCount(), 0u);
     EXPECT_FALSE(test::fileExists(hourlyPath()));
     EXPECT_FALSE(test::fileExists(workFile("PVGIST_R.csv")));
@@ -104,12 +127,16 @@ TEST_F(ClimateDownload, RefusedPvgisFallsBackToNasaPower)
 {
     request.services.pvgisBase = refusedUrl();
     request.altitude_m = 0;
-    nasa.serve("/api/temporal/hourly/point", test::HttpResponse{200, {}, solartest::nasaAnswer()});
+    const std::string answer = solartest::nasaYear(32.1, 35);
+    nasa.serve("/api/temporal/hourly/point", test::HttpResponse{200, {}, answer});
     const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
-    EXPECT_EQ(outcome.path, hourlyPath());
+    EXPECT_EQ(outcome.path, hourlyPath()) << outcome.message;
     EXPECT_EQ(outcome.source, "NASA POWER");
-    EXPECT_EQ(test::readFile(workFile("NASA_POWER_raw.csv")), solartest::nasaAnswer());
-    EXPECT_EQ(test::readFile(hourlyPath()), kNasaAveraged);
+    EXPECT_EQ(test::readFile(workFile("NASA_POWER_raw.csv")), answer);
+    const std::vector<std::string> lines = linesOf(test::readFile(hourlyPath()));
+    EXPECT_EQ(lines.size(), 1 + daylightHours(0));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "06-21,10:00,400.00,100.00,0.00,18.0,3.0\r"),
+              lines.end());
     ASSERT_EQ(nasa.requestCount(), 1u);
     EXPECT_EQ(nasa.requests()[0].target,
               "/api/temporal/hourly/"
@@ -118,43 +145,95 @@ TEST_F(ClimateDownload, RefusedPvgisFallsBackToNasaPower)
               "&time-standard=UTC");
 }
 
-// Answers that are no climate table never become one: a server error, an HTML page with status
-// 200, a transfer broken off midway, a NASA answer that cannot be converted. Both sources failing gives
-// "Failed" and no file.
+// Answers that are no whole year of climate never become the site's climate file: a server
+// error, an HTML page with status 200, a transfer broken off midway, a table without rows, a
+// decimal comma, a month, a "nan", an answer past the size limit, a NASA answer that cannot be
+// converted. The message names each service asked with its error, and the way out; no file is
+// left behind.
 TEST_F(ClimateDownload, FailuresLeaveNoClimateFile)
 {
     struct Case
     {
         const char* name;
         test::HttpResponse pvgisAnswer, nasaAnswer;
-        bool pvgisReachable;
+        const char *pvgisError, *nasaError;
+        bool reachable = true;
+        long long maxBytes = 32 << 20;
     };
+    std::string withNan = solartest::pvgisYear(32.1, 35);
+    withNan.replace(withNan.find("400.0", withNan.find("20190301")), 5, "nan");
     const Case cases[] = {
-        {"both down", {}, {}, false},
-        {"server errors", {503, {}, "<html>overloaded</html>"}, {500, {}, "oops"}, true},
+        {"both down", {}, {}, "connect", "connect", false},
+        {"server errors",
+         {503, {}, "<html>overloaded</html>"},
+         {500, {}, "oops"},
+         "HTTP status 503",
+         "HTTP status 500"},
         {"HTML pages with status 200",
          {200, {}, "<html><body>Maintenance</body></html>"},
          {200, {}, "<html>Maintenance</html>"},
-         true},
-        {"a NASA table without rows",
-         {502, {}, ""},
+         "no hourly table",
+         "no hourly table"},
+        {"a table without rows",
+         {200, {}, "time,Gb(i),Gd(i),Gr(i),H_sun,T2m,WS10m,Int\r\n"},
          {200, {}, "YEAR,MO,DY,HR,ALLSKY_SFC_SW_DWN,ALLSKY_SFC_SW_DIFF\n"},
-         true},
+         "holds 0 of the 8760 hours",
+         "no usable hourly row"},
+        {"a decimal comma",
+         {200, {}, solartest::pvgisYear(32.1, 35, true)},
+         {503, {}, ""},
+         "line 3 has 15 fields where the header names 8",
+         "HTTP status 503"},
+        {"a month",
+         {200, {}, solartest::pvgisYear(32.1, 35, false, 31)},
+         {503, {}, ""},
+         "holds 744 of the 8760 hours",
+         "HTTP status 503"},
+        {"nan", {200, {}, withNan}, {503, {}, ""}, "no number in the column Gb(i)", "HTTP status 503"},
+        {"too large",
+         {200, {}, solartest::pvgisYear(32.1, 35)},
+         {200, {}, solartest::nasaYear(32.1, 35)},
+         "larger than 64 KB",
+         "larger than 64 KB",
+         true,
+         64 << 10},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         test::LocalHttpServer p, n;
-        request.services.pvgisBase = c.pvgisReachable ? p.baseUrl() : refusedUrl();
-        request.services.nasaBase = c.pvgisReachable ? n.baseUrl() : refusedUrl();
+        request.services.pvgisBase = c.reachable ? p.baseUrl() : refusedUrl();
+        request.services.nasaBase = c.reachable ? n.baseUrl() : refusedUrl();
+        request.services.maxBytes = c.maxBytes;
         p.serve("/", c.pvgisAnswer);
         n.serve("/", c.nasaAnswer);
         const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
         EXPECT_EQ(outcome.path, "");
-        EXPECT_EQ(outcome.message, "Failed");
+        const std::vector<std::string> lines = linesOf(outcome.message);
+        ASSERT_EQ(lines.size(), 4u) << outcome.message;
+        EXPECT_EQ(lines[0], "Could not download PVGIST data.");
+        EXPECT_THAT(lines[1], testing::StartsWith("PVGIS (" + request.services.pvgisBase + "): "));
+        EXPECT_THAT(lines[1], testing::HasSubstr(c.pvgisError));
+        EXPECT_THAT(lines[2], testing::StartsWith("NASA POWER (" + request.services.nasaBase + "): "));
+        EXPECT_THAT(lines[2], testing::HasSubstr(c.nasaError));
+        EXPECT_THAT(lines[3], testing::HasSubstr("PVGIST_H.csv"));
+        EXPECT_THAT(lines[3], testing::HasSubstr(home.file("site/")));
         EXPECT_FALSE(test::fileExists(hourlyPath()));
         EXPECT_FALSE(test::fileExists(workFile("PVGIST_R.csv")));
+        for (const auto& entry : std::filesystem::directory_iterator(home.file("Korvel_/TMP")))
+            EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
     }
+}
+
+// A climate file beside the model is checked before it is used; a bad one is refused with a
+// message that names it, and no service is asked.
+TEST_F(ClimateDownload, BadFileBesideTheModelIsRefusedWithoutARequest)
+{
+    home.writeFile("site/PVGIST_H.csv", "MM-DD;HH:MM;AvgBeamInclinedIrradiance\r\n01-01;10:00;300,5\r\n");
+    const mx::solar::ClimateOutcome outcome = mx::solar::obtainClimateFile(request);
+    EXPECT_EQ(outcome.path, "");
+    EXPECT_THAT(outcome.message, testing::HasSubstr("The climate file " + hourlyPath() + " cannot be used"));
+    EXPECT_EQ(pvgis.requestCount() + nasa.requestCount(), 0u);
 }
 
 // The given command reads the service addresses from Korvel.ini and shows its message.

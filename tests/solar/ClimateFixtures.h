@@ -1,10 +1,75 @@
 #pragma once
-// Answers of the two climate services in their own layouts, small enough to average by hand.
+// Answers of the two climate services in their own layouts, small enough to average by hand,
+// and whole years as the services send them for a site.
 
+#include "core/SunPosition.h"
+
+#include <cstdio>
 #include <string>
 
 namespace solartest
 {
+
+// Calls line(month, day, hour, altitude [deg]) for every UTC hour of 2019 at the site, the sun's
+// altitude taken at minutes past the hour.
+template <class Line> void forEachHourOf2019(double latitude, double longitude, int minutes, const Line& line)
+{
+    const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= days[month - 1]; ++day)
+            for (int hour = 0; hour < 24; ++hour)
+            {
+                double altitude = 0, azimuth = 0;
+                DoSunPosition(2019, month, day, hour + minutes / 60.0, latitude, longitude, &altitude,
+                              &azimuth);
+                line(month, day, hour, altitude);
+            }
+}
+
+// A PVGIS answer of the whole year 2019 at the site: every hour stamped at ":10", the sun height
+// of that moment, beam 400, diffuse 100, 20 deg C, 2 m/s. decimalComma writes the numbers as a
+// spreadsheet set to a decimal comma would. days cuts the year after that many days.
+inline std::string pvgisYear(double latitude, double longitude, bool decimalComma = false, int days = 365)
+{
+    std::string text = "Latitude (decimal degrees):\t32.100\r\n"
+                       "time,Gb(i),Gd(i),Gr(i),H_sun,T2m,WS10m,Int\r\n";
+    int hours = 0;
+    forEachHourOf2019(latitude, longitude, 10,
+                      [&](int month, int day, int hour, double altitude)
+                      {
+                          if (hours++ >= days * 24)
+                              return;
+                          char line[96];
+                          std::snprintf(line, sizeof line,
+                                        "2019%02d%02d:%02d10,400.0,100.0,0.0,%.2f,20.0,2.0,0.0\r\n", month,
+                                        day, hour, altitude > 0 ? altitude : 0.0);
+                          std::string l = line;
+                          if (decimalComma)
+                              for (size_t dot = l.find('.'); dot != std::string::npos; dot = l.find('.', dot))
+                                  l[dot] = ',';
+                          text += l;
+                      });
+    return text + "\r\nPVGIS (c) European Union, 2001-2024\r\n";
+}
+
+// A NASA POWER answer of the whole year 2019 at the site: global 500 and diffuse 100 while the
+// sun is up, 0 at night, 18 deg C, 3 m/s at 2 m.
+inline std::string nasaYear(double latitude, double longitude)
+{
+    std::string text =
+        "-BEGIN HEADER-\nNASA/POWER CERES/MERRA2 Native Resolution Hourly Data \n-END HEADER-\n"
+        "YEAR,MO,DY,HR,ALLSKY_SFC_SW_DWN,ALLSKY_SFC_SW_DIFF,ALLSKY_SFC_SW_DNI,T2M,WS2M\n";
+    forEachHourOf2019(latitude, longitude, 0,
+                      [&](int month, int day, int hour, double altitude)
+                      {
+                          const bool up = altitude > 0;
+                          char line[96];
+                          std::snprintf(line, sizeof line, "2019,%d,%d,%d,%s,18.0,3.0\n", month, day, hour,
+                                        up ? "500.0,100.0,700.0" : "0.0,0.0,0.0");
+                          text += line;
+                      });
+    return text;
+}
 
 // A PVGIS hourly series (seriescalc, csv, components, horizontal plane): metadata lines, the
 // table header, rows of 2019 and 2020 stamped at ":10" UTC, and the legend and copyright lines.

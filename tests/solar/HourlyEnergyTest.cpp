@@ -98,6 +98,15 @@ TEST(HourlyEnergy, ConstantDiffuseSumsByHand)
     EXPECT_DOUBLE_EQ(r.realisticBifacialGain, 0.1 * t.annual);
     EXPECT_EQ(r.technologyRecommendation, "Bifacial");
     EXPECT_EQ(r.panel.Annual_kWh, t.annual);
+
+    // A module without a back side (bifacial factor 0) gains nothing from the roof's light.
+    PANEL monofacial = panel(0, 180);
+    monofacial.BifacialFactor_Percent = 0;
+    CombinedPanelResults m;
+    mx::solar::fillResults(monofacial, t, {}, m);
+    EXPECT_EQ(m.annualEnergyBifacial, m.annualEnergyMonofacial);
+    EXPECT_EQ(m.monthlyEnergyBifacial[5], m.monthlyEnergyMonofacial[5]);
+    EXPECT_EQ(m.technologyRecommendation, "Monofacial");
 }
 
 // A 30 deg panel facing south with the sun straight in front of it at 30 deg: beam, sky diffuse

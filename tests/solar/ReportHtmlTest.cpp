@@ -165,13 +165,22 @@ std::vector<std::string> threePanels()
 TEST(HtmlReport, FiguresGradesAndLegendFromTheSummary)
 {
     const std::vector<std::string> lines = threePanels();
-    const std::string page = mx::solar::htmlReportText("/site/run.csv", lines, context(), "", "");
+    mx::solar::ReportContext c = context();
+    mx::solar::ModuleFacts bifacial;
+    bifacial.type = "M400";
+    bifacial.bifacialFactor_percent = 80;
+    c.modules = {bifacial};
+    const std::string page = mx::solar::htmlReportText("/site/run.csv", lines, c, "", "");
     EXPECT_EQ(page.rfind("\xEF\xBB\xBF<!DOCTYPE html>\n", 0), 0u);
     EXPECT_NE(page.find("<p>Total Panels: 4</p>"), std::string::npos); // the short line counts here
     EXPECT_NE(page.find("<p>Total System Power: 1.200 kWp</p>"), std::string::npos);
     EXPECT_NE(page.find("Total Annual Energy: <strong>450</strong>"), std::string::npos);
     EXPECT_NE(page.find("Specific Yield: <strong>375</strong>"), std::string::npos);
-    EXPECT_NE(page.find("Project Name: House [0.90]"), std::string::npos);
+    // The project line names the project; the real factor has a labelled line of its own.
+    EXPECT_NE(
+        page.find("<p><strong>Project Name: House</strong></p>\n<p>Real factor: 0.90 (general energy loss "
+                  "10%)</p>"),
+        std::string::npos);
     // Legend bands at 0.4 and 0.75 of the range 100..200.
     EXPECT_NE(page.find("High Energy (175+ kWh/year)"), std::string::npos);
     EXPECT_NE(page.find("Medium Energy (140-175 kWh/year)"), std::string::npos);
@@ -182,7 +191,7 @@ TEST(HtmlReport, FiguresGradesAndLegendFromTheSummary)
     EXPECT_NE(page.find("<tr class='energy-medium'><td class='number' data-value='12'>12/3</td>"),
               std::string::npos);
     EXPECT_NE(page.find("<td class='number' data-value='23'>23/180</td>"), std::string::npos);
-    EXPECT_NE(page.find("<td>Flat</td><td>+2%</td><td>4.0</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>Flat</td><td>+2%</td><td>3.9</td>"), std::string::npos); // 200 - 200 / 1.02
     EXPECT_EQ(count(page, "<tr class="), 3u);
     EXPECT_NE(
         page.find("var monthlyData = [30.0, 60.0, 90.0, 120.0, 150.0, 180.0, 210.0, 240.0, 270.0, 300.0, "
@@ -193,6 +202,53 @@ TEST(HtmlReport, FiguresGradesAndLegendFromTheSummary)
     EXPECT_NE(page.find("450 miles"), std::string::npos);
     EXPECT_NE(page.find("Project visualization image not available"), std::string::npos);
     EXPECT_NE(page.find("? Technical documentation could not be generated"), std::string::npos);
+}
+
+// The summary's "Shading Loss" was the share of shaded hours, and its kWh that share of the annual
+// energy, a few times what the panels' losses add up to. The loss is now the energy the shade
+// took (the CSV's ShadingLoss_kWh) and its share of the energy without shade; the hours are hours.
+TEST(HtmlReport, ShadingLossIsEnergyAndShadedHoursAreHours)
+{
+    const std::vector<std::string> lines = threePanels(); // losses 1.0, 1.5, 2.0 kWh; 100 of 4000 hours
+    const mx::solar::ReportFigures f = mx::solar::reportFigures(mx::solar::summaryRows(lines));
+    EXPECT_DOUBLE_EQ(f.totalShadingLoss, 4.5);
+    EXPECT_NEAR(f.shadingLossPercent, 4.5 / 454.5 * 100, 1e-9);
+    EXPECT_DOUBLE_EQ(f.shadedPercent, 2.5);
+    const std::string page = mx::solar::htmlReportText("/site/run.csv", lines, context("Greece"), "", "");
+    EXPECT_NE(page.find("<p> Shading Loss: 0.99% (4.5 kWh total)</p>"), std::string::npos);
+    EXPECT_NE(page.find("<p>Average Shaded Hours: 2.5% of the direct-sun hours (75.0 hours per panel)</p>"),
+              std::string::npos);
+    EXPECT_NE(page.find("&#963;&#954;&#943;&#945;&#963;&#951;&#962;: 1.0%"),
+              std::string::npos); // Greek loss line
+    EXPECT_NE(page.find("data-label='Shading Loss (%)'"), std::string::npos);
+    EXPECT_NE(page.find("<td class='number'>7.0</td><td class='number'>100</td>"), std::string::npos);
+}
+
+// A bifacial gain was shown for every white-roof row, a module with a bifacial factor of 0 too.
+TEST(HtmlReport, BifacialGainOnlyForABifacialModuleOnAWhiteRoof)
+{
+    SummaryLine l;
+    l.roof = "White Roof";
+    l.annual = 510;
+    const std::vector<std::string> lines = solartest::summaryLines({l});
+    const struct
+    {
+        double factor; // -1: the module is not known
+        const char* cells;
+    } cases[] = {{80, "<td>Flat</td><td>+2%</td><td>10.0</td>"},
+                 {0, "<td>Flat</td><td>-</td><td>-</td>"},
+                 {-1, "<td>Flat</td><td>-</td><td>-</td>"}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.factor);
+        mx::solar::ReportContext c = context();
+        mx::solar::ModuleFacts m;
+        m.type = k.factor < 0 ? "Other" : "M400";
+        m.bifacialFactor_percent = k.factor;
+        c.modules = {m};
+        const std::string page = mx::solar::htmlReportText("/site/run.csv", lines, c, "", "");
+        EXPECT_NE(page.find(k.cells), std::string::npos);
+    }
 }
 
 TEST(HtmlReport, OutsideTextIsEscapedInTextAndAttributes)
@@ -207,6 +263,13 @@ TEST(HtmlReport, OutsideTextIsEscapedInTextAndAttributes)
     EXPECT_NE(page.find("<td title='Mono&lt;b&gt;&amp;&#39;400&#39;'>Mono&lt;b&gt;&amp;&#39;4...</td>"),
               std::string::npos);
     EXPECT_NE(page.find("Project Name: O&#39;Brien &lt;Ltd&gt; &amp; &quot;Sons&quot;"), std::string::npos);
+    // Control characters in the customer's name or the address never reach the page.
+    c.customer = "Dana\x01 Levi\x1B";
+    c.address = "Haifa\x0C";
+    const std::string controls = mx::solar::htmlReportText("/site/run.csv", lines, c, "", "");
+    EXPECT_NE(controls.find("Project Name: Dana Levi</strong>"), std::string::npos);
+    for (const char ch : controls)
+        ASSERT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << int(ch);
     EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt; 32&deg;30&#39;00.00&quot;N"), std::string::npos);
 }
 
@@ -251,8 +314,10 @@ TEST(HtmlReport, PictureBesideTheCsvEmbeddedInAnyLetterCase)
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(page.find("src='data:image/jpeg;base64,/9j/4HBpY3R1cmU='"), std::string::npos);
     EXPECT_NE(page.find("href='run_TechnicalDocumentation.html'"), std::string::npos);
-    std::error_code ec;
-    EXPECT_TRUE(std::filesystem::exists(home.file("site/Reports/run_TechnicalDocumentation.html"), ec));
+    // The documentation page, written before the report, links back to it all the same.
+    const std::string doc = readAll(home.file("site/Reports/run_TechnicalDocumentation.html"));
+    EXPECT_NE(doc.find("href='run.html'"), std::string::npos);
+    EXPECT_EQ(doc.find("Summary report not found"), std::string::npos);
 
     EXPECT_EQ(mx::solar::writeHtmlReport(home.file("site/none.csv"), context(), nullptr, error), "");
     EXPECT_EQ(error, "Failed to create HTML");
@@ -282,7 +347,8 @@ TEST(TechnicalDocumentation, StatesTheParametersTheAnalysisUsed)
     m.complete = true;
     c.modules = {m};
     std::string error;
-    const std::string path = mx::solar::writeTechnicalDocumentation(csv, c, nullptr, error);
+    const std::string path = mx::solar::writeTechnicalDocumentation(
+        csv, c, mx::solar::DocumentationLink::ReportIfPresent, nullptr, error);
     ASSERT_EQ(path, home.file("run_TechnicalDocumentation.html")) << error;
     std::ifstream in(path);
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

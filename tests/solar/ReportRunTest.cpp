@@ -9,6 +9,7 @@
 #include "solar/ReportRun.h"
 
 #include "solar/ReportFixtures.h"
+#include "support/LocalHttpServer.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"
 
@@ -147,7 +148,7 @@ void expectFiguresOfTheCsv(const std::string& csv, const std::string& page)
 {
     const std::vector<std::string> lines = mx::platform::readTextLines(csv);
     ASSERT_EQ(lines.size(), 4u); // header and three analysed panels
-    double power = 0, annual = 0, minE = 1e300, maxE = -1e300, monthly[12] = {};
+    double power = 0, annual = 0, loss = 0, minE = 1e300, maxE = -1e300, monthly[12] = {};
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const std::vector<std::string> f = mx::solar::splitSummaryLine(lines[i]);
@@ -155,13 +156,20 @@ void expectFiguresOfTheCsv(const std::string& csv, const std::string& page)
         power += std::stod(f[6]) / 1000;
         const double e = std::stod(f[21]);
         annual += e;
+        loss += std::stod(f[23]);
+        // The panel's loss share is its loss against the energy it would have made unshaded.
+        const double lossKwh = std::stod(f[23]);
+        EXPECT_NEAR(std::stod(f[22]), e + lossKwh > 0 ? lossKwh / (e + lossKwh) * 100 : 0, 0.1) << lines[i];
         minE = std::min(minE, e);
         maxE = std::max(maxE, e);
         for (int m = 0; m < 12; ++m)
             monthly[m] += std::stod(f[static_cast<size_t>(9 + m)]);
     }
     ASSERT_GT(annual, 0);
+    EXPECT_GT(loss, 0); // the wall shades the panels
     std::vector<std::string> expected = {
+        mx::platform::format("<p> Shading Loss: %.2f%% (%.1f kWh total)</p>", loss / (annual + loss) * 100,
+                             loss),
         mx::platform::format("<p>Total System Power: %.3f kWp</p>", power),
         mx::platform::format("Total Annual Energy: <strong>%.0f</strong> kWh/year", annual),
         mx::platform::format("Specific Yield: <strong>%.0f</strong> kWh/kWp/year", annual / power),
@@ -207,7 +215,8 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
         const std::string page = readFile(out.reportPath);
         expectFiguresOfTheCsv(q.summaryCsvPath, page);
         EXPECT_NE(page.find(std::string("Shading Analysis: ") + v.method), std::string::npos);
-        EXPECT_NE(page.find("Project Name: " + std::string(v.name) + " [0.90]"), std::string::npos);
+        EXPECT_NE(page.find("Project Name: " + std::string(v.name) + "</strong></p>\n<p>Real factor: 0.90"),
+                  std::string::npos);
         EXPECT_NE(page.find("class='hebrew-summary'"), std::string::npos);
         EXPECT_NE(page.find("src='data:image/jpeg;base64,/9j/"), std::string::npos) << "the view's picture";
         std::error_code ec;
@@ -230,6 +239,27 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// The site's address is asked by the analysis (on the job's worker) and reaches the report.
+TEST_F(ReportRun, AddressAskedByTheAnalysisReachesTheReport)
+{
+    test::LocalHttpServer service;
+    service.serve("/data/reverse-geocode-client",
+                  test::HttpResponse{200,
+                                     {},
+                                     R"({"city": "", "locality": "Kfar Saba", "principalSubdivision": )"
+                                     R"("Central District", "countryName": "Israel"})"});
+    mx::solar::ReportRunRequest q = request("address", true, 1);
+    q.context.address.clear();
+    q.context.country.clear();
+    mx::solar::AddressService address;
+    address.base = service.baseUrl();
+    q.addressService = address;
+    const mx::solar::ReportRunOutcome out = mx::solar::runReport(q);
+    ASSERT_FALSE(out.reportPath.empty()) << out.message;
+    EXPECT_NE(readFile(out.reportPath).find("Kfar Saba, Central District, Israel"), std::string::npos);
+    EXPECT_EQ(service.requestCount(), 1u);
+}
+
 TEST_F(ReportRun, BadInputIsRefusedWithAMessageAndNoFiles)
 {
     mx::solar::ReportRunRequest q = request("refused", true, 0);
@@ -238,10 +268,45 @@ TEST_F(ReportRun, BadInputIsRefusedWithAMessageAndNoFiles)
     EXPECT_EQ(out.reportPath, "");
     EXPECT_NE(out.message.find("no coordinate system"), std::string::npos);
 
-    q = request("refused", true, 0);
-    q.climateFile = home.file("site/missing.csv");
-    out = mx::solar::runReport(q);
-    EXPECT_EQ(out.message, "Could not download PVGIST data");
+    // A climate file that cannot give a year's figures is refused with its name and the fault
+    // (a month, ";" as separator, "nan", a line or a file out of bounds, no file at all).
+    std::string semicolons = climateText(), withNan = climateText(), tooLong = climateText(),
+                tooMany = climateText();
+    for (size_t at = semicolons.find(',', semicolons.find('\n')); at != std::string::npos;
+         at = semicolons.find(',', at))
+        semicolons[at] = ';';
+    withNan.replace(withNan.find("200.00", withNan.find("03-01")), 6, "nan");
+    tooLong.insert(tooLong.find("03-01"), std::string(100000, '7') + "\n");
+    for (int extra = 0; extra < 1000; ++extra)
+        tooMany += "12-31,23:00,0.00,0.00,0.00,25.0,2.0\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* fault;
+    } badClimate[] = {
+        {"one month", climateText().substr(0, climateText().find("02-01")),
+         "covers only 279 of the 4094 hours of the year with the sun above 5 degrees at the site (the first "
+         "missing is 02-01 06:00)"},
+        {"semicolons", semicolons, "line 2 has 1 fields separated by \",\" where the header names 7"},
+        {"nan", withNan, "has \"nan\" in the column AvgBeamInclinedIrradiance"},
+        {"a line too long", tooLong, "is longer than 256 characters"},
+        {"too many lines", tooMany, "has more than 9000 lines"},
+        {"missing", "", "cannot be read"},
+    };
+    for (const auto& bad : badClimate)
+    {
+        SCOPED_TRACE(bad.name);
+        q = request("refused", true, 0);
+        q.climateFile =
+            *bad.text.c_str() ? home.writeFile("site/bad.csv", bad.text) : home.file("site/none.csv");
+        out = mx::solar::runReport(q);
+        EXPECT_EQ(out.reportPath, "");
+        EXPECT_NE(out.message.find("The climate file " + q.climateFile + " cannot be used: it "),
+                  std::string::npos)
+            << out.message;
+        EXPECT_NE(out.message.find(bad.fault), std::string::npos) << out.message;
+    }
 
     q = request("refused", true, 0);
     q.panels.clear();

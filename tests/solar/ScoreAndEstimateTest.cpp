@@ -1,6 +1,7 @@
 // Panel and system rating, the summary CSV, and the download-free radiation estimate.
 #include "solar/PanelScore.h"
 #include "solar/RadiationEstimate.h"
+#include "solar/ReportFigures.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,7 @@ TEST(PanelScore, SummaryCsvLines)
     white.panel.PanelPowerratingKW = 0.4;
     tiled.panel.PanelPowerratingKW = 400; // a module table value above 100 is watts
     white.Shadingloss_kWh = 12.5;
+    white.ShadingLoss_Percent = 1.0302;
     white.panel.Shaded_Hours = 40;
     white.panel.DirectSun_Hours = 400;
     const std::string text = mx::solar::summaryCsvText({white, tiled}, 0.9f);
@@ -104,10 +106,12 @@ TEST(PanelScore, SummaryCsvLines)
     std::getline(in, second);
     EXPECT_EQ(header, mx::solar::kSummaryHeader);
     EXPECT_EQ(fieldsOf(header).size(), 27u);
+    // The loss in the terms of the annual energy (bifacial series, 10 % general loss): 12.5 x
+    // 1.02 x 0.9; its share of the energy without shade; the shaded hours apart.
     EXPECT_EQ(
         first,
         "12/3C,512000.13,5812000.50,101.00,30.0,180.0,400.000,M400,21.5,"
-        "91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,1101.6,7.0,12.5,40,400,White Roof");
+        "91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,91.8,1101.6,1.0,11.5,40,400,White Roof");
     const auto f = fieldsOf(second);
     ASSERT_EQ(f.size(), 27u);
     EXPECT_EQ(f[0], "4/1");
@@ -115,6 +119,33 @@ TEST(PanelScore, SummaryCsvLines)
     EXPECT_EQ(f[9], "90.0");    // 100 kWh with 10 % general loss
     EXPECT_EQ(f[21], "1080.0");
     EXPECT_EQ(f[26], "Tiled Roof");
+}
+
+// A module type holding a comma shifted the columns (and the report's totals); a line break split
+// the row. Such fields are quoted, and read back whole.
+TEST(PanelScore, SummaryCsvQuotesWhatWouldSplitAField)
+{
+    const char* types[] = {"Mono, 400 \"W\"", "Two\nlines", "Bell\x07"};
+    std::vector<CombinedPanelResults> results;
+    for (const char* type : types)
+    {
+        results.push_back(result("1/1", 'A', 0, 0));
+        std::strcpy(results.back().panel.ModuleType, type);
+    }
+    const std::string text = mx::solar::summaryCsvText(results, 1.0f);
+    EXPECT_NE(text.find(",\"Mono, 400 \"\"W\"\"\","), std::string::npos) << text;
+    const std::vector<std::string> lines = {text}; // one text, line ends inside
+    const std::vector<mx::solar::SummaryRow> rows = mx::solar::summaryRows(lines);
+    ASSERT_EQ(rows.size(), 3u);
+    const char* readBack[] = {"Mono, 400 \"W\"", "Two\nlines", "Bell"};
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(rows[i].fields.size(), 27u);
+        EXPECT_EQ(rows[i].field(7), readBack[i]);
+        EXPECT_DOUBLE_EQ(rows[i].number(21), 1200);
+        EXPECT_EQ(rows[i].field(26), "Tiled Roof");
+    }
 }
 
 TEST(PanelScore, OfferedScoringFunctions)

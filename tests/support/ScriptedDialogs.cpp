@@ -104,6 +104,13 @@ void expectFormActions(std::string match, std::function<void(QWidget&)> act)
     mx::platform::expectDialog(DialogKind::Form, std::move(match), std::move(a));
 }
 
+void expectSaveDialogActions(std::string match, std::function<void(QWidget&)> act)
+{
+    DialogAnswer a = answer(kIdOk, true);
+    a.act = std::move(act);
+    mx::platform::expectDialog(DialogKind::SaveFile, std::move(match), std::move(a));
+}
+
 void expectCancel(DialogKind kind, std::string match)
 {
     mx::platform::expectDialog(kind, std::move(match), answer(kIdCancel, false));

@@ -48,6 +48,9 @@ void expectColour(std::string match, unsigned color);
 void expectForm(std::string match, int button, bool accepted = true);
 // The next form (see mx::platform::execModalForm) is worked by act, which gets the form.
 void expectFormActions(std::string match, std::function<void(QWidget&)> act);
+// The next save dialog is set up as the program sets it up, worked by act (which gets the
+// QFileDialog, never shown) and accepted with what it then holds.
+void expectSaveDialogActions(std::string match, std::function<void(QWidget&)> act);
 // The dialog of this kind is closed without a choice (Cancel).
 void expectCancel(mx::platform::DialogKind kind, std::string match);
 

@@ -1,4 +1,5 @@
 // Billboard pictures, the sphere-marker file and MakeBillboard on the real engine.
+#include "ScriptedViewUi.h"
 #include "ViewSession.h"
 
 #include "platform/AtomicWrite.h"
@@ -82,11 +83,7 @@ protected:
         MEASUREMENTSFOLDER = view.home() + "Measurements/";
         std::filesystem::create_directories(MEASUREMENTSFOLDER);
     }
-    void TearDown() override
-    {
-        mx::view::signPalette() = {};
-        mx::view::resetBillboardState();
-    }
+    void TearDown() override { mx::view::resetBillboardState(); }
     test::ViewSession view;
 };
 
@@ -119,17 +116,15 @@ TEST_F(MakeBillboardTest, CraneSignBecomesARedMarkerRecordedInProjectCoordinates
 {
     Offset[0] = 700000;
     Offset[1] = 3550000;
-    int shown = 0;
-    mx::view::signPalette().caption = [] { return std::string("TOWER CRANE"); };
-    mx::view::signPalette().height_m = [] { return 3.0; };
-    mx::view::signPalette().showMarkerCount = [&shown](int n) { shown = n; };
+    viewtest::ScriptedViewUi ui;
+    ui.sign = mx::view::ChosenSign{.caption = "TOWER CRANE", .height_m = 3.0};
     const double position[3] = {1.5, 2.5, 3.5};
     const float blue[3] = {0, 0, 1};
     MakeBillboard(position, position, "c1", blue, false, true);
     MakeBillboard(position, position, "c2", blue, false, true);
     EXPECT_EQ(Ov3d_Sphere_Marker_Get_Count(), 2);
     EXPECT_EQ(Ov3d_Measure_Billboard_Get_Count(), 0);
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(ui.markerCount, 2);
     EXPECT_EQ(DezeSpheresandCranes, 2);
     const std::string text = StringFromFile(MEASUREMENTSFOLDER + "SpheresAndCranes.csv");
     const auto first = mx::view::parseSphereMarkerLine(text.substr(0, text.find('\n')));

@@ -1,6 +1,8 @@
 // The 3D view answering the mouse and keys on the real main window: the left drag turns the
 // orbit camera (tilt held in 0..90), the wheel and the two-button drag zoom, the keys pan, turn
 // and tilt (past the limits indoors), and the view's picture changes with the camera.
+#include "ScriptedViewUi.h"
+
 #include "ViewSession.h"
 
 #include "shell/ShellHooks.h"
@@ -180,12 +182,12 @@ TEST_F(Navigation, VideoCaptureAndToolsDialogHoldTheKeysAndEscStopsTheCapture)
     test::keyClick(gl, Qt::Key_Escape);
     EXPECT_FALSE(keep_goingAVI);
 
-    mx::view::navigationHooks().toolsDialogVisible = [] { return true; };
+    viewtest::ScriptedViewUi ui;
+    ui.toolsDialog = true;
     test::keyClick(gl, Qt::Key_Right);
     EXPECT_EQ(test::engineCamera().angles[2], cam0.angles[2]);
     test::keyClick(gl, Qt::Key_Up); // the other keys still act
     EXPECT_NEAR(test::engineCamera().angles[0], cam0.angles[0] - 5, 1e-9);
-    mx::view::navigationHooks() = {};
 }
 
 TEST_F(Navigation, DragWhileDigitizingLeavesTheCameraStill)

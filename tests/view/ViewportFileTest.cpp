@@ -84,7 +84,7 @@ TEST(ViewportFile, DecimalCommaLocaleChangesNeitherTheFileNorItsReading)
     ASSERT_TRUE(back.has_value()) << error;
     expectSameView(*back, sampleView());
 
-    ASSERT_TRUE(mx::view::writeShiftedViewport(file, shifted, 0.5, -1.25, error)) << error;
+    ASSERT_TRUE(mx::view::writeShiftedViewport(file, shifted, 0.5, -1.25, 0, error)) << error;
     EXPECT_NE(test::readFile(shifted).find("\r\n700012.75 3550001.88 -4.50\r\n"), std::string::npos);
 }
 
@@ -141,14 +141,14 @@ TEST(ViewportFile, RefusesShortOrMalformedText)
     }
 }
 
-TEST(ViewportFile, ShiftMovesOnlyThePlanViewPointAndKeepsOtherLines)
+TEST(ViewportFile, ShiftMovesOnlyTheViewPointAndKeepsOtherLines)
 {
     std::string error;
     const auto shifted = mx::view::shiftedViewportText(
-        "123.500000 30.000000\n700012.254 3550003.126 -4.5 note\n45 0 -30\nextra\n", 10, -5, error);
+        "123.500000 30.000000\n700012.254 3550003.126 -4.5 note\n45 0 -30\nextra\n", 10, -5, 0.25, error);
     ASSERT_TRUE(shifted.has_value()) << error;
-    EXPECT_EQ(*shifted, "123.500000 30.000000\r\n700022.25 3549998.13 -4.50\r\n45 0 -30\r\nextra\r\n");
-    EXPECT_FALSE(mx::view::shiftedViewportText("1 2\n3 4\n", 10, -5, error).has_value());
+    EXPECT_EQ(*shifted, "123.500000 30.000000\r\n700022.25 3549998.13 -4.25\r\n45 0 -30\r\nextra\r\n");
+    EXPECT_FALSE(mx::view::shiftedViewportText("1 2\n3 4\n", 10, -5, 0, error).has_value());
 
     EXPECT_EQ(mx::view::parseShift("10 -5"), std::make_pair(10.0, -5.0));
     EXPECT_EQ(mx::view::parseShift(" 2.5\t3 m"), std::make_pair(2.5, 3.0));

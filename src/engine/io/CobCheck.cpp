@@ -1,10 +1,12 @@
 // The chunk structure of binary COB files, checked before the importer sees them.
 #include "engine/io/ModelIo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace mx::engine
@@ -75,30 +77,85 @@ bool polygonMeshFits(Bytes b, std::uint32_t version)
     return (version <= 4 || b.skip(4)) && (version <= 5 || version >= 8 || b.skip(4));
 }
 
-// The importer links each chunk to the chunk its parent id names and walks those links
-// recursively: a chunk that is its own parent, or a ring of parents, never ends that walk and
-// overflows the stack. Returns the type of a chunk in such a ring, or an empty text.
-std::string chunkInParentRing(const std::vector<std::uint32_t>& ids,
-                              const std::vector<std::uint32_t>& parents,
-                              const std::vector<std::string>& types)
+// The chunks the importer makes into scene nodes (each up to the version it reads); the others
+// (thumbnails, materials, units) take no part in its tree.
+bool isNodeChunk(const std::string& type, std::uint32_t version)
 {
-    std::map<std::uint32_t, std::uint32_t> parentOf; // the first chunk of an id is the one linked to
+    if (type == "PolH")
+        return version <= 8;
+    return (type == "Grou" || type == "Lght" || type == "Came") && version <= 2;
+}
+
+// The importer hangs each node under every node whose id its parent id names (0 naming no
+// parent) and walks those links recursively: a node that names itself as parent, or a ring of
+// parents, never ends that walk and overflows the stack. So does a node of id 0, which the
+// importer hangs under itself as it looks for its children among the nodes naming parent 0. And
+// nodes that share ids are each hung under every node of their parent's id, so a few hundred
+// chunks, two to an id in a chain, would make a tree of billions of nodes.
+// Returns the text of the first such fault, or an empty text.
+std::string parentFault(const std::vector<std::uint32_t>& ids, const std::vector<std::uint32_t>& parents,
+                        const std::vector<std::string>& types)
+{
     for (std::size_t i = 0; i < ids.size(); ++i)
-        parentOf.emplace(ids[i], parents[i]);
+        if (ids[i] == 0)
+            return "chunk " + types[i] + " carries the id 0, which stands for no parent";
+    // The nodes hung under the nodes of each id.
+    std::map<std::uint32_t, std::vector<std::size_t>> childrenOf;
     for (std::size_t i = 0; i < ids.size(); ++i)
+        childrenOf[parents[i]].push_back(i);
+    // The size of the tree below the nodes of each id, found depth first without recursion (a
+    // hostile file may chain as many nodes as it has chunks); an id met again while its own tree
+    // is being sized lies on a ring.
+    enum class Mark
     {
-        std::uint32_t at = parents[i];
-        // A walk up that is longer than the number of chunks has come round a ring.
-        for (std::size_t steps = 0; steps <= ids.size(); ++steps)
+        Open,
+        Done
+    };
+    std::map<std::uint32_t, Mark> marks;
+    std::map<std::uint32_t, std::uint64_t> treeSize; // the node itself and everything below it
+    const std::uint64_t limit = std::max<std::uint64_t>(100000, 10 * ids.size());
+    for (std::size_t start = 0; start < ids.size(); ++start)
+    {
+        if (marks.count(ids[start]))
+            continue;
+        std::vector<std::pair<std::size_t, std::size_t>> stack{{start, 0}}; // node, next child
+        marks[ids[start]] = Mark::Open;
+        while (!stack.empty())
         {
-            if (at == ids[i])
-                return types[i];
-            const auto up = parentOf.find(at);
-            if (up == parentOf.end())
-                break;
-            at = up->second;
+            auto& [node, next] = stack.back();
+            const auto kids = childrenOf.find(ids[node]);
+            if (kids != childrenOf.end() && next < kids->second.size())
+            {
+                const std::size_t child = kids->second[next++];
+                const auto mark = marks.find(ids[child]);
+                if (mark == marks.end())
+                {
+                    marks[ids[child]] = Mark::Open;
+                    stack.emplace_back(child, 0);
+                }
+                else if (mark->second == Mark::Open)
+                    return "chunk " + types[child] +
+                           (ids[child] == parents[child] ? " is its own parent" : " is in a ring of parents");
+                continue;
+            }
+            std::uint64_t size = 1;
+            if (kids != childrenOf.end())
+                for (const std::size_t child : kids->second)
+                    size = std::min(limit + 1, size + treeSize[ids[child]]);
+            treeSize[ids[node]] = size;
+            marks[ids[node]] = Mark::Done;
+            stack.pop_back();
         }
     }
+    std::uint64_t total = 0;
+    const auto roots = childrenOf.find(0);
+    if (roots != childrenOf.end())
+        for (const std::size_t root : roots->second)
+            total = std::min(limit + 1, total + treeSize[ids[root]]);
+    if (total > limit)
+        return "its " + std::to_string(ids.size()) +
+               " scene chunks share ids so that they would make a tree of more than " +
+               std::to_string(limit) + " nodes";
     return {};
 }
 
@@ -145,15 +202,18 @@ bool checkCobFile(const std::string& path, std::string& error)
         header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(size);
         if (type == "END ")
         {
-            const std::string ring = chunkInParentRing(ids, parents, types);
-            if (ring.empty())
+            const std::string fault = parentFault(ids, parents, types);
+            if (fault.empty())
                 return true;
-            error = "damaged COB file: chunk " + ring + " is its own parent";
+            error = "damaged COB file: " + fault;
             return false;
         }
-        ids.push_back(id);
-        parents.push_back(parent);
-        types.push_back(type);
+        if (isNodeChunk(type, major * 10 + minor))
+        {
+            ids.push_back(id);
+            parents.push_back(parent);
+            types.push_back(type);
+        }
         const std::size_t start = pos + kChunkHeaderSize;
         if (size == 0xFFFFFFFFu)
         {

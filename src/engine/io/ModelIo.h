@@ -101,8 +101,9 @@ bool writeQmf(const std::string& path, const std::vector<const Layer*>& layers, 
 // 3DS, STL, COB and DXF reading and 3DS and STL writing through the Assimp library.
 bool readWithAssimp(const std::string& path, LayerList& layers, std::string& error);
 // Walks a binary COB file's chunks (a file of any other kind passes): false with error set when
-// a chunk reaches past the end of the file, has no size, or a mesh chunk's counts do not fit
-// in it. The importer ends the program on such files instead of refusing them.
+// a chunk reaches past the end of the file, has no size, a mesh chunk's counts do not fit in it,
+// or a scene node is its own parent, in a ring of parents or of id 0 (parent 0 means none). The
+// importer ends the program on such files instead of refusing them.
 bool checkCobFile(const std::string& path, std::string& error);
 bool writeWithAssimp(const std::string& path, const char* formatId, const std::vector<const Layer*>& layers,
                      const WriteOptions& options, std::string& error);

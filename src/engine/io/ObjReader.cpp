@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -49,19 +51,32 @@ std::string_view restOfLine(const char* p, const char* e)
     return {p, static_cast<std::size_t>(e - p)};
 }
 
-inline bool parseNumber(const char*& p, const char* e, double& out)
+// The word after "#" in a number as one common C runtime prints what is not a finite number
+// ("1.#INF", "-1.#IND", "1.#QNAN", "1.#SNAN", with digits of the precision after it): infinity
+// or NaN with the number's sign. False, and p unchanged, for any other text.
+inline bool readRuntimeSpecial(const char*& p, const char* e, double& value)
 {
-    p = skipBlanks(p, e);
-    if (p < e && *p == '+')
-        ++p;
-    const auto r = std::from_chars(p, e, out);
-    if (r.ec != std::errc() || !std::isfinite(out))
+    if (p >= e || *p != '#')
         return false;
-    p = r.ptr;
+    const char* q = p + 1;
+    std::string word;
+    while (q < e && std::isalpha(static_cast<unsigned char>(*q)) && word.size() < 5)
+        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*q++))));
+    const double sign = std::signbit(value) ? -1.0 : 1.0;
+    if (word == "INF")
+        value = sign * std::numeric_limits<double>::infinity();
+    else if (word == "IND" || word == "QNAN" || word == "SNAN")
+        value = std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+    else
+        return false;
+    while (q < e && std::isdigit(static_cast<unsigned char>(*q)))
+        ++q;
+    p = q;
     return true;
 }
 
-// A number that may be "nan" or "inf"; false only when there is no number at all.
+// A number that may be "nan", "inf" or a runtime's "1.#IND"; false only when there is no number
+// at all.
 inline bool parseAnyNumber(const char*& p, const char* e, double& out)
 {
     p = skipBlanks(p, e);
@@ -71,6 +86,17 @@ inline bool parseAnyNumber(const char*& p, const char* e, double& out)
     if (r.ec != std::errc())
         return false;
     p = r.ptr;
+    readRuntimeSpecial(p, e, out);
+    return true;
+}
+
+// A finite number; false, with p unchanged, otherwise.
+inline bool parseNumber(const char*& p, const char* e, double& out)
+{
+    const char* q = p;
+    if (!parseAnyNumber(q, e, out) || !std::isfinite(out))
+        return false;
+    p = q;
     return true;
 }
 
@@ -715,11 +741,14 @@ bool readObj(const std::string& path, LayerList& layers, std::vector<std::string
     }
     ObjParser parser(folderOf(path), stemOf(path), warnings);
     // The file is parsed in blocks of whole lines; a line cut by the block end waits for the next.
-    std::vector<char> buffer(std::size_t(16) << 20);
+    // A block is never larger than the file (and one byte, so that its end is found in the same
+    // block): a small file costs no big buffer to clear.
+    constexpr std::size_t kBlockBytes = std::size_t(16) << 20;
+    const std::size_t fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
+    std::vector<char> buffer(ec ? kBlockBytes : std::min(kBlockBytes, fileBytes + 1));
     std::size_t kept = 0, consumed = 0;
     bool ok = true, first = true;
     char eol = '\n';
-    const std::size_t fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
     while (ok)
     {
         if (kept == buffer.size())

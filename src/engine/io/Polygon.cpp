@@ -30,8 +30,9 @@ void fan(const std::uint32_t* corners, std::size_t n, std::vector<std::uint32_t>
         out.insert(out.end(), {corners[0], corners[i], corners[i + 1]});
 }
 
-// The polygon in its own plane, turned so that it runs counter-clockwise. False when it has no
-// area to speak of (then any split is as good as the fan).
+// The polygon projected onto its plane of best fit (through its first corner, normal to
+// Newell's normal), turned so that it runs counter-clockwise. False when it has no area to speak
+// of (then any split is as good as the fan).
 bool projectPolygon(const std::uint32_t* corners, std::size_t n, const double* positions,
                     std::vector<Point2>& points, double& tolerance)
 {
@@ -41,7 +42,6 @@ bool projectPolygon(const std::uint32_t* corners, std::size_t n, const double* p
     for (std::size_t i = 0; i < n; ++i)
         for (int a = 0; a < 3; ++a)
             rel[3 * i + a] = positions[3 * std::size_t(corners[i]) + a] - origin[a];
-    // Newell's normal.
     double normal[3] = {0, 0, 0};
     double extent = 0;
     for (std::size_t i = 0; i < n; ++i)
@@ -53,18 +53,33 @@ bool projectPolygon(const std::uint32_t* corners, std::size_t n, const double* p
         for (int a = 0; a < 3; ++a)
             extent = std::max(extent, std::abs(p[a]));
     }
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
-        if (std::abs(normal[a]) > std::abs(normal[axis]))
-            axis = a;
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     tolerance = 1e-12 * extent * extent;
-    if (!(std::abs(normal[axis]) > tolerance))
+    if (!(length > tolerance))
         return false;
-    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    const double sign = normal[axis] > 0 ? 1.0 : -1.0;
+    for (double& c : normal)
+        c /= length;
+    // u: the axis least along the normal, made normal to it; v = normal x u, so that the outline
+    // runs counter-clockwise in (u, v).
+    int least = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::abs(normal[a]) < std::abs(normal[least]))
+            least = a;
+    double u[3] = {0, 0, 0};
+    u[least] = 1;
+    for (int a = 0; a < 3; ++a)
+        u[a] -= normal[least] * normal[a];
+    const double uLength = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& c : u)
+        c /= uLength;
+    const double v[3] = {normal[1] * u[2] - normal[2] * u[1], normal[2] * u[0] - normal[0] * u[2],
+                         normal[0] * u[1] - normal[1] * u[0]};
     points.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        points[i] = {rel[3 * i + u], sign * rel[3 * i + v]};
+    {
+        const double* p = &rel[3 * i];
+        points[i] = {p[0] * u[0] + p[1] * u[1] + p[2] * u[2], p[0] * v[0] + p[1] * v[1] + p[2] * v[2]};
+    }
     return true;
 }
 
@@ -121,31 +136,31 @@ void clipEars(const std::uint32_t* corners, const std::vector<Point2>& p, double
         }
         return true;
     };
-    auto remove = [&](std::size_t i)
+    auto cut = [&](std::size_t i)
     {
+        out.insert(out.end(), {corners[prev[i]], corners[i], corners[next[i]]});
         next[prev[i]] = next[i];
         prev[next[i]] = prev[i];
     };
+    // Every cut takes one corner and gives one triangle, so an outline of n corners always gives
+    // n - 2 triangles: none of the surface is lost, even where the face is not planar.
     std::size_t left = n, i = 0, sinceLastCut = 0;
     while (left > 3)
     {
-        const double turn = cross(p[prev[i]], p[i], p[next[i]]);
-        if (std::abs(turn) <= tolerance)
+        // A corner on a straight line in the plane (or a spike) has no area there, but it may
+        // stand out of the plane when the face is not planar: its triangle is kept all the same.
+        if (std::abs(cross(p[prev[i]], p[i], p[next[i]])) <= tolerance || isEar(i))
         {
-            remove(i); // a corner on a straight edge (or a spike) adds no area
+            const std::size_t after = next[i];
+            cut(i);
             --left;
             sinceLastCut = 0;
+            i = after;
+            continue;
         }
-        else if (isEar(i))
+        if (++sinceLastCut > left)
         {
-            out.insert(out.end(), {corners[prev[i]], corners[i], corners[next[i]]});
-            remove(i);
-            --left;
-            sinceLastCut = 0;
-        }
-        else if (++sinceLastCut > left)
-        {
-            // No ear left (the outline crosses itself): a fan over what remains.
+            // No ear left (the outline crosses itself): a fan over what remains covers every corner.
             const std::size_t first = i;
             for (std::size_t j = next[first]; next[j] != first; j = next[j])
                 out.insert(out.end(), {corners[first], corners[j], corners[next[j]]});
@@ -153,8 +168,7 @@ void clipEars(const std::uint32_t* corners, const std::vector<Point2>& p, double
         }
         i = next[i];
     }
-    if (std::abs(cross(p[prev[i]], p[i], p[next[i]])) > tolerance)
-        out.insert(out.end(), {corners[prev[i]], corners[i], corners[next[i]]});
+    out.insert(out.end(), {corners[prev[i]], corners[i], corners[next[i]]});
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void ScreenPainter::paint(QPainter& painter, const ViewState& state, int width_p
         painter.setPen(fromBgr(strip.fontColor));
         painter.drawText(band.adjusted(int(6 * scale), 0, -int(6 * scale), 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextSingleLine,
-                         fromCp1252(strip.text));
+                         fromWindowsText(strip.text));
     }
 }
 

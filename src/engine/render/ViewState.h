@@ -62,7 +62,8 @@ struct ViewState
     Decal* findDecal(const std::string& name);
 };
 
-// Windows-1252 bytes as text (0x80..0x9F follow the code page, the rest equal Latin-1).
-QString fromCp1252(const std::string& bytes);
+// The text of a caller's 8-bit string: UTF-8 as it is, else Windows-1252 (the status texts of
+// older callers carry "°" as the single byte 0xB0).
+QString fromWindowsText(const std::string& bytes);
 
 } // namespace mx::engine

@@ -1,66 +1,35 @@
+// The billboard clicks of the 3D view as click steps: a Shift+click while a move is armed, and
+// a Shift+left click in billboard mode, which asks for the label in the "Measure/Billboard"
+// dialog or takes the sign chosen in the sign palette.
 #include "measure/forms/FormOv3Clicks.h"
 
+#include "engine/ov3dx.h"
 #include "measure/BillboardClicks.h"
 #include "measure/MeasureState.h"
-#include "measure/MeasureRecords.h"
-#include "measure/MeasureTexts.h"
-#include "measure/PhotoClicks.h"
 #include "panels/forms/Unit_M.h"
-#include "measure/Rubberband.h"
-#include "measure/VertexMarking.h"
-#include "measure/ViewClicks.h"
-#include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
-#include "shell/Geodesy.h"
-#include "measure/forms/FormOv3LookAt.h"
-#include "measure/forms/FormOv3Place.h"
-#include "view/Billboards.h"
-#include "measure/forms/FormOv3Place.h"
-#include "view/Billboards.h"
-#include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
-#include "view/ViewState.h"
-#include "shell/ShellHooks.h"
 #include "shell/forms/Unit1.h"
+#include "view/ViewClicks.h"
+#include "view/ViewUi.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMenu>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include <cstdio>
+#include <optional>
 
 namespace
 {
 
-// "Mark above the clicked Z": asks the bias and range, then marks.
-void AboveprovidedH1Click()
-{
-    const auto clicked = static_cast<float>(GlobalZ1 + OC(2));
-    std::string answer =
-        mx::platform::format("%.1f %.1f", static_cast<double>(LastdeltaZ), static_cast<double>(LastRAD));
-    if (!MyInputQuery(mx::platform::format("Marked elevation is %.1f", static_cast<double>(clicked)),
-                      "Elevation bias (it can be negative) and range", answer))
-        return;
-    const auto values = mx::measure::parseBiasAndRange(answer);
-    if (!values)
-    {
-        ShowMessage("Please give the bias and the range, e.g. 1.5 3");
-        return;
-    }
-    LastdeltaZ = values->first;
-    LastRAD = values->second;
-    mx::measure::AddLineTemporary(2, LastdeltaZ, LastRAD);
-}
+using mx::view::traceClick;
 
 // The billboard dialog for a text label: the "Measure/Billboard" tools dialog with its name,
-// colour, anchor height and static flag.
-mx::measure::LabelChoice askLabelInToolsDialog(TFormOv3& form)
+// colour, anchor height and static flag; nullopt when it was not closed with OK.
+std::optional<mx::measure::LabelChoice> askLabelInToolsDialog(TFormOv3& form)
 {
     form.MeasureButton->setChecked(false);
     TForm_M& dialog = ensureForm_M();
@@ -68,11 +37,12 @@ mx::measure::LabelChoice askLabelInToolsDialog(TFormOv3& form)
     dialog.input.billboardMode = true;
     dialog.input.cancelDigitizing = [] { BlockDepth = 0; };
     dialog.Memo1->clear();
+    if (showForm_M() != TForm_M::kResultOk)
+        return std::nullopt;
     mx::measure::LabelChoice choice;
-    choice.ok = showForm_M() == TForm_M::kResultOk;
-    if (!choice.ok)
-        return choice;
     choice.name = dialog.ID->text().toStdString();
+    if (choice.name.empty())
+        choice.name = "Korvel";
     const TColor c = dialog.TransparencyColor;
     for (int i = 0; i < 3; ++i)
         choice.rgb[i] = static_cast<float>((c >> (8 * i)) & 0xFF) / 255.0f;
@@ -81,104 +51,92 @@ mx::measure::LabelChoice askLabelInToolsDialog(TFormOv3& form)
     return choice;
 }
 
-void fillBillboardDialogHooks(TFormOv3& form)
+// The sign chosen in the sign palette, placed with its own colour; nullopt while none is chosen.
+std::optional<mx::measure::LabelChoice> chosenSign()
 {
-    auto& labels = mx::measure::billboardClickHooks();
-    labels.askLabel = [&form] { return askLabelInToolsDialog(form); };
-    labels.textLabelMode = [&form] { return form.DoBillboard->isChecked(); };
-    labels.endBillboardButton = [&form](bool placed)
-    {
-        if (!placed)
-            LabelForHelpCaption = RegularHelp;
-        form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
-        form.DoBillboard->setChecked(false);
-        // After a placed label the help line falls back at its next update.
+    const mx::view::ViewUi* ui = mx::view::viewUi();
+    const auto sign = ui ? ui->chosenSign() : std::nullopt;
+    if (!sign)
+        return std::nullopt;
+    mx::measure::LabelChoice choice;
+    choice.name = choice.iconName = sign->caption;
+    for (int i = 0; i < 3; ++i)
+        choice.rgb[i] = static_cast<float>((sign->sphereColour >> (8 * i)) & 0xFF) / 255.0f;
+    return choice;
+}
+
+// The billboard button released after a placing, with the help line back to the standing text.
+void endBillboardButton(TFormOv3& form, bool placed)
+{
+    if (!placed)
         LabelForHelpCaption = RegularHelp;
-        if (placed)
-            form.MeasureButton->setChecked(false);
-    };
+    form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
+    form.DoBillboard->setChecked(false);
+    // After a placed label the help line falls back at its next update.
+    LabelForHelpCaption = RegularHelp;
+    if (placed)
+        form.MeasureButton->setChecked(false);
+}
+
+// Shift+click with a move armed by the item menu: the picked billboard, or its group, goes to the
+// clicked point; the move is disarmed and the selection ends.
+mx::shell::Flow moveStep(TFormOv3& form, mx::shell::ClickContext& click)
+{
+    if (!click.shift || MOVEBILLBOARD == 0)
+        return mx::shell::Flow::Continue;
+    mx::measure::moveBillboards(GlobalSelectedIdx, MOVEBILLBOARD, click.point);
+    form.SelectMeasuringBtn->setChecked(false);
+    form.SelectMeasuringBtnClick(nullptr);
+    mx::measure::setMoveBillboard(0);
+    traceClick("  -> MOVEBILLBOARD block finished. MOVEBILLBOARD reset to 0.\n");
+    Ov3d_RenderOpenGLScene();
+    return mx::shell::Flow::Done;
+}
+
+// Shift+left click: in billboard mode a text label (the billboard button down) or the chosen sign
+// at the clicked point. The click ends here either way.
+mx::shell::Flow placeStep(TFormOv3& form, mx::shell::ClickContext& click)
+{
+    if (click.button != mx::shell::MouseButton::Left || !click.shift)
+        return mx::shell::Flow::Continue;
+    traceClick(mx::platform::format("  -> Entering Left-click with Shift block. BILLBOARDMODE: %s\n",
+                                    BILLBOARDMODE ? "true" : "false"));
+    if (!BILLBOARDMODE)
+        return mx::shell::Flow::Done;
+    const bool textLabel = form.DoBillboard->isChecked();
+    traceClick(textLabel ? "    -> Billboard mode: placing billboard.\n"
+                         : "    -> Billboard mode: placing icon.\n");
+    const std::optional<mx::measure::LabelChoice> choice =
+        textLabel ? askLabelInToolsDialog(form) : chosenSign();
+    if (!choice && textLabel)
+    {
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
+        endBillboardButton(form, false);
+        mx::measure::setBillboardMode(false);
+        traceClick("      -> Modal result not OK. Exiting billboard mode and returning.\n");
+        return mx::shell::Flow::Done;
+    }
+    if (!choice)
+    {
+        traceClick("      -> No sign chosen. Returning.\n");
+        return mx::shell::Flow::Done;
+    }
+    mx::measure::placeBillboardAt(click.point, *choice, !textLabel);
+    endBillboardButton(form, true);
+    Ov3d_RenderOpenGLScene();
+    click.eatPress = true;
+    traceClick("    -> Billboard created. Rendering scene and returning.\n");
+    return mx::shell::Flow::Done;
 }
 
 } // namespace
 
-void connectViewClicks(TFormOv3& form)
+void connectBillboardClicks(TFormOv3& form)
 {
-    auto& hooks = mx::measure::viewClickHooks();
-    hooks.setClipboard = [](const std::string& text)
-    { QApplication::clipboard()->setText(QString::fromStdString(text)); };
-    hooks.raiseMainWindow = [&form]
-    {
-        form.raise();
-        form.activateWindow();
-    };
-    hooks.moveBillboard = [&form](const double local[3])
-    {
-        mx::measure::moveBillboards(GlobalSelectedIdx, mx::measure::moveBillboard(), local);
-        form.SelectMeasuringBtn->setChecked(false);
-        form.SelectMeasuringBtnClick(nullptr);
-        mx::measure::setMoveBillboard(0);
-        if (fp_prt)
-            std::fputs("  -> MOVEBILLBOARD block finished. MOVEBILLBOARD reset to 0.\n", fp_prt);
-        Ov3d_RenderOpenGLScene();
-    };
-    hooks.placeBillboard = [](const double local[3]) { return mx::measure::placeBillboardAt(local); };
-    hooks.obliqueLookup = mx::measure::obliqueLookupAt;
-    hooks.visibilityCount = mx::measure::visibilityCountAt;
-    fillBillboardDialogHooks(form);
-    connectPlaceCommands(form);
-    if (!mx::measure::measureHooks().makeBillboard)
-        mx::measure::measureHooks().makeBillboard = [](const double position[3], const double pivot[3],
-                                                       const std::string& name, const float rgb[3],
-                                                       bool measuring, bool icon)
-        { return MakeBillboard(position, pivot, name, rgb, measuring, icon); };
-    if (form.LookAtBtn)
-        QObject::connect(form.LookAtBtn, &QToolButton::clicked, &form, [&form] { LookAtBtnClick(form); });
-    mx::measure::measureHooks().lookAt = [&form]
-    {
-        form.LookAtBtn->setChecked(true);
-        LookAtBtnClick(form);
-    };
     auto& router = mx::shell::clickRouter();
-    router.addClickStep("view click dispatcher", mx::shell::kClickRankPick,
-                        [](mx::shell::ClickContext& c)
-                        {
-                            mx::measure::ViewClick click;
-                            click.button = c.button == mx::shell::MouseButton::Right
-                                               ? mx::measure::ViewClick::Button::Right
-                                           : c.button == mx::shell::MouseButton::Middle
-                                               ? mx::measure::ViewClick::Button::Middle
-                                               : mx::measure::ViewClick::Button::Left;
-                            click.shift = c.shift;
-                            click.alt = c.alt;
-                            click.ctrl = c.ctrl;
-                            click.x = c.x;
-                            click.y = c.y;
-                            click.yBelowStrip = c.yBelowStrip;
-                            mx::measure::viewPanelMouseActivate(click);
-                            c.eatPress = c.eatPress || click.eatPress;
-                            return mx::shell::Flow::Continue; // a tool registered later still sees the press
-                        });
-    router.setPickHandler(mx::shell::PickKind::RubberBandDone,
-                          [](const mx::shell::EnginePick&)
-                          {
-                              mx::measure::displayRubberbandData(3);
-                              return true;
-                          });
+    router.addClickStep("billboard move", mx::shell::kClickRankMove,
+                        [&form](mx::shell::ClickContext& click) { return moveStep(form, click); });
+    router.addClickStep("billboard place", mx::shell::kClickRankPlace,
+                        [&form](mx::shell::ClickContext& click) { return placeStep(form, click); });
     connectItemMenu(form);
-    router.setShiftRightClickHandler(
-        [&form](int screenX, int screenY)
-        {
-            // The vertex-marking choices for the point the click left in GlobalX1..Z1.
-            QMenu menu(&form);
-            QAction* close = menu.addAction("Mark close vertices");
-            close->setStatusTip("Mark all vertices clser then 2 m horizontally");
-            QAction* above = menu.addAction("Mark above the clicked Z");
-            above->setStatusTip("Mark all vertices in Radius 35 and above the provided H");
-            QAction* chosen = menu.exec(QPoint(screenX, screenY));
-            if (chosen == close)
-                mx::measure::AddLineTemporary(1, 0.0f, 2.0f);
-            else if (chosen == above)
-                AboveprovidedH1Click();
-            return true;
-        });
 }

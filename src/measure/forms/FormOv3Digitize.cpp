@@ -2,6 +2,7 @@
 // while a mode is armed, the view's click dispatcher adds a vertex at each left or right press.
 #include "measure/forms/FormOv3Measure.h"
 
+#include "measure/DigitizeClicks.h"
 #include "measure/DigitizeModes.h"
 #include "measure/MeasureState.h"
 #include "shell/ClickRouter.h"
@@ -85,14 +86,25 @@ namespace
 {
 
 // The digitizing tool: armed by the drop-down's items, left when the shape is finished or the
-// mode aborted. It holds the armed mode; the view's click dispatcher adds the vertices on the
-// picked point while it is active.
+// mode aborted. While it is active each press adds a vertex at the point the view's read-out
+// picked; the end of a shape ends the click and keeps the press from the engine.
 void registerDigitizeTool()
 {
     mx::shell::ClickTool tool;
     tool.name = mx::measure::kDigitizeToolName;
     tool.enterModes = {.digiArmed = true};
     tool.leaveModes = {.digiArmed = false};
+    tool.click = [](mx::shell::ClickContext& click)
+    {
+        using mx::measure::DigitizeButton;
+        const DigitizeButton button = click.button == mx::shell::MouseButton::Left ? DigitizeButton::Left
+                                      : click.button == mx::shell::MouseButton::Right
+                                          ? DigitizeButton::Right
+                                          : DigitizeButton::Middle;
+        const mx::measure::DigitizeStep step = mx::measure::digitizeClick(button, click.point);
+        click.eatPress = click.eatPress || step.eatPress;
+        return step.endClick ? mx::shell::Flow::Done : mx::shell::Flow::Continue;
+    };
     mx::shell::clickRouter().registerTool(std::move(tool));
 }
 
@@ -102,6 +114,8 @@ void connectDigitizeCommands(TFormOv3& form)
 {
     bindCommand(form, form.DigitizeBtn, &TFormOv3::DigitizeBtnClick);
     bindCommand(form, form.DigitizeDropdownMnu, &TFormOv3::DigitizeDropdownMnuPopup);
+    // Opening the marking menu of a Shift+right click resets the digitizing kind as well.
+    bindCommand(form, form.ShiftRightClickPopupmenu, &TFormOv3::DigitizeDropdownMnuPopup);
     bindCommand(form, form.Roofs1, &TFormOv3::Roofs1Click);
     bindCommand(form, form.Line1, &TFormOv3::Line1Click);
     bindCommand(form, form.Eelevatedpolygon1, &TFormOv3::Eelevatedpolygon1Click);

@@ -5,12 +5,12 @@
 #include "engine/ov3dx.h"
 #include "measure/BillboardClicks.h"
 #include "measure/ItemMenu.h"
+#include "measure/MeasureEvents.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
 #include "measure/forms/UnitIO.h"
 #include "photos/PhotosState.h"
-#include "photos/forms/UnitPhoto.h"
 #include "platform/Paths.h"
 #include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
@@ -74,7 +74,7 @@ bool measureItemPicked(TFormOv3& form, const mx::shell::EnginePick& pick)
     Facade2X = item.vertex2[0] + OC(0);
     Facade2Y = item.vertex2[1] + OC(1);
     Facade2Z = item.vertex1[2] + OC(2);
-    ShowPhotoBigWindow(id, 0, 0);
+    mx::measure::measureEvents().facadeLinePicked.notify(id);
     return true;
 }
 
@@ -186,7 +186,8 @@ void TFormOv3::Assignlinks1Click(QObject* /*Sender*/)
 void TFormOv3::DoBillboardClick(QObject* /*Sender*/)
 {
     const bool down = DoBillboard->isChecked();
-    Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 0); // the rubber band is off while labels are placed
+    // The rubber band is off while labels are placed.
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
     mx::measure::setBillboardMode(down);
     LabelForHelpCaption = down ? "\tShift+Click for Billboard" : RegularHelp;
     LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
@@ -207,10 +208,13 @@ void connectItemMenu(TFormOv3& form)
     bindCommand(form, form.Unselect1, &TFormOv3::Unselect1Click);
     bindCommand(form, form.Assignlinks1, &TFormOv3::Assignlinks1Click);
     auto& router = mx::shell::clickRouter();
-    router.setPickHandler(mx::shell::PickKind::MeasureItem, [&form](const mx::shell::EnginePick& pick)
-                          { return measureItemPicked(form, pick); });
-    router.setPickHandler(mx::shell::PickKind::Billboard,
-                          [&form](const mx::shell::EnginePick& pick) { return billboardPicked(form, pick); });
-    router.setPickHandler(mx::shell::PickKind::SphereMarker, [&form](const mx::shell::EnginePick& pick)
-                          { return sphereMarkerPicked(form, pick); });
+    router.registerPickHandler(mx::shell::PickKind::MeasureItem, "measure",
+                               [&form](const mx::shell::EnginePick& pick)
+                               { return measureItemPicked(form, pick); });
+    router.registerPickHandler(mx::shell::PickKind::Billboard, "measure",
+                               [&form](const mx::shell::EnginePick& pick)
+                               { return billboardPicked(form, pick); });
+    router.registerPickHandler(mx::shell::PickKind::SphereMarker, "measure",
+                               [&form](const mx::shell::EnginePick& pick)
+                               { return sphereMarkerPicked(form, pick); });
 }

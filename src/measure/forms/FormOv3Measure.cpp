@@ -1,8 +1,9 @@
-// The measuring commands of the main form, the engine's picks, and the hooks that measuring calls
-// on the main form and on the panel layout.
+// The measuring commands of the main form and the engine's picks.
 #include "measure/forms/FormOv3Measure.h"
 
+#include "measure/forms/FormOv3Clicks.h"
 #include "measure/forms/FormOv3Tables.h"
+#include "measure/forms/MainWindowUi.h"
 
 #include "core/PanelStore.h"
 #include "measure/DigitizeModes.h"
@@ -31,6 +32,7 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 #include "view/Billboards.h"
+#include "view/ViewEvents.h"
 #include "solar/SiteAddress.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/MainWindowControls.h"
@@ -148,141 +150,18 @@ void registerMeasureTool(TFormOv3& form)
 void registerPickHandlers(TFormOv3& form)
 {
     auto& router = mx::shell::clickRouter();
-    router.setPickHandler(mx::shell::PickKind::RubberBandDone,
-                          [&form](const mx::shell::EnginePick&)
-                          {
-                              form.Display_Rubberband_Data(3);
-                              // The confirmation switched the mesh-location mode off: measuring ends.
-                              auto& clicks = mx::shell::clickRouter();
-                              if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
-                                  clicks.activeTool() == mx::measure::kMeasureToolName)
-                                  clicks.deactivate();
-                              return true;
-                          });
+    router.registerPickHandler(mx::shell::PickKind::RubberBandDone, "measure",
+                               [&form](const mx::shell::EnginePick&)
+                               {
+                                   form.Display_Rubberband_Data(3);
+                                   // The confirmation switched the mesh-location mode off: measuring ends.
+                                   auto& clicks = mx::shell::clickRouter();
+                                   if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
+                                       clicks.activeTool() == mx::measure::kMeasureToolName)
+                                       clicks.deactivate();
+                                   return true;
+                               });
     // A picked measure item, billboard or sphere marker: FormOv3ItemMenu.cpp.
-}
-
-void releaseMeasuringButtons(TFormOv3& form)
-{
-    // The measure tool stays active until the confirmation has taken the band (see the pick
-    // handler): ending it now would switch the engine's measuring off under the band.
-    for (QToolButton* button : {form.MeasureButton, form.SelectObservertargetBtn, form.DoBillboard})
-        if (button)
-            button->setChecked(false);
-}
-
-// The hooks that reach the main form's controls and the panel layout. makeBillboard,
-// prepareTextBillboard, showMeasureDialog, snapPanels, showMemo, lookAt, chooseBlockColour and
-// the web look-ups are filled by the code that owns those dialogs and services.
-// The panel snap of the last finished band, handed to the tools dialog that follows it.
-struct BandSnap
-{
-    TGIS_Point3D move{0, 0, -9999, 0}; // no snap
-    std::string caption;
-};
-
-BandSnap& bandSnap()
-{
-    static BandSnap snap;
-    return snap;
-}
-
-// A band that starts on a panel proposes moving it onto the corner nearest the band's end.
-void snapBandToPanels(const TGIS_Point3D& p1, const TGIS_Point3D& p2)
-{
-    BandSnap& snap = bandSnap();
-    snap = {};
-    const int first = GetPanelIndexFromLayer(GlobalLayerName);
-    if (first < 0)
-        return;
-    const int second = GetPanelIndexFromCoordinates(p2.X, p2.Y, p2.Z);
-    snap.move = SnapTile(p1, p2);
-    snap.caption = mx::core::fieldText(panels[first].Name) + " " +
-                   (second >= 0 ? mx::core::fieldText(panels[second].Name) : std::string()) + " " +
-                   mx::platform::format(" Snapped %d %d   %.2lf %.2lf %.2lf", GlobalSnapped[0],
-                                        GlobalSnapped[1], snap.move.X, snap.move.Y, snap.move.Z);
-}
-
-// The "Measure/Billboard" dialog for the finished band, with its answers.
-mx::measure::MeasureDialogResult askMeasureDialog()
-{
-    TForm_M& dialog = ensureForm_M();
-    dialog.input = {};
-    dialog.input.pick.layerName = GlobalLayerName;
-    dialog.input.pick.first = {GlobalX1, GlobalY1, GlobalZ1, 0};
-    dialog.input.pick.second = {GlobalX2, GlobalY2, GlobalZ2, 0};
-    dialog.input.pick.moveVector = bandSnap().move;
-    dialog.input.snappedCaption = bandSnap().caption;
-    dialog.input.billboardMode = mx::measure::billboardMode();
-    dialog.input.lastMeasuredArea_m2 = LastmeasuredArea;
-    dialog.input.cancelDigitizing = [] { BlockDepth = 0; };
-    mx::measure::MeasureDialogResult result;
-    result.modalResult = showForm_M();
-    result.name = dialog.ID->text().toStdString();
-    result.color = dialog.TransparencyColor;
-    result.sizeIndex = dialog.SizeRadioGroup->itemIndex();
-    result.label = dialog.AnnotateMeasuringCB->isChecked();
-    return result;
-}
-
-void fillMeasureHooks(TFormOv3& form)
-{
-    mx::measure::measureHooks().snapPanels = snapBandToPanels;
-    mx::measure::measureHooks().showMeasureDialog = askMeasureDialog;
-    mx::measure::measureHooks().prepareTextBillboard = [](int sizeIndex)
-    {
-        TForm_M& dialog = ensureForm_M();
-        dialog.SizeRadioGroup->setItemIndex(sizeIndex);
-        dialog.BillboardStaticCheck->setChecked(false);
-        IsBillboardStatic = false;
-    };
-    auto& hooks = mx::measure::measureHooks();
-    hooks.showHelp = [&form](const std::string& text)
-    { form.LabelForHelp->setText(QString::fromStdString(text)); };
-    hooks.setSelectMeasuringVisible = [&form](bool visible)
-    { mx::shell::setControlVisible(form.SelectMeasuringBtn, visible); };
-    hooks.releaseMeasuringButtons = [&form] { releaseMeasuringButtons(form); };
-    hooks.showLookAtButton = [&form] { mx::shell::setControlVisible(form.LookAtBtn, true); };
-    hooks.hideLookAtButton = [&form] { mx::shell::setControlVisible(form.LookAtBtn, false); };
-    hooks.pressDepthFlagButton = [&form]
-    {
-        form.DepthFlagBtn->setChecked(true);
-        mx::measure::applyDepthFlag(true);
-    };
-    // The textured roof takes the site's country from the reverse-geocoding service of the
-    // reports ("" when it cannot be asked).
-    hooks.locationCountry = [](double lat, double lon)
-    {
-        std::string country;
-        GetLocationAddress(lat, lon, country);
-        return country;
-    };
-    // The web map at the site and the ground height of the anchor from the elevation service.
-    hooks.viewWebMap = [] { ViewGoogleMap(); };
-    hooks.terrainElevation = [](double lat, double lon) { return GetTerrainElevation(lat, lon); };
-    hooks.openModel = [&form](const std::string& path)
-    {
-        GlobalARGVforDebug = path;
-        form.ReadModelBtnClick(nullptr);
-    };
-    hooks.saveViewPicture = [&form](const std::string& jpgPath)
-    {
-        return Ov3d_Save_Thumbnail_Image(jpgPath.c_str(), std::max(1, form.ViewPanel->width()),
-                                         std::max(1, form.ViewPanel->height())) != 0;
-    };
-    hooks.showSolarPanelsDialog = [](const mx::measure::SolarPanelsProposal&)
-    {
-        const TGIS_Point3D roof[3] = {GlobalPanel.PP[0], GlobalPanel.PP[1], GlobalPanel.PP[2]};
-        if (mx::panels::openPanelsDialogForRoof(roof))
-            return true;
-        BlockDepth = 0; // the roof mode ends with the dialog's Cancel
-        return false;
-    };
-    hooks.createPanelDAE = [](const mx::measure::PanelRoofRequest& r)
-    {
-        CreatePanelDAE(r.roof, r.count, r.opacity, r.color1, r.color2, r.thickness_mm, r.tilt_deg, r.repeat,
-                       r.gap_mm);
-    };
 }
 
 } // namespace
@@ -291,9 +170,10 @@ void connectMeasureCommands(TFormOv3& form)
 {
     bindMeasureControls(form);
     connectDigitizeCommands(form);
+    connectBillboardClicks(form);
     registerMeasureTool(form);
     registerPickHandlers(form);
-    fillMeasureHooks(form);
+    joinMainWindowUi(form);
     connectTableCommands(form);
 }
 
@@ -308,6 +188,13 @@ void prepareMainForm(TFormOv3& form)
 
 void joinMeasureObservers()
 {
+    // A higher or lower observer may see past what blocked the band's line of sight, or not.
+    mx::view::viewEvents().observerElevationChanged.join("measure",
+                                                         []
+                                                         {
+                                                             if (rubberbandDistance > 0.5)
+                                                                 CheckObstruction();
+                                                         });
     mx::models::modelEvents().modelOpened.join("measure",
                                                [](const std::string&)
                                                {

@@ -7,8 +7,8 @@
 class TFormOv3;
 
 // Binds the measuring commands to their controls, registers the measuring and digitizing tools
-// and the engine-pick handlers with the click router, and points the measuring hooks at the
-// main form and the panel layout; connectAllCommands calls it once per main form.
+// and the engine-pick handlers with the click router, and joins the main window's answers to
+// what measuring and the view ask of the windows; connectAllCommands calls it once per main form.
 void connectMeasureCommands(TFormOv3& form);
 
 // The digitize button, its drop-down items and the digitizing tool (part of the above).
@@ -21,8 +21,8 @@ namespace mx::measure
 // reset (hit flags cleared, status panels emptied). src/app joins it to the shell's formSetUp.
 void prepareMainForm(TFormOv3& form);
 
-// Joins measuring to what the model files report: a model that has been opened loads the
-// tactical grid beside it.
+// Joins measuring to what the model files and the view report: a model that has been opened
+// loads the tactical grid beside it; a changed observer elevation looks again for an obstruction.
 void joinMeasureObservers();
 
 } // namespace mx::measure

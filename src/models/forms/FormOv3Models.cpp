@@ -55,4 +55,5 @@ void connectModelsCommands(TFormOv3& form)
     bindCommand(form, form.Listmodelsimported1, &TFormOv3::Listmodelsimported1Click);
     // ---- Tool bar ----
     bindCommand(form, form.ReadModelBtn, &TFormOv3::ReadModelBtnClick);
+    connectVertexMarking(form);
 }

@@ -3,11 +3,13 @@
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
 #include "models/ModelOpen.h"
+#include "models/ModelsState.h"
 #include "models/OpenModel.h"
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/Trace.h"
@@ -33,6 +35,18 @@ const char* kModelFilter =
 void trace(const std::string& line)
 {
     mx::shell::traceText(line);
+}
+
+// Another model must not come in under a running job (a report would save its panels into the
+// new model's folder): the open is refused with a message, whoever asks for it.
+bool refusedWhileJobRuns()
+{
+    if (!mx::shell::longJobRunning())
+        return false;
+    MyMessageBox("\"" + mx::shell::runningJobTitle() +
+                     "\" is still running.\nWait for it to end, or cancel it, then open the model.",
+                 "Open the model", MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 // The "Read Obj File" button and its place on the tool bar.
@@ -63,53 +77,62 @@ std::vector<std::string> chooseModelFiles(TFormOv3& form)
     if (!mx::models::isZipModel(dialog.FileName))
         return dialog.Files;
     std::string error;
-    dialog.Files = mx::models::unzipModel(dialog.FileName, error);
-    if (dialog.Files.empty() && !error.empty())
+    dialog.Files = mx::models::unzipModel(dialog.FileName, error, mx::models::unzipLimits());
+    if (dialog.Files.empty())
     {
-        trace(" " + error + "\n");
-        MyMessageBox(error, "Open the model", MB_OK);
+        if (!error.empty())
+        {
+            trace(" " + error + "\n");
+            MyMessageBox(error, "Open the model", MB_OK);
+        }
+        // The refusal ends the wait for a model: the caption says why none came.
+        mx::shell::modelWait().ended = true;
+        form.setWindowTitle(
+            QString::fromStdString(mx::models::archiveNotOpenedCaption(dialog.FileName, error)));
     }
     return dialog.Files;
 }
 
 // What the open asks of the window while it runs.
-mx::models::OpenHooks openHooks(TFormOv3& form)
+class OpenAnswers final : public mx::models::OpenUi
 {
-    mx::models::OpenHooks hooks;
-    hooks.askForPrj = [&form] { form.AddPRJ1Click(nullptr); };
-    hooks.showProgress = [&form](const std::string& caption)
+public:
+    explicit OpenAnswers(TFormOv3& form) : m_form(form) {}
+    void askForPrj() override { m_form.AddPRJ1Click(nullptr); }
+    void showProgress(const std::string& caption) override
     {
-        form.setWindowTitle(QString::fromStdString(caption));
-        form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
+        m_form.setWindowTitle(QString::fromStdString(caption));
+        m_form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
         QApplication::processEvents();
-    };
-    hooks.locationsOff = [&form]
+    }
+    void locationsOff() override
     {
-        form.Locations_Off->setChecked(true);
-        form.Locations_OffClick(form.Locations_Off);
-    };
-    hooks.fullView = [&form]
+        m_form.Locations_Off->setChecked(true);
+        m_form.Locations_OffClick(m_form.Locations_Off);
+    }
+    void fullView() override
     {
         QApplication::setOverrideCursor(Qt::WaitCursor); // the full view takes it away
-        form.FullViewBtnClick(nullptr);
-        form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
-    };
-    hooks.addModels = [&form](const std::vector<std::string>& files)
+        m_form.FullViewBtnClick(nullptr);
+        m_form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
+    }
+    void addModels(const std::vector<std::string>& files) override
     {
-        form.ReadModelDlg.Files = files;
-        form.AddmodelsClick(nullptr);
-    };
-    hooks.showError = [](const std::string& text) { MyMessageBox(text, "", MB_OK); };
-    return hooks;
-}
+        m_form.ReadModelDlg.Files = files;
+        m_form.AddmodelsClick(nullptr);
+    }
+    void showError(const std::string& text) override { MyMessageBox(text, "", MB_OK); }
+
+private:
+    TFormOv3& m_form;
+};
 
 void showOpenResult(TFormOv3& form, const mx::models::OpenResult& result)
 {
     if (form.Addmodels && !result.missing)
         form.Addmodels->setVisible(true);
     for (QAction* item : {form.Cropthemodel1, form.Rectifymodel1, form.Shiftthemodel1})
-        if (item)
-            item->setVisible(result.objModel);
+        mx::shell::setItemVisible(item, result.objModel);
     if (result.indoorPhotos && form.BackfaceCullingBtn)
         form.BackfaceCullingBtn->setChecked(true);
     if (form.Showcamerascenter1)
@@ -178,6 +201,8 @@ bool TFormOv3::TModelOpenDialog::Execute()
 
 void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 {
+    if (refusedWhileJobRuns())
+        return;
     GlobalARGVforDebug.clear();
     NumPanelsCreated = 0;
     NumPanelsCreatedT = 0;
@@ -190,6 +215,8 @@ void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 
 void TFormOv3::ReadModelBtnClick(QObject* Sender)
 {
+    if (refusedWhileJobRuns())
+        return;
     mx::models::prepareOpen();
     if (BackfaceCullingBtn)
         BackfaceCullingBtn->setChecked(false);
@@ -206,6 +233,7 @@ void TFormOv3::Read_3D_File()
     if (!dllOpen)
         return;
     show();
+    mx::shell::modelWait() = {}; // waiting again while the model is chosen
     const std::vector<std::string> files = chooseModelFiles(*this);
     if (files.empty())
     {
@@ -213,7 +241,8 @@ void TFormOv3::Read_3D_File()
         return;
     }
     LabelForHelp->setStyleSheet("color: palette(light);");
-    const mx::models::OpenResult result = mx::models::openModel(files, openHooks(*this));
+    OpenAnswers answers(*this);
+    const mx::models::OpenResult result = mx::models::openModel(files, answers);
     showOpenResult(*this, result);
     scheduleThumbnail(*this);
 }

@@ -4,6 +4,7 @@
 #include "collada/PanelFileReader.h"
 #include "collada/PanelSummary.h"
 #include "panels/ModuleTable.h"
+#include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
 #include "panels/forms/PanelCommands.h"
 #include "panels/forms/UnitPanels.h"
@@ -13,7 +14,9 @@
 #include "shell/KorvelMessages.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
-#include "view/ViewInput.h"
+
+#include <QAction>
+#include <QPointer>
 
 void TFormOv3::SolarpanelMnuClick(QObject* /*Sender*/)
 {
@@ -89,6 +92,11 @@ void connectPanelsCommands(TFormOv3& form)
     bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);
     bindCommand(form, form.Sortpanels1, &TFormOv3::Sortpanels1Click);
     bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
-    // The arrow keys belong to the tools dialog's fields while it is shown.
-    mx::view::navigationHooks().toolsDialogVisible = [] { return Form_M && Form_M->isVisible(); };
+    // Labels shown or removed by code tick "Show labels" as the user's choice does.
+    mx::panels::setLabelTickObserver(
+        [item = QPointer<QAction>(form.ShowpanelsNamesMnu)](bool shown)
+        {
+            if (item)
+                item->setChecked(shown);
+        });
 }

@@ -9,6 +9,7 @@
 #include "panels/forms/PanelsControls.h"
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
+#include "shell/ClickRouter.h"
 #include "shell/KorvelMessages.h"
 #include "shell/forms/Unit1.h"
 
@@ -190,7 +191,7 @@ void TForm_M::FormActivate(QObject* /*Sender*/)
     if (view.mode == mx::panels::ToolMode::Measuring || view.mode == mx::panels::ToolMode::Billboard)
     {
         ID->setFocus();
-        Ov3d_WriteFlag(OV3D_FLAG_MESH_LOCATION_MODE, 1);
+        mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 1);
     }
 }
 

@@ -11,7 +11,10 @@
 //
 // The handler gets the control as its sender (code that calls a handler itself passes
 // nullptr). A menu item runs it when triggered, a button when clicked, a menu each time it is
-// about to open, a timer on each tick. Binding a null control does nothing and returns false.
+// about to open, a timer on each tick; none runs while a long job runs (shell/LongJob.h).
+// Binding a null control does nothing and returns false. Each bound control is marked, so a test
+// of the assembled program can tell every menu item and tool button that runs a command
+// (isBoundToCommand).
 
 class QAbstractButton;
 class QAction;
@@ -26,3 +29,6 @@ bool bindCommand(TFormOv3& form, QAction* item, TFormOv3Handler handler);
 bool bindCommand(TFormOv3& form, QAbstractButton* button, TFormOv3Handler handler);
 bool bindCommand(TFormOv3& form, QMenu* menu, TFormOv3Handler handler);
 bool bindCommand(TFormOv3& form, QTimer* timer, TFormOv3Handler handler);
+
+// Whether bindCommand bound a handler to the control.
+bool isBoundToCommand(const QObject* control);

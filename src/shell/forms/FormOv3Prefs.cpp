@@ -6,6 +6,7 @@
 #include "engine/ov3dx.h"
 #include "platform/IniFile.h"
 #include "shell/Preferences.h"
+#include "shell/ShellEvents.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
@@ -130,8 +131,7 @@ void TFormOv3::CofigireforSolarPlanning1Click(QObject* /*Sender*/)
         Explore3Dmodels1,   Findunanalyzedmodels1, AddPRJ1,
         ShowPRJ1,           Cleantemporaryfiles1,  Realshapefile1};
     for (QAction* item : fileItems)
-        if (item)
-            item->setVisible(show);
+        mx::shell::setItemVisible(item, show);
 }
 
 void TFormOv3::Imperialunits1Click(QObject* /*Sender*/)
@@ -171,7 +171,7 @@ void TFormOv3::M4096Click(QObject* /*Sender*/)
 void TFormOv3::Files1Click(QObject* /*Sender*/)
 {
     mx::shell::FilesMenuInputs inputs;
-    inputs.obliqueCount = DezeOblique;
+    mx::shell::shellEvents().filesMenuOpening.notify(inputs);
     for (int i = 0; i < std::min(NL, kMaxLayers); ++i)
         if (Ov3d_GetLayerOutputFlag(layerName[i]))
             inputs.shownLayers.emplace_back(layerName[i]);
@@ -179,7 +179,7 @@ void TFormOv3::Files1Click(QObject* /*Sender*/)
     inputs.modelFileName = GlobalModelFileName;
 
     const mx::shell::FilesMenuState state = mx::shell::filesMenuState(inputs);
-    Withobliques1->setVisible(state.withObliquesVisible);
+    mx::shell::setItemVisible(Withobliques1, state.withObliquesVisible);
     Showroofplanes1->setChecked(state.showRoofPlanesChecked);
     ShowpanelsNamesMnu->setChecked(state.showLabelsChecked);
     SolarpanelMnu->menuAction()->setVisible(true);
@@ -187,5 +187,5 @@ void TFormOv3::Files1Click(QObject* /*Sender*/)
     ExportONC1->setVisible(state.exportGcpVisible);
     if (!state.todeleteVerticesFile.empty())
         TodeleteVerticesFile = state.todeleteVerticesFile;
-    Cleanthemodel1->setVisible(state.cleanModelVisible);
+    mx::shell::setItemVisible(Cleanthemodel1, state.cleanModelVisible);
 }

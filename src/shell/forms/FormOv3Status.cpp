@@ -66,7 +66,8 @@ void TFormOv3::Timer1Timer(QObject* /*Sender*/)
     ++elapsed;
     if (!fileLoaded)
     {
-        setWindowTitle(QString::fromStdString(mx::shell::waitingForModelCaption(elapsed)));
+        if (!mx::shell::modelWait().ended)
+            setWindowTitle(QString::fromStdString(mx::shell::waitingForModelCaption(elapsed)));
         return;
     }
     // Read anew on every tick: the sibling program writes the extent while this one runs.

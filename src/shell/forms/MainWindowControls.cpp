@@ -7,6 +7,7 @@
 // made, so users never see an empty menu.
 #include "shell/forms/Unit1.h"
 
+#include "shell/forms/ControlsAwaitingCommands.h"
 #include "shell/forms/MainWindowControls.h"
 
 #include <QAction>
@@ -131,6 +132,8 @@ void TFormOv3::createControls()
     createToolBar();
     createViewArea();
     createItemPopupMenu();
+    createShiftRightClickMenu();
+    mx::shell::hideControlsAwaitingCommands(*this);
 }
 
 // ==== File ====================================================================================
@@ -181,6 +184,7 @@ void TFormOv3::createFileMenu()
     CreateautoDAEhelper1 = addItem(Misc1, this, "CreateautoDAEhelper1", "Create auto DAE helper",
                                    "Imports fomGIS jpg and creates helpers");
     CreateManualMnu = addItem(Misc1, this, "CreateManualMnu", "Create Panelyze manual");
+    DownloadPVGISTcsv1 = addItem(Misc1, this, "DownloadPVGISTcsv1", "Download PVGIST csv");
     // The web map and the orthophoto of the site.
     ShowonGoggleMap1 = addItem(Misc1, this, "ShowonGoggleMap1", "Show on GoggleMap");
     DownloadOrthophoto1 = addItem(Misc1, this, "DownloadOrthophoto1", "Download Orthophoto");
@@ -326,6 +330,17 @@ void TFormOv3::createItemPopupMenu()
     Unselect1->setVisible(false);
 }
 
+// The pop-up menu of a Shift+right click in the view: marking vertices for deletion.
+void TFormOv3::createShiftRightClickMenu()
+{
+    ShiftRightClickPopupmenu = new QMenu(this);
+    ShiftRightClickPopupmenu->setObjectName("ShiftRightClickPopupmenu");
+    Createverticalline1 = addItem(ShiftRightClickPopupmenu, this, "Createverticalline1",
+                                  "Mark close vertices", "Mark all vertices clser then 2 m horizontally");
+    AboveprovidedH1 = addItem(ShiftRightClickPopupmenu, this, "AboveprovidedH1", "Mark above the clicked Z",
+                              "Mark all vertices in Radius 35 and above the provided H");
+}
+
 // The digitize button's drop-down: "Roofs" first and the default, then the other kinds.
 void TFormOv3::createDigitizeDropdown()
 {
@@ -444,6 +459,7 @@ void setControlVisible(QWidget* control, bool visible)
 {
     if (!control)
         return;
+    visible = visible && !awaitsItsCommand(control);
     if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
         for (QAction* action : bar->actions())
             if (bar->widgetForAction(action) == control)
@@ -452,6 +468,12 @@ void setControlVisible(QWidget* control, bool visible)
                 return;
             }
     control->setVisible(visible);
+}
+
+void setItemVisible(QAction* item, bool visible)
+{
+    if (item)
+        item->setVisible(visible && !awaitsItsCommand(item));
 }
 
 } // namespace mx::shell

@@ -12,6 +12,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
+#include "shell/forms/MainWindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +65,11 @@ void TFormOv3::Form_Setup()
         SSetTextOv3(i, "");
     // The measure list and the rubber band's reset belong to measuring, which joins here.
     mx::shell::shellEvents().formSetUp.notify(*this);
+    // A long job's progress shows in the status bar as well as in its own box.
+    mx::shell::shellEvents().jobProgress.join("main window",
+                                              [](const std::string& title, int percent) {
+                                                  SSetTextOv3(3, title + " " + std::to_string(percent) + "%");
+                                              });
     Start_DLL();
 }
 
@@ -173,7 +179,6 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
     StartClipboardMonitoring();
     GlobalPanel.Length = 0;
     TScam = mx::shell::droneCameraTable();
-    TSOPK.clear();
     originalHelpLabelStyle = LabelForHelp->styleSheet();
 
     std::string failedFolder;
@@ -212,7 +217,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
     {
         bool folderExists = false;
         SatamsList = mx::shell::customIconFiles(ROZ_Path + "CustomIcons/", folderExists);
-        SimanTactiModeBtn->setVisible(folderExists && !SatamsList.empty());
+        mx::shell::setControlVisible(SimanTactiModeBtn, folderExists && !SatamsList.empty());
     }
 
     // The model-open command shows the main window and opens the command-line model.

@@ -92,6 +92,7 @@ public:
     void CenterStringInverter1Click(QObject* Sender);
     void DefineCustomer1Click(QObject* Sender);
     void CreateManualMnuClick(QObject* Sender);
+    void DownloadPVGISTcsv1Click(QObject* Sender);
     void Listpanelinfoinmemory1Click(QObject* Sender);
     void ListPanelsFromDAE1Click(QObject* Sender);
 
@@ -139,6 +140,13 @@ public:
     QAction* Addmodels = nullptr;           // "Add model(s)", shown once a model is read
     QAction* Listmodelsimported1 = nullptr; // "List models imported"
     QAction* ExportModelMnu = nullptr;      // "Export the model"
+    // Marking vertices for deletion (src/models/forms/FormOv3VertexMarking.cpp): the pop-up menu
+    // of a Shift+right click in the view, at the point the click left in GlobalX1..Z1.
+    void Createverticalline1Click(QObject* Sender);
+    void AboveprovidedH1Click(QObject* Sender);
+    QMenu* ShiftRightClickPopupmenu = nullptr;
+    QAction* Createverticalline1 = nullptr; // "Mark close vertices"
+    QAction* AboveprovidedH1 = nullptr;     // "Mark above the clicked Z"
 
     // ---- Panel layout (src/panels/forms/FormOv3Panels.cpp) ---------------------------------------
     void SolarpanelMnuClick(QObject* Sender);
@@ -234,12 +242,18 @@ public:
     void Assignlinks1Click(QObject* Sender);
     QAction* Assignlinks1 = nullptr;
 
-    // ---- File > "Geocode model" (src/measure/forms/FormOv3Place.cpp) ------------------------------
+    // ---- Going to a place, the control-point template and the geocoding help
+    // (src/view/forms/FormOv3Place.cpp) ------------------------------------------------------------
+    void GotoLatLon1Click(QObject* Sender);
+    void Findmodelshift1Click(QObject* Sender);
+    void Markpoint1Click(QObject* Sender);
+    void FromPlanora1Click(QObject* Sender);
+    void ExportONC1Click(QObject* Sender);
     void Help1Click(QObject* Sender);
     QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
     QAction* Help1 = nullptr;           // "Help"
 
-    // ---- Web map and orthophoto (src/photos/forms/FormOv3Photos.cpp) ------------------------------
+    // ---- Web map and orthophoto (src/phototools/forms/FormOv3PhotoTools.cpp) ----------------------
     void ShowonGoggleMap1Click(QObject* Sender);
     void DownloadOrthophoto1Click(QObject* Sender);
     QAction* ShowonGoggleMap1 = nullptr;    // File > "Misc" > "Show on GoggleMap"
@@ -274,8 +288,11 @@ public:
     QToolButton* ZoomInBtn = nullptr;
     QToolButton* ZoomOutBtn = nullptr;
 
-    // ---- Roaming camera, observer and markers (src/view/forms/FormOv3ViewTools.cpp,
-    // src/measure/forms/FormOv3Observer.cpp) -------------------------------------------------------
+    // ---- Roaming camera, look-at, observer, fly-through and markers (src/view/forms/
+    // FormOv3ViewTools.cpp, FormOv3LookAt.cpp, FormOv3Observer.cpp, FormOv3FlyThrough.cpp) ---------
+    void LookAtBtnClick(QObject* Sender);
+    void FlytroughVieportClick(QObject* Sender);
+    void ShowFlytroughwaypints1Click(QObject* Sender);
     void Viewport1Click(QObject* Sender);
     void FOVSpinButtonDownClick(QObject* Sender);
     void FOVSpinButtonUpClick(QObject* Sender);
@@ -372,10 +389,11 @@ public:
     QAction* N5points1 = nullptr;
     QAction* CenterStringInverter1 = nullptr;
     QAction* DefineCustomer1 = nullptr;
-    // File > "Misc" items of the panel lists and the user manual.
+    // File > "Misc" items of the panel lists, the user manual and the site's climate file.
     QAction* Listpanelinfoinmemory1 = nullptr;
     QAction* ListPanelsFromDAE1 = nullptr;
     QAction* CreateManualMnu = nullptr;
+    QAction* DownloadPVGISTcsv1 = nullptr; // File > "Misc" > "Download PVGIST csv"
     QMenu* SaveRestorepanelsonly1 = nullptr;
     QAction* Save3 = nullptr;
     QAction* Restore1 = nullptr;
@@ -425,6 +443,7 @@ private:
     void createToolBar();
     void createViewArea();
     void createItemPopupMenu();
+    void createShiftRightClickMenu();
     void applyStartupPreferences();
 };
 

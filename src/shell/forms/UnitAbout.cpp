@@ -1,16 +1,15 @@
 #include "shell/forms/UnitAbout.h"
 
+#include "platform/Process.h"
 #include "shell/About.h"
 #include "shell/ShellState.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -31,7 +30,7 @@ LinkField::LinkField(QWidget* parent) : QLabel(parent)
                 QString target = link;
                 if (target.startsWith("mailto:"))
                     target = "mailto:" + target.mid(7).trimmed();
-                QDesktopServices::openUrl(QUrl(target));
+                mx::platform::openDocument(target.toStdString());
             });
 }
 

@@ -6,16 +6,17 @@
 #include "collada/PanelSummary.h"
 #include "panels/PanelListing.h"
 #include "panels/forms/UnitSHPL.h"
+#include "platform/Process.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/forms/Unit1.h"
+#include "shell/StatusTexts.h"
+#include "solar/ClimateDownload.h"
 #include "solar/ReportRun.h"
 #include "solar/SolarState.h"
 #include "solar/UserManual.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -24,7 +25,7 @@ namespace
 
 void openDocument(const std::string& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    mx::platform::openDocument(path);
 }
 
 void runVariant(bool onlyCenter, int optimizerType)
@@ -77,6 +78,14 @@ void TFormOv3::CreateManualMnuClick(QObject* /*Sender*/)
         openDocument(manual);
 }
 
+void TFormOv3::DownloadPVGISTcsv1Click(QObject* /*Sender*/)
+{
+    // Any failure was shown by the download itself.
+    const std::string climate = DownloadPVGISTdata();
+    if (!climate.empty())
+        SSetTextOv3W("Hourly climate file: " + climate);
+}
+
 void TFormOv3::Listpanelinfoinmemory1Click(QObject* /*Sender*/)
 {
     const std::string list = ListPanelsInfoFromMemory();
@@ -104,6 +113,7 @@ void connectSolarCommands(TFormOv3& form)
     bindCommand(form, form.CenterStringInverter1, &TFormOv3::CenterStringInverter1Click);
     bindCommand(form, form.DefineCustomer1, &TFormOv3::DefineCustomer1Click);
     bindCommand(form, form.CreateManualMnu, &TFormOv3::CreateManualMnuClick);
+    bindCommand(form, form.DownloadPVGISTcsv1, &TFormOv3::DownloadPVGISTcsv1Click);
     bindCommand(form, form.Listpanelinfoinmemory1, &TFormOv3::Listpanelinfoinmemory1Click);
     bindCommand(form, form.ListPanelsFromDAE1, &TFormOv3::ListPanelsFromDAE1Click);
 }

@@ -5,12 +5,16 @@
 #include "collada/PanelColladaFile.h"
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
+#include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
+#include "platform/Process.h"
+#include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/ModelState.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/StatusTexts.h"
@@ -19,9 +23,7 @@
 #include "solar/HtmlReport.h"
 #include "solar/SolarState.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
+#include <QAction>
 
 #include <filesystem>
 
@@ -38,9 +40,9 @@ std::string summaryCsvPathOfRun()
     return folders.reports + std::filesystem::path(GlobalModelFileName).stem().string() + "_Report.csv";
 }
 
-} // namespace
-
-std::string GenerateMultipleComprehensiveReportCSV()
+// The run's request from the current model, the sorted panel store and the settings; the
+// workers will cast through a snapshot of the scene as it is now.
+mx::solar::ReportRunRequest requestOfCurrentModel()
 {
     mx::solar::ReportRunRequest q;
     SortPanels();
@@ -58,7 +60,7 @@ std::string GenerateMultipleComprehensiveReportCSV()
         q.setup.shift[a] = OC(a);
     q.setup.sunPathFolder = KORVEL_T;
     q.setup.shadingFolder = SHADINGFOLDER;
-    q.setup.rays = mx::solar::engineRayCaster();
+    q.setup.rays = mx::solar::engineSnapshotRayCaster();
     q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile), mx::solar::sceneFingerprint()};
     q.setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
     q.savePicture = [](const std::string& path)
@@ -67,17 +69,60 @@ std::string GenerateMultipleComprehensiveReportCSV()
         return view && Ov3d_Save_Thumbnail_Image(path.c_str(), view->width(), view->height()) != 0;
     };
     q.savePanel = [](const PANEL& panel) { return SaveThePanel(panel); };
-    q.context = mx::solar::currentReportContext();
+    q.context = mx::solar::currentReportContext(false);
+    q.addressService = mx::solar::addressServiceFromSettings(KORVELINI);
     q.log = SunGlobalLogfile;
-    q.progress = [](int percent)
+    return q;
+}
+
+} // namespace
+
+std::string GenerateMultipleComprehensiveReportCSV()
+{
+    const mx::solar::ReportRunRequest q = requestOfCurrentModel();
+    if (!q.setup.rays.threadSafe)
     {
-        SSetTextOv3W("Processing panels " + std::to_string(percent) + "%");
-        QCoreApplication::processEvents();
-        return true;
-    };
+        MyMessageBox("The scene could not be prepared for the analysis (the 3D engine gives no snapshot).",
+                     "Detailed report", 0);
+        return {};
+    }
     SSetTextOv3W("Starting multiple panel comprehensive analysis...");
-    const mx::solar::ReportRunOutcome outcome = mx::solar::runReport(q);
-    g_combinedResults = outcome.results;
+    const std::string model = GlobalModelFileName;
+    const int count = static_cast<int>(q.panels.size());
+    mx::solar::ReportAnalysis analysis;
+    mx::solar::ReportRunOutcome outcome;
+    const auto end = mx::shell::runLongJob(
+        {.title = "Detailed report"},
+        [&](mx::shell::JobControl& job)
+        {
+            analysis = mx::solar::analyseReport(
+                q,
+                [&job, count](int percent)
+                {
+                    job.status(mx::platform::format("Processing panels: %d of %d done", percent * count / 100,
+                                                    count));
+                    return job.progress(percent);
+                });
+            return !analysis.cancelled;
+        },
+        [&]
+        {
+            // The results belong to the model the run started on; no other comes in while the
+            // job runs, and this holds should one ever try.
+            if (GlobalModelFileName != model)
+            {
+                outcome.message =
+                    "Another model was opened while the report ran; its results were not saved.";
+                return;
+            }
+            outcome = mx::solar::finishReport(q, std::move(analysis));
+            g_combinedResults = outcome.results;
+        });
+    if (end == mx::shell::JobEnd::Cancelled)
+    {
+        SSetTextOv3W("Detailed report cancelled");
+        return {};
+    }
     if (outcome.reportPath.empty() && !outcome.message.empty())
         MyMessageBox(outcome.message, "Detailed report", 0);
     return outcome.reportPath;
@@ -85,6 +130,10 @@ std::string GenerateMultipleComprehensiveReportCSV()
 
 void DoReport()
 {
+    // The roof planes are drawn polygons, not roofs: they must not shade the panels under them.
+    ShowHideroofplanes(0);
+    if (FormOv3 && FormOv3->Showroofplanes1)
+        FormOv3->Showroofplanes1->setChecked(false);
     std::string answer = std::to_string(ENERGYLOSSPERCENT);
     std::optional<int> loss;
     // The loss is asked again until it is a whole percentage below 100.
@@ -108,28 +157,34 @@ void DoReport()
             "Detailed report", 0);
         return;
     }
-    GlobalhourlyPVGISfile = DownloadPVGISTdata();
-    if (GlobalhourlyPVGISfile.empty())
+    const mx::solar::ClimateOutcome climate =
+        mx::solar::obtainClimateFileAsJob(mx::solar::currentClimateRequest());
+    GlobalhourlyPVGISfile = climate.path;
+    if (climate.path.empty())
     {
-        ShowMessage("Could not download PVGIST data");
+        if (!climate.cancelled)
+            ShowMessage(climate.message.empty() ? std::string("Could not download PVGIST data")
+                                                : climate.message);
         return;
     }
     SSetTextOv3W("Start comprehensive panels analysys");
+    // The labels show the construction groups the report's panel ids carry.
+    AddNamesToPanels(1);
     GlobalAnalyzingLevel = 2;
     const std::string html = GenerateMultipleComprehensiveReportCSV();
     if (!html.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(html)));
+        mx::platform::openDocument(html);
 }
 
 bool DefineCustomer()
 {
-    // Keys typed into the dialog must not reach the 3D view.
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 1);
-    STOPKEYACTIVITY = true;
     std::string answer = Customer;
-    const bool confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
-    STOPKEYACTIVITY = false;
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    bool confirmed = false;
+    {
+        // Keys typed into the dialog must not reach the 3D view.
+        const mx::shell::InputBlockedWhileDialog blocked(true);
+        confirmed = MyInputQuery("Customer definition", "Please define the customer", answer);
+    }
     if (!confirmed)
         return false;
     Customer = answer;

@@ -15,6 +15,7 @@
 #include "view/OrbitCamera.h"
 #include "view/Roaming.h"
 #include "view/ViewInput.h"
+#include "view/ViewUi.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -100,8 +101,8 @@ bool mouseMove(TFormOv3& form, const QMouseEvent& move)
     // While digitizing is armed a drag only tracks the angles: the clicks need a still view.
     if (turned.changed && !DigiArmed)
     {
-        const auto& objectsWindow = mx::view::navigationHooks().objectsWindowVisible;
-        if (!(objectsWindow && objectsWindow()))
+        const mx::view::ViewUi* ui = mx::view::viewUi();
+        if (!(ui && ui->signPaletteVisible()))
             Ov3d_RotateCamera(0, CAMERAXANGLE, CAMERAYANGLE, CAMERAZANGLE);
         form.GetCameraAnglesClick(nullptr);
         DisplayAzimuth();
@@ -171,8 +172,8 @@ bool navigationEvent(TFormOv3& form, QObject* watched, QEvent* event)
 
 void navigationKey(TFormOv3& form, int virtualKey, bool shift)
 {
-    const auto& toolsDialog = mx::view::navigationHooks().toolsDialogVisible;
-    switch (mx::view::keyGate(virtualKey, STOPKEYACTIVITY, keep_goingAVI, toolsDialog && toolsDialog()))
+    const mx::view::ViewUi* ui = mx::view::viewUi();
+    switch (mx::view::keyGate(virtualKey, STOPKEYACTIVITY, keep_goingAVI, ui && ui->toolsDialogVisible()))
     {
     case mx::view::KeyGate::Ignore:
         return;

@@ -18,7 +18,10 @@
 #include "view/Billboards.h"
 #include "view/OrbitCamera.h"
 #include "view/SphereMarkers.h"
+#include "view/ViewClicks.h"
 #include "view/Viewports.h"
+#include "view/forms/FormOv3LookAt.h"
+#include "view/forms/FormOv3Place.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -37,7 +40,7 @@ void leaveLookAtMode(TFormOv3& form)
         Ov3d_Roaming_Camera_Get_Name(0, defaultCameraName);
     mx::core::copyToField(activeCameraName, defaultCameraName, mx::core::FieldFit::Cut);
     Ov3d_Switch_OGL_Camera(activeCameraName);
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_INPUT_BLOCKED, 0);
 }
 
 // Releases a pick button that is down and ends its tool, which switches the engine's pick
@@ -151,7 +154,7 @@ void TFormOv3::Restoreshifted1Click(QObject* /*Sender*/)
     }
     const std::string shifted = KORVEL_T + "S.vpt";
     std::string error;
-    if (!mx::view::writeShiftedViewport(file, shifted, shift->first, shift->second, error))
+    if (!mx::view::writeShiftedViewport(file, shifted, shift->first, shift->second, 0, error))
     {
         ShowMessage(error);
         return;
@@ -189,7 +192,7 @@ void TFormOv3::FullViewBtnClick(QObject* /*Sender*/)
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     Ov3d_WriteFlag(OV3D_FLAG_LOOK_AT_289, 1);
-    Ov3d_WriteFlag(OV3D_FLAG_INPUT_BLOCKED, 0);
+    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_INPUT_BLOCKED, 0);
 }
 
 void TFormOv3::ListSpheresandCranes1Click(QObject* /*Sender*/)
@@ -217,8 +220,17 @@ void connectViewCommands(TFormOv3& form)
     bindCommand(form, form.FullViewBtn, &TFormOv3::FullViewBtnClick);
     bindCommand(form, form.ZoomInBtn, &TFormOv3::ZoomInBtnClick);
     bindCommand(form, form.ZoomOutBtn, &TFormOv3::ZoomOutBtnClick);
-    // ---- Roaming camera and markers ----
+    // ---- Roaming camera, look-at, places and markers ----
     watchViewPanelSize(form);
+    connectLookAt(form);
+    connectPlaceCommands(form);
+    // ---- Clicks in the view: the pick, the read-out and the exchange point ----
+    mx::view::registerViewClickSteps(
+        [&form]
+        {
+            form.raise();
+            form.activateWindow();
+        });
     bindCommand(form, form.Viewport1, &TFormOv3::Viewport1Click);
     bindCommand(form, form.Showcamerascenter1, &TFormOv3::Showcamerascenter1Click);
     bindCommand(form, form.Importspheresandcranes, &TFormOv3::ImportspheresandcranesClick);
@@ -230,11 +242,4 @@ void connectViewCommands(TFormOv3& form)
         bindCommand(form, form.FOVSpinButton->findChild<QToolButton*>("FOVSpinButtonUp"),
                     &TFormOv3::FOVSpinButtonUpClick);
     }
-    // The marker count in the main window's caption whenever a marker is recorded.
-    mx::view::signPalette().showMarkerCount = [](int count)
-    {
-        if (FormOv3)
-            FormOv3->setWindowTitle(QString::fromStdString(
-                mx::view::markerCountCaption(FormOv3->windowTitle().toStdString(), count)));
-    };
 }

@@ -25,14 +25,9 @@ void Markez(double X, double Y, double Z)
     const std::string m = KORVEL_T + "M.vpt", mm = KORVEL_T + "MM.vpt";
     if (!SaveViewport(m))
         return;
+    // The moved view point is written with two decimals, the other lines as saved.
     std::string error;
-    const auto view = mx::view::readViewportFile(m, error);
-    if (!view)
-        return;
-    mx::view::Viewport moved = *view;
-    for (int i = 0; i < 3; ++i)
-        moved.viewPoint[i] += d[i];
-    if (!mx::view::writeViewportFile(mm, moved, error))
+    if (!mx::view::writeShiftedViewport(m, mm, d[0], d[1], d[2], error))
         return;
     RestoreViewport(mm);
 }

@@ -1,0 +1,173 @@
+#include "gis/detail/GisFileOpen.h"
+
+#include <cpl_error.h>
+#include <gdal_priv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace mx::gis::detail
+{
+
+namespace
+{
+
+struct DriverInfo
+{
+    GisDriver driver;
+    const char* gdalName;
+    const char* userName;
+    bool raster;
+};
+
+constexpr DriverInfo kDrivers[] = {
+    {GisDriver::Shapefile, "ESRI Shapefile", "shapefile", false},
+    {GisDriver::Dxf, "DXF", "DXF file", false},
+    {GisDriver::Kml, "KML", "KML file", false},
+    {GisDriver::GeoTiff, "GTiff", "GeoTIFF picture", true},
+    {GisDriver::Jpeg2000, "JP2OpenJPEG", "JPEG 2000 picture", true},
+};
+
+const DriverInfo& infoOf(GisDriver driver)
+{
+    for (const auto& info : kDrivers)
+        if (info.driver == driver)
+            return info;
+    return kDrivers[0];
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// GDAL reads names beginning with "/vsi" through its virtual file systems (web addresses among
+// them) and takes some address forms as network sources of their own.
+bool namesVirtualOrNetworkSource(const std::string& path)
+{
+    const std::string name = lower(path);
+    return name.rfind("/vsi", 0) == 0 || name.find("://") != std::string::npos;
+}
+
+// A file that begins like a text of references (XML of a virtual data set) or names an address.
+bool looksLikeReferences(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    size_t start = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (start < head.size() && std::isspace(static_cast<unsigned char>(head[start])))
+        ++start;
+    return (start < head.size() && head[start] == '<') || namesVirtualOrNetworkSource(head);
+}
+
+std::string formatNames(std::initializer_list<GisDriver> drivers)
+{
+    std::string names;
+    for (GisDriver driver : drivers)
+        names += (names.empty() ? "" : " or ") + std::string(infoOf(driver).userName);
+    return names;
+}
+
+} // namespace
+
+void registerGisDrivers()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { GDALAllRegister(); });
+}
+
+std::optional<GisDriver> driverForExtension(const std::string& path)
+{
+    const std::string ext = lower(fs::path(path).extension().string());
+    if (ext == ".shp")
+        return GisDriver::Shapefile;
+    if (ext == ".dxf")
+        return GisDriver::Dxf;
+    if (ext == ".kml")
+        return GisDriver::Kml;
+    if (ext == ".tif" || ext == ".tiff")
+        return GisDriver::GeoTiff;
+    if (ext == ".jp2")
+        return GisDriver::Jpeg2000;
+    return std::nullopt;
+}
+
+std::optional<GisDriver> vectorDriverFor(const std::string& path, std::string& error)
+{
+    const auto driver = driverForExtension(path);
+    if (driver && !infoOf(*driver).raster)
+        return driver;
+    error = path + "\nis no vector file this program reads (shapefile, DXF or KML).";
+    return std::nullopt;
+}
+
+GDALDataset* openGisFile(const std::string& path, std::initializer_list<GisDriver> drivers,
+                         std::string& error)
+{
+    const std::string wanted = formatNames(drivers);
+    if (path.empty() || drivers.size() == 0)
+    {
+        error = "No file to open";
+        return nullptr;
+    }
+    if (namesVirtualOrNetworkSource(path))
+    {
+        error = path +
+                "\nwas not opened: it names a web address or a virtual file system, and only local files "
+                "are read.";
+        return nullptr;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status))
+    {
+        error = path + "\nwas not found.";
+        return nullptr;
+    }
+    if (!fs::is_regular_file(status))
+    {
+        error = path + "\nwas not opened: it is not a plain file.";
+        return nullptr;
+    }
+
+    registerGisDrivers();
+    unsigned flags = GDAL_OF_READONLY;
+    std::vector<const char*> allowed;
+    for (GisDriver driver : drivers)
+    {
+        const DriverInfo& info = infoOf(driver);
+        allowed.push_back(info.gdalName);
+        flags |= info.raster ? GDAL_OF_RASTER : GDAL_OF_VECTOR;
+    }
+    allowed.push_back(nullptr);
+
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+    GDALDatasetH data = GDALOpenEx(path.c_str(), flags, allowed.data(), nullptr, nullptr);
+    const std::string message = CPLGetLastErrorMsg();
+    CPLPopErrorHandler();
+    if (data)
+        return GDALDataset::FromHandle(data);
+
+    if (looksLikeReferences(path))
+        error =
+            path + "\nwas not opened: it is no " + wanted +
+            " but a text naming other files or web addresses (a virtual data set), which is never followed. "
+            "Replace it with a real " +
+            wanted + ".";
+    else
+        error = path + "\nwas not opened: it is no readable " + wanted +
+                (message.empty() ? std::string(".") : " (" + message + ").");
+    return nullptr;
+}
+
+} // namespace mx::gis::detail

@@ -1,0 +1,12 @@
+#include "measure/MeasureEvents.h"
+
+namespace mx::measure
+{
+
+MeasureEvents& measureEvents()
+{
+    static MeasureEvents events;
+    return events;
+}
+
+} // namespace mx::measure

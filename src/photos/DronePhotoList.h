@@ -1,0 +1,50 @@
+#pragma once
+// The drone photo list "OPK.TXT" beside a model's photos (image, position and angles per
+// photo) and its conversion into the model's ".OPK" and ".CSV" files, each photo turned by the
+// first orientation its EXIF record tells.
+
+#include "platform/FileLookup.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mx::photos
+{
+
+// The photo of an image name of "OPK.TXT" in photoFolder: name + ".jpg", or the name with its
+// extension changed to ".jpg", letter case ignored; empty when there is none.
+std::string dronePhotoFile(const std::string& photoFolder, const std::string& image);
+// The same through an index of the photo folder listed once, for a whole list of names.
+std::string dronePhotoFile(const mx::platform::FolderIndex& photos, const std::string& image);
+
+// How far the photos are turned clockwise [deg] for an EXIF orientation: 6 gives 90, 3 gives
+// 180, 8 gives 270, anything else 0.
+int rotationFromOrientation(int orientation);
+
+// The EXIF orientation of a photo; negative when it cannot be told (the next photo is asked).
+using OrientationReader = std::function<int(const std::string& photoPath)>;
+
+struct DroneListConversion
+{
+    bool hasLines = false;             // "OPK.TXT" had at least one line
+    std::vector<std::string> opkLines; // one ".OPK" line per drone photo, in list order
+    std::vector<std::string> csvLines; // the ".CSV" table, header first
+    int rotation_deg = 0;              // from the first photo whose orientation is known
+    std::string orientationPhoto;      // that photo; empty when no photo told its orientation
+    int flatLines = 0;                 // lines left out: the camera axis has no horizontal distance
+    std::vector<std::string> problems; // one text per line left out because it could not be read
+};
+
+// Converts the lines of "OPK.TXT" (two header lines, then image, X, Y, Z, omega, phi, kappa
+// [deg] separated by blanks or tabs). Every readable line whose axis point has a horizontal
+// distance is written with the rotation of the first existing photo (in list order) whose
+// orientation is known, whether or not the photos of earlier lines exist. The photo folder is
+// listed once, however long the list.
+DroneListConversion convertDroneList(const std::vector<std::string>& lines, const std::string& photoFolder,
+                                     const OrientationReader& orientationOf);
+
+// The header line of the ".CSV" table.
+constexpr const char* kDroneCsvHeader = "Image,X1,Y1,Z1,X2,Y2,Z2,Azimuth,Pitch,fpc,DX,DY,DZ,DIST,Rotation";
+
+} // namespace mx::photos

@@ -1,0 +1,361 @@
+#include "shell/LongJob.h"
+
+#include "shell/ShellEvents.h"
+#include "shell/StatusTexts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+namespace mx::shell
+{
+
+bool JobControl::progress(int percent)
+{
+    m_percent = std::clamp(percent, 0, 100);
+    ++m_revision;
+    return !m_cancel.load();
+}
+
+void JobControl::status(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_status = text;
+    }
+    ++m_revision;
+}
+
+std::string JobControl::statusText() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_status;
+}
+
+namespace
+{
+
+// The job the window's thread is running; only that thread touches it.
+struct ActiveJob
+{
+    std::string title;
+    JobControl* control = nullptr;
+};
+ActiveJob* g_active = nullptr;
+
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return qobject_cast<const QApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+template <class Work> bool runGuarded(const Work& work)
+{
+    try
+    {
+        return work();
+    }
+    catch (...)
+    {
+        return false; // no exception crosses the thread or the library
+    }
+}
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type)
+    {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when object is widget or lies inside it.
+bool inside(const QObject* object, const QWidget* widget)
+{
+    for (; object && widget; object = object->parent())
+        if (object == widget)
+            return true;
+    return false;
+}
+
+// Holds back the user's mouse and key input to every window but the progress box and a dialog
+// the job itself opened; Esc anywhere cancels the job.
+class InputHold : public QObject
+{
+public:
+    InputHold(JobControl& control, const QWidget& box, bool cancellable)
+        : m_control(control), m_box(box), m_cancellable(cancellable)
+    {
+        qApp->installEventFilter(this); // the last filter installed sees events first
+    }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isUserInput(event->type()))
+            return false;
+        if (inside(watched, &m_box) || inside(watched, QApplication::activeModalWidget()))
+            return false;
+        if (event->type() == QEvent::KeyPress && m_cancellable &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_control.cancel();
+        return true;
+    }
+
+private:
+    JobControl& m_control;
+    const QWidget& m_box;
+    bool m_cancellable;
+};
+
+// The progress box: the job's title, its latest status line, a bar and Cancel.
+class ProgressBox : public QDialog
+{
+public:
+    ProgressBox(const JobOptions& options, JobControl& control) : QDialog(QApplication::activeWindow())
+    {
+        setWindowTitle(QString::fromStdString(options.title));
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        m_status = new QLabel(QString::fromStdString(options.title), this);
+        m_status->setMinimumWidth(360);
+        m_bar = new QProgressBar(this);
+        m_bar->setRange(0, 100);
+        layout->addWidget(m_status);
+        layout->addWidget(m_bar);
+        if (options.cancel)
+        {
+            auto* cancel = new QPushButton("Cancel", this);
+            layout->addWidget(cancel, 0, Qt::AlignRight);
+            QObject::connect(cancel, &QPushButton::clicked, this,
+                             [&control, cancel]
+                             {
+                                 control.cancel();
+                                 cancel->setEnabled(false);
+                             });
+        }
+    }
+    void showReport(int percent, const std::string& status)
+    {
+        m_bar->setValue(percent);
+        if (!status.empty())
+            m_status->setText(QString::fromStdString(status));
+    }
+    // Closing the box (its title bar, Esc on it) asks the job to stop; the box stays until the
+    // job has stopped.
+    void reject() override
+    {
+        if (m_onClose)
+            m_onClose();
+    }
+    std::function<void()> m_onClose;
+
+private:
+    QLabel* m_status = nullptr;
+    QProgressBar* m_bar = nullptr;
+};
+
+// Everything the window's thread does while a job runs: the active-job record, the held input,
+// the box that appears after a moment, and the reports passed on to the box, the status strip
+// and the observers.
+class JobSession
+{
+public:
+    JobSession(const JobOptions& options, JobControl& control)
+        : m_options(options), m_control(control), m_box(options, control),
+          m_hold(control, m_box, options.cancel)
+    {
+        m_record.title = options.title;
+        m_record.control = &control;
+        g_active = &m_record;
+        if (options.cancel)
+            m_box.m_onClose = [&control] { control.cancel(); };
+        m_clock.start();
+    }
+    ~JobSession()
+    {
+        m_box.hide();
+        g_active = nullptr;
+    }
+
+    // Runs the event loop until done() holds; tick runs on every turn of the poll timer.
+    void runUntil(const std::function<bool()>& done, int poll_ms, const std::function<void()>& tick = {})
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop,
+                         [&]
+                         {
+                             if (tick)
+                                 tick();
+                             const bool finished = done();
+                             report(!finished);
+                             if (finished)
+                                 loop.quit();
+                         });
+        poll.start(poll_ms);
+        if (!done())
+            loop.exec();
+        poll.stop();
+        report(false);
+    }
+
+    void hideBox() { m_box.hide(); }
+
+private:
+    // Passes the job's news on; showBox lets the box appear once the job has lasted a moment.
+    void report(bool showBox)
+    {
+        if (showBox && !m_box.isVisible() && m_clock.elapsed() >= m_options.showAfter_ms)
+            m_box.show();
+        const unsigned revision = m_control.revision();
+        // An observer may open a dialog, whose event loop turns the poll again.
+        if (revision == m_seen || m_reporting)
+            return;
+        m_reporting = true;
+        m_seen = revision;
+        const std::string status = m_control.statusText();
+        const int percent = m_control.percent();
+        m_box.showReport(percent, status);
+        if (status != m_shownStatus)
+        {
+            m_shownStatus = status;
+            SSetTextOv3W(status);
+        }
+        shellEvents().jobProgress.notify(m_options.title, percent);
+        m_reporting = false;
+    }
+
+    const JobOptions& m_options;
+    JobControl& m_control;
+    ActiveJob m_record;
+    ProgressBox m_box;
+    InputHold m_hold;
+    QElapsedTimer m_clock;
+    unsigned m_seen = 0;
+    bool m_reporting = false;
+    std::string m_shownStatus;
+};
+
+// Polls often enough for a smooth bar and a prompt end, rarely enough to cost nothing.
+constexpr int kPoll_ms = 30;
+
+} // namespace
+
+JobEnd runLongJob(const JobOptions& options, const std::function<bool(JobControl& job)>& work,
+                  const std::function<void()>& apply)
+{
+    if (!onWindowThread() || g_active)
+    {
+        // Already off the window, or part of a running job: no second box, no second worker.
+        JobControl control;
+        const bool ok = runGuarded([&] { return work(control); });
+        if (!ok)
+            return JobEnd::Failed;
+        if (apply)
+            apply();
+        return JobEnd::Done;
+    }
+    JobControl control;
+    JobSession session(options, control);
+    std::atomic<bool> finished{false};
+    bool ok = false;
+    std::thread worker(
+        [&]
+        {
+            ok = runGuarded([&] { return work(control); });
+            finished = true;
+        });
+    session.runUntil([&] { return finished.load(); }, kPoll_ms);
+    worker.join();
+    if (control.cancelled())
+        return JobEnd::Cancelled;
+    if (!ok)
+        return JobEnd::Failed;
+    // The results go in while commands are still refused, so nothing slips in between.
+    session.hideBox();
+    if (apply)
+        runGuarded(
+            [&]
+            {
+                apply();
+                return true;
+            });
+    return JobEnd::Done;
+}
+
+JobEnd runWindowSteps(const JobOptions& options, int count,
+                      const std::function<bool(int index, JobControl& job)>& step)
+{
+    if (!onWindowThread() || g_active)
+    {
+        JobControl control;
+        for (int index = 0; index < count; ++index)
+            if (!runGuarded([&] { return step(index, control); }))
+                return JobEnd::Failed;
+        return JobEnd::Done;
+    }
+    JobControl control;
+    JobSession session(options, control);
+    int next = 0;
+    bool failed = false;
+    // One step per turn of the loop: between two steps the window repaints and Esc or Cancel
+    // are seen.
+    session.runUntil([&] { return failed || next >= count || control.cancelled(); }, 0,
+                     [&]
+                     {
+                         if (failed || next >= count || control.cancelled())
+                             return;
+                         failed = !runGuarded([&] { return step(next, control); });
+                         ++next;
+                     });
+    if (control.cancelled())
+        return JobEnd::Cancelled;
+    return failed ? JobEnd::Failed : JobEnd::Done;
+}
+
+bool longJobRunning()
+{
+    return g_active != nullptr;
+}
+
+std::string runningJobTitle()
+{
+    return g_active ? g_active->title : std::string();
+}
+
+void cancelLongJob()
+{
+    if (g_active && g_active->control)
+        g_active->control->cancel();
+}
+
+} // namespace mx::shell

@@ -1,0 +1,12 @@
+#include "view/ViewEvents.h"
+
+namespace mx::view
+{
+
+ViewEvents& viewEvents()
+{
+    static ViewEvents events;
+    return events;
+}
+
+} // namespace mx::view

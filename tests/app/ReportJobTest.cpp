@@ -1,0 +1,280 @@
+// The detailed report as users run it on the sample house: panels laid by digitizing a roof, the
+// report item of the menu, the run as a long job. Another model asked for while it runs never
+// comes in and nothing of the run reaches its folder; the run hides the roof planes before its
+// rays and labels the panels by their construction groups, which its panel ids carry.
+#include "core/FixedText.h"
+#include "core/PanelStore.h"
+#include "engine/Engine.h"
+#include "engine/ov3dx.h"
+#include "engine/scene/Scene.h"
+#include "panels/forms/UnitPanels.h"
+#include "platform/IniFile.h"
+#include "platform/Process.h"
+#include "platform/TextUtil.h"
+#include "shell/Geodesy.h"
+#include "shell/ModelState.h"
+#include "shell/ShellEvents.h"
+#include "shell/ShellState.h"
+#include "shell/forms/Unit1.h"
+#include "solar/SolarState.h"
+
+#include "support/Fixtures.h"
+#include "support/LocalHttpServer.h"
+#include "support/MainFormSession.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ViewInput.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QOpenGLWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The sample house's offset file puts file coordinates at easting 700000, northing 3550000.
+constexpr double kEast = 700000.0, kNorth = 3550000.0;
+
+TGIS_Point3D roofPoint(double x, double y)
+{
+    return {kEast + x, kNorth + y, GetZFromXY(kEast + x, kNorth + y), 0};
+}
+
+// The pixel of the engine's window whose model point lies nearest to p in plan; (-1, -1) when none
+// within 0.3 m shows the model there.
+QPoint pixelNearest(QWidget* gl, const TGIS_Point3D& p)
+{
+    QPoint best(-1, -1);
+    double bestDistance = 0.3;
+    for (int y = 31; y < gl->height(); y += 2)
+        for (int x = 0; x < gl->width(); x += 2)
+        {
+            int hit = 0;
+            char layer[256], item[256];
+            float rgb[3];
+            double local[3];
+            if (!Ov3d_Get_Mesh_Location_At_Point(x, y - 30, &hit, local, layer, item, rgb))
+                continue;
+            const double d = std::hypot(local[0] + OC(0) - p.X, local[1] + OC(1) - p.Y);
+            if (d < bestDistance)
+            {
+                bestDistance = d;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
+}
+
+// Every hour of a leap year: beam 200, diffuse 100, 25 deg C.
+std::string climateText()
+{
+    std::string text = "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
+                       "AvgReflectedIrradiance,AvgTemperature,AvgWindSpeed\r\n";
+    const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= days[m - 1]; ++d)
+            for (int h = 0; h < 24; ++h)
+                text += mx::platform::format("%02d-%02d,%02d:00,200.00,100.00,0.00,25.0,2.0\r\n", m, d, h);
+    return text;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file())
+            found.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class ReportJob : public ::testing::Test
+{
+protected:
+    ReportJob() : session(options()) {}
+    ~ReportJob() override
+    {
+        mx::shell::shellEvents().jobProgress.leave("test");
+        mx::platform::setDocumentOpener({});
+        Ov3d_Clear();
+    }
+
+    static test::MainFormOptions options()
+    {
+        test::MainFormOptions o;
+        o.beforeStart = [](const std::string& home)
+        {
+            fs::create_directories(home + "Korvel_");
+            std::ofstream(home + "Korvel_/Panels.csv")
+                << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
+                   "Alpha-590,2465,1134,35,34.6,590,21,444,-0.3,45,80,0.4\n";
+            // No service is reachable: the site's climate file lies beside the model, and the
+            // address lookup fails at once.
+            std::string nowhere;
+            {
+                test::LocalHttpServer gone;
+                nowhere = gone.baseUrl();
+            }
+            std::ofstream(home + "Korvel_/Korvel.ini")
+                << "[Services]\nAddress lookup=" << nowhere << "\nPVGIS=" << nowhere
+                << "\nNASA POWER=" << nowhere << "\n";
+            GlobalARGVforDebug = test::copySampleHouse(home + "site/");
+            std::ofstream(home + "site/PVGIST_H.csv", std::ios::binary) << climateText();
+        };
+        o.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
+        return o;
+    }
+    TFormOv3& form() { return session.form(); }
+
+    // Digitizes a three-point roof on the house's south roof, which lays rows of panels.
+    void layPanels()
+    {
+        ASSERT_GT(dllOpen, 0);
+        Q_EMIT form().SolarpanelMnu->aboutToShow(); // the module table, as opening the menu reads it
+        form().Roofs1->trigger();
+        test::expectFormActions("FormPanels", [](QWidget& w) { static_cast<TFormPanels&>(w).OK->click(); });
+        Ov3d_RotateCamera(0, 90, 0, 0);
+        Ov3d_RenderOpenGLScene();
+        auto* gl = form().ViewPanel->findChild<QOpenGLWidget*>();
+        ASSERT_NE(gl, nullptr);
+        const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
+        const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton};
+        for (int k = 0; k < 3; ++k)
+        {
+            const QPoint pixel = pixelNearest(gl, roof[k]);
+            ASSERT_GE(pixel.x(), 0) << "corner " << k << " is not in view";
+            test::mouseClick(gl, pixel, buttons[k]);
+        }
+        ASSERT_GT(NumPanelsCreated, 3);
+    }
+
+    // Runs "Center + Optimizer" with a 10 % loss; the report opened is recorded.
+    void runReport()
+    {
+        mx::platform::setDocumentOpener(
+            [this](const std::string& target)
+            {
+                opened.push_back(target);
+                return true;
+            });
+        test::expectInput("Please define the general energy loss", "10");
+        form().CenterOptimizer1->trigger();
+    }
+
+    test::DialogScriptGuard dialogs; // made before the window, so it outlives it
+    test::MainFormSession session;
+    std::vector<std::string> opened;
+};
+
+// Opening another model while the report ran used to cast the remaining rays at the new scene
+// and save the old panels into the new model's "PANELS/". The open is refused while the run
+// goes on (from the menu silently, from code with a message), and the other model's folder
+// stays as it was, also once it is opened afterwards.
+TEST_F(ReportJob, ModelOpenedDuringTheRunGetsNothingOfIt)
+{
+    layPanels();
+    const std::string home = session.home();
+    const std::string model = GlobalModelFileName;
+    const std::string other = test::copySampleHouse(home + "other/");
+    const std::string ownPanel =
+        home + "other/PANELS/" + fs::path(mx::core::fieldText(panels[0].Filename)).filename().string();
+    fs::create_directories(home + "other/PANELS");
+    std::ofstream(ownPanel) << "the other model's own panel";
+    const std::vector<std::string> otherBefore = filesIn(home + "other/");
+
+    int reports = 0;
+    mx::shell::shellEvents().jobProgress.join("test",
+                                              [&](const std::string& title, int)
+                                              {
+                                                  if (title != "Detailed report" || reports++ > 0)
+                                                      return;
+                                                  form().OpenFrommenu->trigger();
+                                                  test::expectMessageBox("is still running", test::kIdOk);
+                                                  GlobalARGVforDebug = other;
+                                                  form().ReadModelBtnClick(nullptr);
+                                              });
+    runReport();
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(GlobalModelFileName, model);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind(home + "site/Reports/", 0), 0u) << opened[0];
+    EXPECT_EQ(static_cast<int>(g_combinedResults.size()), NumPanelsCreated);
+    size_t shadingFiles = 0;
+    for (const std::string& f : filesIn(home + "site/PANELS/SHADING/"))
+        shadingFiles += f.find("_Shading.CSV") != std::string::npos;
+    EXPECT_EQ(static_cast<int>(shadingFiles), NumPanelsCreated);
+    EXPECT_EQ(filesIn(home + "other/"), otherBefore);
+    EXPECT_EQ(readFile(ownPanel), "the other model's own panel");
+
+    // Afterwards the other model opens as usual, and its folder still holds only its own files.
+    mx::shell::shellEvents().jobProgress.leave("test");
+    GlobalARGVforDebug = other;
+    form().ReadModelBtnClick(nullptr);
+    EXPECT_EQ(GlobalModelFileName, other);
+    EXPECT_EQ(readFile(ownPanel), "the other model's own panel");
+    for (const std::string& f : filesIn(home + "other/"))
+        EXPECT_EQ(f.find("_Shading."), std::string::npos) << f;
+}
+
+// A roof plane digitized over the panels used to shade them all; the run hides it before its rays
+// (and unticks "Show roof planes"), and it labels the panels by construction group, the letter the
+// summary's panel ids then carry.
+TEST_F(ReportJob, RunHidesTheRoofPlanesAndLabelsTheGroups)
+{
+    layPanels();
+    for (int i = 0; i < NumPanelsCreated; ++i)
+        panels[i].GroupingName = 0; // as laid: no construction group yet
+    // A flat roof plane 2 m above the highest panel, over the whole house.
+    double top = -1e9;
+    for (int i = 0; i < NumPanelsCreated; ++i)
+        top = std::max(top, panels[i].CenterPoint.Z - OC(2));
+    auto& plane = mx::engine::instance().scene().addLayer("R1_roof_polygon_geometry");
+    plane.positions = {-30, -30, top + 2, 30, -30, top + 2, 30, 30, top + 2, -30, 30, top + 2};
+    plane.triangles = {0, 1, 2, 0, 2, 3};
+    plane.touch(); // added after the open, as a roof digitized since
+    form().Showroofplanes1->setChecked(true);
+
+    runReport();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(Ov3d_GetLayerOutputFlag("R1_roof_polygon_geometry"), 0);
+    EXPECT_FALSE(form().Showroofplanes1->isChecked());
+    ASSERT_EQ(static_cast<int>(g_combinedResults.size()), NumPanelsCreated);
+    for (const CombinedPanelResults& r : g_combinedResults)
+    {
+        SCOPED_TRACE(mx::core::fieldText(r.panel.Name));
+        // Under the plane every hour would be shaded.
+        EXPECT_LT(r.shading.Shading_Percent, 50.0);
+        EXPECT_GT(r.shading.DirectSun_Hours, 1000);
+    }
+    // One label per panel, and the summary's ids carry the group letter of the grouping.
+    EXPECT_EQ(Ov3d_Measure_Billboard_Get_Count(), NumPanelsCreated);
+    std::string summary;
+    for (const std::string& f : filesIn(session.home() + "site/Reports/"))
+        if (fs::path(f).extension() == ".csv")
+            summary += readFile(session.home() + "site/Reports/" + f);
+    for (int i = 0; i < NumPanelsCreated; ++i)
+    {
+        ASSERT_NE(panels[i].GroupingName, 0);
+        const std::string id = mx::core::fieldText(panels[i].Name) + panels[i].GroupingName;
+        EXPECT_NE(summary.find("\n" + id + ","), std::string::npos) << id;
+    }
+}
+
+} // namespace
