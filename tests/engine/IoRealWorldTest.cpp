@@ -112,6 +112,9 @@ const FileCase kFiles[] = {
     {"cob/count.cob", kCob, false, 0, "counts do not fit"},
     {"cob/roof.cob", kCob, true, 3, ""}, // a thumbnail of id 0 and parent 0 before a group and its mesh
     {"cob/self_parent.cob", kCob, false, 0, "chunk PolH carries the id 0"},
+    // A bitmap chunk whose own length reaches past the chunk: the importer reads on past the
+    // file's end and would end the program.
+    {"cob/bitmap_past_end.cob", kCob, false, 0, "reads past the end"},
     {"stl/empty_solid.stl", kStl, true, 1, ""},
     {"stl/nan_vertex.stl", kStl, false, 0, "not numbers"},
 };

@@ -1,7 +1,12 @@
 // The chunk structure of binary COB files, checked before the importer sees them.
 #include "engine/io/ModelIo.h"
 
+#include <assimp/Importer.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -159,6 +164,29 @@ std::string parentFault(const std::vector<std::uint32_t>& ids, const std::vector
     return {};
 }
 
+// The importer's binary COB reader skips to each chunk's end in a destructor, which ends the
+// program when a read inside the chunk ran past the file's end (the skip throws while the first
+// error unwinds). The structure check above cannot follow every chunk kind the reader knows, so
+// a file that passes it is read once more in a child process: a child that dies marks the file
+// as one the importer cannot survive.
+bool importerSurvives(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return true; // no child to try in: the structure check stands alone
+    if (child == 0)
+    {
+        Assimp::Importer importer;
+        const bool read = importer.ReadFile(path, 0) != nullptr;
+        _exit(read ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return true;
+    return WIFEXITED(status);
+}
+
 } // namespace
 
 bool checkCobFile(const std::string& path, std::string& error)
@@ -203,10 +231,17 @@ bool checkCobFile(const std::string& path, std::string& error)
         if (type == "END ")
         {
             const std::string fault = parentFault(ids, parents, types);
-            if (fault.empty())
-                return true;
-            error = "damaged COB file: " + fault;
-            return false;
+            if (!fault.empty())
+            {
+                error = "damaged COB file: " + fault;
+                return false;
+            }
+            if (!importerSurvives(path))
+            {
+                error = "damaged COB file: a chunk reads past the end of the file";
+                return false;
+            }
+            return true;
         }
         if (isNodeChunk(type, major * 10 + minor))
         {
