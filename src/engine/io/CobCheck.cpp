@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -176,15 +177,26 @@ bool importerSurvives(const std::string& path)
         return true; // no child to try in: the structure check stands alone
     if (child == 0)
     {
+        // A crash handler of the process (a sanitizer's, a fuzzer's) would turn the importer's
+        // end into an ordinary exit: the child dies of the signal itself instead.
+        for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            std::signal(signal, SIG_DFL);
         Assimp::Importer importer;
-        const bool read = importer.ReadFile(path, 0) != nullptr;
-        _exit(read ? 0 : 1);
+        // A file the importer refuses cleanly is survived too: the caller reports its error.
+        try
+        {
+            importer.ReadFile(path, 0);
+        }
+        catch (...)
+        {
+        }
+        _exit(0);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             return true;
-    return WIFEXITED(status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
