@@ -7,14 +7,18 @@ left defined) then meet the other files' names: the same name twice is a compile
 name in an inner namespace silently hides another file's (a float constant standing in for a
 double one of the same name). So two files that both define such a name never share a batch; nor
 do two files whose file-scope using-declarations bring in different things under one name, or
-such a using-declaration and another file's own definition of that name. Files whose effects
+such a using-declaration and another file's own definition of that name, nor a file's own name
+and a name the other file sees from its headers at file scope (declared there outside any
+namespace, or brought in by the other file's using-directives: the headers are read, up to the
+namespaces those directives name, the using-declarations and directives inside them followed).
+Files whose effects
 reach the files after them (a using-directive or a macro left defined) come last in their batch,
 and share it only with files of the same effects. A file that defines main() gets a batch of its own: a program
 that links the library with a main() of its own must not pull it in with other code.
 
 Usage: unity-batches.py <batch size> <source>...
 Prints one line per source, in the order the target should list them: the batch number, a tab,
-the source. Each source goes into the first batch it fits, in the order given.
+the source; then one line per header read: "h", a tab, the header. Each source goes into the first batch it fits, in the order given.
 
 The code is clang-formatted: namespace bodies are not indented, so the names a file defines at
 namespace scope start at column 0, and a namespace ends with its "} // namespace" comment.
@@ -23,6 +27,11 @@ namespace scope start at column 0, and a namespace ends with its "} // namespace
 import re
 import sys
 from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+# Where an #include "..." is looked for after the including file's own folder.
+INCLUDE_DIRS = [ROOT / "src", ROOT / "tests", ROOT]
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 KEYWORD_NAME = re.compile(r"^(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(?:alignas\([^)]*\)\s+)?(\w+)")
 ALIAS = re.compile(r"^using\s+(\w+)\s*=")
@@ -135,6 +144,113 @@ def code_only(text):
         i = end
 
 
+def included(path):
+    """The project headers path includes directly (those found)."""
+    try:
+        text = Path(path).read_text(encoding="utf-8", errors="replace")
+    except OSError:
+        return []
+    found = []
+    for name in INCLUDE.findall(text):
+        for folder in [Path(path).parent] + INCLUDE_DIRS:
+            candidate = folder / name
+            if candidate.is_file():
+                found.append(str(candidate.resolve()))
+                break
+    return found
+
+
+def last_component(namespace):
+    return namespace.split("::")[-1] if namespace else ""
+
+
+class Header:
+    """What a header declares: the names at file scope (outside any named namespace) and, by the
+    innermost name of each named namespace, the names declared in it, the names its
+    using-declarations bring in and the namespaces its using-directives name. A using-directive at
+    file scope reaches every file that includes the header."""
+
+    _read = {}
+
+    @classmethod
+    def of(cls, path):
+        if path not in cls._read:
+            cls._read[path] = cls(path)
+        return cls._read[path]
+
+    def __init__(self, path):
+        self.includes = included(path)
+        self.names = {}  # innermost namespace name ("" at file scope) -> names
+        self.directives = {}  # innermost namespace name ("" at file scope) -> namespaces named
+        try:
+            text = Path(path).read_text(encoding="utf-8", errors="replace")
+        except OSError:
+            return
+        stack = []  # innermost name of each open namespace; an anonymous one keeps its enclosing
+        pending = None
+        lines = code_only(text).split("\n")
+        for number, line in enumerate(lines):
+            here = stack[-1] if stack else ""
+            if pending is not None:
+                if line.strip() == "{":
+                    stack.append(pending)
+                    pending = None
+                    continue
+                pending = None
+            m = NAMESPACE_OPEN.match(line)
+            if m:
+                inner = last_component(m.group(1)) or here
+                if m.group(2):
+                    stack.append(inner)
+                else:
+                    pending = inner
+                continue
+            if NAMESPACE_CLOSE.match(line):
+                if stack:
+                    stack.pop()
+                continue
+            if not line or line[0].isspace():
+                continue
+            m = re.match(r"^using\s+namespace\s+([\w:]+)\s*;", line)
+            if m:
+                self.directives.setdefault(here, set()).add(last_component(m.group(1).lstrip(":")))
+                continue
+            m = USING_DECLARATION.match(line)
+            if m:
+                self.names.setdefault(here, set()).add(m.group(2))
+                continue
+            statement = line[len("static ") :] if line.startswith("static ") else line
+            for more in lines[number + 1 : number + 20]:
+                if ";" in statement or "(" in statement.split("=")[0] or not more[:1].isspace():
+                    break
+                statement += " " + more.strip()
+            self.names.setdefault(here, set()).update(declared_names(statement))
+
+
+def visible_names(path, directives):
+    """The names a file sees at file scope from the project headers it includes (directly or
+    not), its own using-directives (the namespaces' innermost names) included."""
+    headers, todo = set(), included(path)
+    while todo:
+        header = todo.pop()
+        if header not in headers:
+            headers.add(header)
+            todo.extend(Header.of(header).includes)
+    reached, todo = set(), [""] + list(directives)
+    while todo:
+        namespace = todo.pop()
+        if namespace in reached:
+            continue
+        reached.add(namespace)
+        for header in headers:
+            todo.extend(Header.of(header).directives.get(namespace, ()))
+    names = set()
+    for header in headers:
+        for namespace in reached:
+            names |= Header.of(header).names.get(namespace, set())
+    return names
+
+
 class Source:
     """What one file brings into a batch."""
 
@@ -144,7 +260,9 @@ class Source:
         self.used = {}  # name -> what a file-scope using-declaration brings in
         self.effects = set()  # using-directives and macros left defined: they reach later files
         self.has_main = False
+        self.directives = set()  # innermost names of the namespaces its using-directives name
         self._read()
+        self.visible = visible_names(path, self.directives)
 
     def _read(self):
         macros, undefined = set(), set()
@@ -185,6 +303,9 @@ class Source:
                 continue
             if USING_DIRECTIVE.match(line):
                 self.effects.add(" ".join(line.split()))
+                m = re.match(r"^using\s+namespace\s+([\w:]+)", line)
+                if m:
+                    self.directives.add(last_component(m.group(1).lstrip(":")))
                 continue
             m = USING_DECLARATION.match(line)
             if m:
@@ -209,6 +330,8 @@ class Source:
     def meets(self, other):
         """True when the two files may not share a batch."""
         if self.has_main or other.has_main or self.own & other.own:
+            return True
+        if self.own & other.visible or other.own & self.visible:
             return True
         if self.effects and other.effects and self.effects != other.effects:
             return True
@@ -241,6 +364,9 @@ def main():
         # The files whose effects reach on come after the others of their batch.
         for source in sorted(batch, key=lambda s: bool(s.effects)):
             print(f"{number}\t{source.path}")
+    # The batches depend on these headers too.
+    for header in sorted(Header._read):
+        print(f"h\t{header}")
     return 0
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/unity-batches.py on small source files: files that define the same file-local name
 # (also from different namespaces, where one would silently hide the other), or bring different
-# things in under one name, never share a batch; names that are not file-local, or that only
+# things in under one name, or where one file's header or using-directive shows the other's
+# file-local name, never share a batch; names that are not file-local, or that only
 # appear inside comments and raw strings, keep no files apart; files whose using-directive or
 # macro reaches the files after them come last, together only with files of the same effects;
 # main() stays in a batch of its own; no batch is larger than asked.
@@ -66,6 +67,38 @@ write O.cpp 'namespace
 const std::map<int, int> kBlue = {{1, 2},
                                   {3, 4}};
 } // namespace'
+# A header's names reach a file at file scope when declared outside any namespace, or through the
+# file's using-directive, also by a using-declaration inside the namespace it names.
+write house.h 'namespace road
+{
+inline int roofPoint(double x)
+{
+    return 0;
+}
+} // namespace road
+namespace test
+{
+using road::roofPoint;
+} // namespace test
+int panelCount();'
+write P.cpp '#include "house.h"
+using namespace test;'
+write Q.cpp 'namespace
+{
+int roofPoint(double x)
+{
+    return 1;
+}
+} // namespace'
+write R.cpp 'namespace
+{
+int panelCount = 0;
+} // namespace'
+write S.cpp '#include "house.h"'
+write T.cpp 'namespace
+{
+int other = 0;
+} // namespace'
 
 out="$(cd "$work" && python3 "$batches" 16 A.cpp B.cpp C.cpp D.cpp E.cpp F.cpp G.cpp H.cpp I.cpp J.cpp K.cpp L.cpp M.cpp N.cpp O.cpp)" || {
     echo "unity-batches.py failed"
@@ -103,6 +136,14 @@ for reaching in I.cpp J.cpp L.cpp; do
         echo "$reaching should close its batch:"; echo "$out"; failures=$((failures + 1))
     fi
 done
+
+out="$(cd "$work" && python3 "$batches" 16 P.cpp Q.cpp R.cpp S.cpp T.cpp)" || {
+    echo "unity-batches.py failed"
+    exit 1
+}
+expect apart P.cpp Q.cpp "roofPoint, reached through a using-directive and a using-declaration in a header"
+expect apart R.cpp S.cpp "panelCount, declared by a header outside any namespace"
+expect together P.cpp T.cpp "a header that declares none of the file-local names"
 
 largest="$(cd "$work" && python3 "$batches" 3 C.cpp D.cpp E.cpp F.cpp H.cpp K.cpp | cut -f1 | sort | uniq -c | sort -rn | awk 'NR == 1 { print $1 }')"
 if [ "$largest" != 3 ]; then
