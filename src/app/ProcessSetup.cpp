@@ -8,6 +8,7 @@
 #include "panels/PanelsState.h"
 #include "photos/PhotoCompanions.h"
 #include "photos/PhotosState.h"
+#include "phototools/PhotoToolsState.h"
 #include "shell/ModelState.h"
 #include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
@@ -24,6 +25,7 @@ void resetProcessState()
     mx::shell::resetModelState();
     mx::view::resetViewState();
     mx::photos::resetPhotosState();
+    mx::phototools::resetPhotoToolsState();
     mx::models::resetModelsState();
     mx::core::resetPanelStore();
     mx::panels::resetPanelsState();

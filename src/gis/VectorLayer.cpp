@@ -145,15 +145,18 @@ OGRFieldType ogrFieldType(FieldType type)
         return OFTInteger64;
     case FieldType::Real:
         return OFTReal;
+    case FieldType::Date:
+        return OFTDate;
     case FieldType::String:
         break;
     }
     return OFTString;
 }
 
-bool fillLayer(OGRLayer& out, const VectorLayer& layer, std::string& error)
+// withFields false writes the shapes alone (a DXF file has no attribute table).
+bool fillLayer(OGRLayer& out, const VectorLayer& layer, bool withFields, std::string& error)
 {
-    for (const auto& field : layer.fields)
+    for (const auto& field : withFields ? layer.fields : std::vector<FieldDef>{})
     {
         OGRFieldDefn definition(field.name.c_str(), ogrFieldType(field.type));
         definition.SetWidth(field.width);
@@ -167,10 +170,11 @@ bool fillLayer(OGRLayer& out, const VectorLayer& layer, std::string& error)
     for (const auto& shape : layer.shapes)
     {
         OGRFeature feature(out.GetLayerDefn());
-        for (int i = 0;
-             i < static_cast<int>(layer.fields.size()) && i < static_cast<int>(shape.values.size()); ++i)
+        for (int i = 0; withFields && i < static_cast<int>(layer.fields.size()) &&
+                        i < static_cast<int>(shape.values.size());
+             ++i)
         {
-            if (layer.fields[i].type == FieldType::String)
+            if (layer.fields[i].type == FieldType::String || layer.fields[i].type == FieldType::Date)
                 feature.SetField(i, shape.values[i].text.c_str());
             else if (layer.fields[i].type == FieldType::Integer)
                 feature.SetField(i, static_cast<GIntBig>(shape.values[i].number));
@@ -223,7 +227,7 @@ bool writeInto(const fs::path& file, const std::string& driverName, const Vector
         error = QuietErrors::lastMessage("cannot create the layer of " + file.string());
         return false;
     }
-    if (!fillLayer(*out, layer, error))
+    if (!fillLayer(*out, layer, driverName != "DXF", error))
         return false;
     data->FlushCache();
     data.reset();
@@ -455,6 +459,7 @@ bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSyst
         const OGRFieldType type = field->GetType();
         const FieldType ours = type == OFTInteger || type == OFTInteger64 ? FieldType::Integer
                                : type == OFTReal                          ? FieldType::Real
+                               : type == OFTDate                          ? FieldType::Date
                                                                           : FieldType::String;
         layer.fields.push_back({field->GetNameRef(), ours, field->GetWidth(), field->GetPrecision()});
     }
@@ -472,20 +477,18 @@ bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSyst
         }
         layer.shapes.push_back(std::move(shape));
     }
-    if (cs)
+    if (const OGRSpatialReference* reference = in->GetSpatialRef())
     {
-        *cs = CoordinateSystem{};
-        if (const OGRSpatialReference* reference = in->GetSpatialRef())
+        char* wkt = nullptr;
+        if (reference->exportToWkt(&wkt) == OGRERR_NONE && wkt)
         {
-            char* wkt = nullptr;
-            if (reference->exportToWkt(&wkt) == OGRERR_NONE && wkt)
-            {
-                std::string ignored;
-                *cs = CoordinateSystem::fromWkt(wkt, ignored);
-            }
-            CPLFree(wkt);
+            std::string ignored;
+            layer.cs = CoordinateSystem::fromWkt(wkt, ignored);
         }
+        CPLFree(wkt);
     }
+    if (cs)
+        *cs = layer.cs;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "gis/CoordinateSystem.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ enum class FieldType
     Integer,
     Real,
     String,
+    Date, // written from text "YYYY/MM/DD"
 };
 
 struct FieldDef
@@ -58,6 +60,22 @@ struct VectorShape
     std::vector<FieldValue> values;
 };
 
+// How a layer is drawn, saved beside its file as its style file. Colours are the class library's
+// colour values 0x00BBGGRR.
+struct LayerStyle
+{
+    std::int32_t fillColour = 0x808080;
+    bool filled = true; // polygons filled; otherwise outlines only
+    std::int32_t outlineColour = 0x000000;
+    int outlineWidth_px = 1;
+    std::int32_t lineColour = 0x000000;
+    int lineWidth_px = 1;
+    std::int32_t markerColour = 0x0000FF;
+    int markerSize_px = 10;
+    int transparency_percent = 0; // 0 opaque, 100 invisible
+    int codePage = 65001;         // the text encoding of the attributes (UTF-8)
+};
+
 struct VectorLayer
 {
     std::string name;
@@ -65,6 +83,8 @@ struct VectorLayer
     bool hasM = false; // written with Z and M; otherwise with Z
     std::vector<FieldDef> fields;
     std::vector<VectorShape> shapes;
+    LayerStyle style;
+    CoordinateSystem cs; // the layer's own system; empty when unknown
 
     // The index of the field with this name (ASCII case ignored); -1 when there is none.
     int fieldIndex(std::string_view fieldName) const;

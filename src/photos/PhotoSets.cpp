@@ -22,12 +22,3 @@ int LoadFacades()
     trace("Facade containers in " + folder + " are not loaded: facade photos are not available.");
     return DezeFacades;
 }
-
-int AnalyzeExtentOfslantorSlantor()
-{
-    std::error_code ec;
-    if (SLANTORSLANTORTXT.empty() || !std::filesystem::is_regular_file(SLANTORSLANTORTXT, ec))
-        return 0;
-    trace("Footprint files of " + SLANTORSLANTORTXT + " are not analysed: oblique photos are not available.");
-    return 0;
-}

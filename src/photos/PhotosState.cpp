@@ -1,5 +1,6 @@
 #include "photos/PhotosState.h"
 
+#include "photos/ObliquePhotos.h"
 #include "platform/TextUtil.h"
 
 std::string SLANTORSLANTORTXT;
@@ -20,8 +21,26 @@ int DezeFacades = 0;
 TGIS_Point3D ForOBLIpoint = {0, 0, 0, 0};
 double Facade1X = 0, Facade1Y = 0, Facade1Z = 0, Facade2X = 0, Facade2Y = 0, Facade2Z = 0;
 
+SLANTOREXTENT SlantorExtents[mx::photos::kMaxFootprintFiles];
+mx::gis::FeatureLayer* LL = nullptr;
+OBLIQUE GotO8[mx::photos::kMaxCandidates];
+double SHABESH = 0.0;
+mx::photos::GisWorkArea GIS_TMP;
+OBLIQUE OOO[mx::photos::kMaxPhotoList];
+int relevants = 0;
+
 namespace mx::photos
 {
+
+namespace
+{
+ImageLocator images;
+}
+
+ImageLocator& imageLocator()
+{
+    return images;
+}
 
 void resetPhotosState()
 {
@@ -35,6 +54,18 @@ void resetPhotosState()
     DezeFacades = 0;
     ForOBLIpoint = {0, 0, 0, 0};
     Facade1X = Facade1Y = Facade1Z = Facade2X = Facade2Y = Facade2Z = 0;
+    for (SLANTOREXTENT& file : SlantorExtents)
+        file = SLANTOREXTENT{};
+    LL = nullptr;
+    for (OBLIQUE& candidate : GotO8)
+        candidate = OBLIQUE{};
+    SHABESH = 0.0;
+    GIS_TMP.clear();
+    for (OBLIQUE& photo : OOO)
+        photo = OBLIQUE{};
+    relevants = 0;
+    images.clear();
+    photoSearchOptions() = PhotoSearchOptions{};
 }
 
 } // namespace mx::photos

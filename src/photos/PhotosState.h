@@ -1,10 +1,14 @@
 #pragma once
 // The photo library's state: the photo lists and counts of the open model (the oblique footprint
-// list, the drone photo positions, the facade records) and the points the photo look-ups work
-// on. The model-open command forgets them before a model is read and the photo reading fills
+// list, the drone photo positions, the facade records), the footprint files of the oblique photo set with
+// their layers, the candidates and the photo list of the last search, and the points the photo
+// look-ups work on. The model-open command forgets them before a model is read and the photo reading fills
 // them (photos/PhotoCompanions.h). Only the user-interface thread touches it.
 
 #include "core/PanelStruct.h"
+#include "photos/FootprintSets.h"
+#include "photos/GisWorkArea.h"
+#include "photos/ObliqueCamera.h"
 
 #include <set>
 #include <string>
@@ -34,10 +38,31 @@ extern TGIS_Point3D ForOBLIpoint;
 // The picked facade line (project coordinates) the photo window shows its photo for.
 extern double Facade1X, Facade1Y, Facade1Z, Facade2X, Facade2Y, Facade2Z;
 
+// ---- Oblique photo sets ------------------------------------------------------------------------
+extern SLANTOREXTENT SlantorExtents[mx::photos::kMaxFootprintFiles]; // the footprint files, list order
+extern mx::gis::FeatureLayer* LL;                                    // the footprint layer read last
+extern OBLIQUE GotO8[mx::photos::kMaxCandidates];                    // candidates of the last search
+// The constant the footprint files add to each camera-centre attribute (Korvel.ini [Obliques]
+// "CameraCentreOffset", 0 when not set), read when a model's footprints are read.
+extern double SHABESH;
+// The vector layers the photo subsystem opened: each footprint file once per run.
+extern mx::photos::GisWorkArea GIS_TMP;
+
+// ---- The photo list of the oblique photo window ------------------------------------------------
+namespace mx::photos
+{
+constexpr int kMaxPhotoList = 500;
+}
+extern OBLIQUE OOO[mx::photos::kMaxPhotoList]; // the photos that see the point clicked last, best first
+extern int relevants;                          // entries of OOO in use
+
 namespace mx::photos
 {
 
-// The state above as at program start.
+// Where the footprint files' image files are found; its folder listings are kept between clicks.
+ImageLocator& imageLocator();
+
+// The state as at program start (every layer closed).
 void resetPhotosState();
 
 } // namespace mx::photos

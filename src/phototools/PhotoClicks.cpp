@@ -2,7 +2,6 @@
 
 #include "photos/ObliquePhotos.h"
 #include "photos/PhotosState.h"
-#include "phototools/ObliqueWindow.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"

@@ -91,11 +91,14 @@ TEST_F(CompanionFixture, FootprintsThreeFoldersBelowTheRootAnyCase)
     EXPECT_EQ(mx::photos::findFootprintFiles(m_home.path()), (std::vector<std::string>{deep, deeper}));
 
     // A model with footprints is an oblique model: its list is written and no drone list is read.
+    // These footprint files are empty: the analysis names them and the model has no oblique photo.
     m_home.writeFile("SLANTORS/OPK.TXT", "h\nh\nIMG 1 2 3 10 0 0\n");
+    test::DialogScriptGuard dialogs;
+    test::expectMessageBox("SlantorSlantor.SHP", test::kIdOk);
     const auto result = readPhotoCompanions(m_home.file("house.obj"), m_work, exifOrientation);
     EXPECT_EQ(test::readFile(SLANTORSLANTORTXT), deep + "\n" + deeper + "\n");
     EXPECT_FALSE(INDOOR);
-    EXPECT_EQ(DezeOblique, 0); // the footprint analysis reports no oblique images yet
+    EXPECT_EQ(DezeOblique, 0);
     EXPECT_EQ(DezeOPK, 0);
     EXPECT_FALSE(result.converted);
 }

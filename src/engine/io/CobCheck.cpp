@@ -172,31 +172,25 @@ std::string parentFault(const std::vector<std::uint32_t>& ids, const std::vector
 // as one the importer cannot survive.
 bool importerSurvives(const std::string& path)
 {
+    // The child's only normal endings; anything else (a signal, or a crash handler of the
+    // process that exits with its own code) means the importer did not survive.
+    constexpr int kRead = 0, kNotRead = 7;
     const pid_t child = fork();
     if (child < 0)
         return true; // no child to try in: the structure check stands alone
     if (child == 0)
     {
-        // A crash handler of the process (a sanitizer's, a fuzzer's) would turn the importer's
-        // end into an ordinary exit: the child dies of the signal itself instead.
-        for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
-            std::signal(signal, SIG_DFL);
+        for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            std::signal(sig, SIG_DFL);
         Assimp::Importer importer;
-        // A file the importer refuses cleanly is survived too: the caller reports its error.
-        try
-        {
-            importer.ReadFile(path, 0);
-        }
-        catch (...)
-        {
-        }
-        _exit(0);
+        const bool read = importer.ReadFile(path, 0) != nullptr;
+        _exit(read ? kRead : kNotRead);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             return true;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && (WEXITSTATUS(status) == kRead || WEXITSTATUS(status) == kNotRead);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "shell/ControlPointGrabber.h"
 #include "photos/WebServices.h"
 #include "phototools/PhotoClicks.h"
+#include "phototools/forms/FormOv3Obliques.h"
 #include "phototools/forms/UnitPhoto.h"
 #include "platform/Process.h"
 #include "shell/KorvelMessages.h"
@@ -51,4 +52,5 @@ void connectPhotoToolsCommands(TFormOv3& form)
     // A picked facade line opens its photo.
     mx::measure::measureEvents().facadeLinePicked.join("phototools", [](const std::string& photo)
                                                        { ShowPhotoBigWindow(photo, 0, 0); });
+    connectObliqueCommands(form);
 }

@@ -14,7 +14,6 @@ namespace
 
 // By object name, in the order of the menus and then the tool bar.
 constexpr const char* kAwaitingTheirCommands[] = {
-    "Importshapefile1",        // File > "Import shape file"
     "AddFacacephotos1",        // File > "Facade photos"
     "Createpanorama1",         // File > "Create panorama"
     "Cleanthemodel1",          // File > "Clean the model"
@@ -28,8 +27,6 @@ constexpr const char* kAwaitingTheirCommands[] = {
     "WitheverysecondJPG1",     //   "With every second JPG"
     "Explore3Dmodels1",        // File > "Explore 3D models"
     "Findunanalyzedmodels1",   // File > "Find unanalyzed models"
-    "Realshapefile1",          // File > "List shape file"
-    "ShowObliques360degrees1", // Preferences > "Show Obliques 360 deg.", read by the oblique search
     "SimanTactiModeBtn",       // tool bar "Signs"
     "SelectObservertargetBtn", // tool bar "Observer"
     "DepthFlagBtn",            // tool bar "Depth"

@@ -259,6 +259,11 @@ public:
     QAction* ShowonGoggleMap1 = nullptr;    // File > "Misc" > "Show on GoggleMap"
     QAction* DownloadOrthophoto1 = nullptr; // File > "Misc" > "Download Orthophoto"
 
+    // ---- Oblique photos and vector files (src/phototools/forms/FormOv3Obliques.cpp) --------------
+    void Realshapefile1Click(QObject* Sender);          // File > "List shape file"
+    void Importshapefile1Click(QObject* Sender);        // File > "Import shape file"
+    void ShowObliques360degrees1Click(QObject* Sender); // Preferences > "Show Obliques 360 deg."
+
     // ---- 3D view and navigation (src/view/forms/FormOv3View.cpp) ---------------------------------
     void GetCameraAnglesClick(QObject* Sender);
     // The angle and field-of-view steps [deg]; they keep their start values for the whole run.

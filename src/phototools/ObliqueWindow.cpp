@@ -1,3 +1,0 @@
-#include "phototools/ObliqueWindow.h"
-
-void StretchOblique(const TGIS_Point3D& /*point*/) {}
