@@ -7,7 +7,8 @@
 #                (-O1) as the libFuzzer harnesses need, with those harnesses (build-asan/)
 #   asan-tests   the whole suite in that build; any finding or leak fails it
 #   fuzz         each harness for MX_FUZZ_SECONDS (30) on a copy of its seeds; a crash fails it, and
-#                so does a harness that made fewer than MX_FUZZ_MIN_RUNS (5000) runs
+#                so does a harness that made fewer than MX_FUZZ_MIN_RUNS (5000) runs, or fewer than
+#                its own minimum (MIN_RUNS in fuzz/CMakeLists.txt) for a harness slow by design
 #   tsan         the tests of code that runs on several threads (the engine's query snapshots,
 #                the analysis workers) built alone under ThreadSanitizer (build-tsan/)
 #   format       clang-format over our sources (scripts/check-format.sh); MX_SKIP_FORMAT=1 skips it
@@ -70,16 +71,18 @@ stage_asan_tests()
         ctest --test-dir build-asan --output-on-failure --no-tests=error -LE scripts -j"$testJobs"
 }
 
-# Runs one harness on a copy of its seed folders (the arguments after it) in a temporary folder, so
-# neither new inputs nor crash files land in the tree; prints its run count, and on failure the
-# crash report and the input that caused it. An input that takes a minute counts as a hang
-# (Collada instancing may take seconds under the sanitizers). Leaks are left to the test suite's
-# leak checker: the import library the engine reads COB and STL files through leaks on malformed
-# files by its design, both per input (-detect_leaks=0) and at the end of the process (ASAN_OPTIONS).
+# Runs one harness (followed by the fewest runs it must make, "-" for MX_FUZZ_MIN_RUNS, and its seed
+# folders) on a copy of its seeds in a temporary folder, so neither new inputs nor crash files land
+# in the tree; prints its run count, and on failure the crash report and the input that caused it.
+# An input that takes a minute counts as a hang (Collada instancing may take seconds under the
+# sanitizers). Leaks are left to the test suite's leak checker: the import library the engine reads
+# COB and STL files through leaks on malformed files by its design, both per input
+# (-detect_leaks=0) and at the end of the process (ASAN_OPTIONS).
 fuzz_one()
 {
-    local harness=$1 work name seeds runs
-    shift
+    local harness=$1 least=$2 work name seeds runs
+    shift 2
+    [ "$least" = - ] && least=$fuzzMinRuns
     name=$(basename "$harness")
     work=$(mktemp -d)
     mkdir -p "$work/corpus" "$work/crashes"
@@ -91,8 +94,8 @@ fuzz_one()
         -artifact_prefix="$work/crashes/" corpus >"$work/log" 2>&1); then
         runs=$(grep -Eo 'Done [0-9]+ runs' "$work/log" | tail -n1 | grep -Eo '[0-9]+')
         rm -rf "$work"
-        if ((${runs:-0} < fuzzMinRuns)); then
-            echo "$name: FAILED: ${runs:-no} runs in ${fuzzSeconds} s, fewer than $fuzzMinRuns (MX_FUZZ_MIN_RUNS)"
+        if ((${runs:-0} < least)); then
+            echo "$name: FAILED: ${runs:-no} runs in ${fuzzSeconds} s, fewer than $least"
             return 1
         fi
         echo "$name: $runs runs in $fuzzSeconds s"
