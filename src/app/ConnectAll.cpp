@@ -3,6 +3,7 @@
 #include "measure/forms/FormOv3Measure.h"
 #include "models/forms/FormOv3Models.h"
 #include "panels/forms/FormOv3Panels.h"
+#include "phototools/forms/FormOv3Facades.h"
 #include "phototools/forms/FormOv3PhotoTools.h"
 #include "shell/forms/FormOv3Shell.h"
 #include "solar/forms/FormOv3Solar.h"
@@ -19,4 +20,5 @@ void connectAllCommands(TFormOv3& form)
     connectPanelsCommands(form);
     connectMeasureCommands(form);
     connectPhotoToolsCommands(form);
+    connectFacadeCommands(form);
 }

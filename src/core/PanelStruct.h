@@ -2,6 +2,8 @@
 // The shared plain records of the program, copied by value. Layouts are fixed: some records are
 // stored byte for byte in files.
 
+#include "core/VectorMath.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -101,10 +103,7 @@ static_assert(alignof(MEASURE_DATA) == 8 && offsetof(MEASURE_DATA, vertex1) == 1
 
 // Three doubles: a sun direction (unit vector, x east, y north, z up) or a ray end in the
 // engine's local frame.
-struct Vec3
-{
-    double x = 0, y = 0, z = 0;
-};
+using Vec3 = mx::core::Vector3;
 
 // One hour of a panel's sun path and its state during the analysis.
 struct SunHours

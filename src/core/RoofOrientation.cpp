@@ -1,5 +1,7 @@
 #include "core/RoofOrientation.h"
 
+#include "core/VectorMath.h"
+
 #include <cmath>
 
 namespace
@@ -24,32 +26,23 @@ double edgeAzimuth(const TGIS_Point3D& a, const TGIS_Point3D& b)
 
 void CalculateOrientation(const TGIS_Point3D* points, double& tilt, double& azimuth)
 {
+    using mx::core::toVector;
     const TGIS_Point3D& p0 = points[0];
     const TGIS_Point3D& p1 = points[1];
-    const TGIS_Point3D& p2 = points[2];
-    const double ux = p1.X - p0.X, uy = p1.Y - p0.Y, uz = p1.Z - p0.Z;
-    const double vx = p2.X - p0.X, vy = p2.Y - p0.Y, vz = p2.Z - p0.Z;
-    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (length <= 1e-7)
+    const mx::core::Vector3 raw = cross(toVector(p1) - toVector(p0), toVector(points[2]) - toVector(p0));
+    if (length(raw) <= 1e-7)
     {
         // No plane: coincident or collinear points.
         tilt = 90.0;
         azimuth = 0.0;
         return;
     }
-    nx /= length;
-    ny /= length;
-    nz /= length;
+    mx::core::Vector3 n = mx::core::normalized(raw);
     // A vertical plane keeps its normal as computed; any other is turned to point upward.
-    if (std::fabs(nz) >= 1e-7 && nz < 0.0)
-    {
-        nx = -nx;
-        ny = -ny;
-        nz = -nz;
-    }
-    tilt = std::acos(std::fmin(1.0, std::fabs(nz))) * kDegPerRad;
-    azimuth = std::atan2(nx, ny) * kDegPerRad;
+    if (std::fabs(n.z) >= 1e-7 && n.z < 0.0)
+        n = -n;
+    tilt = std::acos(std::fmin(1.0, std::fabs(n.z))) * kDegPerRad;
+    azimuth = std::atan2(n.x, n.y) * kDegPerRad;
     // On a nearly flat roof the normal's direction means nothing; the first edge decides.
     if (tilt < 3.0)
         azimuth = edgeAzimuth(p0, p1) + 90.0;

@@ -1,5 +1,6 @@
 #include "measure/PolygonGeometry.h"
 
+#include "core/VectorMath.h"
 #include "shell/KorvelFiles.h"
 
 #include <QImageReader>
@@ -15,26 +16,11 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kOffset_m = 3.0;
 
-struct V3
+using mx::core::Vector3;
+
+Vector3 sub(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
-    double x, y, z;
-};
-V3 sub(const TGIS_Point3D& a, const TGIS_Point3D& b)
-{
-    return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
-}
-V3 cross(V3 a, V3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length(V3 a)
-{
-    return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-}
-V3 normalised(V3 a)
-{
-    const double l = length(a);
-    return l > 0.0 ? V3{a.x / l, a.y / l, a.z / l} : a;
+    return mx::core::toVector(a) - mx::core::toVector(b);
 }
 
 } // namespace
@@ -64,21 +50,13 @@ void Calculate3DPolygonNormal(const TGIS_Point3D* points, int count, double& nx,
     nx = ny = nz = 0.0;
     if (count < 3)
         return;
+    std::vector<Vector3> polygon;
     for (int i = 0; i < count; ++i)
-    {
-        const TGIS_Point3D& a = points[i];
-        const TGIS_Point3D& b = points[(i + 1) % count];
-        nx += (a.Y - b.Y) * (a.Z + b.Z);
-        ny += (a.Z - b.Z) * (a.X + b.X);
-        nz += (a.X - b.X) * (a.Y + b.Y);
-    }
-    const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (l > 0.0)
-    {
-        nx /= l;
-        ny /= l;
-        nz /= l;
-    }
+        polygon.push_back(mx::core::toVector(points[i]));
+    const Vector3 n = mx::core::polygonNormal(polygon);
+    nx = n.x;
+    ny = n.y;
+    nz = n.z;
 }
 
 std::vector<TGIS_Point3D> ExpandPolygon3D(const TGIS_Point3D* points, int count, float offset,
@@ -95,7 +73,7 @@ std::vector<TGIS_Point3D> ExpandPolygon3D(const TGIS_Point3D* points, int count,
             std::fprintf(trace, "WARNING: Polygon has < 3 points, returning unchanged\n");
         return out;
     }
-    V3 n;
+    Vector3 n;
     Calculate3DPolygonNormal(points, count, n.x, n.y, n.z);
     const double inputArea = Calculate3DPolygonArea(points, count);
     if (trace)
@@ -105,10 +83,10 @@ std::vector<TGIS_Point3D> ExpandPolygon3D(const TGIS_Point3D* points, int count,
     {
         const int prev = (i - 1 + count) % count, next = (i + 1) % count;
         // With the Newell normal following the winding, edge x normal points outward.
-        const V3 p1 = normalised(cross(sub(points[i], points[prev]), n));
-        const V3 p2 = normalised(cross(sub(points[next], points[i]), n));
-        const V3 a = normalised({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, (p1.z + p2.z) / 2});
-        const double theta = std::acos(std::clamp(p1.x * p2.x + p1.y * p2.y + p1.z * p2.z, -1.0, 1.0));
+        const Vector3 p1 = mx::core::normalized(cross(sub(points[i], points[prev]), n));
+        const Vector3 p2 = mx::core::normalized(cross(sub(points[next], points[i]), n));
+        const Vector3 a = mx::core::normalized((p1 + p2) * 0.5);
+        const double theta = std::acos(std::clamp(dot(p1, p2), -1.0, 1.0));
         const double s = std::sin(theta / 2.0);
         const double d = s > 0.01 ? kOffset_m / s : kOffset_m;
         TGIS_Point3D moved;

@@ -12,6 +12,9 @@ double ElapsedRead = 0;
 float lineWidth_ML = 6.0f, pointSize_ML = 8.0f;
 int depthTestFlag_ML = 0, pointsFlag_ML = 0;
 std::string ModuleType;
+std::string GlobalWhereSearched3dModels;
+std::string FNCSV;
+double ShiftXYZ[3] = {0, 0, 0};
 
 namespace mx::models
 {
@@ -32,6 +35,9 @@ void resetModelsState()
     pointSize_ML = 8.0f;
     depthTestFlag_ML = pointsFlag_ML = 0;
     ModuleType.clear();
+    GlobalWhereSearched3dModels.clear();
+    FNCSV.clear();
+    ShiftXYZ[0] = ShiftXYZ[1] = ShiftXYZ[2] = 0;
     modelEvents() = {};
     unzipLimits() = {};
     resetVertexMarking();

@@ -13,6 +13,11 @@ extern float lineWidth_ML, pointSize_ML; // measure-list line width and point si
 extern int depthTestFlag_ML, pointsFlag_ML;
 extern std::string ModuleType; // [Oskel3D] "ModuleType" as the last open read it
 
+// ---- Catalogue and copies --------------------------------------------------------------------
+extern std::string GlobalWhereSearched3dModels; // the catalogue's master folder, asked once per run
+extern std::string FNCSV;                       // the catalogue file, KORVEL_T + "models.csv"
+extern double ShiftXYZ[3];                      // the shift last entered for "Shift the model" [m]
+
 namespace mx::models
 {
 

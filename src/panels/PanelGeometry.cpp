@@ -4,32 +4,24 @@
 #include "panels/PanelOverlays.h"
 #include "panels/PanelsState.h"
 #include "core/Geometry.h"
+#include "core/VectorMath.h"
 #include "shell/ModelState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
 
-TGIS_Point3D sub(const TGIS_Point3D& a, const TGIS_Point3D& b)
-{
-    return {a.X - b.X, a.Y - b.Y, a.Z - b.Z, 0};
-}
+using mx::core::toPoint3D;
+using mx::core::toVector;
+using mx::core::Vector3;
 
-TGIS_Point3D cross(const TGIS_Point3D& a, const TGIS_Point3D& b)
+// The vector from b to a.
+Vector3 sub(const TGIS_Point3D& a, const TGIS_Point3D& b)
 {
-    return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X, 0};
-}
-
-double dot(const TGIS_Point3D& a, const TGIS_Point3D& b)
-{
-    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
-}
-
-double norm(const TGIS_Point3D& a)
-{
-    return std::sqrt(dot(a, a));
+    return toVector(a) - toVector(b);
 }
 
 void log(const char* text)
@@ -52,21 +44,14 @@ namespace mx::panels
 
 TGIS_Point3D roofPlaneNormal(const PANEL& p)
 {
-    TGIS_Point3D n = cross(sub(p.PP[1], p.PP[0]), sub(p.PP[2], p.PP[0]));
-    const double len = norm(n);
-    if (len > 0.0001)
-        n = {n.X / len, n.Y / len, n.Z / len, 0};
-    return n;
+    const Vector3 n = cross(sub(p.PP[1], p.PP[0]), sub(p.PP[2], p.PP[0]));
+    return toPoint3D(mx::core::normalized(n, n, 0.0001));
 }
 
 TGIS_Point3D upwardCornerNormal(const PANEL& p)
 {
-    TGIS_Point3D n = cross(sub(p.Corners[3], p.Corners[0]), sub(p.Corners[1], p.Corners[0]));
-    const double len = norm(n);
-    if (len > 1e-9)
-        n = {n.X / len, n.Y / len, n.Z / len, 0};
-    else
-        n = {0, 0, 1, 0};
+    TGIS_Point3D n = toPoint3D(mx::core::normalized(
+        cross(sub(p.Corners[3], p.Corners[0]), sub(p.Corners[1], p.Corners[0])), {0, 0, 1}, 1e-9));
     ForceUpward(n.X, n.Y, n.Z);
     return n;
 }
@@ -119,13 +104,13 @@ double distancePP(const TGIS_Point3D& P1, const TGIS_Point3D& P2)
 
 double DistancePanelPointFromRoof(const PANEL& p, const TGIS_Point3D& PPQ)
 {
-    return std::fabs(dot(mx::panels::roofPlaneNormal(p), sub(PPQ, p.PP[0])));
+    return std::fabs(dot(toVector(mx::panels::roofPlaneNormal(p)), sub(PPQ, p.PP[0])));
 }
 
 TGIS_Point3D LiftPointAlongPanelNormal(const PANEL& panel, const TGIS_Point3D& point, double lift)
 {
     const TGIS_Point3D n = mx::panels::roofPlaneNormal(panel);
-    const double s = dot(n, sub(point, panel.PP[0]));
+    const double s = dot(toVector(n), sub(point, panel.PP[0]));
     return {point.X - s * n.X + lift * n.X, point.Y - s * n.Y + lift * n.Y, point.Z - s * n.Z + lift * n.Z,
             0};
 }
@@ -173,17 +158,12 @@ TGIS_Point3D LiftPointAlongPolygonNormal(const TGIS_Point3D* P, int npoints, dou
                          "LiftPointAlongPolygonNormal: Insufficient points (%d effective)\n", count);
         return {};
     }
-    // Newell's normal, taken about the first point so that large coordinates cost no precision.
-    const TGIS_Point3D& o = P[0];
-    double nx = 0, ny = 0, nz = 0;
+    std::vector<Vector3> polygon;
     for (int i = 0; i < count; ++i)
-    {
-        const TGIS_Point3D a = sub(P[i], o), b = sub(P[(i + 1) % count], o);
-        nx += (a.Y - b.Y) * (a.Z + b.Z);
-        ny += (a.Z - b.Z) * (a.X + b.X);
-        nz += (a.X - b.X) * (a.Y + b.Y);
-    }
-    const double m = std::sqrt(nx * nx + ny * ny + nz * nz);
+        polygon.push_back(toVector(P[i]));
+    const Vector3 newell = mx::core::newellVector(polygon);
+    double nx = newell.x, ny = newell.y, nz = newell.z;
+    const double m = length(newell);
     if (!(m >= 1e-10))
     {
         if (SunGlobalLogfile)
@@ -250,7 +230,7 @@ TGIS_Point3D SnapTile(const TGIS_Point3D& P1, const TGIS_Point3D& P2)
         target = {P2.X, P2.Y, ProjectPointToRoof(P2, moving).Z + (nz > 0.0001 ? h / nz : h), 0};
         mx::panels::addSnapMarker(P2, kSnapMarker_m, kTargetRoof);
     }
-    TGIS_Point3D v = sub(target, c1);
+    TGIS_Point3D v = toPoint3D(sub(target, c1));
     const double zMax = std::max({moving.PP[0].Z, moving.PP[1].Z, moving.PP[2].Z});
     const double zMin = std::min({moving.PP[0].Z, moving.PP[1].Z, moving.PP[2].Z});
     const bool flat = zMax - zMin < kFlatRoofVariation_m;

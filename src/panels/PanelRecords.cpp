@@ -1,5 +1,7 @@
 #include "panels/PanelRecords.h"
 
+#include "core/VectorMath.h"
+
 #include "collada/PanelFiles.h"
 #include "core/FixedTable.h"
 #include "core/FixedText.h"
@@ -22,19 +24,18 @@ using mx::core::fieldText;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TGIS_Point3D sub(const TGIS_Point3D& p, const TGIS_Point3D& q)
+using mx::core::Vector3;
+
+// The vector from q to p.
+Vector3 sub(const TGIS_Point3D& p, const TGIS_Point3D& q)
 {
-    return {p.X - q.X, p.Y - q.Y, p.Z - q.Z, 0};
+    return mx::core::toVector(p) - mx::core::toVector(q);
 }
 
-TGIS_Point3D cross(const TGIS_Point3D& a, const TGIS_Point3D& b)
+// The unit normal n turned upward.
+Vector3 upward(Vector3 n)
 {
-    return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X, 0};
-}
-
-double length(const TGIS_Point3D& v)
-{
-    return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
+    return n.z < 0 ? -n : n;
 }
 
 // A missing template text: empty, "-", "?" or "??".
@@ -58,26 +59,15 @@ TGIS_Point3D mean(const TGIS_Point3D (&c)[4])
 // Moves the corners by lift along the panel's upward unit normal and recentres it.
 void liftCorners(PANEL& p, double lift)
 {
-    TGIS_Point3D n = cross(sub(p.Corners[1], p.Corners[0]), sub(p.Corners[3], p.Corners[0]));
-    double len = length(n);
-    if (len < 1e-12)
-    {
+    Vector3 n = cross(sub(p.Corners[1], p.Corners[0]), sub(p.Corners[3], p.Corners[0]));
+    if (length(n) < 1e-12)
         n = cross(sub(p.Corners[2], p.Corners[1]), sub(p.Corners[0], p.Corners[1]));
-        len = length(n);
-    }
-    if (len < 1e-12)
-    {
-        n = {0, 0, 1, 0};
-        len = 1;
-    }
-    n = {n.X / len, n.Y / len, n.Z / len, 0};
-    if (n.Z < 0)
-        n = {-n.X, -n.Y, -n.Z, 0};
+    n = upward(length(n) < 1e-12 ? Vector3{0, 0, 1} : mx::core::normalized(n));
     for (TGIS_Point3D& c : p.Corners)
     {
-        c.X += lift * n.X;
-        c.Y += lift * n.Y;
-        c.Z += lift * n.Z;
+        c.X += lift * n.x;
+        c.Y += lift * n.y;
+        c.Z += lift * n.z;
     }
     p.CenterPoint = mean(p.Corners);
 }
@@ -274,32 +264,27 @@ int GetPanelGroup(const PANEL& p)
 
 TGIS_Point3D LiftPanel(const PANEL& panel, float Lift)
 {
-    const TGIS_Point3D n = cross(sub(panel.PP[1], panel.PP[0]), sub(panel.PP[2], panel.PP[0]));
-    const double len = length(n);
+    const Vector3 n =
+        mx::core::normalized(cross(sub(panel.PP[1], panel.PP[0]), sub(panel.PP[2], panel.PP[0])));
     TGIS_Point3D c = panel.CenterPoint;
-    if (len > 0)
-    {
-        c.X += Lift * n.X / len;
-        c.Y += Lift * n.Y / len;
-        c.Z += Lift * n.Z / len;
-    }
+    c.X += Lift * n.x;
+    c.Y += Lift * n.y;
+    c.Z += Lift * n.z;
     return c;
 }
 
 void CalculatePanelOrientation(PANEL& panel, double& azimuth, double& tilt)
 {
-    TGIS_Point3D n = cross(sub(panel.Corners[1], panel.Corners[0]), sub(panel.Corners[3], panel.Corners[0]));
-    const double len = length(n);
-    if (len < 0.0001)
+    const Vector3 raw =
+        cross(sub(panel.Corners[1], panel.Corners[0]), sub(panel.Corners[3], panel.Corners[0]));
+    if (length(raw) < 0.0001)
     {
         azimuth = tilt = 0;
         return;
     }
-    n = {n.X / len, n.Y / len, n.Z / len, 0};
-    if (n.Z < 0)
-        n = {-n.X, -n.Y, -n.Z, 0};
-    tilt = std::acos(std::fabs(n.Z)) * 180.0 / kPi;
-    azimuth = std::atan2(n.X, n.Y) * 180.0 / kPi;
+    const Vector3 n = upward(mx::core::normalized(raw));
+    tilt = std::acos(std::fabs(n.z)) * 180.0 / kPi;
+    azimuth = std::atan2(n.x, n.y) * 180.0 / kPi;
     if (azimuth < 0)
         azimuth += 360.0;
     if (azimuth >= 360.0)

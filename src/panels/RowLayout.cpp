@@ -2,6 +2,7 @@
 
 #include "core/FixedText.h"
 #include "core/PanelStore.h"
+#include "core/VectorMath.h"
 #include "panels/PanelNames.h"
 #include "panels/PanelRecords.h"
 #include "panels/PanelsState.h"
@@ -23,48 +24,7 @@ constexpr double kEpsZ_m = 1e-9;
 constexpr double kBaselineTolerance_m = 0.01;
 constexpr double kPiSingle = 3.1415927;
 
-struct V3
-{
-    double x = 0, y = 0, z = 0;
-};
-V3 operator+(V3 a, V3 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, double s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-double dot(V3 a, V3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 cross(V3 a, V3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double norm(V3 a)
-{
-    return std::sqrt(dot(a, a));
-}
-V3 v3(const TGIS_Point3D& p)
-{
-    return {p.X, p.Y, p.Z};
-}
-TGIS_Point3D point(V3 v)
-{
-    return {v.x, v.y, v.z, 0};
-}
-// a / |a| when |a| > 1e-4, else fallback.
-V3 unit(V3 a, V3 fallback)
-{
-    const double n = norm(a);
-    return n > 1e-4 ? a * (1.0 / n) : fallback;
-}
+using mx::core::Vector3;
 
 void logLine(std::FILE* log, const std::string& line)
 {
@@ -72,26 +32,26 @@ void logLine(std::FILE* log, const std::string& line)
         std::fprintf(log, "%s\n", line.c_str());
 }
 
-void levelBaseline(V3 (&pa)[3], double tolerance)
+void levelBaseline(Vector3 (&pa)[3], double tolerance)
 {
     if (std::fabs(pa[0].z - pa[1].z) > tolerance)
         pa[0].z = pa[1].z = std::max(pa[0].z, pa[1].z);
 }
 
 // Turns the baseline within the roof plane to the horizontal.
-void fixSkew(V3 (&pa)[3], std::vector<std::string>& notices)
+void fixSkew(Vector3 (&pa)[3], std::vector<std::string>& notices)
 {
-    const V3 raw = cross(pa[1] - pa[0], pa[2] - pa[0]);
-    const bool planar = norm(raw) > 1e-4;
-    const V3 n = planar ? raw * (1.0 / norm(raw)) : V3{};
-    const V3 h{-n.y, n.x, 0};
-    if (planar && std::fabs(n.z) > 1e-4 && norm(h) > 1e-4)
+    const Vector3 raw = cross(pa[1] - pa[0], pa[2] - pa[0]);
+    const bool planar = length(raw) > 1e-4;
+    const Vector3 n = planar ? raw * (1.0 / length(raw)) : Vector3{};
+    const Vector3 h{-n.y, n.x, 0};
+    if (planar && std::fabs(n.z) > 1e-4 && length(h) > 1e-4)
     {
-        const V3 dir = h * (1.0 / norm(h));
-        const double d = norm(pa[1] - pa[0]);
-        const V3 a{pa[0].x + d * dir.x, pa[0].y + d * dir.y, pa[0].z};
-        const V3 b{pa[0].x - d * dir.x, pa[0].y - d * dir.y, pa[0].z};
-        auto plan = [&](V3 c) { return std::hypot(c.x - pa[1].x, c.y - pa[1].y); };
+        const Vector3 dir = h * (1.0 / length(h));
+        const double d = length(pa[1] - pa[0]);
+        const Vector3 a{pa[0].x + d * dir.x, pa[0].y + d * dir.y, pa[0].z};
+        const Vector3 b{pa[0].x - d * dir.x, pa[0].y - d * dir.y, pa[0].z};
+        auto plan = [&](Vector3 c) { return std::hypot(c.x - pa[1].x, c.y - pa[1].y); };
         pa[1] = plan(a) <= plan(b) ? a : b;
     }
     else
@@ -105,9 +65,9 @@ void fixSkew(V3 (&pa)[3], std::vector<std::string>& notices)
 
 // Tiled roofs: a skewed baseline is corrected (asking what to fix), a nearly level one levelled,
 // and the three points raised by the row gap. False when the question was closed.
-bool correctTiledRoof(V3 (&pa)[3], const LayoutRequest& request, std::vector<std::string>& notices)
+bool correctTiledRoof(Vector3 (&pa)[3], const LayoutRequest& request, std::vector<std::string>& notices)
 {
-    const V3 in[3] = {pa[0], pa[1], pa[2]};
+    const Vector3 in[3] = {pa[0], pa[1], pa[2]};
     const double dist = std::hypot(in[1].x - in[0].x, in[1].y - in[0].y);
     const double dz = std::fabs(in[1].z - in[0].z);
     const double slope = dist > 0 ? dz / dist : 0;
@@ -134,24 +94,25 @@ bool correctTiledRoof(V3 (&pa)[3], const LayoutRequest& request, std::vector<std
     }
     else
         levelBaseline(pa, kBaselineTolerance_m);
-    for (V3& p : pa)
+    for (Vector3& p : pa)
         p.z += kRowGap_m;
     return true;
 }
 
 struct RoofFrame
 {
-    V3 lineDirection, rowDirection;
+    Vector3 lineDirection, rowDirection;
     double depth_m = 0;
 };
 
-RoofFrame roofFrame(const V3 (&pa)[3])
+RoofFrame roofFrame(const Vector3 (&pa)[3])
 {
     RoofFrame f;
-    f.lineDirection = unit(pa[1] - pa[0], pa[1] - pa[0]);
-    const V3 roofNormal = unit(cross(f.lineDirection, pa[2] - pa[0]), {0, 0, 1});
-    f.rowDirection = unit(cross(roofNormal, f.lineDirection), cross(roofNormal, f.lineDirection));
-    for (const V3& p : pa)
+    f.lineDirection = mx::core::normalized(pa[1] - pa[0], pa[1] - pa[0], 1e-4);
+    const Vector3 roofNormal = mx::core::normalized(cross(f.lineDirection, pa[2] - pa[0]), {0, 0, 1}, 1e-4);
+    f.rowDirection =
+        mx::core::normalized(cross(roofNormal, f.lineDirection), cross(roofNormal, f.lineDirection), 1e-4);
+    for (const Vector3& p : pa)
         f.depth_m = std::max(f.depth_m, std::fabs(dot(p - pa[0], f.rowDirection)));
     return f;
 }
@@ -159,15 +120,15 @@ RoofFrame roofFrame(const V3 (&pa)[3])
 // The vector from a module's lower edge to its upper edge: the in-roof vector a turned about the
 // row line by the relative tilt, in the sense that gives the wanted elevation (whichever way the
 // baseline was clicked).
-V3 stepVector(V3 a, V3 k, double tiltRel_deg, double wantedTilt_deg)
+Vector3 stepVector(Vector3 a, Vector3 k, double tiltRel_deg, double wantedTilt_deg)
 {
     const double theta = tiltRel_deg * kPiSingle / 180.0;
     auto rotate = [&](double sinTheta)
     { return a * std::cos(theta) + cross(k, a) * sinTheta + k * (dot(k, a) * (1 - std::cos(theta))); };
-    const V3 up = rotate(std::sin(theta)), down = rotate(-std::sin(theta));
-    auto elevation = [](V3 v)
+    const Vector3 up = rotate(std::sin(theta)), down = rotate(-std::sin(theta));
+    auto elevation = [](Vector3 v)
     {
-        const double n = norm(v);
+        const double n = length(v);
         return n > 0 ? std::asin(std::clamp(v.z / n, -1.0, 1.0)) * 180.0 / kPiSingle : 0.0;
     };
     return std::fabs(elevation(up) - wantedTilt_deg) <= std::fabs(elevation(down) - wantedTilt_deg) ? up
@@ -215,15 +176,16 @@ void completeRecord(PANEL& p, const LayoutRequest& request)
     if (p.ModuleType[0] == 0)
         core::copyToField(p.ModuleType, core::fieldText(t.ModuleType), core::FieldFit::Cut);
     p.Repeat = t.Repeat != 0 ? t.Repeat : request.repeat;
-    const V3 ll = v3(p.Corners[0]);
-    p.Landscape = norm(ll - v3(p.Corners[3])) > norm(ll - v3(p.Corners[1]));
+    const Vector3 ll = mx::core::toVector(p.Corners[0]);
+    p.Landscape =
+        length(ll - mx::core::toVector(p.Corners[3])) > length(ll - mx::core::toVector(p.Corners[1]));
     // CenterPoint stays the mean of the stored (lifted) corners.
 }
 
 struct Geometry
 {
-    V3 pa[3];
-    V3 input[3];
+    Vector3 pa[3];
+    Vector3 input[3];
     RoofFrame frame;
     double tiltRel_deg = 0, Lm = 0, Wm = 0;
 };
@@ -232,7 +194,8 @@ struct Geometry
 bool placeRow(const PlannedRow& row, int r, const Geometry& g, const LayoutRequest& request,
               LayoutResult& out)
 {
-    V3 b0 = g.pa[0] + g.frame.rowDirection * row.offset_m, b1 = g.pa[1] + g.frame.rowDirection * row.offset_m;
+    Vector3 b0 = g.pa[0] + g.frame.rowDirection * row.offset_m,
+            b1 = g.pa[1] + g.frame.rowDirection * row.offset_m;
     if (row.raised)
     {
         const double raise = g.Lm * std::sin(g.tiltRel_deg * kPiSingle / 180.0);
@@ -241,10 +204,10 @@ bool placeRow(const PlannedRow& row, int r, const Geometry& g, const LayoutReque
     }
     if (std::fabs(b0.z - b1.z) > kEpsZ_m)
         b0.z = b1.z = std::max(b0.z, b1.z);
-    const V3 line = unit(b1 - b0, {1, 0, 0});
+    const Vector3 line = mx::core::normalized(b1 - b0, {1, 0, 0}, 1e-4);
     const double width = row.landscape ? g.Lm : g.Wm;
     const double depthPerp = row.landscape ? g.Wm : g.Lm;
-    const V3 step = stepVector(g.frame.rowDirection * depthPerp, line, g.tiltRel_deg, request.tilt_deg);
+    const Vector3 step = stepVector(g.frame.rowDirection * depthPerp, line, g.tiltRel_deg, request.tilt_deg);
     double rowAzimuth = std::atan2(line.y, line.x) * 180.0 / kPiSingle;
     if (rowAzimuth < 0)
         rowAzimuth += 360.0;
@@ -257,8 +220,9 @@ bool placeRow(const PlannedRow& row, int r, const Geometry& g, const LayoutReque
     GlobalPanel.Landscape = row.landscape;
     bool goOn = true;
     double firstUpperZ = 0;
-    const TGIS_Point3D roofInput[3] = {point(g.input[0]), point(g.input[1]), point(g.input[2])};
-    const TGIS_Point3D crossDir = point(g.input[2] - g.input[0]);
+    const TGIS_Point3D roofInput[3] = {mx::core::toPoint3D(g.input[0]), mx::core::toPoint3D(g.input[1]),
+                                       mx::core::toPoint3D(g.input[2])};
+    const TGIS_Point3D crossDir = mx::core::toPoint3D(g.input[2] - g.input[0]);
     for (int j = 0; j < row.panelCount && goOn; ++j)
     {
         if (NumPanelsCreated >= MAX_PANELS)
@@ -269,8 +233,8 @@ bool placeRow(const PlannedRow& row, int r, const Geometry& g, const LayoutReque
             goOn = false;
             break;
         }
-        const V3 start = b0 + line * (j * (width + request.gap_m) + row.shift_m);
-        V3 ll = start, lr = start + line * width, ul = start + step, ur = lr + step;
+        const Vector3 start = b0 + line * (j * (width + request.gap_m) + row.shift_m);
+        Vector3 ll = start, lr = start + line * width, ul = start + step, ur = lr + step;
         if (j == 0)
             firstUpperZ = ul.z;
         else if (std::fabs(ul.z - firstUpperZ) > kEpsZ_m)
@@ -281,7 +245,8 @@ bool placeRow(const PlannedRow& row, int r, const Geometry& g, const LayoutReque
             std::swap(ll, lr);
             std::swap(ul, ur);
         }
-        const TGIS_Point3D corners[4] = {point(ll), point(ul), point(ur), point(lr)};
+        const TGIS_Point3D corners[4] = {mx::core::toPoint3D(ll), mx::core::toPoint3D(ul),
+                                         mx::core::toPoint3D(ur), mx::core::toPoint3D(lr)};
         GlobalPanelGroup = group;
         const std::string name = GetNewPanelname();
         PANEL stored{};
@@ -352,7 +317,7 @@ LayoutResult layoutRows(const LayoutRequest& request)
                              platform::format("%.3f", gapPP));
 
     for (int k = 0; k < 3; ++k)
-        g.pa[k] = g.input[k] = v3(request.roof[static_cast<size_t>(k)]);
+        g.pa[k] = g.input[k] = mx::core::toVector(request.roof[static_cast<size_t>(k)]);
     if (t.RoofType == 0 && !correctTiledRoof(g.pa, request, out.notices))
     {
         out.error = "The layout was cancelled";
@@ -371,7 +336,7 @@ LayoutResult layoutRows(const LayoutRequest& request)
     in.Wm = g.Wm;
     in.gapPP_m = gapPP;
     in.gap_m = request.gap_m;
-    in.baselineLength_m = norm(g.pa[1] - g.pa[0]);
+    in.baselineLength_m = length(g.pa[1] - g.pa[0]);
     in.repeat = request.repeat;
     const RowPlan plan = planRows(in);
     out.plannedModules = plan.plannedModules;

@@ -3,7 +3,7 @@
 #include "models/ModelEvents.h"
 #include "photos/Exif.h"
 #include "photos/FootprintSets.h"
-#include "photos/PhotoSets.h"
+#include "photos/FacadeContainers.h"
 #include "photos/PhotosState.h"
 #include "platform/AtomicWrite.h"
 #include "platform/ExistingFile.h"

@@ -1,5 +1,6 @@
 #include "photos/PhotosState.h"
 
+#include "photos/Geoid.h"
 #include "photos/ObliquePhotos.h"
 #include "platform/TextUtil.h"
 
@@ -17,9 +18,15 @@ bool TSOPKLess::operator()(const std::string& a, const std::string& b) const
 std::set<std::string, TSOPKLess> TSOPK;
 
 int DezeFacades = 0;
+std::vector<std::string> TSFACADES;
+std::string THE_JPG;
+int LastSelectedLine = -1;
 
 TGIS_Point3D ForOBLIpoint = {0, 0, 0, 0};
-double Facade1X = 0, Facade1Y = 0, Facade1Z = 0, Facade2X = 0, Facade2Y = 0, Facade2Z = 0;
+double Facade1X = 0, Facade1Y = 0, Facade1Z = -9999, Facade2X = 0, Facade2Y = 0, Facade2Z = 0;
+DRONE GlobalDRONE;
+float GlobalGeoidalSeparation = 0;
+bool GeoidMissingTold = false;
 
 SLANTOREXTENT SlantorExtents[mx::photos::kMaxFootprintFiles];
 mx::gis::FeatureLayer* LL = nullptr;
@@ -31,6 +38,8 @@ int relevants = 0;
 
 namespace mx::photos
 {
+
+FacadeLineState facadeLineState;
 
 namespace
 {
@@ -53,7 +62,16 @@ void resetPhotosState()
     TSOPK.clear();
     DezeFacades = 0;
     ForOBLIpoint = {0, 0, 0, 0};
-    Facade1X = Facade1Y = Facade1Z = Facade2X = Facade2Y = Facade2Z = 0;
+    Facade1X = Facade1Y = Facade2X = Facade2Y = Facade2Z = 0;
+    Facade1Z = -9999;
+    GlobalDRONE = DRONE{};
+    GlobalGeoidalSeparation = 0;
+    GeoidMissingTold = false;
+    resetGeoidRasters();
+    TSFACADES.clear();
+    THE_JPG.clear();
+    LastSelectedLine = -1;
+    facadeLineState = {};
     for (SLANTOREXTENT& file : SlantorExtents)
         file = SLANTOREXTENT{};
     LL = nullptr;

@@ -6,12 +6,14 @@
 // them (photos/PhotoCompanions.h). Only the user-interface thread touches it.
 
 #include "core/PanelStruct.h"
+#include "photos/DroneCameras.h"
 #include "photos/FootprintSets.h"
 #include "photos/GisWorkArea.h"
 #include "photos/ObliqueCamera.h"
 
 #include <set>
 #include <string>
+#include <vector>
 
 // ---- Oblique photos ----------------------------------------------------------------------------
 extern std::string SLANTORSLANTORTXT; // model folder + "SlantorSlantor.txt": the footprint list
@@ -31,12 +33,28 @@ extern std::set<std::string, TSOPKLess> TSOPK;
 
 // ---- Facade photos -----------------------------------------------------------------------------
 extern int DezeFacades; // facade photo records of the open model
+// The facade records of the containers loaded last, one container line each (header lines left
+// out), their image field pointing at the photo as found on this machine.
+extern std::vector<std::string> TSFACADES;
+// The photo the photo window shows.
+extern std::string THE_JPG;
+// The measure-list index of the facade line highlighted last; -1 for none.
+extern int LastSelectedLine;
 
 // ---- Look-ups ----------------------------------------------------------------------------------
 // The point whose photos are sought (project coordinates, M = 0); the photo windows read it.
 extern TGIS_Point3D ForOBLIpoint;
-// The picked facade line (project coordinates) the photo window shows its photo for.
+// The sight line of the facade photo shown last (project coordinates): camera point (Facade1Z
+// is -9999 until a photo was shown) and hit point.
 extern double Facade1X, Facade1Y, Facade1Z, Facade2X, Facade2Y, Facade2Z;
+
+// ---- Drone cameras and the geoid ---------------------------------------------------------------
+// The drone record of the last EXIF listing that named a camera model.
+extern DRONE GlobalDRONE;
+// The geoid separation [m] applied to the last photo read; 0 when none was known.
+extern float GlobalGeoidalSeparation;
+// Whether a missing geoid raster was told this run.
+extern bool GeoidMissingTold;
 
 // ---- Oblique photo sets ------------------------------------------------------------------------
 extern SLANTOREXTENT SlantorExtents[mx::photos::kMaxFootprintFiles]; // the footprint files, list order
@@ -58,6 +76,26 @@ extern int relevants;                          // entries of OOO in use
 
 namespace mx::photos
 {
+
+// The measure-list id of each facade record's line and the record's whole photo path. An id is
+// the photo path itself when it fits the engine's 79-character ids, otherwise a short key; no two
+// records share an id.
+struct FacadeLine
+{
+    std::string id;
+    std::string photo;
+};
+struct FacadeLineState
+{
+    // The lines drawn for TSFACADES, in its order.
+    std::vector<FacadeLine> lines;
+    // The id of the line LastSelectedLine named when it was highlighted: when the item there no
+    // longer carries it, the measure list has changed and the highlight is forgotten.
+    std::string lastSelectedId;
+    // The last load found at least one container (the window then shows the lines' tools).
+    bool containersFound = false;
+};
+extern FacadeLineState facadeLineState;
 
 // Where the footprint files' image files are found; its folder listings are kept between clicks.
 ImageLocator& imageLocator();

@@ -1,5 +1,6 @@
 #include "phototools/PhotoClicks.h"
 
+#include "photos/FacadePhotos.h"
 #include "photos/ObliquePhotos.h"
 #include "photos/PhotosState.h"
 #include "platform/AtomicWrite.h"
@@ -56,6 +57,7 @@ bool obliqueLookupAt(const double project[3])
     trace("  -> Entering Alt-Shift oblique/OPK block.\n");
     ForOBLIpoint = clickedPhotoPoint(project);
     StretchOblique(ForOBLIpoint);
+    mx::photos::facadeEvents().photoSearched.notify(ForOBLIpoint); // the facade step
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -51,13 +52,24 @@ int startFailureErrno(const std::string& program)
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeout_ms,
                       const std::string& workingFolder, const std::function<bool()>& stop)
 {
+    ProgramOptions options;
+    options.timeout_ms = timeout_ms;
+    options.workingFolder = workingFolder;
+    options.stop = stop;
+    return runProgram(program, arguments, options);
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options)
+{
     ProgramRun run;
     QProcess process;
     process.setProgram(QString::fromStdString(program));
     process.setArguments(toQStringList(arguments));
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!workingFolder.empty())
-        process.setWorkingDirectory(QString::fromStdString(workingFolder));
+    process.setProcessChannelMode(options.keepErrorOutput ? QProcess::SeparateChannels
+                                                          : QProcess::ForwardedErrorChannel);
+    if (!options.workingFolder.empty())
+        process.setWorkingDirectory(QString::fromStdString(options.workingFolder));
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
     {
@@ -70,10 +82,11 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     clock.start();
     // Waits in short slices, so a stop is seen soon and the time limit holds.
     constexpr int kSlice_ms = 50;
+    const int timeout_ms = options.timeout_ms;
     bool ended = false;
     while (!ended)
     {
-        int slice = stop ? kSlice_ms : -1;
+        int slice = options.stop ? kSlice_ms : -1;
         if (timeout_ms >= 0)
         {
             const int left = static_cast<int>(std::max<qint64>(0, timeout_ms - clock.elapsed()));
@@ -82,7 +95,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         ended = process.waitForFinished(slice);
         if (ended || process.state() == QProcess::NotRunning)
             break;
-        run.stopped = stop && stop();
+        run.stopped = options.stop && options.stop();
         if (run.stopped || (timeout_ms >= 0 && clock.elapsed() >= timeout_ms))
             break;
     }
@@ -93,16 +106,23 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         run.error =
             run.stopped ? program + " was stopped" : program + " did not finish in time and was stopped";
         run.output = process.readAllStandardOutput().toStdString();
+        run.errorOutput = process.readAllStandardError().toStdString();
         return run;
     }
     run.finished = true;
     run.output = process.readAllStandardOutput().toStdString();
+    run.errorOutput = process.readAllStandardError().toStdString();
     run.crashed = process.exitStatus() == QProcess::CrashExit;
     if (run.crashed)
         run.error = program + " ended abnormally";
     else
         run.exitCode = process.exitCode();
     return run;
+}
+
+std::string findProgramOnPath(const std::string& name)
+{
+    return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
 }
 
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& error)

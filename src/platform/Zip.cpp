@@ -388,7 +388,37 @@ int removeUnfinishedUnpacks(const std::string& workFolder)
     return removed;
 }
 
-bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error)
+namespace
+{
+
+// What the packing callbacks of libzip share: the caller's progress and whether it stopped.
+struct PackProgress
+{
+    const ZipProgress& report;
+    int lastPercent = -1;
+    bool stopped = false;
+};
+
+void onPackProgress(zip_t*, double done, void* state)
+{
+    auto* p = static_cast<PackProgress*>(state);
+    const int percent = static_cast<int>(done * 100.0);
+    if (!p->stopped && percent != p->lastPercent)
+    {
+        p->lastPercent = percent;
+        p->stopped = !p->report(percent);
+    }
+}
+
+int onPackCancel(zip_t*, void* state)
+{
+    return static_cast<PackProgress*>(state)->stopped ? 1 : 0;
+}
+
+} // namespace
+
+bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error,
+             const ZipProgress& progress)
 {
     // The archive is built under a temporary name and renamed when libzip has written it whole.
     const std::string temp = zipPath + ".tmp" + std::to_string(::getpid());
@@ -399,6 +429,12 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
     {
         error = "Can not write archive " + zipPath;
         return false;
+    }
+    PackProgress packProgress{progress};
+    if (progress)
+    {
+        zip_register_progress_callback_with_state(archive, 0.01, onPackProgress, nullptr, &packProgress);
+        zip_register_cancel_callback_with_state(archive, onPackCancel, nullptr, &packProgress);
     }
     for (const auto& entry : entries)
     {
@@ -432,7 +468,8 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
     }
     if (zip_close(archive) != 0)
     {
-        error = "Can not write archive " + zipPath + ": " + zip_strerror(archive);
+        error = packProgress.stopped ? std::string("Cancelled")
+                                     : "Can not write archive " + zipPath + ": " + zip_strerror(archive);
         zip_discard(archive);
         std::remove(temp.c_str());
         return false;

@@ -18,9 +18,14 @@ struct ZipEntry
     std::uint32_t unixMode = 0; // file type and permission bits to record (0: none recorded)
 };
 
+// Long work reports its progress [percent]; returning false stops it.
+using ZipProgress = std::function<bool(int percent)>;
+
 // Writes the entries as a new archive at zipPath (deflated), replacing the old file only when
-// the archive is complete. False, with error set, on any failure.
-bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error);
+// the archive is complete. False, with error set, on any failure or when progress stopped it
+// (error "Cancelled"); no archive is left then.
+bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error,
+             const ZipProgress& progress = {});
 
 // True when an entry of this name may be unpacked: relative, no ".." component, no drive letter.
 bool isSafeEntryName(const std::string& name);
@@ -41,9 +46,6 @@ struct ZipContents
 // one holding an unsafe entry.
 bool inspectZip(const std::string& zipPath, ZipContents& contents, std::string& error,
                 std::uint64_t blockBytes = 4096);
-
-// Long work reports its progress [percent]; returning false stops it.
-using ZipProgress = std::function<bool(int percent)>;
 
 // Unpacks every entry of zipPath into destFolder (made when missing; a link in its place is
 // refused), keeping the stored folder structure. Each file reaches its place complete or not at

@@ -13,21 +13,6 @@ namespace mx::solar
 namespace
 {
 
-Vec3 sub(const Vec3& a, const Vec3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double dot(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The panel's own slab in the local frame: its corner rectangle, thickened along the normal.
 // Rays leave the panel's surface, so a hit inside it is the panel itself, never a shade.
 class OwnSlab
@@ -38,14 +23,14 @@ public:
         for (int k = 0; k < 4; ++k)
             m_corner[k] = {panel.Corners[k].X - shift[0], panel.Corners[k].Y - shift[1],
                            panel.Corners[k].Z - shift[2]};
-        m_u = sub(m_corner[3], m_corner[0]); // lower left -> lower right
-        m_v = sub(m_corner[1], m_corner[0]); // lower left -> upper left
+        m_u = m_corner[3] - m_corner[0]; // lower left -> lower right
+        m_v = m_corner[1] - m_corner[0]; // lower left -> upper left
         const Vec3 n = cross(m_u, m_v);
-        const double uu = dot(m_u, m_u), vv = dot(m_v, m_v), nn = std::sqrt(dot(n, n));
+        const double uu = dot(m_u, m_u), vv = dot(m_v, m_v), nn = length(n);
         m_valid = uu > 1e-8 && vv > 1e-8 && nn > 1e-8;
         if (!m_valid)
             return;
-        m_normal = {n.x / nn, n.y / nn, n.z / nn};
+        m_normal = mx::core::normalized(n);
         m_uu = uu;
         m_vv = vv;
         m_marginU = kMargin_m / std::sqrt(uu);
@@ -57,7 +42,7 @@ public:
     {
         if (!m_valid)
             return false;
-        const Vec3 d = sub({p[0], p[1], p[2]}, m_corner[0]);
+        const Vec3 d = Vec3{p[0], p[1], p[2]} - m_corner[0];
         const double s = dot(d, m_u) / m_uu, t = dot(d, m_v) / m_vv;
         return s >= -m_marginU && s <= 1 + m_marginU && t >= -m_marginV && t <= 1 + m_marginV &&
                std::fabs(dot(d, m_normal)) <= m_halfThickness;

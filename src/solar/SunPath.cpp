@@ -51,10 +51,8 @@ Vec3 SunDirection(double altitudeDeg, double azimuthDeg)
 
 Vec3 Normalize(const Vec3& v)
 {
-    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length < 1e-10)
-        return {0, 0, 1};
-    return {v.x / length, v.y / length, v.z / length};
+    const double l = length(v);
+    return l < 1e-10 ? Vec3{0, 0, 1} : Vec3{v.x / l, v.y / l, v.z / l};
 }
 
 void GenerateSunPositionData(double latitude, double longitude, int year, double panelTilt,

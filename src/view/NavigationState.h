@@ -4,6 +4,9 @@
 // left press, the point of the last click and the azimuth shown last. Only the user-interface
 // thread touches it.
 
+#include <cstdint>
+#include <string>
+
 extern int MouseLB, MouseRB;                            // buttons of the last mouse move (nonzero: down)
 extern int MousexPos, MouseyPos;                        // position of the current move [px]
 extern int LastMousexPos, LastMouseyPos;                // position of the last move that was not ignored [px]
@@ -25,6 +28,11 @@ void resetNavigationState();
 } // namespace mx::view
 
 extern double GlobalVideoRotationStep; // turn of the roaming camera by one key [deg], 5 at start
+
+// ---- Videos and panoramas ---------------------------------------------------------------------
+extern float FRAMERATE;            // frames per second of a video, 25
+extern std::int32_t AVIframe;      // the number of the next video frame, from 0
+extern std::string PanoramaFolder; // the working folder of the last panorama; empty until one is made
 
 // ---- Fly-through ------------------------------------------------------------------------------
 #include "view/FlyThrough.h"

@@ -1,5 +1,10 @@
 #include "photos/Exif.h"
 
+#include "photos/ExifReader.h"
+#include "photos/PhotosState.h"
+#include "shell/Startup.h"
+#include "PhotoFixtures.h"
+
 #include "platform/Process.h"
 #include "shell/ShellState.h"
 #include "support/QtApp.h"
@@ -86,7 +91,9 @@ TEST(AnalyzeExif, ReadsTheOrientationTaggedByExiftool)
 TEST(AnalyzeExif, DisplayWritesTheListingToTheWorkFolderAndOpensIt)
 {
     test::TempHome home;
-    const std::string photo = makePhoto(home, "photo.jpeg", 3);
+    const std::string photo = test::writeTaggedPhoto(
+        home.file("photo.jpeg"), {"-Orientation#=3", "-Model=M3E", "-XMP-drone-dji:AbsoluteAltitude=120.5"});
+    TScam = mx::shell::droneCameraTable();
     const std::string oldT = KORVEL_T;
     KORVEL_T = home.makeFolder("Korvel_/TMP");
     std::vector<std::string> opened;
@@ -104,7 +111,17 @@ TEST(AnalyzeExif, DisplayWritesTheListingToTheWorkFolderAndOpensIt)
     EXPECT_EQ(exif.Orientation, 3);
     const std::string report = home.file("Korvel_/TMP/photo_.TXT");
     ASSERT_EQ(opened, std::vector<std::string>{report});
-    EXPECT_NE(test::readFile(report).find("Orientation"), std::string::npos);
+    const std::string text = test::readFile(report);
+    EXPECT_NE(text.find("Orientation"), std::string::npos);
+    // The report ends with the drone and the altitudes, their "***" in one column.
+    EXPECT_NE(text.find("\nDrone name                 ***  : Mavic 3E\n"
+                        "Original Absolute Altitude ***  : 120.50\n"
+                        "Adjusted Absolute Altitude ***  : 120.50\n"
+                        "Geoidal separation         ***  : 0.00\n"),
+              std::string::npos)
+        << text;
+    TScam.clear();
+    mx::photos::resetPhotosState();
 }
 
 TEST(AnalyzeExif, MissingPhotoGivesANoticeAndANewRecord)

@@ -4,6 +4,7 @@
 
 #include "photos/PhotosState.h"
 #include "phototools/PhotoClicks.h"
+#include "gis/forms/ViewerWnd.h"
 #include "phototools/forms/UnitPhoto.h"
 #include "platform/Process.h"
 #include "shell/KorvelFiles.h"
@@ -60,10 +61,9 @@ TEST_F(PhotoTools, PickedFacadeLineOpensItsPhotoInsteadOfTheMenu)
     EXPECT_FALSE(s.form().PopupMenu1->isVisible());
     ASSERT_NE(FormPhoto, nullptr);
     EXPECT_TRUE(FormPhoto->isVisible());
-    EXPECT_EQ(FormPhoto->FileName, photo);
-    EXPECT_EQ(FormPhoto->HorizontalDistance_m, 0);
-    EXPECT_EQ(FormPhoto->HeightDifference_m, 0);
-    EXPECT_FALSE(FormPhoto->Image->pixmap().isNull());
+    EXPECT_EQ(THE_JPG, photo);
+    EXPECT_EQ(FormPhoto->windowTitle().toStdString(), "f.jpg DXY: 0.0 DZ: 0.0");
+    EXPECT_EQ(FormPhoto->GIS->layerCount(), 1);
     EXPECT_DOUBLE_EQ(Facade1X, 1 + OC(0));
     EXPECT_DOUBLE_EQ(Facade2Y, 5 + OC(1));
     EXPECT_DOUBLE_EQ(Facade2Z, 3 + OC(2)); // the second point takes the first one's height

@@ -72,6 +72,18 @@ TEST(Process, TimeOutStopsTheProgramAndCrashIsReported)
     EXPECT_EQ(quick.output, "done\n");
 }
 
+TEST(Process, ErrorOutputIsKeptWhenAskedFor)
+{
+    test::qtApp();
+    ProgramOptions keep;
+    keep.keepErrorOutput = true;
+    const ProgramRun failed = runProgram("/bin/sh", {"-c", "echo why >&2; exit 3"}, keep);
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_EQ(failed.errorOutput, "why\n");
+    EXPECT_FALSE(findProgramOnPath("sh").empty());
+    EXPECT_TRUE(findProgramOnPath("no-such-program-on-the-path-xyz").empty());
+}
+
 TEST(Process, SplitsCommandLinesLikeWindows)
 {
     struct Case

@@ -96,6 +96,24 @@ TEST(Zip, FailedPackLeavesTheOldArchive)
     EXPECT_EQ(test::readFile(zip), "old");
 }
 
+TEST(Zip, PackingReportsProgressAndCanBeCancelled)
+{
+    test::TempHome home;
+    const std::string big = home.writeFile("big.bin", std::string(4 << 20, 'x'));
+    std::string error;
+    int last = -1;
+    ASSERT_TRUE(packZip(home.path() + "a.zip", {{"big.bin", big, "", 0}}, error,
+                        [&](int percent)
+                        {
+                            last = percent;
+                            return true;
+                        }));
+    EXPECT_EQ(last, 100);
+    EXPECT_FALSE(packZip(home.path() + "b.zip", {{"big.bin", big, "", 0}}, error, [](int) { return false; }));
+    EXPECT_EQ(error, "Cancelled");
+    EXPECT_FALSE(fs::exists(home.path() + "b.zip"));
+}
+
 // A link standing where the destination folder should be must not carry the archive elsewhere
 // (for example a link "Unzipped" beside a received archive, pointing at the user's home).
 TEST(Zip, DestinationThatIsALinkIsRefused)

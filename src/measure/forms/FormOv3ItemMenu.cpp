@@ -10,6 +10,7 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
 #include "measure/forms/UnitIO.h"
+#include "photos/FacadeContainers.h"
 #include "photos/PhotosState.h"
 #include "platform/Paths.h"
 #include "shell/ClickRouter.h"
@@ -63,7 +64,11 @@ bool measureItemPicked(TFormOv3& form, const mx::shell::EnginePick& pick)
         return true; // an item that cannot be read fills nothing: there is nothing to show
     Display_Measure_Data(GlobalSelectedIdx, &item);
     const std::string id(item.id, strnlen(item.id, sizeof item.id));
-    if (!mx::platform::isExistingFile(id))
+    // A facade line's id names its photo, or is a key for a photo path too long for an id.
+    std::string photo = mx::photos::facadePhotoOfLine(id);
+    if (photo.empty())
+        photo = id;
+    if (!mx::platform::isExistingFile(photo))
     {
         popItemMenu(form);
         return true;
@@ -74,7 +79,7 @@ bool measureItemPicked(TFormOv3& form, const mx::shell::EnginePick& pick)
     Facade2X = item.vertex2[0] + OC(0);
     Facade2Y = item.vertex2[1] + OC(1);
     Facade2Z = item.vertex1[2] + OC(2);
-    mx::measure::measureEvents().facadeLinePicked.notify(id);
+    mx::measure::measureEvents().facadeLinePicked.notify(photo); // the photo window shows it
     return true;
 }
 

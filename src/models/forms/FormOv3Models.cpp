@@ -1,6 +1,7 @@
 #include "models/forms/FormOv3Models.h"
 
 #include "models/CoordinateSystemFiles.h"
+#include "models/forms/FormOv3Derived.h"
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -56,4 +57,6 @@ void connectModelsCommands(TFormOv3& form)
     // ---- Tool bar ----
     bindCommand(form, form.ReadModelBtn, &TFormOv3::ReadModelBtnClick);
     connectVertexMarking(form);
+    // ---- Derived models ----
+    connectDerivedModelsCommands(form);
 }

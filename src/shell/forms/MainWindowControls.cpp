@@ -170,8 +170,7 @@ void TFormOv3::createFileMenu()
 
     // ---- Tools that the solar-planning configuration hides, in their order ---------------------
     createFileToolItems();
-    // Here the view adds "Create video" (after "Create panorama" when it lands beside it) and the
-    // photos "Analyze EXIF".
+    AnalyzeEXIF1 = addItem(file, this, "AnalyzeEXIF1", "Analyze EXIF");
     Misc1 = addSubMenu(file, "Misc1", "Misc");
     ShowCSVfile1 = addItem(Misc1, this, "ShowCSVfile1", "Show CSV file");
     Listpanelinfoinmemory1 = addItem(Misc1, this, "Listpanelinfoinmemory1", "List panel  info in memory");
@@ -201,8 +200,19 @@ void TFormOv3::createFileToolItems()
         addItem(file, this, "Importshapefile1", "Import shape file", "Import and show a shape file");
     AddFacacephotos1 = addItem(file, this, "AddFacacephotos1", "Facade photos",
                                "Handle facade images captured by vertical flight");
+    AddFacacephotos1Menu = new QMenu(this);
+    AddFacacephotos1Menu->setObjectName("AddFacacephotos1Menu");
+    AddFacacephotos1->setMenu(AddFacacephotos1Menu);
+    CreateFacadeContainer = addItem(AddFacacephotos1Menu, this, "CreateFacadeContainer", "Create container",
+                                    "Create the container file (FAC) from the images");
+    ShowHideFacadeImageLocation =
+        addCheckItem(AddFacacephotos1Menu, this, "ShowHideFacadeImageLocation", "Show location", true);
+    ShowHideFacadeImageLocation->setStatusTip("Show/Hise blue lines");
+    ShowHideFacadeImageLocation->setToolTip("Show/Hise blue lines");
+    // "Clean facades" has no command: it is left out rather than shown doing nothing.
     ImportTacticalGridMnu = addItem(file, this, "ImportTacticalGridMnu", "Import tactical grid");
     Createpanorama1 = addItem(file, this, "Createpanorama1", "Create panorama");
+    Createvideo1 = addItem(file, this, "Createvideo1", "Create video");
     Cleanthemodel1 = addItem(file, this, "Cleanthemodel1", "Clean the model");
     Cropthemodel1 = addItem(file, this, "Cropthemodel1", "Crop the model");
     ExportONC1 =
@@ -212,6 +222,9 @@ void TFormOv3::createFileToolItems()
     Rectifymodel1Menu = new QMenu(this);
     Rectifymodel1Menu->setObjectName("Rectifymodel1Menu");
     Rectifymodel1->setMenu(Rectifymodel1Menu);
+    Rectify1 = addItem(Rectifymodel1Menu, this, "Rectify1", "Rectify",
+                       "You may use a template on floor or a ONC points file");
+    RectifybyONC1 = addItem(Rectifymodel1Menu, this, "RectifybyONC1", "Rectify by ONC");
     Help1 = addItem(Rectifymodel1Menu, this, "Help1", "Help");
     Createplane1 = addItem(file, this, "Createplane1", "Combine planes");
     SaveLocalizedModel = addItem(file, this, "SaveLocalizedModel", "Save  localized model",
@@ -379,7 +392,7 @@ void TFormOv3::createToolBar()
     FullViewBtn = addToolButton(bar, "FullViewBtn", "Full", "Show full view");
     ZoomInBtn = addToolButton(bar, "ZoomInBtn", "+", "Zoom in");
     ZoomOutBtn = addToolButton(bar, "ZoomOutBtn", "-", "Zoom Out");
-    // Here the view adds "SaveSceneBtn" (screenshots).
+    SaveSceneBtn = addToolButton(bar, "SaveSceneBtn", "Save", "Save Scene");
 
     // ---- Measuring and digitizing --------------------------------------------------------------
     MeasureButton =

@@ -14,6 +14,7 @@
 class QAction;
 class QActionGroup;
 class QEvent;
+class QImage;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -252,6 +253,41 @@ public:
     void Help1Click(QObject* Sender);
     QMenu* Rectifymodel1Menu = nullptr; // the submenu of "Geocode model"
     QAction* Help1 = nullptr;           // "Help"
+
+    // ---- Facade photos and EXIF (src/phototools/forms/FormOv3Facades.cpp) ------------------------
+    void CreateFacadeContainerClick(QObject* Sender);
+    void ShowHideFacadeImageLocationClick(QObject* Sender);
+    void AnalyzeEXIF1Click(QObject* Sender);
+    QMenu* AddFacacephotos1Menu = nullptr;          // the submenu of File > "Facade photos"
+    QAction* CreateFacadeContainer = nullptr;       // "Create container"
+    QAction* ShowHideFacadeImageLocation = nullptr; // "Show location", checked at start
+    QAction* AnalyzeEXIF1 = nullptr;                // File > "Analyze EXIF"
+
+    // ---- Derived models (src/models/forms/FormOv3Derived.cpp) --------------------------------------
+    void Explore3Dmodels1Click(QObject* Sender);
+    void Findunanalyzedmodels1Click(QObject* Sender);
+    void Withobliques1Click(QObject* Sender);
+    void Asis1Click(QObject* Sender);
+    void ReduceJPJ1Click(QObject* Sender);
+    void WitheverysecondJPG1Click(QObject* Sender);
+    void Shiftthemodel1Click(QObject* Sender);
+    void ShiftRotatethemodel1Click(QObject* Sender);
+    void Rectify1Click(QObject* Sender);
+    void RectifybyONC1Click(QObject* Sender);
+    void Cropthemodel1Click(QObject* Sender);
+    void Cleanthemodel1Click(QObject* Sender);
+    QAction* Rectify1 = nullptr;      // File > "Geocode model" > "Rectify"
+    QAction* RectifybyONC1 = nullptr; // File > "Geocode model" > "Rectify by ONC"
+
+    // ---- Screenshots, videos and panoramas (src/view/forms/FormOv3Media.cpp) -----------------------
+    void SaveSceneBtnClick(QObject* Sender);
+    void Createvideo1Click(QObject* Sender);
+    void Createpanorama1Click(QObject* Sender);
+    // The view panel as shown on screen, its width and height each cut to a multiple of 4; a null
+    // image when it cannot be taken.
+    QImage GetBmp();
+    QToolButton* SaveSceneBtn = nullptr; // "Save Scene"
+    QAction* Createvideo1 = nullptr;     // File > "Create video"
 
     // ---- Web map and orthophoto (src/phototools/forms/FormOv3PhotoTools.cpp) ----------------------
     void ShowonGoggleMap1Click(QObject* Sender);

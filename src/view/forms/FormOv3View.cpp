@@ -1,4 +1,5 @@
 #include "view/forms/FormOv3View.h"
+#include "view/forms/FormOv3Media.h"
 
 #include "core/FixedText.h"
 #include "engine/ov3dx.h"
@@ -218,6 +219,8 @@ void connectViewCommands(TFormOv3& form)
     bindCommand(form, form.ListSpheresandCranes1, &TFormOv3::ListSpheresandCranes1Click);
     // ---- Tool bar ----
     bindCommand(form, form.FullViewBtn, &TFormOv3::FullViewBtnClick);
+    // ---- Screenshots, videos and panoramas ----
+    connectMediaCommands(form);
     bindCommand(form, form.ZoomInBtn, &TFormOv3::ZoomInBtnClick);
     bindCommand(form, form.ZoomOutBtn, &TFormOv3::ZoomOutBtnClick);
     // ---- Roaming camera, look-at, places and markers ----

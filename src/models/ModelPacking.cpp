@@ -1,0 +1,347 @@
+#include "models/ModelPacking.h"
+
+#include "core/Numbers.h"
+#include "imaging/Dib.h"
+#include "models/ObjStream.h"
+#include "platform/FileLookup.h"
+#include "platform/Paths.h"
+#include "platform/TextUtil.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace mx::models
+{
+
+namespace
+{
+
+std::string unquoted(std::string text)
+{
+    text = mx::platform::trim(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+// The text after a keyword at the start of a line ("mtllib", "map_Kd"), or nothing when the line
+// does not start with it.
+bool afterKeyword(std::string_view line, std::string_view keyword, std::string& rest)
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line.substr(start, keyword.size()) != keyword)
+        return false;
+    const std::string_view after = line.substr(start + keyword.size());
+    if (!after.empty() && after.front() != ' ' && after.front() != '\t')
+        return false;
+    rest = unquoted(std::string(after));
+    return !rest.empty();
+}
+
+// name relative to the folder of referencingFile (a Windows path turned into a local one), found
+// without regard to case; empty when no such file exists.
+std::string resolveBeside(const std::string& name, const std::string& referencingFile)
+{
+    std::string local = name;
+    std::replace(local.begin(), local.end(), '\\', '/');
+    if (local.empty() || local.front() != '/')
+        local = mx::platform::folderOf(referencingFile) + local;
+    std::string found = mx::platform::resolvePathNoCase(local);
+    if (found.empty())
+        found = mx::platform::resolvePathNoCase(mx::platform::windowsPathToLocal(name, referencingFile));
+    return mx::platform::isExistingFile(found) ? found : std::string();
+}
+
+// The file names of a keyword's lines: the whole rest of the line when it names a file, else each
+// blank-separated word that does (an "mtllib" line may list several files).
+std::vector<std::string> namesOn(const std::string& file, std::string_view keyword, bool wordsToo)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
+    if (!in)
+        return names;
+    ObjLineReader reader(in.get());
+    std::string_view line;
+    std::string rest;
+    while (reader.next(line))
+    {
+        if (!afterKeyword(line, keyword, rest))
+            continue;
+        if (!wordsToo || !resolveBeside(rest, file).empty() || rest.find_first_of(" \t") == std::string::npos)
+        {
+            names.push_back(rest);
+            continue;
+        }
+        std::size_t pos = 0;
+        while (pos < rest.size())
+        {
+            const std::size_t begin = rest.find_first_not_of(" \t", pos);
+            if (begin == std::string::npos)
+                break;
+            const std::size_t end = std::min(rest.find_first_of(" \t", begin), rest.size());
+            names.push_back(rest.substr(begin, end - begin));
+            pos = end;
+        }
+    }
+    return names;
+}
+
+// A texture line may carry options before the file ("-s 1 1 1 file.jpg", "-clamp on"): the
+// options and their values (numbers, "on", "off", or the channel of "-imfchan") are passed over
+// and the rest of the line is the file.
+std::string withoutTextureOptions(std::string text)
+{
+    const auto word = [&]()
+    {
+        text = mx::platform::trim(text);
+        const std::size_t end = std::min(text.find_first_of(" \t"), text.size());
+        std::string w = text.substr(0, end);
+        return w;
+    };
+    while (!text.empty() && text.front() == '-')
+    {
+        const std::string option = word();
+        text = text.substr(option.size());
+        for (int values = 0; values < 3; ++values)
+        {
+            const std::string value = word();
+            double number = 0;
+            const bool isValue = value == "on" || value == "off" || (option == "-imfchan" && values == 0) ||
+                                 mx::core::leadingNumbers(value, &number, 1) == 1;
+            if (!isValue || value.empty())
+                break;
+            text = text.substr(value.size());
+        }
+    }
+    return mx::platform::trim(text);
+}
+
+std::string textureFile(const std::string& name, const std::string& materialFile)
+{
+    std::string found = resolveBeside(name, materialFile);
+    if (found.empty() && name.front() == '-')
+        found = resolveBeside(withoutTextureOptions(name), materialFile);
+    return found;
+}
+
+bool isJpg(const std::string& path)
+{
+    return mx::platform::endsWithNoCase(path, ".jpg");
+}
+
+class Gatherer
+{
+public:
+    Gatherer(PackPlan& plan, const fs::path& root) : m_plan(plan), m_root(root) {}
+
+    void add(const std::string& file, bool reduce = false)
+    {
+        std::error_code ec;
+        const fs::path real = fs::canonical(file, ec);
+        if (ec)
+            return;
+        if (!m_seen.insert(real.string()).second)
+            return; // each file once
+        const fs::path relative = real.lexically_relative(m_root);
+        if (relative.empty() || *relative.begin() == "..")
+        {
+            m_plan.leftOut.push_back(file);
+            return;
+        }
+        m_plan.files.push_back({real.string(), relative.generic_string(), reduce});
+    }
+
+private:
+    PackPlan& m_plan;
+    fs::path m_root;
+    std::set<std::string> m_seen;
+};
+
+// Every file of each oblique set named in the list (the set's shapefile folder and below, without
+// ".rtree" files); with everySecond only the 2nd, 4th, ... photo of each set in name order.
+void addObliqueSets(const std::string& listFile, bool everySecond, Gatherer& gather)
+{
+    for (const std::string& raw : mx::platform::readTextLines(listFile))
+    {
+        const std::string line = unquoted(raw);
+        if (line.empty())
+            continue;
+        const std::string shapefile = mx::platform::windowsPathToLocal(line, listFile);
+        const std::string folder = mx::platform::folderOf(shapefile);
+        if (folder.empty())
+            continue;
+        std::vector<std::string> photos;
+        for (const std::string& file : mx::platform::findFiles(folder, "*.*", true))
+        {
+            if (mx::platform::endsWithNoCase(file, ".rtree"))
+                continue;
+            if (isJpg(file))
+                photos.push_back(file);
+            else
+                gather.add(file);
+        }
+        std::sort(photos.begin(), photos.end(),
+                  [](const std::string& a, const std::string& b)
+                  {
+                      return mx::platform::fileNameOf(a) < mx::platform::fileNameOf(b) ||
+                             (mx::platform::fileNameOf(a) == mx::platform::fileNameOf(b) && a < b);
+                  });
+        for (std::size_t i = 0; i < photos.size(); ++i)
+            if (!everySecond || i % 2 == 1)
+                gather.add(photos[i]);
+    }
+}
+
+} // namespace
+
+std::string packedArchiveName(const std::vector<std::string>& inputFiles, PackMode mode)
+{
+    if (inputFiles.empty())
+        return {};
+    std::string name = mx::platform::folderOf(unquoted(inputFiles.front()));
+    for (const std::string& input : inputFiles)
+    {
+        const std::string file = mx::platform::fileNameOf(unquoted(input));
+        name += mx::platform::changeExtension(mx::platform::changeExtension(file, ""), "");
+    }
+    return name + (mode == PackMode::SmallJpg ? "_small.OBJ.ZIP" : ".OBJ.ZIP");
+}
+
+std::vector<std::string> materialLibrariesOf(const std::string& objFile)
+{
+    return namesOn(objFile, "mtllib", true);
+}
+
+std::vector<std::string> texturesOf(const std::string& materialFile)
+{
+    return namesOn(materialFile, "map_Kd", false);
+}
+
+bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error)
+{
+    plan = {};
+    if (request.inputFiles.empty())
+    {
+        error = "Missing\nOBJ file";
+        return false;
+    }
+    plan.archive = packedArchiveName(request.inputFiles, request.mode);
+    plan.modelFolder = mx::platform::folderOf(unquoted(request.inputFiles.front()));
+    std::error_code ec;
+    Gatherer gather(plan, fs::weakly_canonical(plan.modelFolder, ec));
+    const auto missing = [&](const std::string& name)
+    {
+        error = "Missing\n" + name;
+        plan = {};
+        return false;
+    };
+    for (const std::string& input : request.inputFiles)
+    {
+        const std::string obj = unquoted(input);
+        if (!mx::platform::isExistingFile(obj))
+            return missing(obj);
+        gather.add(obj);
+        const std::vector<std::string> materials = materialLibrariesOf(obj);
+        if (materials.empty())
+            return missing("Material file");
+        for (const std::string& name : materials)
+        {
+            const std::string material = resolveBeside(name, obj);
+            if (material.empty())
+                return missing(mx::platform::folderOf(obj) + name);
+            gather.add(material);
+            for (const std::string& textureName : texturesOf(material))
+            {
+                const std::string texture = textureFile(textureName, material);
+                if (texture.empty())
+                    return missing(mx::platform::folderOf(material) + textureName);
+                gather.add(texture, request.mode == PackMode::SmallJpg);
+            }
+        }
+        const std::string prj = mx::platform::resolvePathNoCase(mx::platform::changeExtension(obj, ".prj"));
+        if (mx::platform::isExistingFile(prj))
+            gather.add(prj);
+    }
+    if (request.mode == PackMode::WithObliques || request.mode == PackMode::EverySecondPhoto)
+        if (mx::platform::isExistingFile(request.obliqueListFile))
+            addObliqueSets(request.obliqueListFile, request.mode == PackMode::EverySecondPhoto, gather);
+    if (mx::platform::isExistingFile(request.tacticalGrid))
+        for (const char* extension : {".shp", ".shx", ".dbf", ".prj"})
+        {
+            const std::string part = mx::platform::resolvePathNoCase(
+                mx::platform::changeExtension(request.tacticalGrid, extension));
+            if (mx::platform::isExistingFile(part))
+                gather.add(part);
+        }
+    return true;
+}
+
+bool reduceTexture(const std::string& texture, const std::string& output)
+{
+    int32_t width = 0, height = 0;
+    if (!GetJpegWidthHeightFromFile(texture, width, height) || width <= kPackedTextureSize_px)
+        return false;
+    TDibImage source;
+    if (!source.DecodeJpegFromFile(texture, false))
+        return false;
+    const int32_t newHeight = std::min<int32_t>(source.GetHeight(), kPackedTextureSize_px);
+    TDibImage reduced;
+    if (!reduced.NewDIB(kPackedTextureSize_px, newHeight, 24, BI_RGB, 0, 0, false, nullptr))
+        return false;
+    reduced.StretchBltDibToDib(&source, 0, 0, source.GetWidth(), source.GetHeight(), 0, 0,
+                               kPackedTextureSize_px, newHeight);
+    return reduced.EncodeJpegToFile(output, kPackedTextureQuality, false);
+}
+
+bool packModel(const PackPlan& plan, const std::string& workFolder, std::string& error,
+               const mx::platform::ZipProgress& progress)
+{
+    const std::size_t toReduce =
+        std::count_if(plan.files.begin(), plan.files.end(), [](const PackFile& f) { return f.reduce; });
+    std::string scratch;
+    if (toReduce)
+    {
+        scratch = mx::platform::makeUniqueFolder(workFolder, "pack_", error);
+        if (scratch.empty())
+            return false;
+    }
+    // Reducing takes the first half of the progress when there is anything to reduce.
+    const int packFrom = toReduce ? 50 : 0;
+    std::vector<mx::platform::ZipEntry> entries;
+    std::size_t reduced = 0;
+    bool stopped = false;
+    for (std::size_t i = 0; i < plan.files.size() && !stopped; ++i)
+    {
+        const PackFile& f = plan.files[i];
+        mx::platform::ZipEntry entry{f.entry, f.source, {}, 0};
+        if (f.reduce)
+        {
+            const std::string small = scratch + std::to_string(i) + "_" + mx::platform::fileNameOf(f.source);
+            if (reduceTexture(f.source, small))
+                entry.sourcePath = small;
+            ++reduced;
+            if (progress && !progress(static_cast<int>(packFrom * reduced / toReduce)))
+                stopped = true;
+        }
+        entries.push_back(std::move(entry));
+    }
+    bool ok = false;
+    if (stopped)
+        error = "Cancelled";
+    else
+        ok = mx::platform::packZip(
+            plan.archive, entries, error,
+            [&](int percent) { return !progress || progress(packFrom + percent * (100 - packFrom) / 100); });
+    if (!scratch.empty())
+    {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+    return ok;
+}
+
+} // namespace mx::models

@@ -1,0 +1,79 @@
+#pragma once
+// Packing the open OBJ model with everything it needs into one ZIP archive beside it, so that it
+// can be handed on and opened again as a ".OBJ.ZIP" model: for each OBJ its material files, the
+// textures they name and its ".prj", in modes with the oblique photo sets, and the tactical grid.
+// Only files inside the model's folder tree are packed, each once, under its path relative to
+// the model's folder; anything named outside that tree is left out and reported.
+
+#include "platform/Zip.h"
+
+#include <string>
+#include <vector>
+
+namespace mx::models
+{
+
+enum class PackMode
+{
+    SmallJpg = 0,        // textures wider than 4096 pixels scaled down
+    Normal = 1,          // the model files
+    WithObliques = 2,    // and every file of the oblique photo sets
+    EverySecondPhoto = 3 // and every second photo of each set (by name)
+};
+
+// Textures wider than this are scaled down in PackMode::SmallJpg (to this width, and a height
+// of at most this).
+constexpr int kPackedTextureSize_px = 4096;
+constexpr int kPackedTextureQuality = 70;
+
+struct PackRequest
+{
+    std::vector<std::string>
+        inputFiles; // INPUTFILES: the OBJ files of the model, the first one names the folder
+    PackMode mode = PackMode::Normal;
+    std::string obliqueListFile; // SLANTORSLANTORTXT: one footprint shapefile per line
+    std::string tacticalGrid;    // TacticalG: "TacticalG.shp" beside the model
+    std::string workFolder;      // KORVEL_T: where scaled-down textures are made
+};
+
+struct PackFile
+{
+    std::string source;  // the file packed
+    std::string entry;   // its name in the archive, relative to the model's folder
+    bool reduce = false; // a texture to scale down before it is packed
+};
+
+struct PackPlan
+{
+    std::string archive; // the ZIP beside the model
+    std::string modelFolder;
+    std::vector<PackFile> files;
+    std::vector<std::string> leftOut; // files named outside the model's folder tree
+};
+
+// The archive's name: the first file's folder, then every input file's name with its extension
+// removed twice, then "_small.OBJ.ZIP" (small JPG) or ".OBJ.ZIP".
+std::string packedArchiveName(const std::vector<std::string>& inputFiles, PackMode mode);
+
+// The material files an OBJ names on its "mtllib" lines (each name read whole; a line naming
+// several files by blanks gives each), and the textures a material file names on its "map_Kd"
+// lines; names as written, quotes removed.
+std::vector<std::string> materialLibrariesOf(const std::string& objFile);
+std::vector<std::string> texturesOf(const std::string& materialFile);
+
+// Gathers the files. False, with error set ("Missing\n" + the name of a missing OBJ, material
+// file or texture, or "Missing\nMaterial file" for an OBJ that names none), and no plan then.
+bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error);
+
+// Writes the archive of the plan (textures to reduce first scaled into a folder of its own under
+// workFolder, removed afterwards). False, with error set and no archive left, on any failure or
+// when progress stopped it.
+bool packModel(const PackPlan& plan, const std::string& workFolder, std::string& error,
+               const mx::platform::ZipProgress& progress = {});
+
+// Scales a JPEG texture wider than kPackedTextureSize_px down to that width and a height of at
+// most that, and writes it as a colour JPEG of quality 70. False when the texture does not decode
+// or needs no reduction (nothing written then).
+bool reduceTexture(const std::string& texture, const std::string& output);
+
+} // namespace mx::models

@@ -1,0 +1,89 @@
+#pragma once
+// The models kept under a master folder: the catalogue "models.csv" built from the models'
+// information files ("_INF.CSV" beside each model), the purge of information files of the older,
+// shorter layout, and the search for OBJ models that have no information file yet.
+//
+// Information file: line 1 the header, line 2 the record of sixteen comma-separated fields (a
+// field may stand in double quotes). A record of twelve fields or more is of the current layout
+// (Image, Comment, Lat and Lon may be missing) unless its header is shorter than the current one:
+// such a file is of the older layout. Anything else is passed over and left alone.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mx::models
+{
+
+constexpr const char* kModelInformationHeader =
+    "Project,Model,Creation,Last accessed,Xmin,Xmax,Ymin,Ymax,Zmin,Zmax,Vertices,Faces,Image,Comment,Lat,Lon";
+constexpr const char* kCatalogueHeader =
+    "Project,Created,LastAccessed,Faces,Comment,Model,Lat,Lon,East,North";
+constexpr const char* kCatalogueFileName = "models.csv";
+constexpr const char* kUnanalysedHeader = "Unanalyzed model";
+
+// The folder and every folder below it (the folder first, each level sorted by name; links to
+// folders are not followed, so a loop of links cannot trap the walk).
+std::vector<std::string> foldersBelow(const std::string& master);
+
+// The model-information files ("*inf.csv", any case) in master and every folder below it; trace,
+// when not null, gets "Dir %s   File %s\n" for each.
+std::vector<std::string> findModelInformationFiles(const std::string& master, std::FILE* trace);
+
+enum class InformationLayout
+{
+    Current,
+    Old,
+    Unreadable // no record line, or a current header with fewer than twelve fields
+};
+
+struct ModelInformation
+{
+    InformationLayout layout = InformationLayout::Unreadable;
+    std::vector<std::string> fields; // the record, padded to sixteen
+    std::string modelPath;           // field 2 as a path here (a Windows path taken as beside the file)
+};
+
+ModelInformation readModelInformation(const std::string& informationFile);
+
+// The catalogue line of a current record: fields 1, 3, 4, 12 (whole number), 14 and the model's
+// path, then Lat, Lon ("%lf") and the extent's centre East, North ("%.0lf"); each text field quoted
+// where needed.
+std::string catalogueLine(const ModelInformation& info);
+
+struct CatalogueBuild
+{
+    std::vector<std::string> lines; // the header first
+    int catalogued = 0;
+    int purged = 0;     // old-layout files removed
+    int passedOver = 0; // records of a missing model, unreadable files
+};
+
+// The catalogue of the files, in their order: a current record whose model exists is catalogued;
+// an old-layout file is purged (purgeOldInformation); everything else is passed over.
+CatalogueBuild buildCatalogue(const std::vector<std::string>& informationFiles);
+
+// Removes an old-layout information file and the folder-icon files beside it ("icon.ico",
+// "desktop.ini"), and the picture its record names when that lies in the same folder. Nothing
+// outside the information file's folder is touched.
+void purgeOldInformation(const std::string& informationFile, const ModelInformation& info);
+
+// The OBJ models in master and below that have a material file of the same name ("*.mtl", names
+// holding "TILE" in any case passed over): the list lines of those without an information file
+// ("Unanalyzed model" first; then the OBJ's path, its time stamp "yyyy-MM-dd hh:mm:ss", "Has PRJ"
+// or "No PRJ"); analysed counts those with one.
+std::vector<std::string> findUnanalysedModels(const std::string& master, int& analysed);
+
+// The unanalysed list's file: workFolder + "Unanalyzed_" + analysed + ".csv".
+std::string unanalysedListName(const std::string& workFolder, int analysed);
+
+// The fields of one CSV line (fields in double quotes may hold commas and doubled quotes), and
+// fields joined into one, each quoted where needed.
+std::vector<std::string> csvFieldsOf(std::string_view line);
+std::string csvLineOf(const std::vector<std::string>& fields);
+
+// Writes lines, each ending in a line break. False, with error set, when the file cannot be written.
+bool writeCsvLines(const std::string& path, const std::vector<std::string>& lines, std::string& error);
+
+} // namespace mx::models

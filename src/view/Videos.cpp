@@ -1,0 +1,216 @@
+#include "view/Videos.h"
+
+#include "engine/ov3dx.h"
+#include "platform/AtomicWrite.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/TextUtil.h"
+#include "shell/KorvelSystem.h"
+#include "view/FlyThroughCommands.h"
+#include "view/NavigationState.h"
+#include "view/OrbitCamera.h"
+#include "view/Roaming.h"
+#include "view/ViewState.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace mx::view
+{
+
+namespace
+{
+
+enum class VideoType
+{
+    Mp4,
+    Wmv,
+    Avi
+};
+
+VideoType videoTypeOf(const std::string& output)
+{
+    if (mx::platform::endsWithNoCase(output, ".wmv"))
+        return VideoType::Wmv;
+    if (mx::platform::endsWithNoCase(output, ".avi"))
+        return VideoType::Avi;
+    return VideoType::Mp4;
+}
+
+// The last lines of an encoder's error output, enough to say why it failed.
+std::string lastWords(const std::string& text)
+{
+    constexpr std::size_t kKeep = 600;
+    std::string tail = text.size() > kKeep ? text.substr(text.size() - kKeep) : text;
+    const std::size_t firstLine = text.size() > kKeep ? tail.find('\n') : std::string::npos;
+    if (firstLine != std::string::npos)
+        tail = tail.substr(firstLine + 1);
+    return mx::platform::trim(tail);
+}
+
+} // namespace
+
+std::string proposedVideoName(float duration_s, int heightChoice, const QDateTime& start)
+{
+    return mx::platform::format("%.0fs_%d_", static_cast<double>(duration_s), heightChoice) +
+           start.toString("dd-MM-yyyy_hh-mm-ss").toStdString() + "_SC.mp4";
+}
+
+void videoFrameSize(int viewWidth_px, int viewHeight_px, bool fullHd, int& width_px, int& height_px)
+{
+    width_px = viewWidth_px;
+    height_px = viewHeight_px;
+    if (!fullHd)
+    {
+        width_px = static_cast<int>(width_px / 2.5);
+        height_px = static_cast<int>(height_px / 2.5);
+    }
+    width_px -= width_px % 2;
+    height_px -= height_px % 2;
+}
+
+std::string videoFramesFolder(const std::string& imagesFolder, bool roaming)
+{
+    return roaming ? imagesFolder + "Flytrough/" : imagesFolder;
+}
+
+std::string videoFrameName(const std::string& framesFolder, int frame)
+{
+    return framesFolder + mx::platform::format("Image-%05d.bmp", frame);
+}
+
+int videoFrameCount(float duration_s)
+{
+    return duration_s > 0 ? static_cast<int>(std::ceil(25.0 * static_cast<double>(duration_s))) : 0;
+}
+
+std::vector<std::string> encoderArguments(float framerate, const std::string& output)
+{
+    std::vector<std::string> args = {"-y", "-framerate",
+                                     mx::platform::format("%.1f", static_cast<double>(framerate)), "-i",
+                                     "Image-%05d.bmp"};
+    switch (videoTypeOf(output))
+    {
+    case VideoType::Mp4:
+        args.insert(args.end(), {"-vcodec", "libx264", "-profile:v", "baseline", "-level", "3.0", "-pix_fmt",
+                                 "yuv420p", "-preset", "slow", "-crf", "23", "-movflags", "faststart"});
+        break;
+    case VideoType::Wmv:
+        args.insert(args.end(), {"-vcodec", "wmv2", "-b:v", "8M", "-pix_fmt", "yuv420p"});
+        break;
+    case VideoType::Avi:
+        args.insert(args.end(), {"-vcodec", "mpeg4", "-q:v", "3", "-pix_fmt", "yuv420p"});
+        break;
+    }
+    args.push_back(output);
+    return args;
+}
+
+std::string videoBatchLine(const std::string& encoder, float framerate, const std::string& output)
+{
+    const std::string rate = mx::platform::format("%.1f", static_cast<double>(framerate));
+    switch (videoTypeOf(output))
+    {
+    case VideoType::Mp4:
+        break;
+    case VideoType::Wmv:
+        return " \"" + encoder + "\" -y -framerate " + rate +
+               "  -i Image-%%05d.bmp -vcodec wmv2 -b:v 8M -pix_fmt yuv420p \"" + output + "\"";
+    case VideoType::Avi:
+        return " \"" + encoder + "\" -y -framerate " + rate +
+               "  -i Image-%%05d.bmp -vcodec mpeg4 -q:v 3 -pix_fmt yuv420p \"" + output + "\"";
+    }
+    return mx::platform::format(
+        " %s -y -framerate %.1f  -i Image-%c%c05d.bmp -vcodec libx264  -profile:v baseline "
+        "-level 3.0 -pix_fmt yuv420p -preset slow -crf 23  -movflags faststart %s",
+        ("\"" + encoder + "\"").c_str(), static_cast<double>(framerate), '%', '%',
+        ("\"" + output + "\"").c_str());
+}
+
+bool writeVideoBatch(const std::string& framesFolder, const std::string& line, std::string& error)
+{
+    return mx::platform::writeAtomically(framesFolder + kVideoBatchFile, line + "  \r\n", error);
+}
+
+bool renewFramesFolder(const std::string& folder, std::string& error)
+{
+    KorvelDeleteDirectory(folder);
+    if (KorvelCreateDir(folder))
+        return true;
+    error = "Can not create folder\n" + folder;
+    return false;
+}
+
+bool encodeVideo(const std::string& encoder, const std::string& framesFolder, float framerate,
+                 const std::string& output, std::string& error, const std::function<bool()>& keepGoing)
+{
+    std::error_code ec;
+    // A stale video of the same name must not pass for the new one.
+    std::filesystem::remove(output, ec);
+    mx::platform::ProgramOptions options;
+    options.workingFolder = framesFolder;
+    options.keepErrorOutput = true;
+    if (keepGoing)
+        options.stop = [&keepGoing] { return !keepGoing(); };
+    std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
+    const auto rest = encoderArguments(framerate, output);
+    args.insert(args.end(), rest.begin(), rest.end());
+    const mx::platform::ProgramRun run = mx::platform::runProgram(encoder, args, options);
+    const auto size = std::filesystem::file_size(output, ec);
+    if (run.started && run.finished && !run.crashed && run.exitCode == 0 && !ec && size > 0)
+        return true;
+    if (run.stopped)
+        error = "The video was cancelled.";
+    else if (!run.started || !run.finished || run.crashed)
+        error = "The video could not be made:\n" + run.error;
+    else if (run.exitCode != 0)
+        error = mx::platform::format("The video encoder failed (exit status %d):\n", run.exitCode) +
+                lastWords(run.errorOutput);
+    else
+        error = "The video encoder wrote no video:\n" + output;
+    std::filesystem::remove(output, ec);
+    return false;
+}
+
+VideoFrame makeVideoFrame(int mode, const std::string& framesFolder, int width_px, int height_px,
+                          std::string& error)
+{
+    const bool moved = mode == 0 ? DoOneStepCircle() : DoOneStepFlyTrough(AVIframe);
+    if (!moved)
+        return VideoFrame::Finished;
+    const std::string frame = videoFrameName(framesFolder, AVIframe);
+    std::error_code ec;
+    if (!Ov3d_Save_Thumbnail_Image(frame.c_str(), width_px, height_px) || !std::filesystem::exists(frame, ec))
+    {
+        error = "The frame could not be written:\n" + frame;
+        return VideoFrame::Failed;
+    }
+    ++AVIframe;
+    return VideoFrame::Written;
+}
+
+std::string stationLogName(const std::string& modelPath)
+{
+    return mx::platform::changeExtension(modelPath, "_FlyThrough.csv");
+}
+
+} // namespace mx::view
+
+bool DoOneStepCircle()
+{
+    const float duration = static_cast<float>(AVIframe) / 25.0f;
+    if (duration >= AviDuration)
+        return false;
+    showMainCaption(mx::platform::format("Frame %d duration %.2f ", AVIframe, static_cast<double>(duration)));
+    if (activeCameraID != 0)
+    {
+        Ov3d_Move_Roaming_Turn(-GlobalVideoRotationStep);
+        SetStatusbar4Roaming();
+    }
+    else
+        Ov3d_RotateCamera(1, 0.0, 0.0, -GlobalVideoRotationStep);
+    mx::view::refreshCameraAngles();
+    CAMERAZANGLE = cameraZAngle;
+    DisplayAzimuth();
+    return true;
+}

@@ -1,0 +1,307 @@
+// The derived-model commands through the assembled program: the real main window after
+// connectAllCommands, opened on the sample house by the real open command, dialogs scripted.
+#include "AddExportSession.h"
+
+#include "engine/ov3dx.h"
+#include "models/ModelExport.h"
+#include "models/ModelsCatalogue.h"
+#include "models/ModelsState.h"
+#include "models/forms/UnitModels.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/TextUtil.h"
+#include "shell/Geodesy.h"
+
+#include "gis/forms/ViewerWnd.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A copy of the sample house in its own folder under HOME, opened by the program.
+class DerivedCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = m_files.makeFolder("master/house");
+        m_model = test::copySampleHouse(m_folder);
+        m_session = std::make_unique<addexport::Session>(m_model);
+        ASSERT_EQ(GlobalModelFileName, m_model);
+    }
+    void TearDown() override
+    {
+        m_session.reset();
+        mx::platform::setDocumentOpener(nullptr);
+    }
+    TFormOv3& form() { return m_session->form(); }
+
+    test::TempHome m_files; // the models, apart from the program's own HOME
+    std::string m_folder, m_model;
+    std::unique_ptr<addexport::Session> m_session;
+};
+
+std::size_t faceLines(const std::string& text)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find("\nf "); at != std::string::npos; at = text.find("\nf ", at + 1))
+        ++n;
+    return n;
+}
+
+// Records the documents and addresses the program asks the desktop to open.
+struct OpenedDocuments
+{
+    OpenedDocuments()
+    {
+        mx::platform::setDocumentOpener(
+            [this](const std::string& what)
+            {
+                opened.push_back(what);
+                return true;
+            });
+    }
+    ~OpenedDocuments() { mx::platform::setDocumentOpener(nullptr); }
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+TEST_F(DerivedCommands, ShiftedAndTurnedCopiesBesideTheModel)
+{
+    test::expectInput("DX DY DZ", "1.5 -2 0.25");
+    test::expectMessageBox("house_Shifted_150_-200_25.OBJ\nCreated", test::kIdOk);
+    form().Shiftthemodel1->trigger();
+    EXPECT_TRUE(fs::exists(m_folder + "house_Shifted_150_-200_25.OBJ"));
+    EXPECT_TRUE(fs::exists(m_folder + "house_Shifted_150_-200_25.prj"));
+    EXPECT_EQ(ShiftXYZ[2], 0.25);
+
+    test::expectInput("sfift and rotation", "0 0 0 90");
+    test::expectMessageBox("Model has been relocated", test::kIdOk);
+    form().ShiftRotatethemodel1->trigger();
+    const std::string turned = test::readFile(m_folder + "house_Shifted_0_0_0_90.OBJ");
+    const std::string input = test::readFile(m_model);
+    EXPECT_EQ(std::count(turned.begin(), turned.end(), '\n'), std::count(input.begin(), input.end(), '\n'));
+    EXPECT_EQ(GlobalModelFileName, m_model); // the copies are not opened
+}
+
+TEST_F(DerivedCommands, PackedModelOpensAgainWithItsTexture)
+{
+    test::expectMessageBox("house.OBJ.ZIP\nCreated", test::kIdOk);
+    form().Asis1->trigger();
+    const std::string archive = m_folder + "house.OBJ.ZIP";
+    ASSERT_TRUE(fs::exists(archive));
+
+    GlobalARGVforDebug = archive;
+    form().ReadModelBtnClick(nullptr);
+    EXPECT_NE(GlobalModelFileName, m_model);
+    EXPECT_EQ(fs::path(GlobalModelFileName).filename(), "house.obj");
+    EXPECT_GT(Ov3d_LayerCount(), 0);
+    const auto textures = mx::models::shownLayerTextures();
+    ASSERT_FALSE(textures.empty());
+    EXPECT_EQ(fs::path(textures.front()).filename(), "house.jpg");
+    EXPECT_TRUE(fs::exists(textures.front()));
+}
+
+TEST_F(DerivedCommands, RectifyOpensTheConvertedCopyInPlace)
+{
+    // Pairs in project coordinates (the file's plus the offset file's 700000, 3550000): the world
+    // is the model moved by (1000, 2000, 50).
+    std::string onc;
+    for (const auto& p : {std::array<double, 3>{-6, -4, 3}, {6, -4, 3}, {6, 0, 5.8}, {-6, 4, 3}})
+        onc += mx::platform::format("%.2f %.2f %.2f %.2f %.2f %.2f\n", p[0] + 700000, p[1] + 3550000, p[2],
+                                    p[0] + 701000, p[1] + 3552000, p[2] + 50);
+    addexport::writeText(GlobalONCFileName, onc);
+    const double before[3] = {OC(0), OC(1), OC(2)};
+
+    test::expectInput("Template size", "0");
+    test::expectOpenFile("Please select the transformation file", GlobalONCFileName);
+    test::expectMessageBox("Average Scale: 1.00", test::kIdYes);
+    test::expectMessageBox("Transformation completed!", test::kIdOk);
+    form().Rectify1->trigger();
+    EXPECT_EQ(GlobalModelFileName, m_folder + "house_converted.OBJ");
+    EXPECT_NEAR(OC(0) - before[0], 1000, 1e-6);
+    EXPECT_NEAR(OC(1) - before[1], 2000, 1e-6);
+    EXPECT_NEAR(OC(2) - before[2], 50, 1e-6);
+
+    // Two pairs on one model point are refused, and nothing is written or opened.
+    addexport::writeText(GlobalONCFileName, "1 1 1 5 5 5\n1 1 1 6 6 6\n0 4 0 0 4 0\n\n");
+    test::expectInput("Template size", "0");
+    test::expectOpenFile("Please select the transformation file", GlobalONCFileName);
+    test::expectMessageBox("Control points 1 and 2 are the same model point", test::kIdOk);
+    form().Rectify1->trigger();
+    EXPECT_FALSE(fs::exists(m_folder + "house_converted_converted.OBJ"));
+}
+
+TEST_F(DerivedCommands, RectifyByOncAsksBeforeLeavingFacesOut)
+{
+    // The pairs sit 40 m apart, so the house's far end lies beyond 35 m of their centre.
+    addexport::writeText(m_folder + "far.ONC", "700000 3550000 0 700000 3550000 0\n"
+                                               "700080 3550000 0 700080 3550000 0\n"
+                                               "700080 3550010 0 700080 3550010 0\n");
+    test::expectOpenFile("Open the OBJ file", m_model);
+    test::expectOpenFile("Open the ONC file", m_folder + "far.ONC");
+    test::expectMessageBox("faces lie farther than 35 m", test::kIdNo);
+    test::expectMessageBox("house_rectified.OBJ\nCreated", test::kIdOk);
+    form().RectifybyONC1->trigger();
+    const std::string copy = test::readFile(m_folder + "house_rectified.OBJ");
+    const std::string input = test::readFile(m_model);
+    EXPECT_EQ(faceLines(copy), faceLines(input)); // the far faces were kept
+    EXPECT_TRUE(fs::exists(m_folder + "house_rectified.OBJ.rectify.log"));
+    EXPECT_TRUE(fs::exists(m_folder + "house_rectified.prj"));
+}
+
+TEST_F(DerivedCommands, CropUsesTheDigitizedPolygonOnly)
+{
+    // The western half of the house, digitized as polygon 7, and a distance measured far away.
+    float rgb[3] = {1, 0, 0};
+    double zero[3] = {0, 0, 0};
+    double a[3] = {-100, -100, 0}, b[3] = {0, -100, 0}, c[3] = {0, 100, 0}, d[3] = {-100, 100, 0};
+    double far1[3] = {500, 500, 0}, far2[3] = {600, 600, 0};
+    Ov3d_MeasureList_Add_Item("POL_7-0", 1, 0, 0, 4, rgb, a, b, zero, zero);
+    Ov3d_MeasureList_Add_Item("Distance_1", 1, 0, 0, 2, rgb, far1, far2, zero, zero);
+    Ov3d_MeasureList_Add_Item("POL_7-1", 1, 0, 0, 4, rgb, b, c, zero, zero);
+    Ov3d_MeasureList_Add_Item("POL_7-2", 1, 0, 0, 4, rgb, c, d, zero, zero);
+    Ov3d_MeasureList_Add_Item("POL_7-3", 1, 0, 0, 4, rgb, d, a, zero, zero);
+
+    test::expectInput("Cropping", "west");
+    test::expectMessageBox("house__west_Cropped.obj\nCreated", test::kIdOk);
+    form().Cropthemodel1->trigger();
+    const std::string cropped = test::readFile(m_folder + "house__west_Cropped.obj");
+    EXPECT_GT(faceLines(cropped), 0u);
+    EXPECT_LT(faceLines(cropped), faceLines(test::readFile(m_model)));
+    // The ".LIN" file holds the four corners and the first again, in project coordinates.
+    const std::string lin = test::readFile(m_folder + "house__west_Cropped.LIN");
+    EXPECT_EQ(std::count(lin.begin(), lin.end(), '\n'), 5);
+
+    // A name that leaves the model's folder is refused, and nothing is written.
+    test::expectInput("Cropping", "../../escape");
+    test::expectMessageBox("may not hold a folder", test::kIdOk);
+    form().Cropthemodel1->trigger();
+    EXPECT_FALSE(fs::exists(m_folder + "../../escape_Cropped.obj"));
+
+    // Without a polygon: asked, and No leaves nothing behind.
+    Ov3d_MeasureList_Clear();
+    test::expectInput("Cropping", "margin");
+    test::expectMessageBox("No polygon in the Scene", test::kIdNo);
+    form().Cropthemodel1->trigger();
+    EXPECT_FALSE(fs::exists(m_folder + "house__margin_Cropped.obj"));
+}
+
+TEST_F(DerivedCommands, CleanLeavesOutTheMarkedRegion)
+{
+    // A region of 3 m around the ridge's west end, in project coordinates.
+    addexport::writeText(TodeleteVerticesFile, "1 699994.0 3550000.0 5.8 3.0\n");
+    test::expectInput("Cleaning the model using 1 regions", "ridge");
+    test::expectMessageBox("faces cleaned out of 34.", test::kIdOk);
+    form().Cleanthemodel1->trigger();
+    ASSERT_TRUE(fs::exists(m_folder + "house_ridge_Cleaned.obj"));
+    const std::string log = mx::platform::scriptedDialogLog().back().text;
+    EXPECT_EQ(log.find("0 faces cleaned"), std::string::npos) << log;
+
+    fs::remove(TodeleteVerticesFile);
+    test::expectMessageBox("Missing", test::kIdOk);
+    form().Cleanthemodel1->trigger();
+}
+
+TEST_F(DerivedCommands, ModelsWindowCataloguesOpensShowsAndDeletes)
+{
+    // The open house and a second model, each with its information file, under one master folder.
+    const std::string master = fs::path(m_folder).parent_path().parent_path().string() + "/";
+    const auto information = [&](const std::string& obj, const std::string& accessed, const char* latLon)
+    {
+        addexport::writeText(
+            mx::platform::changeExtension(obj, "_INF.CSV"),
+            std::string(mx::models::kModelInformationHeader) + "\nHouse," + obj + ",2024-01-01 00:00:00," +
+                accessed + ",699990.0,700010.0,3549990.0,3550010.0,0.0,9.0,66,34,,comment," + latLon + "\n");
+    };
+    information(m_model, "2024-02-01 00:00:00", "32.1,34.8");
+    fs::create_directories(master + "other");
+    const std::string other = test::writeHouseObj(master + "other/", "Shed");
+    fs::copy_file(m_folder + "house.prj", master + "other/Shed.prj");
+    information(other, "2024-03-01 00:00:00", "0.4,0.5");
+
+    test::expectFolder("Select the master drive/folder", master);
+    form().Explore3Dmodels1->trigger();
+    ASSERT_NE(FormModels, nullptr);
+    TFormModels& window = *FormModels;
+    EXPECT_EQ(window.LabelkamaModels->text(), "2  Models");
+    ASSERT_EQ(window.WorkBookGrid1->rowCount(), 2);
+    EXPECT_EQ(window.WorkBookGrid1->item(0, 5)->text().toStdString(), other); // newest first
+
+    // The house has its picture: it shows, and the wheel towards the user zooms in by 1.1.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_folder + "house_INF.JPG"), "JPG"));
+    bool canSelect = true;
+    window.WorkBookGrid1SelectCell(nullptr, 0, 2, canSelect);
+    EXPECT_EQ(MODEL, m_model);
+    EXPECT_EQ(window.GIS->layerCount(), 1);
+    const double zoom = window.GIS->zoom();
+    bool handled = false;
+    window.GISMouseWheel(nullptr, -120, handled);
+    EXPECT_NEAR(window.GIS->zoom(), zoom * 1.1, zoom * 1e-6);
+    EXPECT_EQ(window.ShowOnMap->text(), "Show in Google map");
+    OpenedDocuments documents;
+    window.ShowOnMap->click();
+    ASSERT_EQ(documents.opened.size(), 1u);
+    EXPECT_NE(documents.opened[0].find("/?q=32.100000,34.800000&z=15&t=k"), std::string::npos);
+
+    window.WorkBookGrid1SelectCell(nullptr, 0, 1, canSelect);
+    EXPECT_EQ(window.ShowOnMap->text(), "Add PRJ");
+    // "Add PRJ" puts the chosen file in place of the model's own ".prj" and opens the model.
+    const std::string chosen = master + "chosen.prj";
+    addexport::writeText(chosen, test::readFile(m_folder + "house.prj") + "\n");
+    test::expectOpenFile("Open the PRJ file", chosen);
+    window.ShowOnMap->click();
+    EXPECT_EQ(GlobalModelFileName, other);
+    EXPECT_EQ(test::readFile(master + "other/Shed.prj"), test::readFile(chosen));
+    EXPECT_FALSE(fs::exists(master + "other/Shed.PRJ"));
+    window.OpenThe3DModelBtn->click();
+    EXPECT_EQ(GlobalModelFileName, other);
+
+    // The second catalogue does not ask for the master folder again; deleting the shed's folder
+    // asks with its full name and rebuilds the catalogue.
+    test::expectMessageBox("Delete model?\n" + master + "other/", test::kIdYes);
+    window.DeleteModelBtn->click();
+    EXPECT_FALSE(fs::exists(master + "other"));
+    EXPECT_EQ(window.WorkBookGrid1->rowCount(), 1);
+    // A derived copy beside the house is another model: its folder is not deleted.
+    window.WorkBookGrid1SelectCell(nullptr, 0, 1, canSelect);
+    addexport::writeText(m_folder + "house_Cropped.obj", "v 0 0 0\n");
+    test::expectMessageBox("holds other models too", test::kIdOk);
+    window.DeleteModelBtn->click();
+    EXPECT_TRUE(fs::exists(m_model));
+}
+
+TEST_F(DerivedCommands, UnanalysedModelsListedNewestFirst)
+{
+    const std::string master = fs::path(m_folder).parent_path().parent_path().string() + "/";
+    addexport::writeText(master + "new/New.obj", "v 0 0 0\n");
+    addexport::writeText(master + "new/New.mtl", "newmtl a\n");
+    fs::last_write_time(m_model, fs::last_write_time(master + "new/New.obj") - std::chrono::hours(24));
+    test::expectFolder("Select the master drive/folder", master);
+    form().Findunanalyzedmodels1->trigger();
+    ASSERT_NE(FormModels, nullptr);
+    TFormModels& window = *FormModels;
+    EXPECT_EQ(window.windowTitle(), "0 models already analyzed, 2 not");
+    ASSERT_EQ(window.WorkBookGrid1->rowCount(), 2);
+    EXPECT_EQ(window.WorkBookGrid1->item(0, 0)->text().toStdString(), master + "new/New.obj");
+    EXPECT_EQ(MODEL, master + "new/New.obj"); // the first row is selected
+    EXPECT_EQ(window.WorkBookGrid1->item(1, 2)->text(), "Has PRJ");
+    EXPECT_TRUE(fs::exists(KORVEL_T + "Unanalyzed_0.csv"));
+}

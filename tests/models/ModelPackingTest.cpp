@@ -1,0 +1,167 @@
+// Packing a model into a ZIP archive beside it.
+#include "models/ModelPacking.h"
+
+#include "imaging/Dib.h"
+#include "platform/Zip.h"
+#include "support/Fixtures.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using mx::models::PackMode;
+
+namespace
+{
+
+std::vector<std::string> entriesOf(const mx::models::PackPlan& plan)
+{
+    std::vector<std::string> names;
+    for (const auto& f : plan.files)
+        names.push_back(f.entry);
+    return names;
+}
+
+void writeJpeg(const std::string& path, int width, int height)
+{
+    TDibImage image;
+    ASSERT_TRUE(image.NewDIB(static_cast<uint32_t>(width), height, 24, BI_RGB, 0, 0, false, nullptr));
+    ASSERT_TRUE(image.EncodeJpegToFile(path, 80, false)) << path;
+}
+
+class Packing : public ::testing::Test
+{
+protected:
+    test::TempHome m_home;
+    std::string m_folder = m_home.makeFolder("model");
+    std::string m_work = m_home.makeFolder("work");
+};
+
+} // namespace
+
+TEST_F(Packing, SampleHousePacksAndUnpacksWhole)
+{
+    const std::string obj = test::copySampleHouse(m_folder);
+    mx::models::PackRequest request{{obj}, PackMode::Normal, "", m_folder + "TacticalG.shp", m_work};
+    mx::models::PackPlan plan;
+    std::string error;
+    ASSERT_TRUE(mx::models::planPacking(request, plan, error)) << error;
+    EXPECT_EQ(plan.archive, m_folder + "house.OBJ.ZIP");
+    EXPECT_EQ(entriesOf(plan),
+              (std::vector<std::string>{"house.obj", "house.mtl", "house.jpg", "house.prj"}));
+    ASSERT_TRUE(mx::models::packModel(plan, m_work, error)) << error;
+
+    const std::string unpacked = m_home.makeFolder("unpacked");
+    ASSERT_TRUE(mx::platform::unpackZip(plan.archive, unpacked, error)) << error;
+    for (const char* name : {"house.obj", "house.mtl", "house.jpg", "house.prj"})
+        EXPECT_EQ(test::readFile(unpacked + name), test::readFile(m_folder + name)) << name;
+}
+
+TEST_F(Packing, NamesReadWholeEachFileOnceOnlyInsideTheTree)
+{
+    const std::string longName = "a material name far longer than seventy two characters, with blanks in it";
+    m_home.writeFile("model/Roof.final.obj", "# scan\nmtllib " + longName +
+                                                 ".mtl\nv 0 0 0\n"
+                                                 "mtllib \"shared.mtl\"\n");
+    m_home.writeFile("model/" + longName + ".mtl",
+                     "newmtl a\nmap_Kd tex\\roof texture.jpg\nmap_Kd ../outside.jpg\n");
+    m_home.writeFile("model/shared.mtl", "newmtl b\n  map_Kd -s 1 1 1 tex/roof texture.jpg\n");
+    m_home.writeFile("model/tex/roof texture.jpg", "jpeg");
+    m_home.writeFile("outside.jpg", "not the model's");
+    m_home.writeFile("model/Wall.obj", "mtllib shared.mtl\n");
+    m_home.writeFile("model/TacticalG.shp", "s");
+    m_home.writeFile("model/TacticalG.shx", "s");
+    m_home.writeFile("model/TacticalG.dbf", "s");
+
+    mx::models::PackRequest request{{m_folder + "Roof.final.obj", "\"" + m_folder + "Wall.obj\""},
+                                    PackMode::Normal,
+                                    "",
+                                    m_folder + "TacticalG.shp",
+                                    m_work};
+    mx::models::PackPlan plan;
+    std::string error;
+    ASSERT_TRUE(mx::models::planPacking(request, plan, error)) << error;
+    EXPECT_EQ(plan.archive, m_folder + "RoofWall.OBJ.ZIP");
+    EXPECT_EQ(entriesOf(plan), (std::vector<std::string>{"Roof.final.obj", longName + ".mtl",
+                                                         "tex/roof texture.jpg", "shared.mtl", "Wall.obj",
+                                                         "TacticalG.shp", "TacticalG.shx", "TacticalG.dbf"}));
+    ASSERT_EQ(plan.leftOut.size(), 1u);
+    EXPECT_EQ(fs::path(plan.leftOut[0]).filename(), "outside.jpg");
+
+    m_home.writeFile("model/Gap.obj", "mtllib gap.mtl\n");
+    m_home.writeFile("model/gap.mtl", "map_Kd none.jpg\n");
+    request.inputFiles = {m_folder + "Gap.obj"};
+    EXPECT_FALSE(mx::models::planPacking(request, plan, error));
+    EXPECT_EQ(error, "Missing\n" + m_folder + "none.jpg");
+    m_home.writeFile("model/Bare.obj", "v 0 0 0\n");
+    request.inputFiles = {m_folder + "Bare.obj"};
+    EXPECT_FALSE(mx::models::planPacking(request, plan, error));
+    EXPECT_EQ(error, "Missing\nMaterial file");
+    EXPECT_FALSE(fs::exists(m_folder + "Bare.OBJ.ZIP"));
+}
+
+TEST_F(Packing, SmallJpgReducesOnlyWideTextures)
+{
+    m_home.writeFile("model/M.obj", "mtllib M.mtl\n");
+    m_home.writeFile("model/M.mtl", "map_Kd wide.jpg\nmap_Kd tall.jpg\n");
+    writeJpeg(m_folder + "wide.jpg", 8200, 16);
+    writeJpeg(m_folder + "tall.jpg", 16, 4200);
+    const std::string tallBytes = test::readFile(m_folder + "tall.jpg");
+
+    for (PackMode mode : {PackMode::SmallJpg, PackMode::Normal})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        mx::models::PackPlan plan;
+        std::string error;
+        ASSERT_TRUE(mx::models::planPacking({{m_folder + "M.obj"}, mode, "", "", m_work}, plan, error));
+        ASSERT_TRUE(mx::models::packModel(plan, m_work, error)) << error;
+        const std::string out = m_home.makeFolder(mode == PackMode::SmallJpg ? "small" : "normal");
+        ASSERT_TRUE(mx::platform::unpackZip(plan.archive, out, error)) << error;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(GetJpegWidthHeightFromFile(out + "wide.jpg", w, h));
+        // Scaled down to 4096 wide; the height is never stretched up.
+        EXPECT_EQ(w, mode == PackMode::SmallJpg ? 4096 : 8200);
+        EXPECT_EQ(h, 16);
+        EXPECT_EQ(test::readFile(out + "tall.jpg"), tallBytes);
+    }
+    EXPECT_TRUE(fs::exists(m_folder + "M_small.OBJ.ZIP"));
+    EXPECT_TRUE(fs::is_empty(m_work)); // the scaled copies are gone
+}
+
+TEST_F(Packing, EverySecondPhotoOfEachSetInNameOrder)
+{
+    m_home.writeFile("model/M.obj", "mtllib M.mtl\n");
+    m_home.writeFile("model/M.mtl", "newmtl a\n");
+    // Written out of name order, so the folder's own order would pick others.
+    for (const char* photo : {"IMG_5.JPG", "IMG_2.jpg", "IMG_4.JPG", "IMG_1.JPG", "IMG_3.jpg"})
+        m_home.writeFile(std::string("model/obl/north/") + photo, "j");
+    m_home.writeFile("model/obl/north/footprints.shp", "s");
+    m_home.writeFile("model/obl/north/footprints.shp.rtree", "r");
+    m_home.writeFile("model/SlantorSlantor.txt", "D:\\survey\\obl\\north\\footprints.shp\r\n");
+
+    std::vector<std::string> photos;
+    for (PackMode mode : {PackMode::EverySecondPhoto, PackMode::WithObliques})
+    {
+        mx::models::PackPlan plan;
+        std::string error;
+        ASSERT_TRUE(mx::models::planPacking(
+            {{m_folder + "M.obj"}, mode, m_folder + "SlantorSlantor.txt", "", m_work}, plan, error));
+        photos.clear();
+        for (const auto& name : entriesOf(plan))
+            if (name.find("IMG_") != std::string::npos)
+                photos.push_back(name);
+        const auto names = entriesOf(plan);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "obl/north/footprints.shp"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "obl/north/footprints.shp.rtree"), 0);
+        if (mode == PackMode::EverySecondPhoto)
+        {
+            EXPECT_EQ(photos, (std::vector<std::string>{"obl/north/IMG_2.jpg", "obl/north/IMG_4.JPG"}));
+        }
+    }
+    EXPECT_EQ(photos.size(), 5u);
+}

@@ -1,0 +1,171 @@
+// "Save Scene", "Create video" and "Create panorama" through the assembled program on the house.
+#include "ViewSession.h"
+
+#include "imaging/Dib.h"
+#include "platform/Process.h"
+#include "support/Fixtures.h"
+#include "shell/LongJob.h"
+#include "shell/ShellEvents.h"
+#include "view/NavigationState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class MediaCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string folder = view.home() + "model/";
+        fs::create_directories(folder + "Screenshots");
+        SCREENSHOTSFOLDER = folder + "Screenshots/";
+        GlobalModelFileName = test::writeHouseObj(folder);
+        ASSERT_NE(Ov3d_Read(OV3D_READ_OBJ, GlobalModelFileName.c_str(), 1.0), 0);
+        Ov3d_RotateObjectX_90Minus();
+        Ov3d_SetObject_XYZCenter();
+        // A small window: the pictures made at several times its size stay quick.
+        view.form().showNormal();
+        view.form().resize(520, 420);
+        QApplication::processEvents();
+        view.form().FullViewBtnClick(nullptr);
+        mx::platform::setDocumentOpener(
+            [this](const std::string& what)
+            {
+                opened.push_back(what);
+                return true;
+            });
+    }
+    void TearDown() override
+    {
+        mx::platform::setDocumentOpener(nullptr);
+        activeCameraID = 0;
+        SCREENSHOTSFOLDER.clear();
+    }
+
+    test::ViewSession view;
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+TEST_F(MediaCommands, SaveSceneWritesSixTimesTheViewAndOpensIt)
+{
+    const std::string picture = SCREENSHOTSFOLDER + "scene.jpg";
+    test::expectSaveFile("Define the output file", picture);
+    view.form().SaveSceneBtn->click();
+    const QSize size = QImageReader(QString::fromStdString(picture)).size();
+    EXPECT_EQ(size.width(), 6 * view.form().ViewPanel->width());
+    EXPECT_EQ(size.height(), 6 * view.form().ViewPanel->height());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], picture);
+    const std::string proposed = mx::platform::scriptedDialogLog().back().text;
+    EXPECT_NE(proposed.find("_SC.jpg"), std::string::npos) << proposed;
+
+    // A picture the engine cannot write (a type it does not make) is said, and no viewer is
+    // opened on a missing file.
+    test::expectSaveFile("Define the output file", SCREENSHOTSFOLDER + "scene.gif");
+    test::expectMessageBox("The picture could not be made", test::kIdOk);
+    view.form().SaveSceneBtn->click();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(fs::exists(SCREENSHOTSFOLDER + "scene.gif"));
+
+    // The view panel as shown, cut to multiples of 4 pixels.
+    const QImage shown = view.form().GetBmp();
+    EXPECT_EQ(shown.width(), view.form().ViewPanel->width() / 4 * 4);
+    EXPECT_EQ(shown.height(), view.form().ViewPanel->height() / 4 * 4);
+}
+
+TEST_F(MediaCommands, VideoTurnsAroundAndEncodesWithFfmpeg)
+{
+    const std::string video = SCREENSHOTSFOLDER + "turn.mp4";
+    test::expectInput("Video creation", "0.2");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", video);
+    view.form().Createvideo1->trigger();
+    ASSERT_TRUE(fs::exists(video));
+    EXPECT_GT(fs::file_size(video), 0u);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], video);
+    EXPECT_EQ(AVIframe, 5);
+    // The record of the encoder's run, in the frames folder, with the frames.
+    const std::string batch = test::readFile(ImagesFolder + "MakeVideo.BAT");
+    EXPECT_NE(batch.find("-i Image-%%05d.bmp -vcodec libx264"), std::string::npos) << batch;
+    EXPECT_EQ(batch.substr(batch.size() - 4), "  \r\n");
+    EXPECT_TRUE(fs::exists(ImagesFolder + "Image-00004.bmp"));
+
+    // A duration of 0 makes nothing and says so.
+    test::expectInput("Video creation", "0");
+    test::expectMessageBox("no video", test::kIdOk);
+    view.form().Createvideo1->trigger();
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+// Esc during the frames stops them: the video is made of the frames so far, and the progress
+// box counted them.
+TEST_F(MediaCommands, EscapeStopsTheFramesAndTheVideoKeepsThoseMade)
+{
+    const std::string video = SCREENSHOTSFOLDER + "stopped.mp4";
+    test::expectInput("Video creation", "4");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", video);
+    std::vector<int> reports;
+    mx::shell::shellEvents().jobProgress.join(
+        "test",
+        [&](const std::string& title, int percent)
+        {
+            if (title != "Making the video frames")
+                return;
+            reports.push_back(percent);
+            if (reports.size() == 3) // seen on the next turn
+                QCoreApplication::postEvent(&view.form(),
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+    view.form().Createvideo1->trigger();
+    mx::shell::shellEvents().jobProgress.leave("test");
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports[0], 1); // 1 of 100 frames
+    EXPECT_GE(AVIframe, 3);
+    EXPECT_LT(AVIframe, 20) << "4 s are 100 frames; Esc stopped them early";
+    EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00099.bmp"));
+    ASSERT_TRUE(fs::exists(video));
+    EXPECT_GT(fs::file_size(video), 0u);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], video);
+    EXPECT_FALSE(mx::shell::longJobRunning());
+}
+
+TEST_F(MediaCommands, PanoramaNeedsTheRoamingCameraAndLandsInScreenshots)
+{
+    test::expectMessageBox("Panorama can be created only in roaming mode", test::kIdOk);
+    view.form().Createpanorama1->trigger();
+    EXPECT_TRUE(opened.empty());
+
+    std::strcpy(roamingCameraName, "R1");
+    Ov3d_Add_Roaming_Camera(roamingCameraName);
+    std::strcpy(activeCameraName, roamingCameraName);
+    activeCameraID = 1;
+    Ov3d_Switch_OGL_Camera(activeCameraName);
+    double eye[3] = {-20, 0, 2}, target[3] = {0, 0, 2};
+    Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+    view.form().Createpanorama1->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0]).parent_path().string() + "/", SCREENSHOTSFOLDER);
+    EXPECT_NE(opened[0].find("_Panorama.BMP"), std::string::npos);
+    TDibImage panorama;
+    ASSERT_TRUE(panorama.LoadFromFile(opened[0]));
+    EXPECT_EQ(panorama.GetWidth() % 12, 0);
+}
