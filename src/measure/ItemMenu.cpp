@@ -56,10 +56,10 @@ ItemMenuView itemMenuView(int kind)
 
 int polygonNumberOfId(const std::string& id)
 {
-    const size_t at = id.find("POL_");
-    const size_t dash = id.rfind('-');
-    if (at == std::string::npos || dash == std::string::npos || dash <= at + 4)
+    if (!isPolygonSegmentId(id))
         return -1;
+    const size_t at = 0;
+    const size_t dash = id.rfind('-');
     int number = -1;
     const char *first = id.data() + at + 4, *last = id.data() + dash;
     const auto read = std::from_chars(first, last, number);

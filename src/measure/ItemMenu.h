@@ -19,8 +19,8 @@ struct ItemMenuView
 };
 ItemMenuView itemMenuView(int kind);
 
-// The digitized polygon a measure item belongs to: the number after "POL_" up to the id's last
-// "-" ("POL_36125-4" gives 36125); -1 when the id holds no such number.
+// The digitized polygon a measure item belongs to: the number of a segment id "POL_%d-%d"
+// ("POL_36125-4" gives 36125); -1 for any other id.
 int polygonNumberOfId(const std::string& id);
 
 // Deletes the picked item: the marker, the billboard, or the measurement (every segment of its

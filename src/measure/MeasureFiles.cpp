@@ -90,10 +90,10 @@ Selection selectRecords(bool shapeFile, bool onlyLastPolygon)
         d.distance = d.obstruction_Distance = 0.0;
         shiftAll(d, +1);
         const std::string id = mx::measure::measureId(d);
-        const bool segment = id.find("POL_") != std::string::npos;
+        const bool segment = mx::measure::isPolygonSegmentId(id);
         if (shapeFile != segment)
             continue;
-        if (shapeFile && onlyLastPolygon && id.find(lastName + "-") == std::string::npos)
+        if (shapeFile && onlyLastPolygon && shapePrefix(id) != lastName)
             continue;
         s.records.push_back(d);
         s.points.push_back(point(d.vertex1));
@@ -243,7 +243,8 @@ void DeletePolygonFromView(int pol)
         if (Ov3d_MeasureList_Get_Item(i, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr) < 0)
             continue;
-        if (std::string(id).find(prefix) != std::string::npos)
+        const std::string text(id, strnlen(id, sizeof id));
+        if (mx::measure::isPolygonSegmentId(text) && text.rfind(prefix, 0) == 0)
             Ov3d_MeasureList_Delete_Item(i, 0);
     }
 }

@@ -78,4 +78,22 @@ std::string measureId(const MEASURE_DATA& data)
     return mx::core::fieldText(data.id);
 }
 
+bool isPolygonSegmentId(const std::string& id)
+{
+    auto digits = [&id](size_t from)
+    {
+        size_t end = from;
+        while (end < id.size() && id[end] >= '0' && id[end] <= '9')
+            ++end;
+        return end;
+    };
+    if (id.rfind("POL_", 0) != 0)
+        return false;
+    const size_t numberEnd = digits(4);
+    if (numberEnd == 4 || numberEnd >= id.size() || id[numberEnd] != '-')
+        return false;
+    const size_t indexEnd = digits(numberEnd + 1);
+    return indexEnd > numberEnd + 1 && indexEnd == id.size();
+}
+
 } // namespace mx::measure

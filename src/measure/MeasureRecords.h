@@ -34,4 +34,8 @@ int addMeasureItem(const MEASURE_DATA& data);
 // The record's id as text: up to its zero byte, never past its 80 bytes.
 std::string measureId(const MEASURE_DATA& data);
 
+// Whether an id names a segment of a digitized shape: exactly "POL_" + the shape's number + "-" +
+// the segment's index, as digitizing makes them. A user's text that merely holds "POL_" is not.
+bool isPolygonSegmentId(const std::string& id);
+
 } // namespace mx::measure

@@ -62,6 +62,8 @@ std::string TacticalG;
 bool HebrewGrid;
 std::string GlobalCSV;
 std::string XLSCurrentFileName;
+int DezeSatams = 0;
+unsigned SphereColor = 0x0000FF;
 int GlobalXLSRow;
 bool edited;
 
@@ -103,6 +105,15 @@ bool billboardMode()
 {
     return BILLBOARDMODE;
 }
+bool measuresWithTheBand(const std::string& tool)
+{
+    for (const char* name : {kMeasureToolName, kObserverTargetToolName, kLocationsMeasureToolName,
+                             kLocationsPauseToolName, kLocationsContinueToolName})
+        if (tool == name)
+            return true;
+    return false;
+}
+
 void setBillboardMode(bool on)
 {
     mx::shell::clickRouter().applyModes({.billboardMode = on});
@@ -187,6 +198,8 @@ void resetMeasureState()
 
     GlobalCSV.clear();
     XLSCurrentFileName.clear();
+    DezeSatams = 0;
+    SphereColor = 0x0000FF;
     GlobalXLSRow = 0;
     edited = false;
 

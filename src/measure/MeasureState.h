@@ -87,6 +87,10 @@ extern std::string XLSCurrentFileName; // the file last imported into the workbo
 extern int GlobalXLSRow;               // row of the workbook cell selected last
 extern bool edited;                    // a workbook cell was edited since the last export
 
+// ---- Sign palette -------------------------------------------------------------------------------
+extern int DezeSatams;       // sign files the palette works with; 0 until it is first filled
+extern unsigned SphereColor; // TColor chosen with "Change Color" (red at start)
+
 namespace mx::measure
 {
 
@@ -97,6 +101,18 @@ void createMeasureList();
 // The click-router names of the measure button's mode and of digitizing.
 inline constexpr const char* kMeasureToolName = "measure";
 inline constexpr const char* kDigitizeToolName = "digitize";
+// The placing modes: text labels and signs (both the billboard mode), the observer -> target pick
+// and the mesh-location radio buttons.
+inline constexpr const char* kBillboardToolName = "billboard labels";
+inline constexpr const char* kSignsToolName = "signs";
+inline constexpr const char* kObserverTargetToolName = "observer target";
+inline constexpr const char* kLocationsMeasureToolName = "mesh locations measure";
+inline constexpr const char* kLocationsPauseToolName = "mesh locations pause";
+inline constexpr const char* kLocationsContinueToolName = "mesh locations continue";
+// Whether the named tool measures with the rubber band (the measure button, the observer -> target
+// pick, the mesh-location radio buttons): its mode ends once a finished band switched the engine's
+// mesh-location mode off.
+bool measuresWithTheBand(const std::string& tool);
 
 // The digitizing and billboard mode flags (DigiArmed, BILLBOARDMODE, MOVEBILLBOARD), which only
 // the click router writes: arming activates the digitizing tool when it is registered, disarming

@@ -15,6 +15,7 @@ std::vector<std::string> TSImportedFiles;
 std::string Customer;
 std::string GlobalONCFileName;
 std::string TodeleteVerticesFile;
+std::string LastPathFileName;
 bool FLIPPED = false;
 bool INDOOR = false;
 
@@ -96,6 +97,7 @@ void resetModelState()
     std::memset(layerName, 0, sizeof layerName);
     std::fill(std::begin(LayerFirstVertex), std::end(LayerFirstVertex), 0);
     std::fill(std::begin(LayerLastVertex), std::end(LayerLastVertex), 0);
+    LastPathFileName.clear();
     MEASUREMENTSFOLDER.clear();
     SCREENSHOTSFOLDER.clear();
     PANELSFOLDER.clear();

@@ -22,6 +22,7 @@ extern std::string GlobalONCFileName;            // model path with ".ONC"
 extern std::string TodeleteVerticesFile;         // model path with "_Todelete.txt"
 extern bool FLIPPED;                             // model file name contains "Flipped"
 extern bool INDOOR;                              // photos are indoor or drone photos
+extern std::string LastPathFileName;             // the shape file (".POL") last imported; "" before
 
 // ---- Placement -------------------------------------------------------------------------------
 extern double OriginalobjectCenter[3];     // model centre after the read and the Z-up turn [file frame]

@@ -21,6 +21,7 @@ struct ChosenSign
 {
     const QImage* picture = nullptr; // drawn below the sign's text; may be null
     std::string caption;             // the palette's name of the sign (ICONNAME)
+    std::string text = {};           // the sign's text, drawn above its picture
     double height_m = 1.0;           // the billboard's height
     bool isStatic = false;           // keeps a fixed orientation
     unsigned sphereColour = 255;     // TColor of a sphere marker made from the sign

@@ -1,5 +1,7 @@
 // The main window as connectAllCommands leaves it, which is what users get.
 #include "shell/forms/Unit1.h"
+#include "measure/SignPalette.h"
+#include "shell/Startup.h"
 #include "support/MainFormSession.h"
 
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -42,4 +46,19 @@ TEST(MainWindow, MenusAndToolsStandInTheirOrder)
     ASSERT_GE(tools.size(), 3);
     EXPECT_EQ(form.ToolBar1->widgetForAction(tools[0]), static_cast<QWidget*>(form.FullViewBtn));
     EXPECT_EQ(form.ToolBar1->widgetForAction(tools.last()), static_cast<QWidget*>(form.ReadModelBtn));
+}
+
+TEST(MainWindow, ShippedSignPicturesStandBesideTheProgramAndAllLoad)
+{
+    // Where the program looks for them at start, so the sign palette is never empty on a fresh
+    // machine.
+    bool exists = false;
+    const std::string folder =
+        std::filesystem::path(MX_PROGRAM_PATH).parent_path().string() + "/CustomIcons/";
+    const std::vector<std::string> signs = mx::shell::customIconFiles(folder, exists);
+    ASSERT_TRUE(exists);
+    EXPECT_GE(signs.size(), 6u);
+    const mx::measure::PaletteContent palette = mx::measure::loadPalette(signs);
+    EXPECT_EQ(palette.signs.size(), signs.size());
+    EXPECT_EQ(mx::measure::paletteMessage(palette), "");
 }

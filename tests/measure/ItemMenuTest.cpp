@@ -100,8 +100,8 @@ TEST(ItemMenuLogic, PolygonNumberAndItemsShownByKind)
         int polygon;
     };
     const Case cases[] = {
-        {"POL_36125-4", 36125}, {"roof POL_7-12", 7}, // containment, not a prefix
-        {"POL_-3", -1},         {"POL_12", -1},       {"Line 4-5", -1}, {"POL_1x-2", -1},
+        {"POL_36125-4", 36125}, {"roof POL_7-12", -1}, // a user's text holding "POL_" is no segment
+        {"POL_7-12 old", -1},   {"POL_-3", -1},        {"POL_12", -1}, {"Line 4-5", -1}, {"POL_1x-2", -1},
     };
     for (const Case& c : cases)
     {

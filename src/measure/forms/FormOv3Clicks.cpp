@@ -59,7 +59,8 @@ std::optional<mx::measure::LabelChoice> chosenSign()
     if (!sign)
         return std::nullopt;
     mx::measure::LabelChoice choice;
-    choice.name = choice.iconName = sign->caption;
+    choice.name = sign->text;
+    choice.iconName = sign->caption;
     for (int i = 0; i < 3; ++i)
         choice.rgb[i] = static_cast<float>((sign->sphereColour >> (8 * i)) & 0xFF) / 255.0f;
     return choice;
@@ -112,7 +113,11 @@ mx::shell::Flow placeStep(TFormOv3& form, mx::shell::ClickContext& click)
     {
         mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
         endBillboardButton(form, false);
-        mx::measure::setBillboardMode(false);
+        // Cancel ends the label mode: its tool, or (set otherwise) the mode alone.
+        if (mx::shell::clickRouter().activeTool() == mx::measure::kBillboardToolName)
+            mx::shell::clickRouter().deactivate();
+        else
+            mx::measure::setBillboardMode(false);
         traceClick("      -> Modal result not OK. Exiting billboard mode and returning.\n");
         return mx::shell::Flow::Done;
     }

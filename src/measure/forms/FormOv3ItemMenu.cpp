@@ -188,20 +188,8 @@ void TFormOv3::Assignlinks1Click(QObject* /*Sender*/)
     mx::measure::editBillboardLinks(std::string(b.id, strnlen(b.id, sizeof b.id)));
 }
 
-void TFormOv3::DoBillboardClick(QObject* /*Sender*/)
-{
-    const bool down = DoBillboard->isChecked();
-    // The rubber band is off while labels are placed.
-    mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
-    mx::measure::setBillboardMode(down);
-    LabelForHelpCaption = down ? "\tShift+Click for Billboard" : RegularHelp;
-    LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
-    SSetTextOv3W("");
-}
-
 void connectItemMenu(TFormOv3& form)
 {
-    bindCommand(form, form.DoBillboard, &TFormOv3::DoBillboardClick);
     bindCommand(form, form.PopupMenu1, &TFormOv3::PopupMenu1Popup);
     bindCommand(form, form.Movethisone, &TFormOv3::MovethisoneClick);
     bindCommand(form, form.MoveAllgroup1, &TFormOv3::MoveAllgroup1Click);

@@ -2,6 +2,8 @@
 #include "measure/forms/FormOv3Measure.h"
 
 #include "measure/forms/FormOv3Clicks.h"
+#include "measure/forms/FormOv3SaveLoad.h"
+#include "measure/forms/FormOv3Signs.h"
 #include "measure/forms/FormOv3Tables.h"
 #include "measure/forms/MainWindowUi.h"
 
@@ -64,6 +66,9 @@ void TFormOv3::MeasureButtonClick(QObject* Sender)
 
 void TFormOv3::SelectMeasuringBtnClick(QObject* /*Sender*/)
 {
+    // Selecting ends the sign mode, its billboard mode with it.
+    if (mx::shell::clickRouter().activeTool() == mx::measure::kSignsToolName)
+        mx::shell::clickRouter().deactivate();
     SimanTactiModeBtn->setChecked(false);
     const bool down = SelectMeasuringBtn->isChecked();
     if (down && LookAtBtn->isChecked())
@@ -154,10 +159,11 @@ void registerPickHandlers(TFormOv3& form)
                                [&form](const mx::shell::EnginePick&)
                                {
                                    form.Display_Rubberband_Data(3);
-                                   // The confirmation switched the mesh-location mode off: measuring ends.
+                                   // The confirmation switched the mesh-location mode off: the
+                                   // tool that measured with the band ends.
                                    auto& clicks = mx::shell::clickRouter();
                                    if (Ov3d_ReadFlag(OV3D_FLAG_MESH_LOCATION_MODE) == 0 &&
-                                       clicks.activeTool() == mx::measure::kMeasureToolName)
+                                       mx::measure::measuresWithTheBand(clicks.activeTool()))
                                        clicks.deactivate();
                                    return true;
                                });
@@ -175,6 +181,8 @@ void connectMeasureCommands(TFormOv3& form)
     registerPickHandlers(form);
     joinMainWindowUi(form);
     connectTableCommands(form);
+    connectSaveLoadCommands(form);
+    connectSignCommands(form);
 }
 
 namespace mx::measure

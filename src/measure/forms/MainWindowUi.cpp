@@ -7,6 +7,7 @@
 #include "measure/MeasureUi.h"
 #include "measure/Rubberband.h"
 #include "measure/TacticalGrid.h"
+#include "measure/forms/UnitObjects.h"
 #include "panels/PanelGeometry.h"
 #include "panels/PanelNames.h"
 #include "panels/PanelsState.h"
@@ -47,10 +48,12 @@ public:
         dialog.BillboardStaticCheck->setChecked(false);
         IsBillboardStatic = false;
     }
-    // The sign palette is not part of the program: no sign is ever chosen.
-    std::optional<mx::view::ChosenSign> chosenSign() const override { return std::nullopt; }
+    std::optional<mx::view::ChosenSign> chosenSign() const override
+    {
+        return FormObjects ? FormObjects->chosenSign() : std::nullopt;
+    }
     bool toolsDialogVisible() const override { return Form_M && Form_M->isVisible(); }
-    bool signPaletteVisible() const override { return false; }
+    bool signPaletteVisible() const override { return FormObjects && FormObjects->isVisible(); }
     void showMarkerCount(int count) override
     {
         if (FormOv3)

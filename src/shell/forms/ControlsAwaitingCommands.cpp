@@ -7,18 +7,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace
 {
 
-// By object name, in the order of the menus and then the tool bar.
-constexpr const char* kAwaitingTheirCommands[] = {
-    "SimanTactiModeBtn",       // tool bar "Signs"
-    "SelectObservertargetBtn", // tool bar "Observer"
-    "DepthFlagBtn",            // tool bar "Depth"
-    "SatamImage",              // tool bar: the sign picture
-};
+// By object name, in the order of the menus and then the tool bar. Every control has its command
+// now; one added before its command lands is named here until then.
+constexpr std::array<const char*, 0> kAwaitingTheirCommands{};
 
 } // namespace
 

@@ -99,6 +99,16 @@ QLabel* addLabel(QToolBar* bar, const char* name, const char* text, const char* 
     return label;
 }
 
+// A radio button of the tool bar; those of one bar form one group (one of them is checked).
+QRadioButton* addRadio(QToolBar* bar, const char* name, const char* text, const char* hint)
+{
+    auto* radio = new QRadioButton(text, bar);
+    radio->setObjectName(name);
+    radio->setToolTip(hint);
+    bar->addWidget(radio);
+    return radio;
+}
+
 // Up and down arrows in one control, like the form framework's spin button.
 QWidget* addSpinButton(QToolBar* bar, const char* name, const char* hint)
 {
@@ -304,19 +314,29 @@ void TFormOv3::createLayersMenu()
 {
     Layers1 = addMainMenu(MainMenu1, "Layers1", "&Layers");
     Listmodelsimported1 = addItem(Layers1, this, "Listmodelsimported1", "List models imported");
-    // Here measuring adds "List layers" and "Manage".
+    Listlayers = addItem(Layers1, this, "Listlayers", "List layers");
+    Manage1 = addItem(Layers1, this, "Manage1", "Manage");
 }
 
 // ==== Measurements ============================================================================
 void TFormOv3::createMeasurementsMenu()
 {
     MeasuringsMenu = addMainMenu(MainMenu1, "MeasuringsMenu", "&Measurements");
-    Importspheresandcranes = addItem(MeasuringsMenu, this, "Importspheresandcranes",
-                                     "Import Spheres and Cranes", "Import spheres and cranes icons");
+    ShowHideallbilboards1 = addItem(MeasuringsMenu, this, "ShowHideallbilboards1", "Show/Hide all icons");
     // The listings shown in the measurements workbook.
     ListSpheresandCranes1 = addItem(MeasuringsMenu, this, "ListSpheresandCranes1", "List Spheres and Cranes");
     ListIconsMnu = addItem(MeasuringsMenu, this, "ListIconsMnu", "List icons");
     Displaymeasurings1 = addItem(MeasuringsMenu, this, "Displaymeasurings1", "List measurements/Polygons");
+    // Saving the scene's items, each kind to its own file, and loading such files.
+    Save2 = addSubMenu(MeasuringsMenu, "Save2", "Save");
+    SaveAll = addItem(Save2, this, "SaveAll", "All");
+    Saveicons1 = addItem(Save2, this, "Saveicons1", "Icons");
+    Savemeasurings = addItem(Save2, this, "Savemeasurings", "Measurements");
+    SavePolygonMnu = addItem(Save2, this, "SavePolygonMnu", "Polygons");
+    Importspheresandcranes = addItem(MeasuringsMenu, this, "Importspheresandcranes",
+                                     "Import Spheres and Cranes", "Import spheres and cranes icons");
+    Importmeasurings1 = addItem(MeasuringsMenu, this, "Importmeasurings1", "Import ");
+    ImportPolygonMnu = addItem(MeasuringsMenu, this, "ImportPolygonMnu", "Import Polygons");
     Clearmeasurings1 = addItem(MeasuringsMenu, this, "Clearmeasurings1", "Clear");
     // The details table: in the menu, never shown.
     Getmeasurings1 = addItem(MeasuringsMenu, this, "Getmeasurings1", "Display details");
@@ -402,11 +422,13 @@ void TFormOv3::createToolBar()
     DigitizeBtn = addToolButton(bar, "DigitizeBtn", "Digitize", "Digitize mode");
     createDigitizeDropdown();
     DoBillboard = addToolButton(bar, "DoBillboard", "Billboard", "Do billboard mode", true);
-    SimanTactiModeBtn = addToolButton(bar, "SimanTactiModeBtn", "Signs", "Tactical signs");
-    Locations_Off = new QRadioButton("Off", bar);
-    Locations_Off->setObjectName("Locations_Off");
-    Locations_Off->setToolTip("Display Mesh Locations: off");
-    bar->addWidget(Locations_Off);
+    SimanTactiModeBtn = addToolButton(bar, "SimanTactiModeBtn", "Signs", "Tactical icons mode", true);
+    // "Display Mesh Locations": the engine's mesh-location mode; "Continue" is not shown.
+    Locations_Off = addRadio(bar, "Locations_Off", "Off", "Display Mesh Locations: off");
+    Locations_Measure = addRadio(bar, "Locations_Measure", "Measure", "Display Mesh Locations: measure");
+    Locations_Pause = addRadio(bar, "Locations_Pause", "Pause", "Display Mesh Locations: pause");
+    Locations_Continue = addRadio(bar, "Locations_Continue", "Continue", "Display Mesh Locations: continue");
+    mx::shell::setControlVisible(Locations_Continue, false);
 
     // ---- View and observer tools that the solar-planning configuration hides -------------------
     ShowMeasurementsAndBillboards =
@@ -425,7 +447,9 @@ void TFormOv3::createToolBar()
     ObserverElevationlabel = addLabel(bar, "ObserverElevationlabel", "0.0");
     ObsElevSpinButton = addSpinButton(bar, "ObsElevSpinButton", "Observer elevation");
     FOVSpinButton = addSpinButton(bar, "FOVSpinButton", "Field of view");
-    SatamImage = addLabel(bar, "SatamImage", "", "Click to change sign");
+    SatamImage = addToolButton(bar, "SatamImage", "", "Click to change sign");
+    SatamImage->setAutoRaise(true);
+    SatamImage->setIconSize(QSize(32, 32));
 
     // ---- Help line and the model button --------------------------------------------------------
     LabelForHelp = new QLabel(bar);

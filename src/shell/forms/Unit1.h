@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,45 @@ public:
     void Assignlinks1Click(QObject* Sender);
     QAction* Assignlinks1 = nullptr;
 
+    // ---- Signs, icons and the save and load of measurements (src/measure/forms/FormOv3Signs.cpp,
+    // FormOv3SaveLoad.cpp) -------------------------------------------------------------------------
+    void Locations_MeasureClick(QObject* Sender);
+    void Locations_PauseClick(QObject* Sender);
+    void Locations_ContinueClick(QObject* Sender);
+    // Draws measure lines and the rubber band with the depth test while DepthFlagBtn is down.
+    void DepthFlagBtnClick(QObject* Sender);
+    void SimanTactiModeBtnClick(QObject* Sender);
+    void SatamImageClick(QObject* Sender);
+    void SelectObservertargetBtnClick(QObject* Sender);
+    void ShowHideallbilboards1Click(QObject* Sender);
+    void Manage1Click(QObject* Sender);
+    void ListlayersClick(QObject* Sender);
+    void MeasuringsMenuClick(QObject* Sender);
+    void SavemeasuringsClick(QObject* Sender);
+    void Saveicons1Click(QObject* Sender);
+    void SavePolygonMnuClick(QObject* Sender);
+    void SaveAllClick(QObject* Sender);
+    void Importmeasurings1Click(QObject* Sender);
+    void ImportPolygonMnuClick(QObject* Sender);
+    // Loads the files chosen in MeasureImportDialog (or MMin alone, without the dialog) by their
+    // extensions and shows all measure lines, icons and markers; the first file's name, nullopt
+    // when the dialog was cancelled.
+    std::optional<std::string> DoImportMeasurements(const std::string& MMin);
+    // Loads one shape file and shows it: the full view and the first measure item's texts.
+    std::string ImportPolygon(const std::string& M);
+    TModelOpenDialog MeasureImportDialog;     // "Measurement/Billboard files (input)", several files
+    TModelOpenDialog PolygonsOpenDLG;         // "Polygon(s) files", several files
+    QAction* ShowHideallbilboards1 = nullptr; // "Show/Hide all icons"
+    QMenu* Save2 = nullptr;                   // "Save"
+    QAction* SaveAll = nullptr;               // "All"
+    QAction* Saveicons1 = nullptr;            // "Icons"
+    QAction* Savemeasurings = nullptr;        // "Measurements"
+    QAction* SavePolygonMnu = nullptr;        // "Polygons"
+    QAction* Importmeasurings1 = nullptr;     // "Import "
+    QAction* ImportPolygonMnu = nullptr;      // "Import Polygons"
+    QAction* Listlayers = nullptr;            // Layers > "List layers"
+    QAction* Manage1 = nullptr;               // Layers > "Manage"
+
     // ---- Going to a place, the control-point template and the geocoding help
     // (src/view/forms/FormOv3Place.cpp) ------------------------------------------------------------
     void GotoLatLon1Click(QObject* Sender);
@@ -367,7 +407,11 @@ public:
     static constexpr int kStatusPanelCount = 4;
     QLabel* StatusPanels[kStatusPanelCount] = {};
     QTimer* Timer1 = nullptr;
+    // "Display Mesh Locations" (src/measure/forms/FormOv3Measure.cpp; "Off" in FormOv3Locations.cpp).
     QRadioButton* Locations_Off = nullptr;
+    QRadioButton* Locations_Measure = nullptr;
+    QRadioButton* Locations_Pause = nullptr;
+    QRadioButton* Locations_Continue = nullptr; // not shown
 
     // Preferences menu items.
     QMenu* Rendermode1 = nullptr;
@@ -439,8 +483,8 @@ public:
     QAction* Save3 = nullptr;
     QAction* Restore1 = nullptr;
     // Tool bar and view controls (SelectMeasuringBtn, SimanTactiModeBtn, DoBillboard above).
-    QWidget* FOVSpinButton = nullptr; // up and down arrows
-    QLabel* SatamImage = nullptr;
+    QWidget* FOVSpinButton = nullptr;     // up and down arrows
+    QToolButton* SatamImage = nullptr;    // the chosen sign
     QWidget* ObsElevSpinButton = nullptr; // up and down arrows
     QLabel* ObserverElevationlabel = nullptr;
     QLabel* OELabel = nullptr;
