@@ -1,6 +1,7 @@
 // Segment queries on a generated terrain of about one million triangles at UTM-sized
 // coordinates: the engine's C call against raw rtcIntersect1 on an equal Embree scene, the
-// shading analysis' load of 10 million 1000 m segments on two threads, and memory per triangle.
+// shading analysis' load of 10 million 1000 m segments on two threads, memory per triangle, and
+// the per-vertex calls among many layers.
 #include "engine/Engine.h"
 #include "engine/ov3dx.h"
 #include "engine/query/RayQueries.h"
@@ -352,6 +353,32 @@ void BM_MemoryPerTriangle(benchmark::State& state)
     state.counters["embree_B_per_triangle"] = double(f.queryBytes) / double(f.triangles);
 }
 BENCHMARK(BM_MemoryPerTriangle)->Iterations(1);
+
+// Reading and writing every point of one layer through the per-vertex C calls while the scene
+// holds the given number of other layers: what the model shift of an added file and the vertex
+// scans cost per call as the layer list grows.
+void BM_PerVertexCallsAmongLayers(benchmark::State& state)
+{
+    constexpr int kPoints = 10000;
+    auto& scene = mx::engine::instance().scene();
+    const int others = static_cast<int>(state.range(0));
+    for (int k = 0; k < others; ++k)
+        scene.addLayer("O" + std::to_string(k) + "_panel").positions = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    scene.addLayer("T_points").positions.assign(3 * kPoints, 1.0);
+    double xyz[3];
+    for (auto _ : state)
+        for (int i = 0; i < kPoints; ++i)
+        {
+            Ov3d_GetVertex(i, "T_points", xyz);
+            xyz[2] += 1e-3;
+            Ov3d_SetVertex(i, "T_points", xyz);
+        }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    scene.deleteLayer("T_points");
+    for (int k = 0; k < others; ++k)
+        scene.deleteLayer("O" + std::to_string(k) + "_panel");
+}
+BENCHMARK(BM_PerVertexCallsAmongLayers)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,11 +3,21 @@
 #   build        the program, tests, benchmarks and sample model (scripts/build.sh)
 #   tests        the whole suite (scripts/test.sh, the README's test command)
 #   layers       includes point downwards only (scripts/check-layers.sh)
-#   asan-build   a clang Debug build under AddressSanitizer and UndefinedBehaviorSanitizer, with
-#                the libFuzzer harnesses (build-asan/)
+#   asan-build   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer, optimised
+#                (-O1) as the libFuzzer harnesses need, with those harnesses (build-asan/)
 #   asan-tests   the whole suite in that build; any finding or leak fails it
-#   fuzz         each harness for 30 s on a copy of its seeds; a crash fails it
+#   fuzz         each harness for MX_FUZZ_SECONDS (30) on a copy of its seeds; a crash fails it, and
+#                so does a harness that made fewer than MX_FUZZ_MIN_RUNS (5000) runs, or fewer than
+#                its own minimum (MIN_RUNS in fuzz/CMakeLists.txt) for a harness slow by design
+#   tsan         the tests of code that runs on several threads (the engine's query snapshots,
+#                the analysis workers) built alone under ThreadSanitizer (build-tsan/)
 #   format       clang-format over our sources (scripts/check-format.sh); MX_SKIP_FORMAT=1 skips it
+# The sanitizer builds are unity builds (several sources per compile, see the root CMakeLists.txt),
+# and so is build/ when .ci/run or scripts/build.sh makes it; every test stage fails when it finds
+# no tests. MX_JOBS=n sets how many compiles, test programs and
+# harnesses run at once in every stage (default: every core). Without MX_JOBS the suites run two
+# test programs per core: they spend half their time waiting for their virtual X servers, timers
+# and local servers (MX_TEST_JOBS=n sets that number alone).
 # Every stage runs even when an earlier one failed; the run fails when any stage failed (a stage
 # that returns 77 was skipped). The end prints each stage's result, wall time and CPU time (user +
 # system, its child processes included).
@@ -15,48 +25,64 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=${MX_JOBS:-$(nproc)} # parallel compiles, test programs and harnesses
+jobs=${MX_JOBS:-$(nproc)}
+testJobs=${MX_TEST_JOBS:-${MX_JOBS:-$((2 * $(nproc)))}}
+export MX_JOBS=$jobs
 fuzzSeconds=${MX_FUZZ_SECONDS:-30}
+fuzzMinRuns=${MX_FUZZ_MIN_RUNS:-5000}
 
 stage_build() { bash scripts/build.sh; }
 
-stage_tests() { bash scripts/test.sh; }
+stage_tests() { MX_TEST_JOBS=$testJobs bash scripts/test.sh; }
 
 stage_layers() { bash scripts/check-layers.sh; }
 
+# Configures a clang tree for the sanitizers given: line tables are all a report needs for file
+# and line in its stack traces, -O1 keeps the instrumented libraries fast, the test programs are
+# compiled without optimisation (their own code is thin; it halves their compile), and the
+# precompiled headers and unity batches keep the build small. Warnings fail the gcc build only:
+# clang's differ a little.
+configure_clang()
+{
+    local folder=$1 sanitizers=$2
+    shift 2
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+        -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DMX_SANITIZE="$sanitizers" -DMX_UNITY=ON -DMX_BUILD_BENCH=OFF \
+        -DMX_WERROR=OFF -DMX_TEST_PER_CASE=OFF -DMX_TEST_OPTIMISATION=-O0 "$@"
+}
+
 stage_asan_build()
 {
-    # Clang, whose precompiled headers make this build three times cheaper than gcc's would be.
-    # Line tables are all a report needs for file and line in its stack traces. The fuzz
-    # harnesses are built here too, on the same instrumented libraries (fuzzer-no-link adds the
-    # coverage they need). Warnings fail the gcc build only: clang's differ a little.
-    cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-        -DMX_SANITIZE=address,undefined,fuzzer-no-link -DMX_BUILD_FUZZ=ON -DMX_BUILD_BENCH=OFF -DMX_WERROR=OFF \
-        -DMX_TEST_PER_CASE=OFF
+    # The fuzz harnesses are built here too, on the same instrumented libraries (fuzzer-no-link adds
+    # the coverage they need).
+    configure_clang build-asan address,undefined,fuzzer-no-link -DMX_BUILD_FUZZ=ON
     cmake --build build-asan -j"$jobs"
 }
 
 stage_asan_tests()
 {
     # Qt, Mesa and fontconfig keep some allocations to the end of the process on purpose; those
-    # are listed in tests/sanitizers/lsan.supp, every other leak fails the test program.
+    # are listed in tests/sanitizers/lsan.supp, every other leak fails the test program. The tests
+    # of scripts (label scripts) ran in the tests stage; their code is not compiled.
     ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
-        ctest --test-dir build-asan --output-on-failure -j"$jobs"
+        ctest --test-dir build-asan --output-on-failure --no-tests=error -LE scripts -j"$testJobs"
 }
 
-# Runs one harness on a copy of its seed folders (the arguments after it) in a temporary folder, so
-# neither new inputs nor crash files land in the tree; prints the crash report and the input that
-# caused it on failure. An input that takes a minute counts as a hang (Collada instancing may take
-# seconds under the sanitizers). Leaks are left to the test suite's leak checker: the import
-# library the engine reads COB and STL files through leaks on malformed files by its design, both
-# per input (-detect_leaks=0) and at the end of the process (ASAN_OPTIONS).
+# Runs one harness (followed by the fewest runs it must make, "-" for MX_FUZZ_MIN_RUNS, and its seed
+# folders) on a copy of its seeds in a temporary folder, so neither new inputs nor crash files land
+# in the tree; prints its run count, and on failure the crash report and the input that caused it.
+# An input that takes a minute counts as a hang (Collada instancing may take seconds under the
+# sanitizers). Leaks are left to the test suite's leak checker: the import library the engine reads
+# COB and STL files through leaks on malformed files by its design, both per input
+# (-detect_leaks=0) and at the end of the process (ASAN_OPTIONS).
 fuzz_one()
 {
-    local harness=$1 work name seeds
-    shift
+    local harness=$1 least=$2 work name seeds runs
+    shift 2
+    [ "$least" = - ] && least=$fuzzMinRuns
     name=$(basename "$harness")
     work=$(mktemp -d)
     mkdir -p "$work/corpus" "$work/crashes"
@@ -66,8 +92,13 @@ fuzz_one()
     if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 "$harness" -max_total_time="$fuzzSeconds" -timeout=60 -rss_limit_mb=4096 \
         -detect_leaks=0 \
         -artifact_prefix="$work/crashes/" corpus >"$work/log" 2>&1); then
-        echo "$name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$work/log" | tail -n1)s"
+        runs=$(grep -Eo 'Done [0-9]+ runs' "$work/log" | tail -n1 | grep -Eo '[0-9]+')
         rm -rf "$work"
+        if ((${runs:-0} < least)); then
+            echo "$name: FAILED: ${runs:-no} runs in ${fuzzSeconds} s, fewer than $least"
+            return 1
+        fi
+        echo "$name: $runs runs in $fuzzSeconds s"
         return 0
     fi
     echo "$name: FAILED"
@@ -81,10 +112,24 @@ fuzz_one()
 
 stage_fuzz()
 {
+    local list=build-asan/fuzz/targets.txt
+    if [ ! -s "$list" ]; then
+        echo "fuzz: no harness is listed in $list (run the asan-build stage first)"
+        return 1
+    fi
     export -f fuzz_one
-    export fuzzSeconds
+    export fuzzSeconds fuzzMinRuns
     # One harness per core at a time; each runs single-threaded for fuzzSeconds.
-    xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one <build-asan/fuzz/targets.txt
+    xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one <"$list"
+}
+
+stage_tsan()
+{
+    # Only the libraries those tests need are built; the rest of the tree is left out.
+    configure_clang build-tsan thread -DMX_THREAD_TESTS=ON
+    cmake --build build-tsan -j"$jobs" --target thread_tests
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir build-tsan --output-on-failure --no-tests=error -L threads -j"$jobs"
 }
 
 stage_format()
@@ -96,7 +141,7 @@ stage_format()
     bash scripts/check-format.sh
 }
 
-stages=(build tests layers asan-build asan-tests fuzz format)
+stages=(build tests layers asan-build asan-tests fuzz tsan format)
 selected=()
 for stage in "${stages[@]}"; do
     if (($# == 0)); then
@@ -108,7 +153,7 @@ for stage in "${stages[@]}"; do
     done
 done
 
-echo "ci-checks: ${#selected[@]} stage(s) on $jobs core(s)"
+echo "ci-checks: ${#selected[@]} stage(s), $jobs job(s) at once, $testJobs test program(s) at once"
 summary=()
 failed=0
 for stage in "${selected[@]}"; do

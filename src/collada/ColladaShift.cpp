@@ -1,13 +1,14 @@
 #include "collada/ColladaShift.h"
 
+#include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -20,14 +21,10 @@ namespace
 
 double number(std::string_view text)
 {
-    double v = 0;
-    const char *begin = text.data(), *end = text.data() + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto r = std::from_chars(begin, end, v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != end)
+    const std::optional<double> v = core::parseNumber(text);
+    if (!v)
         throw std::runtime_error("not a number: '" + std::string(text) + "'");
-    return v;
+    return *v;
 }
 
 // The value of attribute name ("x" finds x=") up to the next double quote; npos position when
@@ -168,11 +165,11 @@ void shiftLines(std::vector<std::string>& lines, float dx, float dy, float dz, S
 
 std::string fixed15(double value, int decimals)
 {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    const double rounded = std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
-    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
+    // Rounded to 15 significant digits first, as writing "%.14e" and reading it back does.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const double rounded = core::parseNumber(std::string_view(buf, r.ptr)).value_or(value);
+    std::string s = core::formatFixed(rounded, decimals);
     int significant = 0;
     for (char& c : s)
     {

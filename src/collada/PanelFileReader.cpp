@@ -3,10 +3,12 @@
 #include "collada/FixedNumber.h"
 #include "collada/detail/TextScan.h"
 #include "core/FixedText.h"
+#include "core/Numbers.h"
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/ModelState.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +17,10 @@
 namespace
 {
 
-using mx::collada::detail::leadingDouble;
-using mx::collada::detail::leadingInt;
 using mx::core::copyToField;
 using mx::core::FieldFit;
+using mx::core::leadingInteger;
+using mx::core::leadingNumber;
 
 constexpr size_t kChunk_bytes = 1 << 20;
 // A capture that grows past this without its end is given up (no panel block is that long).
@@ -40,13 +42,25 @@ void logLine(const std::string& line)
         std::fprintf(SunGlobalLogfile, "%s\n", line.c_str());
 }
 
+// The read size for file: kChunk_bytes, or less when the rest of the file is smaller (a panel file
+// of a few kilobytes needs no megabyte buffer cleared for every read).
+size_t chunkFor(std::FILE* file)
+{
+    const long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return kChunk_bytes;
+    const long end = std::ftell(file);
+    std::fseek(file, at, SEEK_SET);
+    return end < at ? kChunk_bytes : std::clamp<size_t>(static_cast<size_t>(end - at), 1, kChunk_bytes);
+}
+
 // Streams the file once, filling the captures (first occurrence of each), and stops when the
 // captures that end the read are done.
 void streamCaptures(std::FILE* file, std::vector<Capture*> captures,
                     const std::vector<Capture*>& stopWhenDone, size_t& bytesRead)
 {
     std::string window;
-    std::vector<char> chunk(kChunk_bytes);
+    std::vector<char> chunk(chunkFor(file));
     size_t longestOpen = 0;
     for (const Capture* c : captures)
         longestOpen = std::max(longestOpen, c->open.size());
@@ -114,12 +128,12 @@ public:
     int integer(const char* tag) const
     {
         std::string v;
-        return text(tag, v) ? leadingInt(v) : 0;
+        return text(tag, v) ? leadingInteger(v) : 0;
     }
     double number(const char* tag) const
     {
         std::string v;
-        return text(tag, v) ? leadingDouble(v) : 0.0;
+        return text(tag, v) ? leadingNumber(v) : 0.0;
     }
     bool flag(const char* tag) const
     {
@@ -134,8 +148,7 @@ public:
         if (at == std::string::npos)
             return;
         double values[3];
-        const int read =
-            mx::collada::detail::scanPattern(std::string_view(m_block).substr(at), pat, values, 3);
+        const int read = mx::core::scanPattern(std::string_view(m_block).substr(at), pat, values, 3);
         double* fields[3] = {&p.X, &p.Y, &p.Z};
         for (int k = 0; k < read; ++k)
             *fields[k] = values[k];
@@ -146,7 +159,7 @@ public:
         const auto at = m_block.find(pat.substr(0, pat.find('"') + 1));
         double v[3];
         if (at == std::string::npos ||
-            mx::collada::detail::scanPattern(std::string_view(m_block).substr(at), pat, v, 3) < 3)
+            mx::core::scanPattern(std::string_view(m_block).substr(at), pat, v, 3) < 3)
             return;
         auto byte = [](double x) { return static_cast<std::uint32_t>(static_cast<long long>(x)) & 0xFF; };
         colour = static_cast<TColor>(byte(v[0]) + 256 * byte(v[1]) + 65536 * byte(v[2]));
@@ -210,7 +223,7 @@ void readMonths(const std::string& block, PANEL& p)
         const auto from = at + open.size();
         const auto end = months.find("</", from);
         if (end != std::string::npos && end - from >= 1 && end - from <= 31)
-            p.MonthlyRadiation[m - 1] = leadingDouble(std::string_view(months).substr(from, end - from));
+            p.MonthlyRadiation[m - 1] = leadingNumber(std::string_view(months).substr(from, end - from));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "collada/detail/TextScan.h"
 #include "core/FixedTable.h"
 #include "core/FixedText.h"
+#include "core/Numbers.h"
 #include "core/PanelStore.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
@@ -24,8 +25,8 @@ namespace mx::collada
 namespace
 {
 
-using detail::leadingDouble;
-using detail::leadingInt;
+using core::leadingInteger;
+using core::leadingNumber;
 
 constexpr int kMaxImages = 100;
 
@@ -241,9 +242,9 @@ void Reader::applyPoint(const std::string& line)
     if (!target)
         return;
     // A missing or empty attribute gives 0 for that coordinate.
-    target->X = leadingDouble(attributeValue(line, "x"));
-    target->Y = leadingDouble(attributeValue(line, "y"));
-    target->Z = leadingDouble(attributeValue(line, "z"));
+    target->X = leadingNumber(attributeValue(line, "x"));
+    target->Y = leadingNumber(attributeValue(line, "y"));
+    target->Z = leadingNumber(attributeValue(line, "z"));
     target->M = 0;
 }
 
@@ -264,61 +265,61 @@ bool Reader::applyTag(const std::string& line, const std::string& tag)
     else if (tag == "original_filename" || tag == "original_path")
         shell::trace("  " + tag + " in " + m_path + ": " + v + " (shown only)");
     else if (tag == "length")
-        p.Length = leadingInt(v);
+        p.Length = leadingInteger(v);
     else if (tag == "width")
-        p.Width = leadingInt(v);
+        p.Width = leadingInteger(v);
     else if (tag == "thickness")
-        p.Thickness = leadingInt(v);
+        p.Thickness = leadingInteger(v);
     else if (tag == "weight_kg")
-        p.Weight_kg = leadingDouble(v);
+        p.Weight_kg = leadingNumber(v);
     else if (tag == "tilt")
-        p.DTilt = leadingDouble(v);
+        p.DTilt = leadingNumber(v);
     else if (tag == "azimuth")
-        p.DAzimuth = leadingDouble(v);
+        p.DAzimuth = leadingNumber(v);
     else if (tag == "lift")
-        p.Lift = leadingDouble(v);
+        p.Lift = leadingNumber(v);
     else if (tag == "landscape")
         p.Landscape = flag();
     else if (tag == "opacity")
-        p.Opacity = leadingInt(v);
+        p.Opacity = leadingInteger(v);
     else if (tag == "gap_mm")
-        p.Gapmm = leadingInt(v);
+        p.Gapmm = leadingInteger(v);
     else if (tag == "repeat")
-        p.Repeat = leadingInt(v);
+        p.Repeat = leadingInteger(v);
     else if (tag == "active")
         p.Active = flag();
     else if (tag == "roof_type")
-        p.RoofType = leadingInt(v);
+        p.RoofType = leadingInteger(v);
     else if (tag == "power_rating_stc")
-        p.PanelPowerratingKW = leadingDouble(v);
+        p.PanelPowerratingKW = leadingNumber(v);
     else if (tag == "efficiency")
-        p.Efficiency = leadingDouble(v);
+        p.Efficiency = leadingNumber(v);
     else if (tag == "power_rating_noct")
-        p.MaxPowerNOCT_W = leadingDouble(v);
+        p.MaxPowerNOCT_W = leadingNumber(v);
     else if (tag == "noct_temperature")
-        p.NOCT_C = leadingDouble(v);
+        p.NOCT_C = leadingNumber(v);
     else if (tag == "temp_coeff_pmax_percent_per_c")
-        p.TempCoeff_Pmax_PercentPercent = leadingDouble(v);
+        p.TempCoeff_Pmax_PercentPercent = leadingNumber(v);
     else if (tag == "bifacial_factor_percent")
-        p.BifacialFactor_Percent = leadingDouble(v);
+        p.BifacialFactor_Percent = leadingNumber(v);
     else if (tag == "annual_degradation")
-        p.AnnualDegradation = leadingDouble(v);
+        p.AnnualDegradation = leadingNumber(v);
     else if (tag == "cleaning_factor")
-        p.Cleaningfactor = leadingDouble(v);
+        p.Cleaningfactor = leadingNumber(v);
     else if (tag == "epsg")
-        p.EPSG = leadingInt(v);
+        p.EPSG = leadingInteger(v);
     else if (tag == "center_lat")
-        p.CenterLat = leadingDouble(v);
+        p.CenterLat = leadingNumber(v);
     else if (tag == "center_lon")
-        p.CenterLon = leadingDouble(v);
+        p.CenterLon = leadingNumber(v);
     else if (tag == "raw_energy_kwh")
-        p.RawEnergy = leadingDouble(v);
+        p.RawEnergy = leadingNumber(v);
     else if (tag == "adjusted_energy_kwh")
-        p.AdjustedEnergy = leadingDouble(v);
+        p.AdjustedEnergy = leadingNumber(v);
     else if (tag == "shaded_hours")
-        p.Shaded_Hours = leadingInt(v);
+        p.Shaded_Hours = leadingInteger(v);
     else if (tag == "shading_percent")
-        p.Shading_Percent = leadingDouble(v);
+        p.Shading_Percent = leadingNumber(v);
     return true;
 }
 

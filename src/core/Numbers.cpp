@@ -1,6 +1,7 @@
 #include "core/Numbers.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -11,6 +12,16 @@ namespace mx::core
 
 namespace
 {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 template <class T> std::optional<T> scan(std::string_view& text)
 {
@@ -46,6 +57,96 @@ std::optional<int> scanInteger(std::string_view& text)
     return scan<int>(text);
 }
 
+void skipBlanks(std::string_view& text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && isBlank(text[n]))
+        ++n;
+    text.remove_prefix(n);
+}
+
+bool skipCharacter(std::string_view& text, char c)
+{
+    if (text.empty() || text.front() != c)
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+int leadingNumbers(std::string_view text, double out[], int most)
+{
+    int n = 0;
+    while (n < most)
+    {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == ','))
+            text.remove_prefix(1);
+        const std::optional<double> value = scanNumber(text);
+        if (!value)
+            break;
+        out[n++] = *value;
+    }
+    return n;
+}
+
+int scanPattern(std::string_view text, std::string_view pattern, double numbers[], int capacity)
+{
+    int read = 0;
+    while (!pattern.empty())
+    {
+        const bool whole = pattern.starts_with("%d");
+        if (whole || pattern.starts_with("%lf"))
+        {
+            if (read >= capacity)
+                return read;
+            skipBlanks(text);
+            std::optional<double> value;
+            if (!whole)
+                value = scanNumber(text);
+            else if (const std::optional<int> integer = scanInteger(text))
+                value = *integer;
+            if (!value)
+                return read;
+            numbers[read++] = *value;
+            pattern.remove_prefix(whole ? 2 : 3);
+        }
+        else if (isBlank(pattern.front()))
+        {
+            skipBlanks(text);
+            pattern.remove_prefix(1);
+        }
+        else
+        {
+            if (!skipCharacter(text, pattern.front()))
+                return read;
+            pattern.remove_prefix(1);
+        }
+    }
+    return read;
+}
+
+double leadingNumber(std::string_view text, double fallback)
+{
+    skipBlanks(text);
+    return scanNumber(text).value_or(fallback);
+}
+
+int leadingInteger(std::string_view text, int fallback)
+{
+    skipBlanks(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    if (text.empty() || !isDigit(text.front()))
+        return fallback;
+    // Counted in the negative range, which holds INT_MIN; beyond it the value stays at the limit.
+    long long value = 0;
+    for (std::size_t i = 0; i < text.size() && isDigit(text[i]) && value > -(1LL << 40); ++i)
+        value = value * 10 - (text[i] - '0');
+    if (!negative)
+        value = -value;
+    return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
+}
+
 std::optional<double> parseNumber(std::string_view text)
 {
     const auto value = scanNumber(text);
@@ -60,6 +161,25 @@ std::optional<int> parseInteger(std::string_view text)
 
 namespace
 {
+
+// The exact general conversion, for what the fast writer below leaves to it.
+void appendFixedExactly(std::string& out, double value, int decimals)
+{
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec == std::errc())
+    {
+        out.append(buffer, end);
+        return;
+    }
+    // Only long numbers get here: the largest double has 309 digits before the point.
+    const std::size_t at = out.size();
+    out.resize(at + 330 + static_cast<std::size_t>(decimals < 0 ? 0 : decimals));
+    const auto [longEnd, longEc] =
+        std::to_chars(out.data() + at, out.data() + out.size(), value, std::chars_format::fixed, decimals);
+    out.resize(longEc == std::errc() ? static_cast<std::size_t>(longEnd - out.data()) : at);
+}
 
 // Writes the two digits of value (below 100) in front of p; returns the new front.
 char* twoDigits(char* p, std::uint64_t value)
@@ -123,32 +243,29 @@ void appendFixed(std::string& out, double value, int decimals)
             }
         }
     }
-    out += formatFixed(value, decimals);
+    appendFixedExactly(out, value, decimals);
 }
 
 std::string formatFixed(double value, int decimals)
 {
-    // The largest double has 309 digits before the point.
-    std::string text(330 + static_cast<std::size_t>(decimals < 0 ? 0 : decimals), '\0');
-    const auto [end, ec] =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
-    text.resize(ec == std::errc() ? static_cast<std::size_t>(end - text.data()) : 0);
+    std::string text;
+    appendFixed(text, value, decimals);
     return text;
 }
 
-int leadingNumbers(std::string_view text, double out[], int most)
+void appendInteger(std::string& out, long long value)
 {
-    int n = 0;
-    while (n < most)
-    {
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == ','))
-            text.remove_prefix(1);
-        const std::optional<double> value = scanNumber(text);
-        if (!value)
-            break;
-        out[n++] = *value;
-    }
-    return n;
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, ec == std::errc() ? end : buffer);
+}
+
+double singlePrecision(double value)
+{
+    // The store through volatile keeps the compiler from skipping the rounding (it may keep
+    // floats in double precision otherwise).
+    volatile float rounded = static_cast<float>(value);
+    return rounded;
 }
 
 } // namespace mx::core

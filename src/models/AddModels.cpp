@@ -102,15 +102,41 @@ std::vector<std::string> sceneLayerNames()
     return names;
 }
 
-void moveAddedLayer(const std::string& layer, const std::array<double, 3>& shift)
+namespace
+{
+
+// The new layers of one added file and the shift that brings them into the open model's frame.
+struct AddedFile
+{
+    std::string prefix;
+    std::vector<std::string> layers;
+    std::array<double, 3> shift{};
+};
+
+bool hasPrefix(const std::string& name, const std::string& prefix)
+{
+    return name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '_');
+}
+
+// True when the file's prefix names exactly its new layers and each of them moves whole: one
+// translate then moves them all, and the ray queries follow the move without a rebuild.
+bool movesByPrefix(const AddedFile& file, const std::vector<std::string>& sceneLayers)
+{
+    const auto matching =
+        std::count_if(sceneLayers.begin(), sceneLayers.end(),
+                      [&](const std::string& name) { return hasPrefix(name, file.prefix); });
+    return static_cast<std::size_t>(matching) == file.layers.size() &&
+           std::all_of(file.layers.begin(), file.layers.end(),
+                       [&](const std::string& name) {
+                           return hasPrefix(name, file.prefix) && name.find("EXPORTED") == std::string::npos;
+                       });
+}
+
+// Point by point: the line points of every layer, the mesh points of those without "EXPORTED"
+// (an exported model keeps its mesh where it was written).
+void moveLayerPoints(const std::string& layer, const std::array<double, 3>& shift)
 {
     const char* name = layer.c_str();
-    const int lineVertices = Ov3d_2DVertexCount(name);
-    if (lineVertices > 0)
-    {
-        float red[3] = {1.0f, 0.0f, 0.0f};
-        Ov3d_SetMaterial_F3(name, 3, red);
-    }
     double xyz[3];
     if (layer.find("EXPORTED") == std::string::npos)
     {
@@ -123,6 +149,7 @@ void moveAddedLayer(const std::string& layer, const std::array<double, 3>& shift
                 Ov3d_SetVertex(i, name, xyz);
             }
     }
+    const int lineVertices = Ov3d_2DVertexCount(name);
     for (int i = 0; i < lineVertices; ++i)
         if (Ov3d_2DGetVertex(i, name, xyz))
         {
@@ -132,6 +159,25 @@ void moveAddedLayer(const std::string& layer, const std::array<double, 3>& shift
         }
 }
 
+// Colours the file's line layers red and moves its layers into the open model's frame.
+void moveAddedFile(const AddedFile& file, const std::vector<std::string>& sceneLayers)
+{
+    float red[3] = {1.0f, 0.0f, 0.0f};
+    for (const std::string& layer : file.layers)
+        if (Ov3d_2DVertexCount(layer.c_str()) > 0)
+            Ov3d_SetMaterial_F3(layer.c_str(), 3, red);
+    if (movesByPrefix(file, sceneLayers))
+    {
+        double offset[3] = {-file.shift[0], -file.shift[1], -file.shift[2]};
+        Ov3d_Mesh_Static_Translate(file.prefix.c_str(), 1, offset);
+        return;
+    }
+    for (const std::string& layer : file.layers)
+        moveLayerPoints(layer, file.shift);
+}
+
+} // namespace
+
 AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& context)
 {
     AddResult result;
@@ -140,8 +186,7 @@ AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& co
     int layerCount = 0, faceCount = 0;
     GetTotalVertices(layerCount, faceCount);
 
-    // Each file's new layers with the shift of that file's frame.
-    std::vector<std::pair<std::string, std::array<double, 3>>> moves;
+    std::vector<AddedFile> added;
     for (const std::string& file : files)
     {
         if (context.imported)
@@ -175,20 +220,21 @@ AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& co
         if (format.readCode == 42 && context.readPanels)
             context.readPanels(format.fileToRead);
 
-        const std::array<double, 3> shift =
-            addShiftFor(format, context.modelCenter.data(), context.offset.data());
+        AddedFile read{prefix, {}, addShiftFor(format, context.modelCenter.data(), context.offset.data())};
         for (const std::string& name : sceneLayerNames())
             if (known.insert(name).second)
-                moves.emplace_back(name, shift);
+                read.layers.push_back(name);
+        added.push_back(std::move(read));
     }
 
     GetTotalVertices(layerCount, faceCount);
-    for (const std::string& name : sceneLayerNames())
+    const std::vector<std::string> sceneLayers = sceneLayerNames();
+    for (const std::string& name : sceneLayers)
         Ov3d_Set_Layer_GPU_Update(name.c_str(), 1);
-    for (const auto& [name, shift] : moves)
+    for (const AddedFile& file : added)
     {
-        moveAddedLayer(name, shift);
-        result.newLayers.push_back(name);
+        moveAddedFile(file, sceneLayers);
+        result.newLayers.insert(result.newLayers.end(), file.layers.begin(), file.layers.end());
     }
     return result;
 }

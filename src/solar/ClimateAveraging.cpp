@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -288,7 +288,7 @@ std::string hourlyFileText(const Series& series, double projectAltitude_m)
     if (haveWind)
         out += ",AvgWindSpeed";
     out += "\r\n";
-    const double altitude = detail::singlePrecision(projectAltitude_m);
+    const double altitude = mx::core::singlePrecision(projectAltitude_m);
     for (const std::string& key : series.keys)
     {
         const Sums& s = series.sums.at(key);

@@ -1,6 +1,6 @@
 #include "solar/ClimateTable.h"
 
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <cmath>
 #include <fstream>
@@ -16,15 +16,14 @@ constexpr int kSlots = 13 * 32 * 24;
 // "%d-%d,%d:%d,%lf,%lf,%lf": month, day, hour, minute and the three irradiance values.
 bool parseIrradianceLine(std::string_view line, int& month, int& day, int& hour, IrradianceComponents& c)
 {
-    size_t pos = 0;
-    int minute = 0;
-    return detail::scanInt(line, pos, month) && detail::scanLiteral(line, pos, '-') &&
-           detail::scanInt(line, pos, day) && detail::scanLiteral(line, pos, ',') &&
-           detail::scanInt(line, pos, hour) && detail::scanLiteral(line, pos, ':') &&
-           detail::scanInt(line, pos, minute) && detail::scanLiteral(line, pos, ',') &&
-           detail::scanDouble(line, pos, c.beam) && detail::scanLiteral(line, pos, ',') &&
-           detail::scanDouble(line, pos, c.diffuse) && detail::scanLiteral(line, pos, ',') &&
-           detail::scanDouble(line, pos, c.reflected);
+    double v[7];
+    if (core::scanPattern(line, "%d-%d,%d:%d,%lf,%lf,%lf", v, 7) < 7)
+        return false;
+    month = static_cast<int>(v[0]);
+    day = static_cast<int>(v[1]);
+    hour = static_cast<int>(v[2]);
+    c = {v[4], v[5], v[6]};
+    return true;
 }
 
 bool isDigit(char c)
@@ -58,8 +57,8 @@ double sixthField(std::string_view line)
     }
     const size_t end = line.find(',', start);
     const double value =
-        detail::leadingNumber(line.substr(start, end == std::string_view::npos ? end : end - start),
-                              std::numeric_limits<double>::quiet_NaN());
+        mx::core::leadingNumber(line.substr(start, end == std::string_view::npos ? end : end - start),
+                                std::numeric_limits<double>::quiet_NaN());
     return value;
 }
 

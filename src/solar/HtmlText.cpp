@@ -4,7 +4,6 @@
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,30 +74,6 @@ std::vector<std::string> splitSummaryLine(std::string_view line)
 {
     std::vector<std::vector<std::string>> records = platform::csvRecords(line);
     return records.empty() ? std::vector<std::string>{std::string()} : std::move(records.front());
-}
-
-double leadingNumber(std::string_view text, double fallback)
-{
-    size_t p = 0;
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
-        ++p;
-    if (p < text.size() && text[p] == '+')
-        ++p;
-    double value = 0;
-    const auto r = std::from_chars(text.data() + p, text.data() + text.size(), value);
-    return r.ec == std::errc() ? value : fallback;
-}
-
-long long leadingInteger(std::string_view text, long long fallback)
-{
-    size_t p = 0;
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
-        ++p;
-    if (p < text.size() && text[p] == '+')
-        ++p;
-    long long value = 0;
-    const auto r = std::from_chars(text.data() + p, text.data() + text.size(), value);
-    return r.ec == std::errc() ? value : fallback;
 }
 
 } // namespace mx::solar

@@ -41,10 +41,4 @@ std::string pictureToBase64(const std::string& imagePath, std::FILE* log);
 // without their leading and trailing blanks.
 std::vector<std::string> splitSummaryLine(std::string_view line);
 
-// A decimal number read the way the C library's atof does ("12.5kWh" gives 12.5), with "."
-// whatever the locale; fallback when the text does not start with a number.
-double leadingNumber(std::string_view text, double fallback);
-// The leading whole number ("12.5" gives 12); fallback when the text does not start with one.
-long long leadingInteger(std::string_view text, long long fallback);
-
 } // namespace mx::solar

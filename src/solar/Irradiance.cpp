@@ -1,7 +1,7 @@
 #include "solar/Irradiance.h"
 
 #include "core/SunPosition.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <cmath>
 
@@ -52,19 +52,12 @@ mx::solar::IrradianceComponents GetRealIrradianceForTime(const std::string& date
     const mx::solar::IrradianceComponents missing{-1, -1, -1};
     if (!TS || TS->lines().size() < 2)
         return missing;
-    // "%4d-%2d-%2d" and "%2d:%2d"
-    int month = 0, day = 0, hour = 0;
+    // "%4d-%2d-%2d" and "%2d:%2d"; a field that does not read names no hour of the table.
     if (date.size() < 10 || time.size() < 2)
         return missing;
-    size_t pos = 0;
-    if (!mx::solar::detail::scanInt(std::string_view(date).substr(5, 2), pos, month))
-        return missing;
-    pos = 0;
-    if (!mx::solar::detail::scanInt(std::string_view(date).substr(8, 2), pos, day))
-        return missing;
-    pos = 0;
-    if (!mx::solar::detail::scanInt(std::string_view(time).substr(0, 2), pos, hour))
-        return missing;
+    const int month = mx::core::leadingInteger(std::string_view(date).substr(5, 2), 0);
+    const int day = mx::core::leadingInteger(std::string_view(date).substr(8, 2), 0);
+    const int hour = mx::core::leadingInteger(std::string_view(time).substr(0, 2), -1);
     return TS->irradiance(month, day, hour).value_or(missing);
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/AtomicWrite.h"
 #include "shell/ModelState.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,7 +84,7 @@ double atod_safe(const char* s)
 {
     if (!s || !*s)
         return 0.0;
-    return mx::solar::detail::leadingNumber(s, 0.0);
+    return mx::core::leadingNumber(s, 0.0);
 }
 
 bool ConvertNASA_to_PVGIS_RAW(const std::string& nasaRaw, const std::string& outRaw)

@@ -4,7 +4,7 @@
 #include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "solar/Irradiance.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,7 @@ namespace
 // The energy and the factor multiplied at single precision.
 double floatProduct(double energy, float factor)
 {
-    return detail::singlePrecision(detail::singlePrecision(energy) * factor);
+    return mx::core::singlePrecision(mx::core::singlePrecision(energy) * factor);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "solar/ReportFigures.h"
 
+#include "core/Numbers.h"
 #include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "solar/HtmlText.h"
@@ -20,12 +21,12 @@ const std::string& SummaryRow::field(size_t i) const
 
 double SummaryRow::number(size_t i) const
 {
-    return leadingNumber(field(i), 0.0);
+    return core::leadingNumber(field(i), 0.0);
 }
 
 long long SummaryRow::integer(size_t i) const
 {
-    return leadingInteger(field(i), 0);
+    return core::leadingInteger(field(i), 0);
 }
 
 std::vector<SummaryRow> summaryRows(const std::vector<std::string>& lines)

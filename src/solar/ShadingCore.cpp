@@ -4,7 +4,7 @@
 #include "platform/TextUtil.h"
 #include "solar/Irradiance.h"
 #include "solar/SunPath.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -329,9 +329,9 @@ EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun,
         if (row.loss > 0)
             g *= 1 - row.loss / 100;
         h.Irradiance = g;
-        row.energy = detail::singlePrecision(g * c.area_m2 * c.efficiency / 1000);
+        row.energy = mx::core::singlePrecision(g * c.area_m2 * c.efficiency / 1000);
         row.climateIrradiance = components.beam + components.diffuse + components.reflected;
-        addHour(t, month, row.energy, detail::singlePrecision(unshadedG * c.area_m2 * c.efficiency / 1000),
+        addHour(t, month, row.energy, mx::core::singlePrecision(unshadedG * c.area_m2 * c.efficiency / 1000),
                 row.climateIrradiance, c, row.shaded);
         row.total = t.annual;
         row.directSunHours = t.directSunHours;

@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "shell/Geodesy.h"
 #include "shell/ModelState.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <cmath>
 #include <memory>
@@ -25,7 +25,7 @@ bool RayColladaFile::addRay(const Vec3& start, const Vec3& hit)
     {
         if (m_rays > 0 || k > 0)
             m_values.push_back(' ');
-        detail::appendFixed(m_values, v[k], 2);
+        mx::core::appendFixed(m_values, v[k], 2);
     }
     ++m_rays;
     return true;
@@ -58,9 +58,9 @@ std::string RayColladaFile::text() const
     for (int i = 0; i < m_rays; ++i)
     {
         out.push_back(' ');
-        detail::appendInt(out, 2 * i);
+        mx::core::appendInteger(out, 2 * i);
         out.push_back(' ');
-        detail::appendInt(out, 2 * i + 1);
+        mx::core::appendInteger(out, 2 * i + 1);
     }
     out += "\n</p></lines>\n";
     out += "</mesh></geometry>\n";

@@ -3,7 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "solar/Irradiance.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -131,15 +131,17 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-std::vector<double> readNumbers(const std::string& text)
+std::vector<double> readNumbers(std::string_view text)
 {
     std::vector<double> values;
-    size_t pos = 0;
-    double v = 0;
-    while (detail::scanDouble(text, pos, v))
+    while (true)
     {
-        values.push_back(v);
-        if (!detail::scanLiteral(text, pos, ';') && !detail::scanLiteral(text, pos, ','))
+        core::skipBlanks(text);
+        const std::optional<double> v = core::scanNumber(text);
+        if (!v)
+            break;
+        values.push_back(*v);
+        if (!core::skipCharacter(text, ';') && !core::skipCharacter(text, ','))
             break;
     }
     return values;
@@ -155,8 +157,8 @@ bool totalsFromShadingFile(const std::vector<std::string>& lines, const PANEL& p
     const std::vector<std::string> first = ParseCSVLine(lines[1]);
     if (first.size() < 15)
         return false;
-    const double cx = detail::leadingNumber(first[11], 0), cy = detail::leadingNumber(first[12], 0),
-                 cz = detail::leadingNumber(first[13], 0);
+    const double cx = mx::core::leadingNumber(first[11], 0), cy = mx::core::leadingNumber(first[12], 0),
+                 cz = mx::core::leadingNumber(first[13], 0);
     const double dx = panel.CenterPoint.X - cx, dy = panel.CenterPoint.Y - cy, dz = panel.CenterPoint.Z - cz;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (distance > kReuseTolerance_m)
@@ -173,15 +175,13 @@ bool totalsFromShadingFile(const std::vector<std::string>& lines, const PANEL& p
             log += platform::format("  WARNING: Line %zu has only %zu fields (need 15+)\n", i, f.size());
             continue;
         }
-        const double energy = detail::leadingNumber(f[9], 0);
-        t.annual = detail::leadingNumber(f[10], 0);
-        t.directSunHours = static_cast<int>(detail::leadingNumber(f[14], 0));
+        const double energy = mx::core::leadingNumber(f[9], 0);
+        t.annual = mx::core::leadingNumber(f[10], 0);
+        t.directSunHours = static_cast<int>(mx::core::leadingNumber(f[14], 0));
         const bool obstructed = f[6] == "OBSTRUCTED";
-        int year = 0, month = 0, day = 0;
-        size_t pos = 0;
-        if (detail::scanInt(f[0], pos, year) && detail::scanLiteral(f[0], pos, '-') &&
-            detail::scanInt(f[0], pos, month) && detail::scanLiteral(f[0], pos, '-') &&
-            detail::scanInt(f[0], pos, day) && month >= 1 && month <= 12)
+        double date[3]; // year, month, day
+        const int month = core::scanPattern(f[0], "%d-%d-%d", date, 3) == 3 ? static_cast<int>(date[1]) : 0;
+        if (month >= 1 && month <= 12)
         {
             t.monthlyEnergy[month - 1] += energy;
             t.monthlyDirect[month - 1] += 1;
@@ -222,7 +222,7 @@ std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun
     for (double v : {panel.CenterPoint.X, panel.CenterPoint.Y, panel.CenterPoint.Z})
     {
         centre += ',';
-        detail::appendFixed(centre, v, 3);
+        mx::core::appendFixed(centre, v, 3);
     }
     for (const HourRow& row : rows)
     {
@@ -231,28 +231,28 @@ std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun
         out += ',';
         out += h.time;
         out += ',';
-        detail::appendFixed(out, h.altitude, 2);
+        mx::core::appendFixed(out, h.altitude, 2);
         out += ',';
-        detail::appendFixed(out, h.azimuth, 2);
+        mx::core::appendFixed(out, h.azimuth, 2);
         out += ',';
-        detail::appendFixed(out, row.incidence, 2);
+        mx::core::appendFixed(out, row.incidence, 2);
         out += ',';
-        detail::appendFixed(out, row.iam, 4);
+        mx::core::appendFixed(out, row.iam, 4);
         out += row.shaded ? ",OBSTRUCTED,0.00," : ",CLEAR,N/A,";
-        detail::appendFixed(out, row.climateIrradiance, 2);
+        mx::core::appendFixed(out, row.climateIrradiance, 2);
         out += ',';
-        detail::appendFixed(out, row.energy, 6);
+        mx::core::appendFixed(out, row.energy, 6);
         out += ',';
-        detail::appendFixed(out, row.total, 6);
+        mx::core::appendFixed(out, row.total, 6);
         out += centre;
         out += ',';
-        detail::appendInt(out, row.directSunHours);
+        mx::core::appendInteger(out, row.directSunHours);
         out += ',';
-        detail::appendInt(out, row.shadedPoints);
+        mx::core::appendInteger(out, row.shadedPoints);
         out += '/';
-        detail::appendInt(out, row.processedPoints);
+        mx::core::appendInteger(out, row.processedPoints);
         out += ',';
-        detail::appendFixed(out, row.loss, 1);
+        mx::core::appendFixed(out, row.loss, 1);
         out += '\n';
     }
     return out;

@@ -7,7 +7,7 @@
 #include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 namespace mx::solar
 {
@@ -27,9 +27,9 @@ std::string addressRequestUrl(std::string_view base, double latitude, double lon
 {
     std::string url =
         platform::withoutFinalSlash(std::string(base)) + "/data/reverse-geocode-client?latitude=";
-    detail::appendFixed(url, latitude, 6);
+    mx::core::appendFixed(url, latitude, 6);
     url += "&longitude=";
-    detail::appendFixed(url, longitude, 6);
+    mx::core::appendFixed(url, longitude, 6);
     return url;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
-#include "solar/detail/NumberText.h"
+#include "core/Numbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -31,8 +31,8 @@ void logLine(const std::string& text)
 double asWrittenTwoDecimals(double value, std::string& text)
 {
     text.clear();
-    mx::solar::detail::appendFixed(text, value, 2);
-    return mx::solar::detail::leadingNumber(text, 0.0);
+    mx::core::appendFixed(text, value, 2);
+    return mx::core::leadingNumber(text, 0.0);
 }
 
 } // namespace
@@ -119,9 +119,9 @@ PanelSunPath panelSunPath(const SiteSunTable& site, double panelTilt, double pan
         if (!(theta <= 90.0))
             continue;
         path.fileText.append(h.prefix, h.prefixLength);
-        detail::appendFixed(path.fileText, theta, 2);
+        mx::core::appendFixed(path.fileText, theta, 2);
         path.fileText.push_back(',');
-        detail::appendFixed(path.fileText, IAMFactor(theta), 4);
+        mx::core::appendFixed(path.fileText, IAMFactor(theta), 4);
         path.fileText.push_back('\n');
         path.entries.push_back(h.entry);
     }
@@ -149,11 +149,10 @@ bool parseSunPathLine(std::string_view line, SunHours& entry)
     const size_t c2 = line.find(',', c1 + 1);
     if (c2 == std::string_view::npos || c2 == c1 + 1)
         return false;
-    size_t pos = c2 + 1;
-    double altitude = 0, azimuth = 0;
-    if (!detail::scanDouble(line, pos, altitude) || !detail::scanLiteral(line, pos, ',') ||
-        !detail::scanDouble(line, pos, azimuth))
+    double angles[2]; // altitude, azimuth
+    if (core::scanPattern(line.substr(c2 + 1), "%lf,%lf", angles, 2) < 2)
         return false;
+    const double altitude = angles[0], azimuth = angles[1];
     const std::string_view date = line.substr(0, std::min<size_t>(c1, 15));
     const std::string_view time = line.substr(c1 + 1, std::min<size_t>(c2 - c1 - 1, 15));
     std::memset(entry.date, 0, sizeof entry.date);

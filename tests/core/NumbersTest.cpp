@@ -68,6 +68,65 @@ TEST(Numbers, WholeTextsAndIntegers)
     EXPECT_EQ(mx::core::parseNumber("700000.125m"), std::nullopt);
 }
 
+TEST(Numbers, LeadingNumbersReadLikeAtofAndAtoi)
+{
+    struct Case
+    {
+        const char* text;
+        double number; // fallback -1
+        int integer;   // fallback -1
+    };
+    const Case cases[] = {
+        {"12.5kWh", 12.5, 12},
+        {" \t\r\n+7", 7.0, 7}, // any white space before the number
+        {"-0.5", -0.5, 0},
+        {"1e3", 1000.0, 1},
+        {"1e400", -1, 1}, // a number beyond double is no number
+        {"nan", -1, -1},
+        {"--5", -1, -1},
+        {"+-5", -1, -1},
+        {"", -1, -1},
+        {"99999999999", 99999999999.0, 2147483647}, // clamped to int, as the fields hold int
+        {"-99999999999", -99999999999.0, -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(mx::core::leadingNumber(c.text, -1), c.number);
+        EXPECT_EQ(mx::core::leadingInteger(c.text, -1), c.integer);
+    }
+}
+
+TEST(Numbers, ScanPatternStopsAtTheFirstPartThatDoesNotMatch)
+{
+    struct Case
+    {
+        const char* text;
+        const char* pattern;
+        int read;
+    };
+    const Case cases[] = {
+        {"07-15,13:00,512.5,88.25,4", "%d-%d,%d:%d,%lf,%lf,%lf", 7},
+        {"<p x=\" 1.5\" y=\"-2\"", "<p x=\"%lf\" y=\"%lf\"", 2},
+        {"a  =   3", "a = %d", 1},         // a blank matches any run of white space
+        {"07-15;13:00", "%d-%d,%d:%d", 2}, // a literal that differs ends the scan
+        {"2.5", "%d%lf", 2},               // "%d" stops at the point, "%lf" reads ".5"
+        {"12", "%d-%d", 1},                // the text ends first
+        {"x", "%lf", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
+        double values[7] = {};
+        EXPECT_EQ(mx::core::scanPattern(c.text, c.pattern, values, 7), c.read);
+    }
+    double values[7];
+    ASSERT_EQ(mx::core::scanPattern("07-15,13:00,512.5,88.25,4", "%d-%d,%d:%d,%lf,%lf,%lf", values, 7), 7);
+    EXPECT_EQ(values[0], 7);
+    EXPECT_EQ(values[4], 512.5);
+    EXPECT_EQ(mx::core::scanPattern("1 2 3", "%d %d %d", values, 2), 2); // never past capacity
+}
+
 TEST(Numbers, FormatUsesAPointWhateverTheLocale)
 {
     const std::string old = std::setlocale(LC_NUMERIC, nullptr);
@@ -76,6 +135,12 @@ TEST(Numbers, FormatUsesAPointWhateverTheLocale)
     EXPECT_EQ(mx::core::formatFixed(3550000.5678, 2), "3550000.57");
     EXPECT_EQ(mx::core::formatFixed(-0.5, 0), "-0"); // round half to even, as printf
     EXPECT_EQ(mx::core::formatFixed(1e300, 1).size(), 303u);
+    std::string appended = "x=";
+    mx::core::appendFixed(appended, -1e70, 2); // longer than a short buffer
+    EXPECT_EQ(appended.size(), 2u + 1 + 71 + 3);
+    EXPECT_EQ(appended.find(','), std::string::npos);
+    mx::core::appendInteger(appended, -42);
+    EXPECT_EQ(appended.substr(appended.size() - 6), ".00-42");
     std::string_view text = "12.75";
     EXPECT_EQ(mx::core::scanNumber(text), 12.75);
     if (comma)

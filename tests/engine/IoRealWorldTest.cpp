@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +182,23 @@ TEST(IoRealWorld, DamagedCobFilesAreRefusedAtEveryCut)
         EXPECT_FALSE(mx::engine::readModelFile(kCob, path, layers, warnings, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A crash handler of the process (as a sanitizer or a fuzzer installs) turns the importer's end
+// in the trial read into an ordinary exit; the file must still be refused.
+TEST(IoRealWorld, ImporterEndIsSeenThroughTheProcessCrashHandler)
+{
+    struct sigaction exitOnAbort = {}, before = {};
+    exitOnAbort.sa_handler = [](int) { _exit(77); };
+    ASSERT_EQ(sigaction(SIGABRT, &exitOnAbort, &before), 0);
+    LayerList layers;
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool read =
+        mx::engine::readModelFile(kCob, fixture("cob/bitmap_past_end.cob"), layers, warnings, error);
+    sigaction(SIGABRT, &before, nullptr);
+    EXPECT_FALSE(read);
+    EXPECT_NE(error.find("reads past the end"), std::string::npos) << error;
 }
 
 // The resident memory of the process and its peak since the last reset [kB]; -1 when unknown.

@@ -234,6 +234,23 @@ TEST_F(SceneFrames, VertexAccessOutputFlagMaterialAndDelete)
     EXPECT_EQ(Ov3d_VertexCount("P3_roof"), 0);
 }
 
+// Per-vertex calls find their layer without scanning the list; the layer remembered for that
+// must never outlive its delete or a cleared scene (the sanitizer build catches a stale one).
+TEST_F(SceneFrames, RememberedLayerIsForgottenWithItsDeleteAndClear)
+{
+    mx::engine::Scene& scene = mx::engine::instance().scene();
+    scene.addLayer("roof").positions = {0, 0, 0, 1, 0, 0};
+    scene.addLayer("walls").positions = {0, 0, 0};
+    EXPECT_EQ(Ov3d_VertexCount("roof"), 2);
+    ASSERT_NE(Ov3d_DeleteLayer("roof"), 0);
+    EXPECT_EQ(Ov3d_VertexCount("roof"), 0);
+    scene.addLayer("roof").positions = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+    EXPECT_EQ(Ov3d_VertexCount("roof"), 3);
+    EXPECT_EQ(Ov3d_VertexCount("walls"), 1);
+    Ov3d_Clear();
+    EXPECT_EQ(Ov3d_VertexCount("walls"), 0);
+}
+
 TEST_F(SceneFrames, HiddenLayersAreLeftOutOfWrittenFiles)
 {
     const std::string house = test::writeHouseObj(home.path());

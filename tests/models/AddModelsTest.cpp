@@ -135,6 +135,12 @@ TEST(AddModels, FileFrameObjAndProjectColladaLandAtTheirLocalCoordinates)
         SCOPED_TRACE("panel: project coordinates minus the whole shift");
         expectEachNear(addexport::vertices(*panelLayer), panelLocal);
     }
+    {
+        SCOPED_TRACE("the ray queries see the wall where it was moved");
+        double from[3] = {40, 0, 2}, to[3] = {10, 0, 2}, hit[3];
+        ASSERT_NE(Ov3d_Get_Line_Mesh_Intersection_Point(from, to, 0.0, hit, 0), 0);
+        EXPECT_NEAR(hit[0], 15.0, 1e-3); // the search structure holds floats
+    }
     // The open model itself does not move.
     std::vector<Point> modelAfter;
     for (const std::string& name : before)

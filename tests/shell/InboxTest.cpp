@@ -208,7 +208,9 @@ TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
     fs::rename(folder + "a.txt", folder + "b.txt");
     fs::remove(folder + "b.txt");
     home.writeFile("beside.txt", "not watched");
-    ASSERT_TRUE(processEventsUntil([&] { return !seen.empty() && seen.back().first == "b.txt"; }));
+    // The rename's new name may come before its delete: wait for the delete, the last change.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !seen.empty() && seen.back() == std::pair<std::string, unsigned>("b.txt", 2); }));
 
     const std::vector<std::pair<std::string, unsigned>> expected = {
         {"a.txt", 1}, {"a.txt", 4}, {"b.txt", 5}, {"b.txt", 2}};

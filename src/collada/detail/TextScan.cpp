@@ -1,73 +1,10 @@
 #include "collada/detail/TextScan.h"
 
-#include <charconv>
-#include <climits>
+#include <algorithm>
 #include <cstring>
 
 namespace mx::collada::detail
 {
-
-namespace
-{
-
-std::string_view skipBlanks(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\f' || text[i] == '\v'))
-        ++i;
-    return text.substr(i);
-}
-
-// Reads a number at the start of text (after blanks); advances text past it. False when none.
-bool readNumber(std::string_view& text, double& value)
-{
-    std::string_view rest = skipBlanks(text);
-    bool negative = false;
-    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-'))
-    {
-        negative = rest[0] == '-';
-        rest.remove_prefix(1);
-    }
-    const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (result.ec == std::errc::invalid_argument)
-        return false;
-    if (result.ec == std::errc::result_out_of_range)
-        value = 0;
-    if (negative)
-        value = -value;
-    text = rest.substr(static_cast<size_t>(result.ptr - rest.data()));
-    return true;
-}
-
-} // namespace
-
-int leadingInt(std::string_view text)
-{
-    std::string_view rest = skipBlanks(text);
-    bool negative = false;
-    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-'))
-    {
-        negative = rest[0] == '-';
-        rest.remove_prefix(1);
-    }
-    long long value = 0;
-    for (const char c : rest)
-    {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-        if (value > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
-double leadingDouble(std::string_view text)
-{
-    double value = 0;
-    return readNumber(text, value) ? value : 0.0;
-}
 
 bool between(std::string_view text, std::string_view open, std::string_view close, std::string& value)
 {
@@ -80,50 +17,6 @@ bool between(std::string_view text, std::string_view open, std::string_view clos
         return false;
     value.assign(text.substr(from, end - from));
     return true;
-}
-
-int scanPattern(std::string_view text, std::string_view pattern, double* numbers, int capacity)
-{
-    int read = 0;
-    while (!pattern.empty())
-    {
-        if (pattern.substr(0, 3) == "%lf" || pattern.substr(0, 2) == "%d")
-        {
-            const bool integral = pattern[1] == 'd';
-            pattern.remove_prefix(integral ? 2 : 3);
-            double value = 0;
-            if (read >= capacity)
-                return read;
-            if (integral)
-            {
-                const std::string_view rest = skipBlanks(text);
-                size_t digits = (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) ? 1 : 0;
-                const size_t signLength = digits;
-                while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
-                    ++digits;
-                if (digits == signLength)
-                    return read;
-                value = leadingInt(rest);
-                text = rest.substr(digits);
-            }
-            else if (!readNumber(text, value))
-                return read;
-            numbers[read++] = value;
-        }
-        else if (pattern[0] == ' ')
-        {
-            pattern.remove_prefix(1);
-            text = skipBlanks(text);
-        }
-        else
-        {
-            if (text.empty() || text[0] != pattern[0])
-                return read;
-            text.remove_prefix(1);
-            pattern.remove_prefix(1);
-        }
-    }
-    return read;
 }
 
 LineReader::LineReader(const std::string& path, std::size_t maxLine) : m_maxLine(maxLine)

@@ -52,9 +52,13 @@ Scene::~Scene() = default;
 
 Layer* Scene::find(std::string_view name)
 {
+    // The C interface names the layer in every per-vertex call: a loop over one layer's points
+    // finds it here instead of scanning the list each time.
+    if (m_lastFound && m_lastFound->name == name)
+        return m_lastFound;
     for (auto& l : m_layers)
         if (l->name == name)
-            return l.get();
+            return m_lastFound = l.get();
     return nullptr;
 }
 
@@ -115,6 +119,8 @@ bool Scene::deleteLayer(std::string_view name)
     auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto& l) { return l->name == name; });
     if (it == m_layers.end())
         return false;
+    if (m_lastFound == it->get())
+        m_lastFound = nullptr;
     m_layers.erase(it);
     touch();
     return true;
@@ -122,6 +128,7 @@ bool Scene::deleteLayer(std::string_view name)
 
 void Scene::clear()
 {
+    m_lastFound = nullptr;
     m_layers.clear();
     touch();
 }

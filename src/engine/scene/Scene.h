@@ -102,7 +102,8 @@ public:
     std::size_t layerCount() const { return m_layers.size(); }
     Layer& layer(std::size_t index) { return *m_layers[index]; }
     const Layer& layer(std::size_t index) const { return *m_layers[index]; }
-    // Exact name match; nullptr when absent.
+    // Exact name match (names are unique); nullptr when absent. The last layer found
+    // is remembered, so repeated look-ups of one name cost no scan.
     Layer* find(std::string_view name);
     const Layer* find(std::string_view name) const;
     Layer* findById(std::uint64_t id);
@@ -153,6 +154,7 @@ private:
     std::string uniqueName(const std::string& wanted) const;
 
     std::vector<std::unique_ptr<Layer>> m_layers;
+    Layer* m_lastFound = nullptr; // what find() returned last; cleared when that layer goes
     std::uint64_t m_counter = 1;
     std::uint64_t m_nextId = 1;
     int m_maxTextureExponent = 15;
