@@ -103,7 +103,9 @@ public:
     {
         m_form.setWindowTitle(QString::fromStdString(caption));
         m_form.LabelForHelp->setText(QString::fromStdString(LabelForHelpCaption));
-        QApplication::processEvents();
+        // Painted at once, without turning the event loop: a click queued during the open must
+        // not start another command inside it.
+        m_form.LabelForHelp->repaint();
     }
     void locationsOff() override
     {
