@@ -2,6 +2,7 @@
 // everywhere): opening it to the first drawn picture beside what a whole decode costs, the frame
 // times of zooming and panning on it, and how soon the detail of a new place is decoded.
 // Run it under a display (tests/run-with-display.sh build/bench/gis_photo_viewer).
+#include "BenchApplication.h"
 #include "gis/JpegRegion.h"
 #include "gis/forms/ViewerWnd.h"
 
@@ -31,19 +32,7 @@ namespace fs = std::filesystem;
 constexpr int kPhotoWidth_px = 12000, kPhotoHeight_px = 8400;
 constexpr int kScreenWidth_px = 1920, kScreenHeight_px = 1080;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "gis_photo_viewer";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = []
-    {
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
+using bench::application;
 
 // An aerial-like picture: fields of colour, roofs and roads as edges, and sensor noise, so that
 // the JPEG is about as dense as a real oblique at quality 90. Kept between runs.

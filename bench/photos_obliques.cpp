@@ -4,6 +4,7 @@
 // million-triangle UTM terrain. The footprint files and their 200,000 (empty) image files are
 // written once and kept in the temporary folder between runs.
 // Run it under a display (tests/run-with-display.sh build/bench/photos_obliques).
+#include "BenchApplication.h"
 #include "UtmTerrain.h"
 
 #include "gis/VectorLayer.h"
@@ -34,19 +35,7 @@ constexpr double kSetSide_m = 2000.0; // the set covers 2 km x 2 km
 constexpr double kFootprintW_m = 150, kFootprintH_m = 100;
 constexpr int kVisibilityCameras = 300;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "photos_obliques";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = []
-    {
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
+using bench::application;
 
 // The footprint attributes of a producer, for a camera 300 m from the target and 400 m up.
 mx::gis::VectorLayer footprintLayer(int file, int count, double centreX, double centreY, double spread_m,

@@ -4,6 +4,7 @@
 // highlighted among the 300 facade lines and the line before it turned back), and a first showing
 // in a closed window for comparison.
 // Run it under a display (tests/run-with-display.sh build/bench/phototools_facade_window).
+#include "BenchApplication.h"
 #include "engine/ov3dx.h"
 #include "gis/forms/ViewerWnd.h"
 #include "photos/FacadeContainers.h"
@@ -33,19 +34,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth_px = 5280, kHeight_px = 3956;
 constexpr int kRecords = 300;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "phototools_facade_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = []
-    {
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
+using bench::application;
 
 // A wall-like picture at quality 90: courses of bricks, window edges and noise.
 std::string photoFile()

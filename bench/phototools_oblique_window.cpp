@@ -3,6 +3,7 @@
 // photo opened, turned, titled, fitted and marked), the same when browsing to the next photo in an
 // open window, and the frames of the wheel zooming in and out on it.
 // Run it under a display (tests/run-with-display.sh build/bench/phototools_oblique_window).
+#include "BenchApplication.h"
 #include "gis/forms/ViewerWnd.h"
 #include "photos/PhotosState.h"
 #include "phototools/PhotoToolsState.h"
@@ -28,19 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth_px = 12000, kHeight_px = 8400;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "phototools_oblique_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = []
-    {
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
+using bench::application;
 
 // A dense aerial-like picture at quality 90: fields, edges and noise.
 const std::string& photoPath()

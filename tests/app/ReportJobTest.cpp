@@ -19,6 +19,7 @@
 #include "solar/SolarState.h"
 
 #include "support/Fixtures.h"
+#include "support/HouseRoad.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
@@ -40,39 +41,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// The sample house's offset file puts file coordinates at easting 700000, northing 3550000.
-constexpr double kEast = 700000.0, kNorth = 3550000.0;
-
-TGIS_Point3D roofPoint(double x, double y)
-{
-    return {kEast + x, kNorth + y, GetZFromXY(kEast + x, kNorth + y), 0};
-}
-
-// The pixel of the engine's window whose model point lies nearest to p in plan; (-1, -1) when none
-// within 0.3 m shows the model there.
-QPoint pixelNearest(QWidget* gl, const TGIS_Point3D& p)
-{
-    QPoint best(-1, -1);
-    double bestDistance = 0.3;
-    for (int y = 31; y < gl->height(); y += 2)
-        for (int x = 0; x < gl->width(); x += 2)
-        {
-            int hit = 0;
-            char layer[256], item[256];
-            float rgb[3];
-            double local[3];
-            if (!Ov3d_Get_Mesh_Location_At_Point(x, y - 30, &hit, local, layer, item, rgb))
-                continue;
-            const double d = std::hypot(local[0] + OC(0) - p.X, local[1] + OC(1) - p.Y);
-            if (d < bestDistance)
-            {
-                bestDistance = d;
-                best = QPoint(x, y);
-            }
-        }
-    return best;
-}
 
 // Every hour of a leap year: beam 200, diffuse 100, 25 deg C.
 std::string climateText()
@@ -153,11 +121,12 @@ protected:
         Ov3d_RenderOpenGLScene();
         auto* gl = form().ViewPanel->findChild<QOpenGLWidget*>();
         ASSERT_NE(gl, nullptr);
-        const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
+        const TGIS_Point3D roof[3] = {houseroad::roofPoint(-5.6, -3.8), houseroad::roofPoint(5.6, -3.8),
+                                      houseroad::roofPoint(-5.6, -0.3)};
         const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton};
         for (int k = 0; k < 3; ++k)
         {
-            const QPoint pixel = pixelNearest(gl, roof[k]);
+            const QPoint pixel = houseroad::pixelNearest(gl, roof[k]);
             ASSERT_GE(pixel.x(), 0) << "corner " << k << " is not in view";
             test::mouseClick(gl, pixel, buttons[k]);
         }

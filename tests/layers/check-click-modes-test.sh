@@ -4,9 +4,7 @@
 # names the file and line.
 set -uo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-click-modes.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/checker-cases.sh"
 
 # tree <name> <file> <line>: a tree with one file holding that line.
 tree() {
@@ -14,20 +12,6 @@ tree() {
     mkdir -p "$root/$(dirname "$2")"
     printf '%s\n' "$3" >"$root/$2"
     echo "$root"
-}
-
-expectPass() {
-    if ! out="$(bash "$check" "$1" 2>&1)"; then
-        echo "expected a pass for $1:"; echo "$out"; failures=$((failures + 1))
-    fi
-}
-
-expectFail() { # root, text the report must hold
-    if out="$(bash "$check" "$1" 2>&1)"; then
-        echo "expected a failure for $1"; failures=$((failures + 1))
-    elif ! grep -qF "$2" <<<"$out"; then
-        echo "report for $1 lacks '$2':"; echo "$out"; failures=$((failures + 1))
-    fi
 }
 
 expectPass "$(tree router shell/ClickRouter.cpp '    DigiArmed = *modes.digiArmed; Ov3d_WriteFlag(295, 1);')"
@@ -43,8 +27,4 @@ expectFail "$(tree armed measure/Arm.cpp '    DigiArmed = true;')" "measure/Arm.
 expectFail "$(tree chained view/Reset.cpp 'DigiArmed = BILLBOARDMODE = false;')" "view/Reset.cpp:1"
 expectFail "$(tree counted measure/Move.cpp '++MOVEBILLBOARD;')" "measure/Move.cpp:1"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all click-mode checks behaved"
+endCases click-mode

@@ -4,9 +4,7 @@
 # header, logic including a form) fails and names the file and line.
 set -uo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/checker-cases.sh"
 
 # tree <name> <file> <include>...: a tree with one file holding these includes.
 tree() {
@@ -14,20 +12,6 @@ tree() {
     mkdir -p "$root/$(dirname "$2")"
     printf '#include "%s"\n' "${@:3}" >"$root/$2"
     echo "$root"
-}
-
-expectPass() {
-    if ! out="$(bash "$check" "$1" 2>&1)"; then
-        echo "expected a pass for $1:"; echo "$out"; failures=$((failures + 1))
-    fi
-}
-
-expectFail() { # root, text the report must hold
-    if out="$(bash "$check" "$1" 2>&1)"; then
-        echo "expected a failure for $1"; failures=$((failures + 1))
-    elif ! grep -qF "$2" <<<"$out"; then
-        echo "report for $1 lacks '$2':"; echo "$out"; failures=$((failures + 1))
-    fi
 }
 
 expectPass "$(tree good models/Open.cpp models/Open.h shell/Trace.h core/Geometry.h platform/Paths.h Local.h)"
@@ -39,8 +23,4 @@ expectFail "$(tree detail view/Camera.cpp engine/detail/Mesh.h)" "includes anoth
 expectFail "$(tree logic shell/Messages.cpp shell/forms/Box.h)" "shell/Messages.cpp:1: logic includes a forms/ header"
 expectFail "$(tree stranger tools/Tool.cpp core/Geometry.h)" "the library 'tools' has no layer"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all layering checks behaved"
+endCases layering
