@@ -1,5 +1,6 @@
 #include "gis/FeatureLayer.h"
 
+#include "gis/detail/GisErrors.h"
 #include "gis/detail/GisFileOpen.h"
 
 #include <cpl_error.h>
@@ -17,24 +18,8 @@ namespace mx::gis
 namespace
 {
 
-struct DatasetCloser
-{
-    void operator()(GDALDataset* data) const { GDALClose(data); }
-};
-
-// Keeps the drivers' messages off the console while it lives.
-class QuietErrors
-{
-public:
-    QuietErrors()
-    {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietErrors() { CPLPopErrorHandler(); }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-};
+using detail::DatasetPtr;
+using detail::QuietErrors;
 
 bool sameNoCase(std::string_view a, std::string_view b)
 {
@@ -220,7 +205,7 @@ std::optional<GisDate> dateOf(const GisValue& value)
 struct FeatureLayer::Impl
 {
     std::string path;
-    std::unique_ptr<GDALDataset, DatasetCloser> data;
+    DatasetPtr data;
     OGRLayer* layer = nullptr;
     std::vector<GisField> fields;
     CoordinateSystem cs;

@@ -1,5 +1,6 @@
 #include "gis/VectorLayer.h"
 
+#include "gis/detail/GisErrors.h"
 #include "gis/detail/GisFileOpen.h"
 #include "gis/detail/SpatialReference.h"
 #include "platform/AtomicWrite.h"
@@ -23,31 +24,8 @@ namespace mx::gis
 namespace
 {
 
-// Keeps the drivers' messages away from the console while it lives; lastMessage() gives the
-// latest one.
-class QuietErrors
-{
-public:
-    QuietErrors()
-    {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietErrors() { CPLPopErrorHandler(); }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-    static std::string lastMessage(const std::string& fallback)
-    {
-        const std::string message = CPLGetLastErrorMsg();
-        return message.empty() ? fallback : message;
-    }
-};
-
-struct DatasetCloser
-{
-    void operator()(GDALDataset* data) const { GDALClose(data); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using detail::DatasetPtr;
+using detail::QuietErrors;
 
 std::string lowerExtension(const fs::path& path)
 {
