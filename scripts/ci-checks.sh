@@ -6,9 +6,11 @@
 #   asan-build   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer, optimised
 #                (-O1) as the libFuzzer harnesses need, with those harnesses (build-asan/)
 #   asan-tests   the whole suite in that build; any finding or leak fails it
-#   fuzz         each harness for MX_FUZZ_SECONDS (30) on a copy of its seeds; a crash fails it, and
-#                so does a harness that made fewer than MX_FUZZ_MIN_RUNS (5000) runs, or fewer than
-#                its own minimum (MIN_RUNS in fuzz/CMakeLists.txt) for a harness slow by design
+#   fuzz         each harness on a copy of its seeds for a fixed number of runs from a fixed random
+#                seed (MX_FUZZ_RUNS, 20000, or its own RUNS in fuzz/CMakeLists.txt for a harness
+#                slow by design; MX_FUZZ_SEED, 1), so a run here repeats what CI ran; a crash or
+#                hang fails it, and so does a harness that has not made its runs in
+#                MX_FUZZ_SECONDS (600)
 #   tsan         the tests of code that runs on several threads (the engine's query snapshots,
 #                the analysis workers) built alone under ThreadSanitizer (build-tsan/)
 #   format       clang-format over our sources (scripts/check-format.sh); MX_SKIP_FORMAT=1 skips it
@@ -18,9 +20,10 @@
 # harnesses run at once in every stage (default: every core). Without MX_JOBS the suites run two
 # test programs per core: they spend half their time waiting for their virtual X servers, timers
 # and local servers (MX_TEST_JOBS=n sets that number alone).
-# Every stage runs even when an earlier one failed; the run fails when any stage failed (a stage
-# that returns 77 was skipped). The end prints each stage's result, wall time and CPU time (user +
-# system, its child processes included).
+# Every stage runs even when an earlier one failed; a stage stops at its first failing command. The
+# run fails when any stage failed (a stage that returns 77 was skipped). The end prints each stage's
+# result, wall time and CPU time (user + system, its child processes included), and then the lines
+# of each failed stage's output that say what failed, so the end of the log alone names the fault.
 # Usage: scripts/ci-checks.sh [stage...]   (a prefix picks several: "asan" runs both asan stages)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -28,8 +31,9 @@ root=$PWD
 jobs=${MX_JOBS:-$(nproc)}
 testJobs=${MX_TEST_JOBS:-${MX_JOBS:-$((2 * $(nproc)))}}
 export MX_JOBS=$jobs
-fuzzSeconds=${MX_FUZZ_SECONDS:-30}
-fuzzMinRuns=${MX_FUZZ_MIN_RUNS:-5000}
+fuzzSeconds=${MX_FUZZ_SECONDS:-600}
+fuzzRuns=${MX_FUZZ_RUNS:-20000}
+fuzzSeed=${MX_FUZZ_SEED:-1}
 
 stage_build() { bash scripts/build.sh; }
 
@@ -71,34 +75,36 @@ stage_asan_tests()
         ctest --test-dir build-asan --output-on-failure --no-tests=error -LE scripts -j"$testJobs"
 }
 
-# Runs one harness (followed by the fewest runs it must make, "-" for MX_FUZZ_MIN_RUNS, and its seed
-# folders) on a copy of its seeds in a temporary folder, so neither new inputs nor crash files land
-# in the tree; prints its run count, and on failure the crash report and the input that caused it.
+# Runs one harness (followed by the runs it makes, "-" for MX_FUZZ_RUNS, and its seed folders) on a
+# copy of its seeds in a temporary folder, so neither new inputs nor crash files land in the tree;
+# prints its run count and time, and on failure the crash report and the input that caused it. The
+# fixed seed and run count make the inputs tried the same on every machine, however loaded.
 # An input that takes a minute counts as a hang (Collada instancing may take seconds under the
 # sanitizers). Leaks are left to the test suite's leak checker: the import library the engine reads
 # COB and STL files through leaks on malformed files by its design, both per input
 # (-detect_leaks=0) and at the end of the process (ASAN_OPTIONS).
 fuzz_one()
 {
-    local harness=$1 least=$2 work name seeds runs
+    local harness=$1 wanted=$2 work name seeds runs seconds
     shift 2
-    [ "$least" = - ] && least=$fuzzMinRuns
+    [ "$wanted" = - ] && wanted=$fuzzRuns
     name=$(basename "$harness")
     work=$(mktemp -d)
     mkdir -p "$work/corpus" "$work/crashes"
     for seeds in "$@"; do
         cp -r "$seeds"/. "$work/corpus/"
     done
-    if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 "$harness" -max_total_time="$fuzzSeconds" -timeout=60 -rss_limit_mb=4096 \
-        -detect_leaks=0 \
+    if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 "$harness" -seed="$fuzzSeed" -runs="$wanted" \
+        -max_total_time="$fuzzSeconds" -timeout=60 -rss_limit_mb=4096 -detect_leaks=0 \
         -artifact_prefix="$work/crashes/" corpus >"$work/log" 2>&1); then
         runs=$(grep -Eo 'Done [0-9]+ runs' "$work/log" | tail -n1 | grep -Eo '[0-9]+')
+        seconds=$(grep -Eo 'Done [0-9]+ runs in [0-9]+' "$work/log" | tail -n1 | grep -Eo '[0-9]+$')
         rm -rf "$work"
-        if ((${runs:-0} < least)); then
-            echo "$name: FAILED: ${runs:-no} runs in ${fuzzSeconds} s, fewer than $least"
+        if ((${runs:-0} < wanted)); then
+            echo "$name: FAILED: ${runs:-no} of its $wanted runs in $fuzzSeconds s (a slower reader?)"
             return 1
         fi
-        echo "$name: $runs runs in $fuzzSeconds s"
+        echo "$name: $runs runs in ${seconds:-?} s"
         return 0
     fi
     echo "$name: FAILED"
@@ -118,8 +124,8 @@ stage_fuzz()
         return 1
     fi
     export -f fuzz_one
-    export fuzzSeconds fuzzMinRuns
-    # One harness per core at a time; each runs single-threaded for fuzzSeconds.
+    export fuzzSeconds fuzzRuns fuzzSeed
+    # One harness per core at a time; each runs single-threaded.
     xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one <"$list"
 }
 
@@ -155,16 +161,21 @@ done
 
 echo "ci-checks: ${#selected[@]} stage(s), $jobs job(s) at once, $testJobs test program(s) at once"
 summary=()
+faults=()
 failed=0
 for stage in "${selected[@]}"; do
     echo
     echo "======== $stage"
     timeFile=$(mktemp)
+    stageLog=$(mktemp)
     TIMEFORMAT="%R %U %S"
-    # The status is taken inside the timed group: a failing command there would otherwise send
-    # time's report to the terminal instead of the file.
+    # The stage runs in a subshell of a pipeline, not on the left of "||", where bash would ignore
+    # its "set -e"; the status is taken inside the timed group, so time's report stays in its file.
     status=0
-    { time (set -e; "stage_${stage//-/_}" 2>&3) || status=$?; } 3>&2 2>"$timeFile"
+    { time {
+        (set -e; "stage_${stage//-/_}") 2>&1 | tee "$stageLog"
+        status=${PIPESTATUS[0]}
+    }; } 2>"$timeFile"
     read -r wall user system <"$timeFile"
     rm -f "$timeFile"
     result=passed
@@ -173,7 +184,11 @@ for stage in "${selected[@]}"; do
     elif ((status != 0)); then
         result=FAILED
         failed=1
+        faults+=("-------- $stage (exit $status)")
+        mapfile -t -O "${#faults[@]}" faults < <(grep -E 'FAILED|Failed|failed|error:|ERROR|SUMMARY|Expected|Which is|Value of|Actual' \
+            "$stageLog" | grep -v '^\[ *[0-9]*%\]' | cut -c1-400 | tail -n 40)
     fi
+    rm -f "$stageLog"
     summary+=("$(awk -v s="$stage" -v r="$result" -v w="$wall" -v u="$user" -v y="$system" \
         'BEGIN { printf "%-11s %-7s wall %7.1f s   cpu %8.1f s", s, r, w, u + y }')")
 done
@@ -181,4 +196,9 @@ done
 echo
 echo "======== summary"
 printf '%s\n' "${summary[@]}"
+if ((failed)); then
+    echo
+    echo "======== what failed (each failed stage's lines that name the fault; the whole output is above)"
+    printf '%s\n' "${faults[@]}"
+fi
 exit $failed

@@ -107,7 +107,9 @@ const FileCase kFiles[] = {
     {"dae/decimal_comma.dae", kDae, true, 1, "numbers with decimal commas read in 1 arrays"},
     {"dae/count_exceeded.dae", kDae, false, 0, "declares 9 numbers but holds 12"},
     {"dae/comma_separated.dae", kDae, false, 0, "reads 3 items but its array holds 1"},
-    {"dae/instance_bomb.dae", kDae, false, 0, "instances add up to 311111112 nodes, triangles and lines"},
+    {"dae/instance_bomb.dae", kDae, false, 0, "instances add up to 422222223 nodes, triangles and lines"},
+    // The same tree over a node that is missing: each reference costs a look-up, so it counts.
+    {"dae/missing_instance_bomb.dae", kDae, false, 0, "instances add up to 122222223 nodes"},
     {"dae/instances.dae", kDae, true, 100, ""},
     {"dae/utf16.dae", kDae, true, 1, ""},
     {"cob/box.cob", kCob, true, 2, ""},

@@ -202,6 +202,12 @@ bool ColladaReader::fail(std::string what)
     return false;
 }
 
+void ColladaReader::noteOnce(std::string note)
+{
+    if (m_noted.insert(note).second)
+        m_warnings.push_back(std::move(note));
+}
+
 void ColladaReader::indexIds(const XmlNode& node)
 {
     for (const auto& c : node.children)
@@ -266,8 +272,12 @@ std::uint64_t ColladaReader::elementsOfNode(const XmlNode& node, int depth)
         else if (c->name == "node")
             n = saturatingAdd(n, elementsOfNode(*c, depth + 1));
         else if (c->name == "instance_node")
+        {
+            // The reference itself counts: a file of references to a missing node costs a look-up each.
+            n = saturatingAdd(n, 1);
             if ((target = byId(fragment(c->attribute("url")))) && target->name == "node")
                 n = saturatingAdd(n, elementsOfNode(*target, depth + 1));
+        }
         if (!m_error.empty())
             return 0;
     }
@@ -401,9 +411,8 @@ std::string ColladaReader::textureOf(const XmlNode& effect, const XmlNode& shadi
     if (file.rfind("file://", 0) == 0)
         file = file.substr(7);
     std::string found = findCompanionFile(file, m_folder);
-    if (found.empty() &&
-        std::find(m_warnings.begin(), m_warnings.end(), "texture not found: " + file) == m_warnings.end())
-        m_warnings.push_back("texture not found: " + file);
+    if (found.empty())
+        noteOnce("texture not found: " + file);
     return found;
 }
 
@@ -551,9 +560,7 @@ bool ColladaReader::walkNode(const XmlNode& node, const Matrix& parent, LayerLis
             const XmlNode* geometry = byId(fragment(c->attribute("url")));
             if (!geometry || geometry->name != "geometry")
             {
-                const std::string note = "missing geometry " + std::string(c->attribute("url"));
-                if (std::find(m_warnings.begin(), m_warnings.end(), note) == m_warnings.end())
-                    m_warnings.push_back(note);
+                noteOnce("missing geometry " + std::string(c->attribute("url")));
                 continue;
             }
             MaterialBinding binding;

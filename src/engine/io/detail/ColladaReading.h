@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace mx::engine::collada
@@ -81,6 +82,8 @@ private:
     bool addPrimitive(const XmlNode& geometry, const XmlNode& prim, const Matrix& m,
                       const MaterialBinding& binding, LayerList& layers);
     bool fail(std::string what);
+    // Adds a note unless it was added before (a set, so many missing references stay cheap).
+    void noteOnce(std::string note);
 
     const XmlNode& m_root;
     std::string m_folder;
@@ -90,6 +93,7 @@ private:
     std::unordered_map<std::string, Source> m_sources;
     std::unordered_map<std::string, Material> m_materials;
     std::unordered_map<const XmlNode*, std::uint64_t> m_nodeElements;
+    std::unordered_set<std::string> m_noted;
     std::size_t m_badNormals = 0, m_badTexCoords = 0; // set to zero, noted once at the end
 };
 
