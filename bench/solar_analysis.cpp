@@ -4,7 +4,7 @@
 // through a query snapshot on 1, 2 and 4 worker threads, with the speed-up over one thread; the
 // same once with the engine's C query on the calling thread; once without rays; and the raw
 // query on the very segments the analysis casts.
-#include "UtmTerrain.h"
+#include "SolarSite.h"
 
 #include "platform/TextUtil.h"
 #include "solar/PanelAnalysis.h"
@@ -32,64 +32,8 @@
 namespace
 {
 
-using bench::kEast_m;
-using bench::kNorth_m;
-using bench::terrainHeight;
-
-// The site of the terrain (UTM zone 33 north, near 52.4 N 15.2 E).
-constexpr double kLatitude = 52.4, kLongitude = 15.2;
-
-// Panels 2 m x 1 m tilted 30 deg to the south, 1 m above the ground (project coordinates): 500
-// in rows of 25, 30 m apart; more in rows of 50, 15 m apart.
-std::vector<PANEL> panels(int count = 500)
-{
-    std::vector<PANEL> result;
-    const double dz = 0.5 * std::sin(M_PI / 6), dy = 0.5 * std::cos(M_PI / 6);
-    const int row = count <= 500 ? 25 : 50;
-    const double apart = count <= 500 ? 30 : 15;
-    for (int k = 0; k < count; ++k)
-    {
-        PANEL p{};
-        std::snprintf(p.Name, sizeof p.Name, "%d/1", (k + 1) % 100000);
-        std::strcpy(p.ModuleType, "M400");
-        std::snprintf(p.Filename, sizeof p.Filename, "Panel-%d_1.dae", k + 1);
-        const double x = kEast_m + 150 + apart * (k % row), y = kNorth_m + 150 + apart * (k / row);
-        p.CenterPoint = {x, y, terrainHeight(x, y) + 1.0, 0};
-        p.Corners[0] = {x - 1, y - dy, p.CenterPoint.Z - dz, 0};
-        p.Corners[1] = {x - 1, y + dy, p.CenterPoint.Z + dz, 0};
-        p.Corners[2] = {x + 1, y + dy, p.CenterPoint.Z + dz, 0};
-        p.Corners[3] = {x + 1, y - dy, p.CenterPoint.Z - dz, 0};
-        p.DTilt = 30;
-        p.DAzimuth = 180;
-        p.Length = 2000;
-        p.Width = 1000;
-        p.Thickness = 40;
-        p.Efficiency = 21;
-        p.PanelPowerratingKW = 0.4;
-        p.NOCT_C = 45;
-        p.TempCoeff_Pmax_PercentPercent = -0.35;
-        result.push_back(p);
-    }
-    return result;
-}
-
-// Every hour of a leap year: beam 300, diffuse 100, 22 deg C.
-std::string climateText()
-{
-    std::string text = "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
-                       "AvgReflectedIrradiance,AvgTemperature,AvgWindSpeed\r\n";
-    const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    char line[64];
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= days[m - 1]; ++d)
-            for (int h = 0; h < 24; ++h)
-            {
-                std::snprintf(line, sizeof line, "%02d-%02d,%02d:00,300.00,100.00,0.00,22.0,2.0\r\n", m, d,
-                              h);
-                text += line;
-            }
-    return text;
-}
+using bench::kLatitude;
+using bench::kLongitude;
 
 struct Fixture
 {
@@ -99,17 +43,17 @@ struct Fixture
     std::string folder, climateFile;
     int run = 0;
 
-    Fixture() : table(lines(climateText()))
+    Fixture() : table(lines(bench::solarClimateText()))
     {
         bench::addUtmTerrainAndView();
-        panels = ::panels();
+        panels = bench::solarPanels();
         // MX_BENCH_FOLDER=/dev/shm measures the analysis without the disk: a run writes some
         // 300 MB of sun-path, shading and ray files and then syncs the file system.
         const char* base = std::getenv("MX_BENCH_FOLDER");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/mx-solar-bench-XXXXXX";
         folder = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string("/tmp/");
         climateFile = folder + "PVGIST_H.csv";
-        std::ofstream(climateFile, std::ios::binary) << climateText();
+        std::ofstream(climateFile, std::ios::binary) << bench::solarClimateText();
     }
     ~Fixture()
     {
@@ -428,7 +372,7 @@ BENCHMARK(BM_ReportAnalysisOverRawIntersect1)->Iterations(3)->UseRealTime()->Uni
 // fastest of three runs.
 void BM_ReportAnalysisPanels(benchmark::State& state)
 {
-    const std::vector<PANEL> many = panels(static_cast<int>(state.range(0)));
+    const std::vector<PANEL> many = bench::solarPanels(static_cast<int>(state.range(0)));
     double best = 1e30;
     long long segments = 0;
     for (auto _ : state)
