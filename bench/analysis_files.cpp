@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     const std::string folder = std::string(argv[3]) + "/";
     std::filesystem::create_directories(folder);
     std::ofstream(climateFile, std::ios::binary) << bench::solarClimateText();
-    std::filesystem::last_write_time(
-        climateFile, std::filesystem::file_time_type(std::chrono::seconds(1700000000)));
+    std::filesystem::last_write_time(climateFile,
+                                     std::filesystem::file_time_type(std::chrono::seconds(1700000000)));
 
     bench::addUtmTerrainAndView();
     mx::solar::ReportRunRequest q;

@@ -28,18 +28,33 @@ double CalculateTotalTiltedIrradiance(const HourlySunData& hourlyData, double pa
 double mx::solar::tiltedIrradiance(const HourlySunData& hourlyData, double panelTiltDeg, double theta,
                                    double groundAlbedo)
 {
+    return tiltedIrradiance(hourlyData, theta, hourAngles(hourlyData.altitude, theta),
+                            tiltCosine(panelTiltDeg), groundAlbedo);
+}
+
+mx::solar::HourAngles mx::solar::hourAngles(double altitudeDeg, double theta)
+{
+    return {std::sin(toRad(altitudeDeg)), std::cos(toRad(theta))};
+}
+
+double mx::solar::tiltCosine(double panelTiltDeg)
+{
+    return std::cos(toRad(panelTiltDeg));
+}
+
+double mx::solar::tiltedIrradiance(const HourlySunData& hourlyData, double theta, const HourAngles& angles,
+                                   double cosTilt, double groundAlbedo)
+{
     const double beam = hourlyData.beamHorizontalIrradiance, diffuse = hourlyData.diffuseHorizontalIrradiance;
     double beamOnPlane = 0;
     if (hourlyData.altitude > 0 && beam > 0)
     {
-        const double sinAltitude = std::sin(toRad(hourlyData.altitude));
         // Below about 0.06 deg of altitude the ratio explodes; such hours get no beam.
-        if (sinAltitude > 0.001)
-            beamOnPlane = beam * std::cos(toRad(theta)) / sinAltitude;
+        if (angles.sinAltitude > 0.001)
+            beamOnPlane = beam * angles.cosIncidence / angles.sinAltitude;
         if (theta > 90)
             beamOnPlane = 0;
     }
-    const double cosTilt = std::cos(toRad(panelTiltDeg));
     const double diffuseOnPlane = diffuse * (1 + cosTilt) / 2;
     const double reflectedOnPlane = (beam + diffuse) * groundAlbedo * (1 - cosTilt) / 2;
     const double total = beamOnPlane + diffuseOnPlane + reflectedOnPlane;

@@ -34,6 +34,19 @@ constexpr double kGroundAlbedo = 0.2;
 double tiltedIrradiance(const HourlySunData& hourlyData, double panelTiltDeg, double theta,
                         double groundAlbedo);
 
+// The sines and cosines tiltedIrradiance takes: of an hour (sun altitude and incidence angle,
+// the same for every panel of one tilt and azimuth) and of a panel's tilt. Angles [deg].
+struct HourAngles
+{
+    double sinAltitude = 0, cosIncidence = 0;
+};
+HourAngles hourAngles(double altitudeDeg, double theta);
+double tiltCosine(double panelTiltDeg);
+
+// tiltedIrradiance with its sines and cosines already known (the same result to the bit).
+double tiltedIrradiance(const HourlySunData& hourlyData, double theta, const HourAngles& angles,
+                        double cosTilt, double groundAlbedo);
+
 // Panel power [kW]: the module table's value, taken as watts when above 100.
 double panelPowerKw(const PANEL& panel);
 

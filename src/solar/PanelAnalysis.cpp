@@ -83,18 +83,85 @@ void writeFile(const std::string& path, const std::string& text, PanelOutcome& o
     }
 }
 
-// One panel of a run: its sun path from the site table, its file, then the analysis.
-PanelOutcome runPanel(const PANEL& panel, const SiteSunTable& site, const RunSetup& setup,
-                      const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone)
+// What every panel of one tilt and azimuth shares in a run: its sun path (file text and
+// entries), the sun path's fingerprint, the hours it analyses and the starts of its shading
+// file lines. Made once, so the panels of a roof spare the same trigonometry and number texts.
+struct Orientation
 {
-    PanelSunPath path = panelSunPath(site, panel.DTilt, panel.DAzimuth);
+    double tilt = 0, azimuth = 0;
+    PanelSunPath path;
+    std::string sunKey;
+    AnalysedHours hours;
+    ShadingLineStarts lineStarts;
+};
+
+// The orientations of a run's latest panels, shared by its workers. Only a few are kept: the
+// panels of one roof come together, and a run of all different panels keeps no great store.
+class Orientations
+{
+public:
+    explicit Orientations(const SiteSunTable& site) : m_site(site) {}
+
+    std::shared_ptr<const Orientation> of(double tilt, double azimuth)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Bit for bit the same angles (so -0 and 0 stay apart), as they reach the computation.
+        for (const std::shared_ptr<const Orientation>& o : m_kept)
+            if (std::memcmp(&o->tilt, &tilt, sizeof tilt) == 0 &&
+                std::memcmp(&o->azimuth, &azimuth, sizeof azimuth) == 0)
+                return o;
+        auto made = std::make_shared<Orientation>();
+        made->tilt = tilt;
+        made->azimuth = azimuth;
+        made->path = panelSunPath(m_site, tilt, azimuth);
+        made->sunKey = sunPathFingerprint(made->path.entries);
+        made->hours = analysedHours(made->path.entries, tilt, azimuth);
+        made->lineStarts = shadingLineStarts(made->path.entries, made->hours);
+        if (m_kept.size() < kKept)
+            m_kept.push_back(made);
+        else
+            m_kept[m_next++ % kKept] = made;
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kKept = 16;
+    const SiteSunTable& m_site;
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<const Orientation>> m_kept;
+    std::size_t m_next = 0;
+};
+
+// A worker's buffers, reused from panel to panel so that the large texts and tables do not
+// take fresh memory each time.
+struct PanelBuffers
+{
+    std::vector<SunHours> sun;
+    std::vector<HourRow> rows;
+    std::string shadingText;
+};
+
+PanelOutcome analyzePanelWith(const CombinedPanelResults& initial, std::vector<SunHours>& sun,
+                              const RunSetup& setup, const std::atomic<bool>* cancel,
+                              const std::function<void(int)>& pointDone, const Orientation* orientation,
+                              PanelBuffers& buffers);
+
+// One panel of a run: its sun path from the site table, its file, then the analysis.
+PanelOutcome runPanel(const PANEL& panel, Orientations& orientations, const RunSetup& setup,
+                      const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone,
+                      PanelBuffers& buffers)
+{
+    const std::shared_ptr<const Orientation> orientation = orientations.of(panel.DTilt, panel.DAzimuth);
+    const PanelSunPath& path = orientation->path;
     const std::string sunFile = sunPathFileName(setup.sunPathFolder, panel);
     std::string error;
     const bool written =
         platform::writeAtomically(sunFile, path.fileText, error, platform::SyncToDisk::Later);
     CombinedPanelResults initial;
     initial.panel = panel;
-    PanelOutcome out = analyzePanel(initial, path.entries, setup, cancel, pointDone);
+    buffers.sun.assign(path.entries.begin(), path.entries.end());
+    PanelOutcome out =
+        analyzePanelWith(initial, buffers.sun, setup, cancel, pointDone, orientation.get(), buffers);
     out.sunPathFile = sunFile;
     out.log = platform::format("Sun position data generated: %zu entries\n", path.entries.size()) + out.log;
     if (!written)
@@ -196,6 +263,19 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
                           const RunSetup& setup, const std::atomic<bool>* cancel,
                           const std::function<void(int)>& pointDone)
 {
+    PanelBuffers buffers;
+    return analyzePanelWith(initial, sun, setup, cancel, pointDone, nullptr, buffers);
+}
+
+namespace
+{
+
+// analyzePanel; orientation (may be null) is that of the panel with sun as its sun path.
+PanelOutcome analyzePanelWith(const CombinedPanelResults& initial, std::vector<SunHours>& sun,
+                              const RunSetup& setup, const std::atomic<bool>* cancel,
+                              const std::function<void(int)>& pointDone, const Orientation* orientation,
+                              PanelBuffers& buffers)
+{
     PanelOutcome out;
     out.result = initial;
     const PANEL& panel = initial.panel;
@@ -213,7 +293,7 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
                    : platform::format("Power rating already in kW: %.3f\n", constants.power_kW);
 
     EnergyTotals totals;
-    const std::string sunKey = sunPathFingerprint(sun);
+    const std::string sunKey = orientation ? orientation->sunKey : sunPathFingerprint(sun);
     if (reuseShadingResults(out.shadingFile, panel, sunKey, setup.options, setup.identity, totals, out.log))
     {
         fillResults(panel, totals, setup.options, out.result);
@@ -223,8 +303,12 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
     }
 
     logPanelHeader(panel, constants, setup.options, out.log);
+    AnalysedHours ownHours;
+    if (!orientation)
+        ownHours = analysedHours(sun, panel.DTilt, panel.DAzimuth);
+    const AnalysedHours& hours = orientation ? orientation->hours : ownHours;
     const RayPassResult rays =
-        castShadingRays(panel, sun, setup.shift, setup.options, setup.rays, cancel, pointDone);
+        castShadingRays(panel, sun, hours, setup.shift, setup.options, setup.rays, cancel, pointDone);
     out.log += rays.log;
     out.raysCast = rays.raysCast;
     if (rays.cancelled)
@@ -233,8 +317,8 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
         out.log += "Analysis cancelled for panel " + panelName(panel) + "\n";
         return out;
     }
-    std::vector<HourRow> rows;
-    totals = computeHourlyEnergy(panel, sun, rays, setup.climate, setup.options, rows);
+    std::vector<HourRow>& rows = buffers.rows;
+    totals = computeHourlyEnergy(panel, sun, hours, rays, setup.climate, setup.options, rows);
     out.missingClimateLines = totals.missingClimateLines;
     fillResults(panel, totals, setup.options, out.result);
 
@@ -242,7 +326,10 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
     const std::string keyPath = shadingKeyPath(out.shadingFile);
     std::remove(keyPath.c_str());
     const size_t problemsBefore = out.problems.size();
-    writeFile(out.shadingFile, shadingFileText(panel, sun, rows), out);
+    buffers.shadingText.clear();
+    appendShadingFileText(buffers.shadingText, panel, sun, rows,
+                          orientation ? &orientation->lineStarts : nullptr);
+    writeFile(out.shadingFile, buffers.shadingText, out);
     if (setup.options.writeRayFile)
     {
         std::string error;
@@ -261,9 +348,6 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
     return out;
 }
 
-namespace
-{
-
 // The shared state of a run: outcomes, which panels are done, the cancel flag, and the log
 // written in panel order.
 class Run
@@ -271,8 +355,8 @@ class Run
 public:
     Run(const std::vector<PANEL>& panels, const SiteSunTable& site, const RunSetup& setup,
         const std::function<bool(int)>& progress, std::FILE* log)
-        : m_panels(panels), m_site(site), m_setup(setup), m_progress(progress), m_log(log),
-          m_done(panels.size(), 0)
+        : m_panels(panels), m_setup(setup), m_progress(progress), m_log(log), m_done(panels.size(), 0),
+          m_orientations(site)
     {
         m_run.panels.resize(panels.size());
     }
@@ -285,7 +369,9 @@ public:
             ask(m_run.finished);
             if (m_cancel)
                 break;
-            finish(i, runPanel(m_panels[i], m_site, m_setup, &m_cancel, [&](int) { ask(m_run.finished); }));
+            finish(i, runPanel(
+                          m_panels[i], m_orientations, m_setup, &m_cancel, [&](int) { ask(m_run.finished); },
+                          m_buffers));
             flushLogs();
         }
     }
@@ -302,9 +388,11 @@ public:
             threads.emplace_back(
                 [&]
                 {
+                    PanelBuffers buffers;
                     for (size_t i = next++; i < m_panels.size() && !m_cancel.load(); i = next++)
                     {
-                        PanelOutcome outcome = runPanel(m_panels[i], m_site, m_setup, &m_cancel, {});
+                        PanelOutcome outcome =
+                            runPanel(m_panels[i], m_orientations, m_setup, &m_cancel, {}, buffers);
                         std::lock_guard<std::mutex> lock(mutex);
                         finish(i, std::move(outcome));
                         changed.notify_one();
@@ -367,7 +455,6 @@ private:
     }
 
     const std::vector<PANEL>& m_panels;
-    const SiteSunTable& m_site;
     const RunSetup& m_setup;
     const std::function<bool(int)>& m_progress;
     std::FILE* m_log;
@@ -375,6 +462,8 @@ private:
     std::vector<char> m_done;
     std::atomic<bool> m_cancel{false};
     size_t m_nextLog = 0;
+    Orientations m_orientations;
+    PanelBuffers m_buffers; // of the panels on the calling thread
 };
 
 } // namespace

@@ -139,7 +139,33 @@ int twoDigits(const char* text)
 
 } // namespace
 
+AnalysedHours analysedHours(const std::vector<SunHours>& sun, double tilt, double azimuth)
+{
+    AnalysedHours a;
+    for (size_t i = 0; i < sun.size(); ++i)
+    {
+        double theta = 0;
+        if (!analysedHour(sun[i], tilt, azimuth, theta))
+            continue;
+        a.entries.push_back(static_cast<int>(i));
+        a.incidence.push_back(theta);
+        a.iam.push_back(IAMFactor(theta));
+        a.directions.push_back(SunDirection(sun[i].altitude, sun[i].azimuth));
+        a.angles.push_back(hourAngles(sun[i].altitude, theta));
+    }
+    return a;
+}
+
 RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun, const double shift[3],
+                              const AnalysisOptions& options, const RayCaster& rays,
+                              const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone)
+{
+    return castShadingRays(panel, sun, analysedHours(sun, panel.DTilt, panel.DAzimuth), shift, options, rays,
+                           cancel, pointDone);
+}
+
+RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun,
+                              const AnalysedHours& analysed, const double shift[3],
                               const AnalysisOptions& options, const RayCaster& rays,
                               const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone)
 {
@@ -149,20 +175,8 @@ RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& s
     const size_t entries = sun.size();
     result.points = n;
     result.shaded.assign(static_cast<size_t>(n) * entries, 0);
-
-    // Directions of the analysed hours, once for all points.
-    std::vector<int> hours;
-    std::vector<Vec3> directions;
-    hours.reserve(entries);
-    directions.reserve(entries);
-    for (size_t i = 0; i < entries; ++i)
-    {
-        double theta = 0;
-        if (!analysedHour(sun[i], panel.DTilt, panel.DAzimuth, theta))
-            continue;
-        hours.push_back(static_cast<int>(i));
-        directions.push_back(SunDirection(sun[i].altitude, sun[i].azimuth));
-    }
+    const std::vector<int>& hours = analysed.entries;
+    const std::vector<Vec3>& directions = analysed.directions;
 
     const OwnSlab slab(panel, shift);
     std::vector<double> segments;
@@ -240,8 +254,8 @@ namespace
 // The climate's plane-of-array irradiance of an hour [W/m2] and its components; false when the
 // table has no line for the hour (the hour then brings no energy).
 bool climateIrradiance(const ClimateTable& climate, const SunHours& h, int month, int day, int hour,
-                       const PANEL& panel, double theta, double albedo, IrradianceComponents& components,
-                       double& g)
+                       double theta, const HourAngles& angles, double cosTilt, double albedo,
+                       IrradianceComponents& components, double& g)
 {
     const auto line = climate.irradiance(month, day, hour);
     if (!line)
@@ -253,7 +267,7 @@ bool climateIrradiance(const ClimateTable& climate, const SunHours& h, int month
     data.beamHorizontalIrradiance = components.beam;
     data.diffuseHorizontalIrradiance = components.diffuse;
     data.reflectedHorizontalIrradiance = components.reflected;
-    g = tiltedIrradiance(data, panel.DTilt, theta, albedo);
+    g = tiltedIrradiance(data, theta, angles, cosTilt, albedo);
     return true;
 }
 
@@ -289,26 +303,37 @@ EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun,
                                  const ClimateTable* climate, const AnalysisOptions& options,
                                  std::vector<HourRow>& rows)
 {
+    return computeHourlyEnergy(panel, sun, analysedHours(sun, panel.DTilt, panel.DAzimuth), rays, climate,
+                               options, rows);
+}
+
+EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun,
+                                 const AnalysedHours& analysed, const RayPassResult& rays,
+                                 const ClimateTable* climate, const AnalysisOptions& options,
+                                 std::vector<HourRow>& rows)
+{
     EnergyTotals t;
     rows.clear();
-    rows.reserve(sun.size());
+    rows.reserve(analysed.entries.size());
     const PanelConstants c = panelConstants(panel);
     const bool haveClimate = climate && climate->usable();
     const bool temperatureModel = haveClimate && climate->hasTemperature();
+    const double cosTilt = tiltCosine(panel.DTilt);
     const size_t entries = sun.size();
-    for (size_t i = 0; i < entries; ++i)
+    for (size_t a = 0; a < analysed.entries.size(); ++a)
     {
+        const auto i = static_cast<size_t>(analysed.entries[a]);
         SunHours& h = sun[i];
         HourRow row;
-        if (!analysedHour(h, panel.DTilt, panel.DAzimuth, row.incidence))
-            continue;
+        row.incidence = analysed.incidence[a];
         const int month = twoDigits(h.date + 5), day = twoDigits(h.date + 8), hour = twoDigits(h.time);
         row.entry = static_cast<int>(i);
-        row.iam = IAMFactor(row.incidence);
+        row.iam = analysed.iam[a];
         IrradianceComponents components;
         double g = 0;
-        if (haveClimate && !climateIrradiance(*climate, h, month, day, hour, panel, row.incidence,
-                                              options.groundAlbedo, components, g))
+        if (haveClimate &&
+            !climateIrradiance(*climate, h, month, day, hour, row.incidence, analysed.angles[a], cosTilt,
+                               options.groundAlbedo, components, g))
             ++t.missingClimateLines;
         g *= row.iam;
         ++t.directSunHours;

@@ -6,6 +6,7 @@
 
 #include "core/PanelStruct.h"
 #include "solar/ClimateTable.h"
+#include "solar/Irradiance.h"
 
 #include <atomic>
 #include <cstddef>
@@ -73,6 +74,19 @@ struct RayPassResult
     std::string log;             // lines for the comprehensive log
 };
 
+// The sun-path entries a panel of one tilt and azimuth analyses (sun higher than the minimum
+// altitude, incidence at most the maximum), with what every panel of that orientation computes
+// from them alike. Made once per orientation, it spares each panel its trigonometry.
+struct AnalysedHours
+{
+    std::vector<int> entries;      // indices into the sun path, in order
+    std::vector<double> incidence; // [deg]
+    std::vector<double> iam;       // IAMFactor of the incidence
+    std::vector<Vec3> directions;  // towards the sun, unit length
+    std::vector<HourAngles> angles;
+};
+AnalysedHours analysedHours(const std::vector<SunHours>& sun, double tilt, double azimuth);
+
 // Casts the rays of every test point (centre, then the four corners in their stored order) for
 // every sun-path entry that passes the altitude and incidence filters. A hit inside the panel's
 // own slab never counts. The rays of a test point go to rays.blocked together, and only the
@@ -81,6 +95,11 @@ struct RayPassResult
 // cancel (may be null) is checked between points; pointDone (may be empty) is told of every
 // finished point.
 RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun, const double shift[3],
+                              const AnalysisOptions& options, const RayCaster& rays,
+                              const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone);
+// The same with the analysed hours of the panel's tilt and azimuth already known.
+RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& sun,
+                              const AnalysedHours& hours, const double shift[3],
                               const AnalysisOptions& options, const RayCaster& rays,
                               const std::atomic<bool>* cancel, const std::function<void(int)>& pointDone);
 
@@ -116,6 +135,10 @@ struct EnergyTotals
 EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun, const RayPassResult& rays,
                                  const ClimateTable* climate, const AnalysisOptions& options,
                                  std::vector<HourRow>& rows);
+// The same with the analysed hours of the panel's tilt and azimuth already known.
+EnergyTotals computeHourlyEnergy(const PANEL& panel, std::vector<SunHours>& sun, const AnalysedHours& hours,
+                                 const RayPassResult& rays, const ClimateTable* climate,
+                                 const AnalysisOptions& options, std::vector<HourRow>& rows);
 
 // Fills r from the totals: energies, monthly series, shading counters, loss, normalised yield
 // and the bifacial figures (the bifacial series gains only for a module with a bifacial factor

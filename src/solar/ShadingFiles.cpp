@@ -5,6 +5,7 @@
 #include "solar/Irradiance.h"
 #include "core/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -211,11 +212,58 @@ std::string shadingKeyPath(const std::string& shadingCsvPath)
     return platform::changeExtension(shadingCsvPath, ".key");
 }
 
+namespace
+{
+
+// "date,time,altitude,azimuth,incidence,IAM" of a shading file line.
+void appendLineStart(std::string& out, const SunHours& h, double incidence, double iam)
+{
+    out += h.date;
+    out += ',';
+    out += h.time;
+    out += ',';
+    mx::core::appendFixed(out, h.altitude, 2);
+    out += ',';
+    mx::core::appendFixed(out, h.azimuth, 2);
+    out += ',';
+    mx::core::appendFixed(out, incidence, 2);
+    out += ',';
+    mx::core::appendFixed(out, iam, 4);
+}
+
+} // namespace
+
 std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun,
                             const std::vector<HourRow>& rows)
 {
     std::string out;
-    out.reserve(rows.size() * 150 + 256);
+    appendShadingFileText(out, panel, sun, rows, nullptr);
+    return out;
+}
+
+ShadingLineStarts shadingLineStarts(const std::vector<SunHours>& sun, const AnalysedHours& hours)
+{
+    ShadingLineStarts starts;
+    starts.entries = hours.entries;
+    starts.text.reserve(hours.entries.size() * 48);
+    starts.ends.reserve(hours.entries.size());
+    for (size_t a = 0; a < hours.entries.size(); ++a)
+    {
+        appendLineStart(starts.text, sun[static_cast<size_t>(hours.entries[a])], hours.incidence[a],
+                        hours.iam[a]);
+        starts.ends.push_back(static_cast<std::uint32_t>(starts.text.size()));
+    }
+    return starts;
+}
+
+void appendShadingFileText(std::string& out, const PANEL& panel, const std::vector<SunHours>& sun,
+                           const std::vector<HourRow>& rows, const ShadingLineStarts* starts)
+{
+    // The starts fit when they are of the very hours of the rows.
+    if (starts && !std::equal(rows.begin(), rows.end(), starts->entries.begin(), starts->entries.end(),
+                              [](const HourRow& row, int entry) { return row.entry == entry; }))
+        starts = nullptr;
+    out.reserve(out.size() + rows.size() * 150 + 256);
     out += kShadingHeader;
     out += '\n';
     std::string centre;
@@ -224,20 +272,16 @@ std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun
         centre += ',';
         mx::core::appendFixed(centre, v, 3);
     }
-    for (const HourRow& row : rows)
+    for (size_t k = 0; k < rows.size(); ++k)
     {
-        const SunHours& h = sun[row.entry];
-        out += h.date;
-        out += ',';
-        out += h.time;
-        out += ',';
-        mx::core::appendFixed(out, h.altitude, 2);
-        out += ',';
-        mx::core::appendFixed(out, h.azimuth, 2);
-        out += ',';
-        mx::core::appendFixed(out, row.incidence, 2);
-        out += ',';
-        mx::core::appendFixed(out, row.iam, 4);
+        const HourRow& row = rows[k];
+        if (starts)
+        {
+            const std::uint32_t from = k > 0 ? starts->ends[k - 1] : 0;
+            out.append(starts->text.data() + from, starts->ends[k] - from);
+        }
+        else
+            appendLineStart(out, sun[row.entry], row.incidence, row.iam);
         out += row.shaded ? ",OBSTRUCTED,0.00," : ",CLEAR,N/A,";
         mx::core::appendFixed(out, row.climateIrradiance, 2);
         out += ',';
@@ -255,7 +299,6 @@ std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun
         mx::core::appendFixed(out, row.loss, 1);
         out += '\n';
     }
-    return out;
 }
 
 std::string sunPathFingerprint(const std::vector<SunHours>& sun)

@@ -9,6 +9,7 @@
 #include "core/PanelStruct.h"
 #include "solar/ShadingCore.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,21 @@ std::string shadingKeyPath(const std::string& shadingCsvPath);
 // The shading file's text: the header and one line per row (LF line ends).
 std::string shadingFileText(const PANEL& panel, const std::vector<SunHours>& sun,
                             const std::vector<HourRow>& rows);
+
+// The start of the shading file's line of each analysed hour of one tilt and azimuth: date,
+// time, altitude, azimuth, incidence angle and IAM factor, the same for every panel of it.
+struct ShadingLineStarts
+{
+    std::vector<int> entries;        // the analysed hours' sun-path entries
+    std::string text;                // every start, one after the other
+    std::vector<std::uint32_t> ends; // where each start ends in text
+};
+ShadingLineStarts shadingLineStarts(const std::vector<SunHours>& sun, const AnalysedHours& hours);
+
+// Appends the shading file's text to out (its capacity is reused); starts (may be null) are
+// those of the panel's tilt and azimuth and are used when the rows are their hours.
+void appendShadingFileText(std::string& out, const PANEL& panel, const std::vector<SunHours>& sun,
+                           const std::vector<HourRow>& rows, const ShadingLineStarts* starts);
 
 // What besides the panel and its sun path decides a panel's results.
 struct RunIdentity

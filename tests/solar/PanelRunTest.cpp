@@ -281,6 +281,45 @@ TEST_F(PanelRun, ManyPanelsOnWorkersInPanelOrder)
     }
 }
 
+// Panels of many tilts and azimuths on two workers, each orientation coming back after others
+// (more of them than a run shares at once, and tilt and azimuth swapped between some): every
+// panel's sun-path, shading and key files are those of the panel analysed alone.
+TEST_F(PanelRun, PanelsOfManyOrientationsGetTheFilesOfTheirOwnSunPath)
+{
+    std::vector<PANEL> panels;
+    for (int k = 0; k < 44; ++k)
+    {
+        PANEL p = panelAt(k + 1, 3.0 * k, 0);
+        const int orientation = (k * 7) % 22;
+        p.DTilt = orientation < 11 ? 10.0 + 4 * orientation : 150.0;
+        p.DAzimuth = orientation < 11 ? 150.0 : 10.0 + 4 * (orientation - 11);
+        panels.push_back(p);
+    }
+    setup.threads = 2;
+    const mx::solar::RunOutcome together = run(panels);
+    ASSERT_EQ(together.finished, 44);
+    std::vector<std::string> files;
+    for (const auto& p : together.panels)
+        for (const std::string& path :
+             {p.sunPathFile, p.shadingFile, mx::solar::shadingKeyPath(p.shadingFile)})
+            files.push_back(test::readFile(path));
+
+    for (size_t k = 0; k < panels.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        const auto& p = together.panels[k];
+        for (const std::string& path :
+             {p.sunPathFile, p.shadingFile, mx::solar::shadingKeyPath(p.shadingFile)})
+            std::remove(path.c_str());
+        const mx::solar::RunOutcome alone = run({panels[k]});
+        ASSERT_EQ(alone.finished, 1);
+        EXPECT_FALSE(alone.panels[0].reused);
+        EXPECT_EQ(test::readFile(p.sunPathFile), files[3 * k]);
+        EXPECT_EQ(test::readFile(p.shadingFile), files[3 * k + 1]);
+        EXPECT_EQ(test::readFile(mx::solar::shadingKeyPath(p.shadingFile)), files[3 * k + 2]);
+    }
+}
+
 // A cancel stops the run: panels in progress and not yet started write nothing, every finished
 // panel keeps its whole files.
 TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
