@@ -170,7 +170,7 @@ void appendFixedExactly(std::string& out, double value, int decimals)
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec == std::errc())
     {
-        out.append(buffer, end);
+        out.append(buffer, static_cast<std::size_t>(end - buffer));
         return;
     }
     // Only long numbers get here: the largest double has 309 digits before the point.
@@ -238,7 +238,7 @@ void appendFixed(std::string& out, double value, int decimals)
                 // "%.2f" keeps the sign of a negative value that rounds to zero ("-0.00").
                 if (std::signbit(value))
                     *--p = '-';
-                out.append(p, end);
+                out.append(p, static_cast<std::size_t>(end - p));
                 return;
             }
         }
@@ -257,7 +257,7 @@ void appendInteger(std::string& out, long long value)
 {
     char buffer[24];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, ec == std::errc() ? end : buffer);
+    out.append(buffer, static_cast<std::size_t>((ec == std::errc() ? end : buffer) - buffer));
 }
 
 double singlePrecision(double value)

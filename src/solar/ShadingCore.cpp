@@ -49,18 +49,41 @@ public:
                std::fabs(dot(d, m_normal)) <= m_halfThickness;
     }
 
+    // The slab's three linear measures (across, along, off the plane) at a point, and their
+    // change per metre along a direction: along the ray from + t * dir each is a + b * t.
+    void measuresAt(const double p[3], double a[3]) const
+    {
+        if (!m_valid)
+        {
+            a[0] = a[1] = a[2] = 0;
+            return;
+        }
+        const Vec3 d = Vec3{p[0], p[1], p[2]} - m_corner[0];
+        a[0] = dot(d, m_u) / m_uu;
+        a[1] = dot(d, m_v) / m_vv;
+        a[2] = dot(d, m_normal);
+    }
+    void measuresAlong(const Vec3& dir, double b[3]) const
+    {
+        if (!m_valid)
+        {
+            b[0] = b[1] = b[2] = 0;
+            return;
+        }
+        b[0] = dot(dir, m_u) / m_uu;
+        b[1] = dot(dir, m_v) / m_vv;
+        b[2] = dot(dir, m_normal);
+    }
+
     // The distance along from + t * dir (dir of unit length) from which hits can count: where the
     // ray leaves the slab when it is still inside at skip, else skip. Hits before it all lie in
-    // the slab (less a hair, so that rounding never drops a hit that counts).
-    double countsFrom(const double from[3], const Vec3& dir, double skip) const
+    // the slab (less a hair, so that rounding never drops a hit that counts). a and b are the
+    // measures at from and along dir.
+    double countsFrom(const double a[3], const double b[3], double skip) const
     {
         if (!m_valid)
             return skip;
-        // The slab is where three linear measures lie in their ranges; along the ray each is
-        // a + b * t.
-        const Vec3 d = Vec3{from[0], from[1], from[2]} - m_corner[0];
-        const double a[3] = {dot(d, m_u) / m_uu, dot(d, m_v) / m_vv, dot(d, m_normal)};
-        const double b[3] = {dot(dir, m_u) / m_uu, dot(dir, m_v) / m_vv, dot(dir, m_normal)};
+        // The slab is where the three measures lie in their ranges.
         const double lo[3] = {-m_marginU, -m_marginV, -m_halfThickness};
         const double hi[3] = {1 + m_marginU, 1 + m_marginV, m_halfThickness};
         double enter = -HUGE_VAL, leave = HUGE_VAL;
@@ -179,6 +202,11 @@ RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& s
     const std::vector<Vec3>& directions = analysed.directions;
 
     const OwnSlab slab(panel, shift);
+    // The slab's measures change along each hour's direction alike for every test point.
+    std::vector<double> along(3 * hours.size());
+    if (rays.blocked)
+        for (size_t h = 0; h < hours.size(); ++h)
+            slab.measuresAlong(directions[h], &along[3 * h]);
     std::vector<double> segments;
     std::vector<std::uint8_t> maybe(hours.size(), 1);
     for (int k = 0; k < n; ++k)
@@ -195,6 +223,8 @@ RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& s
         // meet the scene go through the single query, which finds their hit points.
         if (rays.blocked && !hours.empty())
         {
+            double at[3];
+            slab.measuresAt(start, at);
             segments.resize(7 * hours.size());
             for (size_t h = 0; h < hours.size(); ++h)
             {
@@ -204,7 +234,7 @@ RayPassResult castShadingRays(const PANEL& panel, const std::vector<SunHours>& s
                 s[3] = start[0] + kRayLength_m * d.x;
                 s[4] = start[1] + kRayLength_m * d.y;
                 s[5] = start[2] + kRayLength_m * d.z;
-                s[6] = slab.countsFrom(start, d, kRaySkip_m);
+                s[6] = slab.countsFrom(at, &along[3 * h], kRaySkip_m);
             }
             rays.blocked(hours.size(), segments.data(), maybe.data());
         }
