@@ -41,8 +41,9 @@ for n in $panels; do
     files=$(find "$work/new-$n" -type f | wc -l)
     if diff -r -q "$work/base-$n" "$work/new-$n"; then
         echo "$n panels: all $files files byte for byte equal"
+        rm -rf "$work/base-$n" "$work/new-$n" # some GB of files: kept only when they differ
     else
-        echo "$n panels: FILES DIFFER"
+        echo "$n panels: FILES DIFFER (kept in $work/base-$n and $work/new-$n)"
         status=1
     fi
 done
