@@ -216,4 +216,34 @@ TEST_F(QueryLayers, SmallLayersShareStructuresAndAnEditRebuildsOnlyItsOwn)
     expectSameAsFresh();
 }
 
+// A reshaped or deleted layer gives back its search structure and float copy once no snapshot
+// holds them: memory stays flat over edits instead of growing with each rebuild.
+TEST(RayMemory, RebuiltAndDeletedLayersGiveBackWhatTheyHeld)
+{
+    Ov3d_Clear();
+    mx::engine::Layer& terrain = test::addTerrain(); // large enough for a structure of its own
+    const std::size_t vertexBytes = 3 * sizeof(float) * terrain.vertexCount();
+    RayQueries rays(mx::engine::instance().scene());
+    rays.commit();
+    const mx::engine::RayMemory built = rays.memory();
+    EXPECT_GT(built.structures, 40 * terrain.faceCount()); // nodes and triangles of the structure
+    EXPECT_GE(built.copies, vertexBytes);
+    EXPECT_LT(built.copies, vertexBytes + 64);
+
+    for (int edit = 0; edit < 5; ++edit)
+    {
+        terrain.positions[2] += 0.25;
+        terrain.touch();
+        rays.commit();
+    }
+    EXPECT_EQ(rays.memory().copies, built.copies);
+    EXPECT_LT(rays.memory().structures, built.structures + built.structures / 4);
+
+    ASSERT_NE(Ov3d_DeleteLayer("terrain"), 0);
+    rays.commit();
+    EXPECT_EQ(rays.memory().copies, 0u);
+    EXPECT_LT(rays.memory().structures, built.structures / 10);
+    Ov3d_Clear();
+}
+
 } // namespace

@@ -95,6 +95,16 @@ Device::Device() : m_device(rtcNewDevice(nullptr))
 {
     if (!m_device)
         throw std::runtime_error("ray queries: the Embree device could not be made");
+    rtcSetDeviceMemoryMonitorFunction(m_device, &Device::count, this);
+}
+
+bool Device::count(void* self, std::ptrdiff_t bytes, bool post)
+{
+    // Embree reports each allocation before it is made (post false) and each release after it
+    // (bytes negative, post true); a refused allocation is never made.
+    (void)post;
+    static_cast<Device*>(self)->m_bytes.fetch_add(bytes, std::memory_order_relaxed);
+    return true;
 }
 
 Device::~Device()
@@ -124,6 +134,18 @@ LayerRays::~LayerRays()
 {
     // The structure goes before the buffers it reads.
     scene = SceneRef();
+}
+
+std::size_t LayerRays::copyBytes() const
+{
+    return sizeof(float) * vertices.capacity() +
+           sizeof(std::uint32_t) * (kept.capacity() + keptCorners.capacity());
+}
+
+std::size_t MergedLayers::copyBytes() const
+{
+    return sizeof(float) * vertices.capacity() +
+           sizeof(std::uint32_t) * (corners.capacity() + memberOf.capacity() + faceOf.capacity());
 }
 
 MergedLayers::~MergedLayers()

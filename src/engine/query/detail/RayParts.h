@@ -7,6 +7,7 @@
 #include "engine/scene/LayerMotion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,9 +43,13 @@ public:
     RTCDeviceTy* get() const { return m_device; }
     // Throws when Embree reported a failure (memory runs out on huge meshes).
     void check(const char* what) const;
+    // What Embree holds for this device's structures now [bytes], as its allocations report it.
+    std::size_t bytes() const { return static_cast<std::size_t>(std::max<long long>(m_bytes.load(), 0)); }
 
 private:
+    static bool count(void* self, std::ptrdiff_t bytes, bool post);
     RTCDeviceTy* m_device = nullptr;
+    std::atomic<long long> m_bytes{0};
 };
 
 // Owns one reference to an Embree scene or geometry.
@@ -100,6 +105,8 @@ struct LayerRays
     ~LayerRays();
 
     bool merged() const { return !scene.scene; }
+    // What this view keeps beside the scene's arrays and Embree's structure [bytes].
+    std::size_t copyBytes() const;
     std::uint32_t faceOf(std::uint32_t primitive) const { return kept.empty() ? primitive : kept[primitive]; }
     // Corner k of a face in double, relative to origin.
     void corner(std::uint32_t face, int k, double out[3]) const
@@ -159,6 +166,8 @@ struct MergedLayers
     MergedLayers& operator=(const MergedLayers&) = delete;
     ~MergedLayers();
 
+    // What this structure keeps beside Embree's own memory [bytes].
+    std::size_t copyBytes() const;
     // True when it holds exactly these layers where they are now, in this frame.
     bool holds(const std::vector<const Placed*>& layers, std::uint64_t topFrame) const;
 };
