@@ -20,6 +20,12 @@ namespace
 // Structures with fewer primitives build on the calling thread.
 constexpr std::size_t kParallelBuildFrom = 20000;
 
+// Embree's builder hands each of its threads blocks of this size for nodes and leaves; the part
+// of each thread's last block left empty stays with the structure. With the default of 2 MB
+// that is about 3 bytes per triangle of a million-triangle layer, and up to megabytes for each
+// small one; 64 KB blocks keep under 0.1 byte, with the same structure and the same search speed.
+constexpr const char* kDeviceConfig = "alloc_thread_block_size=65536";
+
 // Embree reads vertex buffers with 16-byte loads: one float of room after the last vertex.
 constexpr std::size_t kVertexPadding = 1;
 
@@ -91,8 +97,10 @@ SceneRef sceneOf(const Device& device, RTCGeometry geom, std::size_t primitives)
 
 } // namespace
 
-Device::Device() : m_device(rtcNewDevice(nullptr))
+Device::Device() : m_device(rtcNewDevice(kDeviceConfig))
 {
+    if (!m_device)
+        m_device = rtcNewDevice(nullptr); // an Embree that does not take the setting
     if (!m_device)
         throw std::runtime_error("ray queries: the Embree device could not be made");
     rtcSetDeviceMemoryMonitorFunction(m_device, &Device::count, this);
