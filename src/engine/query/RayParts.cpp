@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace mx::engine::rays
 {
@@ -25,6 +26,12 @@ constexpr std::size_t kParallelBuildFrom = 20000;
 // that is about 3 bytes per triangle of a million-triangle layer, and up to megabytes for each
 // small one; 64 KB blocks keep under 0.1 byte, with the same structure and the same search speed.
 constexpr const char* kDeviceConfig = "alloc_thread_block_size=65536";
+
+// A large layer with faces left out searches each run of the others as a geometry of its own
+// while there are at most this many runs, or one per this many faces that can hit; beyond that
+// it copies the corners of the faces that can hit.
+constexpr std::size_t kRunsAlways = 16;
+constexpr std::size_t kFacesPerRun = 256;
 
 // Embree reads vertex buffers with 16-byte loads: one float of room after the last vertex.
 constexpr std::size_t kVertexPadding = 1;
@@ -85,14 +92,30 @@ RTCGeometry triangleGeometry(const Device& device, const float* vertices, std::s
     return geom;
 }
 
-SceneRef sceneOf(const Device& device, RTCGeometry geom, std::size_t primitives)
+// A structure over the geometries, each under its index as geometry id.
+SceneRef sceneOf(const Device& device, const std::vector<RTCGeometry>& geometries, std::size_t primitives)
 {
     SceneRef scene(rtcNewScene(device.get()));
     rtcSetSceneBuildQuality(scene.scene, RTC_BUILD_QUALITY_HIGH);
-    rtcAttachGeometry(scene.scene, geom);
-    rtcReleaseGeometry(geom);
+    for (std::size_t g = 0; g < geometries.size(); ++g)
+    {
+        rtcAttachGeometryByID(scene.scene, geometries[g], static_cast<unsigned>(g));
+        rtcReleaseGeometry(geometries[g]);
+    }
     commitScene(scene.scene, primitives);
     return scene;
+}
+
+// The runs of consecutive faces in kept (ascending): the first face and the count of each.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> runsOf(const std::vector<std::uint32_t>& kept)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    for (std::uint32_t f : kept)
+        if (!runs.empty() && runs.back().first + runs.back().second == f)
+            ++runs.back().second;
+        else
+            runs.push_back({f, 1});
+    return runs;
 }
 
 } // namespace
@@ -147,7 +170,7 @@ LayerRays::~LayerRays()
 std::size_t LayerRays::copyBytes() const
 {
     return sizeof(float) * vertices.capacity() +
-           sizeof(std::uint32_t) * (kept.capacity() + keptCorners.capacity());
+           sizeof(std::uint32_t) * (kept.capacity() + keptCorners.capacity() + runFirst.capacity());
 }
 
 std::size_t MergedLayers::copyBytes() const
@@ -196,17 +219,34 @@ std::shared_ptr<const LayerRays> buildLayer(const std::shared_ptr<Device>& devic
         for (int a = 0; a < 3; ++a)
             rays->vertices[3 * i + a] = static_cast<float>(p[3 * i + a] - rays->origin[a]);
     const std::uint32_t* corners = rays->triangles->data();
-    if (!rays->kept.empty())
+    std::vector<RTCGeometry> geometries;
+    const auto runs = runsOf(rays->kept);
+    if (rays->kept.empty())
+        geometries.push_back(
+            triangleGeometry(*device, rays->vertices.data(), vertexCount, corners, rays->primitives));
+    else if (runs.size() <= std::max(kRunsAlways, rays->primitives / kFacesPerRun))
     {
+        // Each run of faces that can hit is a geometry of its own over the scene's triangles
+        // where they are: no copy of the corners, and no face list beside the run starts.
+        for (const auto& [first, count] : runs)
+        {
+            rays->runFirst.push_back(first);
+            geometries.push_back(triangleGeometry(*device, rays->vertices.data(), vertexCount,
+                                                  corners + 3 * std::size_t(first), count));
+        }
+        std::vector<std::uint32_t>().swap(rays->kept);
+    }
+    else
+    {
+        // Faces left out all over: one geometry over a copy of the corners of the others.
         rays->keptCorners.reserve(3 * rays->kept.size());
         for (std::uint32_t f : rays->kept)
             rays->keptCorners.insert(rays->keptCorners.end(), corners + 3 * std::size_t(f),
                                      corners + 3 * std::size_t(f) + 3);
-        corners = rays->keptCorners.data();
+        geometries.push_back(triangleGeometry(*device, rays->vertices.data(), vertexCount,
+                                              rays->keptCorners.data(), rays->primitives));
     }
-    rays->scene = sceneOf(
-        *device, triangleGeometry(*device, rays->vertices.data(), vertexCount, corners, rays->primitives),
-        rays->primitives);
+    rays->scene = sceneOf(*device, geometries, rays->primitives);
     device->check("building a layer's search structure");
     return rays;
 }
@@ -290,7 +330,7 @@ std::shared_ptr<const MergedLayers> mergeLayers(const std::shared_ptr<Device>& d
     merged->vertices.resize(merged->vertices.size() + kVertexPadding);
     merged->scene = sceneOf(
         *device,
-        triangleGeometry(*device, merged->vertices.data(), vertexCount, merged->corners.data(), primitives),
+        {triangleGeometry(*device, merged->vertices.data(), vertexCount, merged->corners.data(), primitives)},
         primitives);
     RTCGeometry instance = rtcNewGeometry(device->get(), RTC_GEOMETRY_TYPE_INSTANCE);
     rtcSetGeometryInstancedScene(instance, merged->scene.scene);

@@ -92,10 +92,14 @@ struct LayerRays
     // empty when every face can. Primitive k of the search structure is face kept[k].
     std::vector<std::uint32_t> kept;
     std::vector<std::uint32_t> keptCorners; // their corners, for an own structure only
-    std::vector<float> vertices;            // own structure only: x, y, z - origin per vertex
-    SceneRef scene;                         // own structure; none for merged layers
-    std::size_t primitives = 0;             // faces that can hit
-    double origin[3] = {0, 0, 0};           // middle of the extent
+    // An own structure whose faces that can hit come in a few runs has one geometry per run over
+    // the scene's triangles, and instead of kept the first face of each run, by geometry id:
+    // primitive k of geometry g is face runFirst[g] + k.
+    std::vector<std::uint32_t> runFirst;
+    std::vector<float> vertices;  // own structure only: x, y, z - origin per vertex
+    SceneRef scene;               // own structure; none for merged layers
+    std::size_t primitives = 0;   // faces that can hit
+    double origin[3] = {0, 0, 0}; // middle of the extent
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     LayerMotion motionAtBuild;
 
@@ -108,6 +112,11 @@ struct LayerRays
     // What this view keeps beside the scene's arrays and Embree's structure [bytes].
     std::size_t copyBytes() const;
     std::uint32_t faceOf(std::uint32_t primitive) const { return kept.empty() ? primitive : kept[primitive]; }
+    // The face of a hit on primitive of geometry in the layer's own structure.
+    std::uint32_t faceOf(unsigned geometry, std::uint32_t primitive) const
+    {
+        return runFirst.empty() ? faceOf(primitive) : runFirst[geometry] + primitive;
+    }
     // Corner k of a face in double, relative to origin.
     void corner(std::uint32_t face, int k, double out[3]) const
     {
