@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,6 +51,7 @@ long residentBytes()
 struct Files
 {
     std::string folder, obj, qmf, dae;
+    std::string objLeftOut; // the same with ten faces of no area among the others
     std::size_t objBytes = 0, qmfBytes = 0, daeBytes = 0;
 
     Files()
@@ -78,21 +80,29 @@ struct Files
                 appendNumber(text, double(i) / kCells) += ' ';
                 appendNumber(text, double(j) / kCells) += '\n';
             }
+        std::string leftOut = text;
         for (int j = 0; j < kCells; ++j)
             for (int i = 0; i < kCells; ++i)
             {
                 const int a = j * (kCells + 1) + i + 1, b = a + 1, c = a + kCells + 1, d = c + 1;
-                text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(b) + "/" +
-                        std::to_string(b) + " " + std::to_string(d) + "/" + std::to_string(d) + "\n";
-                text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) + "/" +
-                        std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
+                const std::string faces =
+                    "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(b) + "/" +
+                    std::to_string(b) + " " + std::to_string(d) + "/" + std::to_string(d) + "\n" + "f " +
+                    std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) + "/" +
+                    std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
+                text += faces;
+                leftOut += faces;
+                if ((j * kCells + i) % 50000 == 25000)
+                    leftOut +=
+                        "f " + std::to_string(a) + " " + std::to_string(a) + " " + std::to_string(b) + "\n";
             }
-        std::FILE* f = std::fopen(obj.c_str(), "wb");
-        if (f)
-        {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
+        objLeftOut = folder + "terrain_left_out.obj";
+        for (const auto& [path, content] : {std::pair{&obj, &text}, std::pair{&objLeftOut, &leftOut}})
+            if (std::FILE* f = std::fopen(path->c_str(), "wb"))
+            {
+                std::fwrite(content->data(), 1, content->size(), f);
+                std::fclose(f);
+            }
         objBytes = text.size();
 
         mx::engine::LayerList layers;
@@ -362,14 +372,15 @@ bool runMeasuringProcess(const std::string& obj, OpenedSceneMemory& m)
 
 // Bytes per triangle after an open, in all and per part: the scene's arrays (double positions,
 // indices, float normals and texture coordinates) and what else it holds; Embree's search
-// structures, the queries' float vertex copies and what else the ray queries hold.
+// structures, the queries' float vertex copies and what else the ray queries hold. Argument 1
+// opens the OBJ with ten faces of no area, which the ray queries leave out.
 void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
 {
     Files& f = files();
     for (auto _ : state)
     {
         OpenedSceneMemory m;
-        if (!runMeasuringProcess(f.obj, m) || m.triangles == 0)
+        if (!runMeasuringProcess(state.range(0) ? f.objLeftOut : f.obj, m) || m.triangles == 0)
         {
             state.SkipWithError("the measuring process gave no answer");
             break;
@@ -391,7 +402,11 @@ void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
         state.counters["obj_MB"] = double(f.objBytes) / 1e6;
     }
 }
-BENCHMARK(BM_SceneMemoryPerTriangleAfterObjLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneMemoryPerTriangleAfterObjLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The same loads with freed memory kept by the allocator, so they measure parsing rather than
 // the operating system handing out fresh pages (slow on virtual machines). Registered last,
