@@ -21,11 +21,12 @@ namespace
 // Structures with fewer primitives build on the calling thread.
 constexpr std::size_t kParallelBuildFrom = 20000;
 
-// Embree's builder hands each of its threads blocks of this size for nodes and leaves; the part
-// of each thread's last block left empty stays with the structure. With the default of 2 MB
-// that is about 3 bytes per triangle of a million-triangle layer, and up to megabytes for each
-// small one; 64 KB blocks keep under 0.1 byte, with the same structure and the same search speed.
-constexpr const char* kDeviceConfig = "alloc_thread_block_size=65536";
+// Embree's builder hands each of its threads blocks for nodes and leaves that grow up to 2 MB;
+// the part of each thread's last block left empty stays with the structure, about 2 bytes per
+// triangle of a million-triangle layer built on eight threads. Blocks of 8 KB leave under 0.1
+// byte, build the same structure (the same hits, at the same speed) and cost small layers,
+// built on one thread, at most a few KB more.
+constexpr const char* kDeviceConfig = "alloc_thread_block_size=8192";
 
 // A large layer with faces left out searches each run of the others as a geometry of its own
 // while there are at most this many runs, or one per this many faces that can hit; beyond that
