@@ -1,7 +1,8 @@
 // Segment queries on a generated terrain of about one million triangles at UTM-sized
-// coordinates: the engine's C call against raw rtcIntersect1 on an equal Embree scene, the
-// shading analysis' load of 10 million 1000 m segments on two threads, memory per triangle, and
-// the per-vertex calls among many layers.
+// coordinates: the engine's C call against raw rtcIntersect1 on an equal Embree scene, Embree's
+// other storage layouts against the engine's (memory and speed), the shading analysis' load of
+// 10 million 1000 m segments on two threads, memory per triangle, and the per-vertex calls among
+// many layers.
 #include "engine/Engine.h"
 #include "engine/ov3dx.h"
 #include "engine/query/RayQueries.h"
