@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,6 +51,7 @@ long residentBytes()
 struct Files
 {
     std::string folder, obj, qmf, dae;
+    std::string objLeftOut; // the same with ten faces of no area among the others
     std::size_t objBytes = 0, qmfBytes = 0, daeBytes = 0;
 
     Files()
@@ -78,21 +80,29 @@ struct Files
                 appendNumber(text, double(i) / kCells) += ' ';
                 appendNumber(text, double(j) / kCells) += '\n';
             }
+        std::string leftOut = text;
         for (int j = 0; j < kCells; ++j)
             for (int i = 0; i < kCells; ++i)
             {
                 const int a = j * (kCells + 1) + i + 1, b = a + 1, c = a + kCells + 1, d = c + 1;
-                text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(b) + "/" +
-                        std::to_string(b) + " " + std::to_string(d) + "/" + std::to_string(d) + "\n";
-                text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) + "/" +
-                        std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
+                const std::string faces =
+                    "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(b) + "/" +
+                    std::to_string(b) + " " + std::to_string(d) + "/" + std::to_string(d) + "\n" + "f " +
+                    std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) + "/" +
+                    std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
+                text += faces;
+                leftOut += faces;
+                if ((j * kCells + i) % 50000 == 25000)
+                    leftOut +=
+                        "f " + std::to_string(a) + " " + std::to_string(a) + " " + std::to_string(b) + "\n";
             }
-        std::FILE* f = std::fopen(obj.c_str(), "wb");
-        if (f)
-        {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
+        objLeftOut = folder + "terrain_left_out.obj";
+        for (const auto& [path, content] : {std::pair{&obj, &text}, std::pair{&objLeftOut, &leftOut}})
+            if (std::FILE* f = std::fopen(path->c_str(), "wb"))
+            {
+                std::fwrite(content->data(), 1, content->size(), f);
+                std::fclose(f);
+            }
         objBytes = text.size();
 
         mx::engine::LayerList layers;
@@ -266,10 +276,20 @@ void BM_ColladaLoadPeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ColladaLoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// What the measuring process reports [bytes]: the scene and the ray structures in all (resident
+// memory), and where they go.
+struct OpenedSceneMemory
+{
+    long scene = 0, rays = 0;
+    std::size_t triangles = 0;
+    std::size_t positions = 0, indices = 0, normals = 0, texCoords = 0; // the scene's arrays
+    std::size_t structures = 0, copies = 0; // Embree's structures; the queries' float copies
+};
+
 // The memory an opened model holds, measured in a fresh process of this program (so that what
 // other benchmarks left in the allocator cannot hide it): the OBJ read into a scene, centred and
 // given normals as the open command does, then the ray search structures that the first pick or
-// segment query builds. Prints "scene rays triangles" [bytes, bytes, count].
+// segment query builds. Prints the fields of OpenedSceneMemory in order.
 int measureOpenedScene(const char* obj)
 {
     malloc_trim(0);
@@ -298,15 +318,27 @@ int measureOpenedScene(const char* obj)
     rays.commit();
     malloc_trim(0);
     const long afterRays = residentBytes();
-    std::size_t triangles = 0;
+    OpenedSceneMemory m;
+    m.scene = afterScene - before;
+    m.rays = afterRays - afterScene;
     for (std::size_t i = 0; i < scene.layerCount(); ++i)
-        triangles += scene.layer(i).faceCount();
-    std::printf("%ld %ld %zu\n", afterScene - before, afterRays - afterScene, triangles);
+    {
+        const mx::engine::Layer& layer = scene.layer(i);
+        m.triangles += layer.faceCount();
+        m.positions += layer.positions.size() * sizeof(double);
+        m.indices += layer.triangles.size() * sizeof(std::uint32_t);
+        m.normals += layer.normals.size() * sizeof(float);
+        m.texCoords += layer.texCoords.size() * sizeof(float);
+    }
+    m.structures = rays.memory().structures;
+    m.copies = rays.memory().copies;
+    std::printf("%ld %ld %zu %zu %zu %zu %zu %zu %zu\n", m.scene, m.rays, m.triangles, m.positions, m.indices,
+                m.normals, m.texCoords, m.structures, m.copies);
     return 0;
 }
 
 // Runs this program again as measureOpenedScene(obj) and reads its answer.
-bool runMeasuringProcess(const std::string& obj, long& sceneBytes, long& rayBytes, std::size_t& triangles)
+bool runMeasuringProcess(const std::string& obj, OpenedSceneMemory& m)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     int out[2];
@@ -325,7 +357,9 @@ bool runMeasuringProcess(const std::string& obj, long& sceneBytes, long& rayByte
     bool read = false;
     if (std::FILE* answer = ::fdopen(out[0], "r"))
     {
-        read = started && std::fscanf(answer, "%ld %ld %zu", &sceneBytes, &rayBytes, &triangles) == 3;
+        read = started &&
+               std::fscanf(answer, "%ld %ld %zu %zu %zu %zu %zu %zu %zu", &m.scene, &m.rays, &m.triangles,
+                           &m.positions, &m.indices, &m.normals, &m.texCoords, &m.structures, &m.copies) == 9;
         std::fclose(answer);
     }
     else
@@ -336,27 +370,43 @@ bool runMeasuringProcess(const std::string& obj, long& sceneBytes, long& rayByte
     return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Bytes per triangle after an open, in all and per part: the scene's arrays (double positions,
+// indices, float normals and texture coordinates) and what else it holds; Embree's search
+// structures, the queries' float vertex copies and what else the ray queries hold. Argument 1
+// opens the OBJ with ten faces of no area, which the ray queries leave out.
 void BM_SceneMemoryPerTriangleAfterObjLoad(benchmark::State& state)
 {
     Files& f = files();
     for (auto _ : state)
     {
-        long sceneBytes = 0, rayBytes = 0;
-        std::size_t triangles = 0;
-        if (!runMeasuringProcess(f.obj, sceneBytes, rayBytes, triangles) || triangles == 0)
+        OpenedSceneMemory m;
+        if (!runMeasuringProcess(state.range(0) ? f.objLeftOut : f.obj, m) || m.triangles == 0)
         {
             state.SkipWithError("the measuring process gave no answer");
             break;
         }
-        const double n = double(triangles);
+        const double n = double(m.triangles);
+        const double arrays = double(m.positions + m.indices + m.normals + m.texCoords);
         state.counters["triangles"] = n;
-        state.counters["B_per_triangle"] = double(sceneBytes + rayBytes) / n;
-        state.counters["scene_B_per_triangle"] = double(sceneBytes) / n;
-        state.counters["rays_B_per_triangle"] = double(rayBytes) / n;
+        state.counters["B_per_triangle"] = double(m.scene + m.rays) / n;
+        state.counters["scene_B_per_triangle"] = double(m.scene) / n;
+        state.counters["scene_positions"] = double(m.positions) / n;
+        state.counters["scene_indices"] = double(m.indices) / n;
+        state.counters["scene_normals"] = double(m.normals) / n;
+        state.counters["scene_texcoords"] = double(m.texCoords) / n;
+        state.counters["scene_other"] = (double(m.scene) - arrays) / n;
+        state.counters["rays_B_per_triangle"] = double(m.rays) / n;
+        state.counters["rays_embree"] = double(m.structures) / n;
+        state.counters["rays_float_copies"] = double(m.copies) / n;
+        state.counters["rays_other"] = (double(m.rays) - double(m.structures + m.copies)) / n;
         state.counters["obj_MB"] = double(f.objBytes) / 1e6;
     }
 }
-BENCHMARK(BM_SceneMemoryPerTriangleAfterObjLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneMemoryPerTriangleAfterObjLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The same loads with freed memory kept by the allocator, so they measure parsing rather than
 // the operating system handing out fresh pages (slow on virtual machines). Registered last,

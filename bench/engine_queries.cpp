@@ -1,7 +1,8 @@
 // Segment queries on a generated terrain of about one million triangles at UTM-sized
-// coordinates: the engine's C call against raw rtcIntersect1 on an equal Embree scene, the
-// shading analysis' load of 10 million 1000 m segments on two threads, memory per triangle, and
-// the per-vertex calls among many layers.
+// coordinates: the engine's C call against raw rtcIntersect1 on an equal Embree scene, Embree's
+// other storage layouts against the engine's (memory and speed), the shading analysis' load of
+// 10 million 1000 m segments on two threads, memory per triangle, and the per-vertex calls among
+// many layers.
 #include "engine/Engine.h"
 #include "engine/ov3dx.h"
 #include "engine/query/RayQueries.h"
@@ -11,6 +12,7 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -127,29 +129,75 @@ void BM_Ov3dSegment(benchmark::State& state)
 }
 BENCHMARK(BM_Ov3dSegment);
 
+// How Embree stores the search structure: the device's choice of leaf layout, the scene flags and
+// whether the faces go in as triangles or as quads (the terrain's pairs of triangles that share
+// a diagonal). The first is the engine's.
+struct Layout
+{
+    const char* name;
+    const char* deviceConfig;
+    bool quads;
+    RTCSceneFlags flags;
+};
+const Layout kLayouts[] = {
+    {"triangles (the engine's)", "", false, RTC_SCENE_FLAG_NONE},
+    {"indexed triangles, 8-wide", "tri_accel=bvh8.triangle4i", false, RTC_SCENE_FLAG_NONE},
+    {"compact triangles", "", false, RTC_SCENE_FLAG_COMPACT},
+    {"quads", "", true, RTC_SCENE_FLAG_NONE},
+    {"compact quads", "", true, RTC_SCENE_FLAG_COMPACT},
+};
+
 // The same terrain in a plain Embree scene (one geometry, no instance), with rays prepared as
 // floats around the same origin: the cost of Embree alone.
 struct RawScene
 {
-    RTCDevice device = rtcNewDevice(nullptr);
-    RTCScene scene = rtcNewScene(device);
+    RTCDevice device;
+    RTCScene scene;
     std::vector<float> rays = std::vector<float>(7 * kSegments); // origin, unit direction, length
+    std::atomic<long long> embreeBytes{0};                       // what Embree allocated for it
+    std::vector<float> vertices;                                 // read where they are
+    std::vector<std::uint32_t> corners;
 
-    explicit RawScene(const Fixture& f)
+    static bool countBytes(void* self, ssize_t bytes, bool)
     {
+        static_cast<RawScene*>(self)->embreeBytes += bytes;
+        return true;
+    }
+
+    explicit RawScene(const Fixture& f, const Layout& layout = kLayouts[0])
+        : device(rtcNewDevice(layout.deviceConfig)), scene(nullptr)
+    {
+        rtcSetDeviceMemoryMonitorFunction(device, &RawScene::countBytes, this);
+        scene = rtcNewScene(device);
         const auto& layer = mx::engine::instance().scene().layer(0);
         rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+        rtcSetSceneFlags(scene, layout.flags);
         double mm[6];
         mx::engine::instance().scene().extent(mm);
         const double origin[3] = {(mm[0] + mm[1]) / 2, (mm[2] + mm[3]) / 2, (mm[4] + mm[5]) / 2};
-        RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
-            geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), layer.vertexCount()));
+        RTCGeometry geom =
+            rtcNewGeometry(device, layout.quads ? RTC_GEOMETRY_TYPE_QUAD : RTC_GEOMETRY_TYPE_TRIANGLE);
+        vertices.resize(layer.positions.size() + 1); // room for Embree's 16-byte loads
         for (std::size_t i = 0; i < layer.positions.size(); ++i)
-            v[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
-        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
-            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
-        std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
+            vertices[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
+        rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, vertices.data(), 0,
+                                   3 * sizeof(float), layer.vertexCount());
+        const auto& t = layer.triangles;
+        if (layout.quads)
+        {
+            // Faces 2k = (a, b, d) and 2k + 1 = (a, d, c) share the diagonal a-d: Embree's quad
+            // (b, d, c, a) splits into (b, d, a) and (c, a, d), the same two triangles.
+            for (std::size_t q = 0; q < layer.faceCount() / 2; ++q)
+                corners.insert(corners.end(), {t[6 * q + 1], t[6 * q + 2], t[6 * q + 5], t[6 * q]});
+            rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4, corners.data(), 0,
+                                       4 * sizeof(std::uint32_t), corners.size() / 4);
+        }
+        else
+        {
+            corners.assign(t.begin(), t.end());
+            rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, corners.data(), 0,
+                                       3 * sizeof(std::uint32_t), corners.size() / 3);
+        }
         rtcCommitGeometry(geom);
         rtcAttachGeometry(scene, geom);
         rtcReleaseGeometry(geom);
@@ -193,6 +241,30 @@ struct RawScene
         rtcIntersect1(scene, &context, &rh);
         benchmark::DoNotOptimize(rh);
         return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+    }
+
+    // 16 segments from s on through one occlusion packet; how many are blocked.
+    int occluded16(std::size_t s) const
+    {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        alignas(64) int valid[16];
+        alignas(64) RTCRay16 packet{};
+        for (int k = 0; k < 16; ++k)
+        {
+            const float* r = &rays[7 * (s + k)];
+            valid[k] = -1;
+            packet.org_x[k] = r[0], packet.org_y[k] = r[1], packet.org_z[k] = r[2];
+            packet.dir_x[k] = r[3], packet.dir_y[k] = r[4], packet.dir_z[k] = r[5];
+            packet.tnear[k] = 0.05f;
+            packet.tfar[k] = r[6];
+            packet.mask[k] = 0xFFFFFFFFu;
+        }
+        rtcOccluded16(valid, scene, &context, &packet);
+        int blocked = 0;
+        for (int k = 0; k < 16; ++k)
+            blocked += packet.tfar[k] < 0;
+        return blocked;
     }
 };
 
@@ -266,6 +338,62 @@ void BM_SegmentOverRawRatio(benchmark::State& state)
     state.counters["raw_ns"] = 1e9 * seconds[1] / double(kBatch * ratios.size());
 }
 BENCHMARK(BM_SegmentOverRawRatio)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// Each layout of kLayouts against the engine's, on raw Embree scenes of the same terrain: the
+// bytes per triangle of Embree's structure, those of the buffers the layout needs beside the
+// scene's own arrays (the float vertices, and for quads their own corner list), and the median over
+// alternating batches of the nearest-hit and occlusion-packet times over those of the engine's layout, on
+// this thread's processor time.
+void BM_LayoutOverEngineLayout(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const RawScene& engineLayout = rawScene();
+    const Layout& layout = kLayouts[state.range(0)];
+    RawScene other(f, layout);
+    if (rtcGetDeviceError(other.device) != RTC_ERROR_NONE)
+    {
+        state.SkipWithError("Embree refused this layout here");
+        return;
+    }
+    constexpr std::size_t kBatch = 4096;
+    std::vector<double> nearest, packets;
+    std::size_t block = 0;
+    for (auto _ : state)
+    {
+        double single[2], packet[2];
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const int which = (turn + static_cast<int>(block)) % 2; // 0 the engine's layout, 1 the other
+            const RawScene& raw = which == 0 ? engineLayout : other;
+            const std::size_t s = ((2 * block + which) * kBatch) & (kSegments - 1);
+            double t0 = threadSeconds();
+            for (std::size_t k = 0; k < kBatch; ++k)
+                benchmark::DoNotOptimize(raw.intersect(s + k));
+            single[which] = threadSeconds() - t0;
+            t0 = threadSeconds();
+            for (std::size_t k = 0; k < kBatch; k += 16)
+                benchmark::DoNotOptimize(raw.occluded16(s + k));
+            packet[which] = threadSeconds() - t0;
+        }
+        nearest.push_back(single[1] / single[0]);
+        packets.push_back(packet[1] / packet[0]);
+        ++block;
+    }
+    auto median = [](std::vector<double>& v)
+    {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double n = double(f.triangles);
+    state.SetLabel(layout.name);
+    state.counters["embree_B_per_triangle"] = double(other.embreeBytes.load()) / n;
+    state.counters["engine_layout_B_per_triangle"] = double(engineLayout.embreeBytes.load()) / n;
+    state.counters["buffers_B_per_triangle"] =
+        double(sizeof(float) * other.vertices.size() + (layout.quads ? 4 * other.corners.size() : 0)) / n;
+    state.counters["nearest_ratio"] = median(nearest);
+    state.counters["packet_ratio"] = median(packets);
+}
+BENCHMARK(BM_LayoutOverEngineLayout)->DenseRange(0, 4)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // Ten million segments split over two worker threads querying one snapshot through the C
 // interface, as the shading analysis does.

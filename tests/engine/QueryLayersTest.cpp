@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -214,6 +215,92 @@ TEST_F(QueryLayers, SmallLayersShareStructuresAndAnEditRebuildsOnlyItsOwn)
     expectFace(3, 7, 2);
     expectFace(79, 49, 9);
     expectSameAsFresh();
+}
+
+// A reshaped or deleted layer gives back its search structure and float copy once no snapshot
+// holds them: memory stays flat over edits instead of growing with each rebuild.
+TEST(RayMemory, RebuiltAndDeletedLayersGiveBackWhatTheyHeld)
+{
+    Ov3d_Clear();
+    mx::engine::Layer& terrain = test::addTerrain(); // large enough for a structure of its own
+    const std::size_t vertexBytes = 3 * sizeof(float) * terrain.vertexCount();
+    RayQueries rays(mx::engine::instance().scene());
+    rays.commit();
+    const mx::engine::RayMemory built = rays.memory();
+    EXPECT_GT(built.structures, 40 * terrain.faceCount()); // nodes and triangles of the structure
+    EXPECT_GE(built.copies, vertexBytes);
+    EXPECT_LT(built.copies, vertexBytes + 64);
+
+    for (int edit = 0; edit < 5; ++edit)
+    {
+        terrain.positions[2] += 0.25;
+        terrain.touch();
+        rays.commit();
+    }
+    EXPECT_EQ(rays.memory().copies, built.copies);
+    EXPECT_LT(rays.memory().structures, built.structures + built.structures / 4);
+
+    ASSERT_NE(Ov3d_DeleteLayer("terrain"), 0);
+    rays.commit();
+    EXPECT_EQ(rays.memory().copies, 0u);
+    EXPECT_LT(rays.memory().structures, built.structures / 10);
+    Ov3d_Clear();
+}
+
+// A large layer with faces that cannot hit (no area, a corner out of range) names every other
+// face as the scene numbers it, whether those faces come in a few runs (searched where the
+// scene keeps them, without a copy of their corners) or are scattered (searched on a copy).
+TEST(RayMemory, LargeLayerWithFacesLeftOutNamesTheScenesFaces)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint32_t> leftOut;
+        bool copiesCorners;
+    };
+    std::vector<std::uint32_t> everyFifth;
+    for (std::uint32_t f = 3; f < 3200; f += 5)
+        everyFifth.push_back(f);
+    const Case cases[] = {{"a few", {0, 100, 101, 2001, 3199}, false}, {"every fifth", everyFifth, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ov3d_Clear();
+        mx::engine::Layer& terrain = test::addTerrain();
+        auto& t = terrain.triangles;
+        for (std::uint32_t f : c.leftOut)
+            if (f % 2 == 0)
+                t[3 * f + 1] = t[3 * f]; // no area
+            else
+                t[3 * f + 2] = static_cast<std::uint32_t>(terrain.vertexCount()); // no such vertex
+        terrain.touch();
+        RayQueries rays(mx::engine::instance().scene());
+        rays.commit();
+        const std::size_t vertexBytes = 3 * sizeof(float) * terrain.vertexCount();
+        const std::size_t cornerBytes = 3 * sizeof(std::uint32_t) * (terrain.faceCount() - c.leftOut.size());
+        if (c.copiesCorners)
+            EXPECT_GE(rays.memory().copies, vertexBytes + cornerBytes);
+        else
+            EXPECT_LT(rays.memory().copies, vertexBytes + 1024);
+
+        // Straight down through the middle of each face: the face itself, or nothing where it was
+        // left out.
+        for (std::uint32_t f = 0; f < terrain.faceCount(); ++f)
+        {
+            const std::uint32_t cell = f / 2, i = cell % test::kTerrainCells, j = cell / test::kTerrainCells;
+            const double x = test::kTerrainEast_m + i + (f % 2 ? 1.0 : 2.0) / 3.0;
+            const double y = test::kTerrainNorth_m + j + (f % 2 ? 2.0 : 1.0) / 3.0;
+            const double from[3] = {x, y, 300.0}, to[3] = {x, y, 0.0};
+            const auto hit = rays.nearestHit(from, to, 0.0);
+            const bool left = std::find(c.leftOut.begin(), c.leftOut.end(), f) != c.leftOut.end();
+            ASSERT_EQ(hit.has_value(), !left) << "face " << f;
+            if (hit)
+            {
+                ASSERT_EQ(hit->triangle, f);
+            }
+        }
+    }
+    Ov3d_Clear();
 }
 
 } // namespace

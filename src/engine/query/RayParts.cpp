@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace mx::engine::rays
 {
@@ -19,6 +20,19 @@ namespace
 
 // Structures with fewer primitives build on the calling thread.
 constexpr std::size_t kParallelBuildFrom = 20000;
+
+// Embree's builder hands each of its threads blocks for nodes and leaves that grow up to 2 MB;
+// the part of each thread's last block left empty stays with the structure, about 2 bytes per
+// triangle of a million-triangle layer built on eight threads. Blocks of 8 KB leave under 0.1
+// byte, build the same structure (the same hits, at the same speed) and cost small layers,
+// built on one thread, at most a few KB more.
+constexpr const char* kDeviceConfig = "alloc_thread_block_size=8192";
+
+// A large layer with faces left out searches each run of the others as a geometry of its own
+// while there are at most this many runs, or one per this many faces that can hit; beyond that
+// it copies the corners of the faces that can hit.
+constexpr std::size_t kRunsAlways = 16;
+constexpr std::size_t kFacesPerRun = 256;
 
 // Embree reads vertex buffers with 16-byte loads: one float of room after the last vertex.
 constexpr std::size_t kVertexPadding = 1;
@@ -79,22 +93,50 @@ RTCGeometry triangleGeometry(const Device& device, const float* vertices, std::s
     return geom;
 }
 
-SceneRef sceneOf(const Device& device, RTCGeometry geom, std::size_t primitives)
+// A structure over the geometries, each under its index as geometry id.
+SceneRef sceneOf(const Device& device, const std::vector<RTCGeometry>& geometries, std::size_t primitives)
 {
     SceneRef scene(rtcNewScene(device.get()));
     rtcSetSceneBuildQuality(scene.scene, RTC_BUILD_QUALITY_HIGH);
-    rtcAttachGeometry(scene.scene, geom);
-    rtcReleaseGeometry(geom);
+    for (std::size_t g = 0; g < geometries.size(); ++g)
+    {
+        rtcAttachGeometryByID(scene.scene, geometries[g], static_cast<unsigned>(g));
+        rtcReleaseGeometry(geometries[g]);
+    }
     commitScene(scene.scene, primitives);
     return scene;
 }
 
+// The runs of consecutive faces in kept (ascending): the first face and the count of each.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> runsOf(const std::vector<std::uint32_t>& kept)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    for (std::uint32_t f : kept)
+        if (!runs.empty() && runs.back().first + runs.back().second == f)
+            ++runs.back().second;
+        else
+            runs.push_back({f, 1});
+    return runs;
+}
+
 } // namespace
 
-Device::Device() : m_device(rtcNewDevice(nullptr))
+Device::Device() : m_device(rtcNewDevice(kDeviceConfig))
 {
     if (!m_device)
+        m_device = rtcNewDevice(nullptr); // an Embree that does not take the setting
+    if (!m_device)
         throw std::runtime_error("ray queries: the Embree device could not be made");
+    rtcSetDeviceMemoryMonitorFunction(m_device, &Device::count, this);
+}
+
+bool Device::count(void* self, std::ptrdiff_t bytes, bool post)
+{
+    // Embree reports each allocation before it is made (post false) and each release after it
+    // (bytes negative, post true); a refused allocation is never made.
+    (void)post;
+    static_cast<Device*>(self)->m_bytes.fetch_add(bytes, std::memory_order_relaxed);
+    return true;
 }
 
 Device::~Device()
@@ -124,6 +166,18 @@ LayerRays::~LayerRays()
 {
     // The structure goes before the buffers it reads.
     scene = SceneRef();
+}
+
+std::size_t LayerRays::copyBytes() const
+{
+    return sizeof(float) * vertices.capacity() +
+           sizeof(std::uint32_t) * (kept.capacity() + keptCorners.capacity() + runFirst.capacity());
+}
+
+std::size_t MergedLayers::copyBytes() const
+{
+    return sizeof(float) * vertices.capacity() +
+           sizeof(std::uint32_t) * (corners.capacity() + memberOf.capacity() + faceOf.capacity());
 }
 
 MergedLayers::~MergedLayers()
@@ -166,17 +220,34 @@ std::shared_ptr<const LayerRays> buildLayer(const std::shared_ptr<Device>& devic
         for (int a = 0; a < 3; ++a)
             rays->vertices[3 * i + a] = static_cast<float>(p[3 * i + a] - rays->origin[a]);
     const std::uint32_t* corners = rays->triangles->data();
-    if (!rays->kept.empty())
+    std::vector<RTCGeometry> geometries;
+    const auto runs = runsOf(rays->kept);
+    if (rays->kept.empty())
+        geometries.push_back(
+            triangleGeometry(*device, rays->vertices.data(), vertexCount, corners, rays->primitives));
+    else if (runs.size() <= std::max(kRunsAlways, rays->primitives / kFacesPerRun))
     {
+        // Each run of faces that can hit is a geometry of its own over the scene's triangles
+        // where they are: no copy of the corners, and no face list beside the run starts.
+        for (const auto& [first, count] : runs)
+        {
+            rays->runFirst.push_back(first);
+            geometries.push_back(triangleGeometry(*device, rays->vertices.data(), vertexCount,
+                                                  corners + 3 * std::size_t(first), count));
+        }
+        std::vector<std::uint32_t>().swap(rays->kept);
+    }
+    else
+    {
+        // Faces left out all over: one geometry over a copy of the corners of the others.
         rays->keptCorners.reserve(3 * rays->kept.size());
         for (std::uint32_t f : rays->kept)
             rays->keptCorners.insert(rays->keptCorners.end(), corners + 3 * std::size_t(f),
                                      corners + 3 * std::size_t(f) + 3);
-        corners = rays->keptCorners.data();
+        geometries.push_back(triangleGeometry(*device, rays->vertices.data(), vertexCount,
+                                              rays->keptCorners.data(), rays->primitives));
     }
-    rays->scene = sceneOf(
-        *device, triangleGeometry(*device, rays->vertices.data(), vertexCount, corners, rays->primitives),
-        rays->primitives);
+    rays->scene = sceneOf(*device, geometries, rays->primitives);
     device->check("building a layer's search structure");
     return rays;
 }
@@ -260,7 +331,7 @@ std::shared_ptr<const MergedLayers> mergeLayers(const std::shared_ptr<Device>& d
     merged->vertices.resize(merged->vertices.size() + kVertexPadding);
     merged->scene = sceneOf(
         *device,
-        triangleGeometry(*device, merged->vertices.data(), vertexCount, merged->corners.data(), primitives),
+        {triangleGeometry(*device, merged->vertices.data(), vertexCount, merged->corners.data(), primitives)},
         primitives);
     RTCGeometry instance = rtcNewGeometry(device->get(), RTC_GEOMETRY_TYPE_INSTANCE);
     rtcSetGeometryInstancedScene(instance, merged->scene.scene);

@@ -295,6 +295,18 @@ void RayQueries::commit()
     m_seenRevision = m_scene.revision();
 }
 
+RayMemory RayQueries::memory() const
+{
+    RayMemory memory;
+    memory.structures = m_impl->device->bytes();
+    for (const auto& [id, entry] : m_impl->entries)
+        if (entry.rays)
+            memory.copies += entry.rays->copyBytes();
+    for (const auto& structure : m_impl->merged)
+        memory.copies += structure->copyBytes();
+    return memory;
+}
+
 std::shared_ptr<const RaySnapshot> RayQueries::snapshot()
 {
     commit();

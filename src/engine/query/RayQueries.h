@@ -89,6 +89,13 @@ struct RayBuildCounts
     std::uint64_t merged = 0;    // merged structures of small layers built
 };
 
+// The memory the ray queries hold beside the scene's own arrays, for tests and benchmarks.
+struct RayMemory
+{
+    std::size_t structures = 0; // Embree's search structures and its allocator's slack [bytes]
+    std::size_t copies = 0;     // float vertex copies, corner and face lists [bytes]
+};
+
 class RayQueries
 {
 public:
@@ -117,6 +124,9 @@ public:
     }
 
     const RayBuildCounts& buildCounts() const { return m_counts; }
+    // What the current snapshot's structures hold, with Embree's structures of every snapshot
+    // still alive.
+    RayMemory memory() const;
 
 private:
     struct Impl;

@@ -95,7 +95,7 @@ RaySnapshot::Impl::Found RaySnapshot::Impl::search(const double from[3], const d
         setRay(rh, local, dir, tnear, tfar);
         rtcIntersect1(p.rays->scene.scene, &context, &rh);
         if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID)
-            found = {direct, p.rays->faceOf(rh.hit.primID), rh.hit.u, rh.hit.v, rh.ray.tfar};
+            found = {direct, p.rays->faceOf(rh.hit.geomID, rh.hit.primID), rh.hit.u, rh.hit.v, rh.ray.tfar};
     }
     if (top.scene)
     {
@@ -106,8 +106,8 @@ RaySnapshot::Impl::Found RaySnapshot::Impl::search(const double from[3], const d
         const unsigned id = nearer.hit.instID[0];
         const std::uint32_t prim = nearer.hit.primID;
         if (id < placed.size())
-            found = {static_cast<long>(id), placed[id].rays->faceOf(prim), nearer.hit.u, nearer.hit.v,
-                     nearer.ray.tfar};
+            found = {static_cast<long>(id), placed[id].rays->faceOf(nearer.hit.geomID, prim), nearer.hit.u,
+                     nearer.hit.v, nearer.ray.tfar};
         else if (id != RTC_INVALID_GEOMETRY_ID && id - placed.size() < merged.size())
         {
             const std::size_t m = id - placed.size();

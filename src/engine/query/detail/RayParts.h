@@ -7,6 +7,7 @@
 #include "engine/scene/LayerMotion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,9 +43,13 @@ public:
     RTCDeviceTy* get() const { return m_device; }
     // Throws when Embree reported a failure (memory runs out on huge meshes).
     void check(const char* what) const;
+    // What Embree holds for this device's structures now [bytes], as its allocations report it.
+    std::size_t bytes() const { return static_cast<std::size_t>(std::max<long long>(m_bytes.load(), 0)); }
 
 private:
+    static bool count(void* self, std::ptrdiff_t bytes, bool post);
     RTCDeviceTy* m_device = nullptr;
+    std::atomic<long long> m_bytes{0};
 };
 
 // Owns one reference to an Embree scene or geometry.
@@ -87,10 +92,14 @@ struct LayerRays
     // empty when every face can. Primitive k of the search structure is face kept[k].
     std::vector<std::uint32_t> kept;
     std::vector<std::uint32_t> keptCorners; // their corners, for an own structure only
-    std::vector<float> vertices;            // own structure only: x, y, z - origin per vertex
-    SceneRef scene;                         // own structure; none for merged layers
-    std::size_t primitives = 0;             // faces that can hit
-    double origin[3] = {0, 0, 0};           // middle of the extent
+    // An own structure whose faces that can hit come in a few runs has one geometry per run over
+    // the scene's triangles, and instead of kept the first face of each run, by geometry id:
+    // primitive k of geometry g is face runFirst[g] + k.
+    std::vector<std::uint32_t> runFirst;
+    std::vector<float> vertices;  // own structure only: x, y, z - origin per vertex
+    SceneRef scene;               // own structure; none for merged layers
+    std::size_t primitives = 0;   // faces that can hit
+    double origin[3] = {0, 0, 0}; // middle of the extent
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     LayerMotion motionAtBuild;
 
@@ -100,7 +109,14 @@ struct LayerRays
     ~LayerRays();
 
     bool merged() const { return !scene.scene; }
+    // What this view keeps beside the scene's arrays and Embree's structure [bytes].
+    std::size_t copyBytes() const;
     std::uint32_t faceOf(std::uint32_t primitive) const { return kept.empty() ? primitive : kept[primitive]; }
+    // The face of a hit on primitive of geometry in the layer's own structure.
+    std::uint32_t faceOf(unsigned geometry, std::uint32_t primitive) const
+    {
+        return runFirst.empty() ? faceOf(primitive) : runFirst[geometry] + primitive;
+    }
     // Corner k of a face in double, relative to origin.
     void corner(std::uint32_t face, int k, double out[3]) const
     {
@@ -159,6 +175,8 @@ struct MergedLayers
     MergedLayers& operator=(const MergedLayers&) = delete;
     ~MergedLayers();
 
+    // What this structure keeps beside Embree's own memory [bytes].
+    std::size_t copyBytes() const;
     // True when it holds exactly these layers where they are now, in this frame.
     bool holds(const std::vector<const Placed*>& layers, std::uint64_t topFrame) const;
 };
