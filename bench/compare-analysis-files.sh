@@ -7,14 +7,15 @@
 #   bench/compare-analysis-files.sh [BASE_COMMIT]
 #
 # Env: MX_BUILD (this checkout's build folder, default build), MX_COMPARE_DIR (work folder,
-# default /dev/shm/mx-compare-analysis), MX_COMPARE_PANELS (default "500 2000").
+# default /dev/shm/mx-compare-analysis), MX_COMPARE_PANELS (default "500 2000"), MX_COMPARE_BASE_TREE
+# (the base build, default $TMPDIR/mx-compare-base-<commit>, kept for the next comparison).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:-$(git -C "$here" merge-base HEAD main)}
 build=${MX_BUILD:-$here/build}
 work=${MX_COMPARE_DIR:-/dev/shm/mx-compare-analysis}
 panels=${MX_COMPARE_PANELS:-500 2000}
-base_tree=${MX_COMPARE_BASE_TREE:-/work/mx-compare-base-$(git -C "$here" rev-parse --short "$base")}
+base_tree=${MX_COMPARE_BASE_TREE:-${TMPDIR:-/tmp}/mx-compare-base-$(git -C "$here" rev-parse --short "$base")}
 
 # The base tree: the base commit's sources with this checkout's tool, built once.
 if [ ! -x "$base_tree/build/bench/analysis_files" ]; then
