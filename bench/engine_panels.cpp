@@ -1,10 +1,10 @@
 // What panels in the scene and packets of occlusion queries do to the shading analysis' segment
 // queries, on a generated terrain of about one million triangles at UTM-sized coordinates with
-// 500 panels (2 m x 1 m boxes of 12 triangles, 30 m apart, 1 m above the ground). The segments
-// are the analysis' kind: from the panels' centres and corners 1000 m towards the sun, 0.5 m
-// skipped. Each ratio is measured in one run: the two sides take turns on batches of fresh
-// segments, on this thread's processor time, and the median batch ratio is reported, so the load
-// of other programs falls on both alike.
+// 500 panels, and with 2,000 (2 m x 1 m boxes of 12 triangles, 30 m apart, 1 m above the ground).
+// The segments are the analysis' kind: from the panels' centres and corners 1000 m towards the
+// sun, 0.5 m skipped. Each ratio is measured in one run: the two sides take turns on batches of
+// fresh segments, on this thread's processor time, and the median batch ratio is reported, so the
+// load of other programs falls on both alike.
 #include "engine/query/RayQueries.h"
 #include "engine/scene/Scene.h"
 
@@ -96,12 +96,11 @@ struct Variant
     mx::engine::Scene scene;
     std::unique_ptr<mx::engine::RayQueries> rays;
     std::shared_ptr<const mx::engine::RaySnapshot> snapshot;
-    explicit Variant(bool panels)
+    explicit Variant(int panels)
     {
         addTerrain(scene);
-        if (panels)
-            for (int k = 0; k < kPanels; ++k)
-                addPanel(scene, k);
+        for (int k = 0; k < panels; ++k)
+            addPanel(scene, k);
         rays = std::make_unique<mx::engine::RayQueries>(scene);
         snapshot = rays->snapshot();
     }
@@ -167,7 +166,9 @@ struct Raw
 
 struct Fixture
 {
-    Variant bare{false}, withPanels{true};
+    // The segments start among the first kPanels panels; the last variant adds three times as
+    // many panel layers further north, to show whether a ray pays for panels it never meets.
+    Variant bare{0}, withPanels{kPanels}, withMorePanels{4 * kPanels};
     Raw raw{bare.scene.layer(0)};
     // For each test point, its rays of consecutive sun hours, as the analysis casts them.
     std::vector<mx::engine::Segment> segments;
@@ -282,6 +283,20 @@ void BM_BlockedPanelsOverNoPanels(benchmark::State& state)
     ratio(state, blocked(fixture().withPanels), blocked(fixture().bare));
 }
 BENCHMARK(BM_BlockedPanelsOverNoPanels)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+// The same segments with 2,000 panels in the scene over 500: the cost of panel layers a ray
+// does not meet.
+void BM_NearestHitFourTimesThePanels(benchmark::State& state)
+{
+    ratio(state, nearest(fixture().withMorePanels), nearest(fixture().withPanels));
+}
+BENCHMARK(BM_NearestHitFourTimesThePanels)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+void BM_BlockedFourTimesThePanels(benchmark::State& state)
+{
+    ratio(state, blocked(fixture().withMorePanels), blocked(fixture().withPanels));
+}
+BENCHMARK(BM_BlockedFourTimesThePanels)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // The engine's queries (with the panels in the scene) over raw rtcIntersect1 on the terrain.
 void BM_NearestHitOverRawIntersect1(benchmark::State& state)
