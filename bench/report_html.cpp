@@ -1,7 +1,8 @@
 // The HTML analysis report of 500 panels: writing the report and its documentation page from a
 // summary CSV with a 3 MB view picture beside it, and the whole report run over 500 panels
 // whose shading results exist from an earlier run (reused, not recomputed).
-#include "platform/TextUtil.h"
+#include "SolarSite.h"
+
 #include "solar/HtmlReport.h"
 #include "solar/HtmlText.h"
 #include "solar/ReportRun.h"
@@ -55,14 +56,7 @@ PANEL panelAt(int number)
 std::string climateFile(const std::string& folder)
 {
     const std::string path = folder + "PVGIST_H.csv";
-    std::ofstream out(path);
-    out << "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,AvgReflectedIrradiance,"
-           "AvgTemperature,AvgWindSpeed\n";
-    const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= days[m - 1]; ++d)
-            for (int h = 0; h < 24; ++h)
-                out << mx::platform::format("%02d-%02d,%02d:00,200.00,100.00,0.00,25.0,2.0\n", m, d, h);
+    std::ofstream(path, std::ios::binary) << bench::solarClimateText();
     return path;
 }
 

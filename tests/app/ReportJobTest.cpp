@@ -18,6 +18,7 @@
 #include "shell/forms/Unit1.h"
 #include "solar/SolarState.h"
 
+#include "support/ClimateText.h"
 #include "support/Fixtures.h"
 #include "support/HouseRoad.h"
 #include "support/LocalHttpServer.h"
@@ -45,14 +46,7 @@ namespace fs = std::filesystem;
 // Every hour of a leap year: beam 200, diffuse 100, 25 deg C.
 std::string climateText()
 {
-    std::string text = "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
-                       "AvgReflectedIrradiance,AvgTemperature,AvgWindSpeed\r\n";
-    const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= days[m - 1]; ++d)
-            for (int h = 0; h < 24; ++h)
-                text += mx::platform::format("%02d-%02d,%02d:00,200.00,100.00,0.00,25.0,2.0\r\n", m, d, h);
-    return text;
+    return mx::test::leapYearClimateText("\r\n");
 }
 
 std::string readFile(const std::string& path)

@@ -8,6 +8,7 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 
+#include "support/ClimateText.h"
 #include "support/TempHome.h"
 
 #include <QXmlStreamReader>
@@ -41,22 +42,7 @@ size_t fieldCount(const std::string& line)
 // A climate table for every hour of a leap year: beam 200, diffuse 100, 25 deg C.
 const mx::solar::ClimateTable& climate()
 {
-    static const mx::solar::ClimateTable table = []
-    {
-        std::vector<std::string> lines{"MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
-                                       "AvgReflectedIrradiance,AvgTemperature,AvgWindSpeed"};
-        const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        char line[64];
-        for (int m = 1; m <= 12; ++m)
-            for (int d = 1; d <= days[m - 1]; ++d)
-                for (int h = 0; h < 24; ++h)
-                {
-                    std::snprintf(line, sizeof line, "%02d-%02d,%02d:00,200.00,100.00,0.00,25.0,2.0", m, d,
-                                  h);
-                    lines.push_back(line);
-                }
-        return mx::solar::ClimateTable(lines);
-    }();
+    static const mx::solar::ClimateTable table(mx::test::leapYearClimateLines());
     return table;
 }
 

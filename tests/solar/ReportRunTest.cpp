@@ -9,6 +9,7 @@
 #include "solar/ReportRun.h"
 
 #include "solar/ReportFixtures.h"
+#include "support/ClimateText.h"
 #include "support/LocalHttpServer.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"
@@ -65,14 +66,7 @@ PANEL panelAt(int number, double x, const char* moduleType = "Mono 400 W")
 // Every hour of a leap year: beam 200, diffuse 100, 25 deg C.
 std::string climateText()
 {
-    std::string text = "MM-DD,HH:MM,AvgBeamInclinedIrradiance,AvgDiffuseInclinedIrradiance,"
-                       "AvgReflectedIrradiance,AvgTemperature,AvgWindSpeed\n";
-    const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= days[m - 1]; ++d)
-            for (int h = 0; h < 24; ++h)
-                text += mx::platform::format("%02d-%02d,%02d:00,200.00,100.00,0.00,25.0,2.0\n", m, d, h);
-    return text;
+    return mx::test::leapYearClimateText("\n");
 }
 
 class ReportRun : public ::testing::Test
