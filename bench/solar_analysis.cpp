@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/resource.h>
 #include <string>
@@ -289,9 +290,60 @@ struct RawTerrain
 // three times; "ratio" is the median of the three runs' ratios of elapsed time, so the load of
 // other programs falls on both alike, and "cpu_ratio" the same of processor time (every thread),
 // which other programs on the same cores do not reach. Run it on 2 cores (taskset -c 2,3).
+// The panels as the report run finds them in the scene: each a box of 12 triangles from its
+// corner rectangle 40 mm down along its normal, a layer of its own; removed again at the end.
+class PanelLayers
+{
+public:
+    explicit PanelLayers(const std::vector<PANEL>& panels)
+    {
+        auto& scene = mx::engine::instance().scene();
+        for (const PANEL& p : panels)
+        {
+            double c[4][3];
+            for (int k = 0; k < 4; ++k)
+            {
+                c[k][0] = p.Corners[k].X - OriginalobjectCenter[0];
+                c[k][1] = p.Corners[k].Y - OriginalobjectCenter[1];
+                c[k][2] = p.Corners[k].Z - OriginalobjectCenter[2];
+            }
+            const double u[3] = {c[3][0] - c[0][0], c[3][1] - c[0][1], c[3][2] - c[0][2]};
+            const double v[3] = {c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+            double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            m_names.push_back(std::string(p.Filename) + "_geometry");
+            auto& layer = scene.addLayer(m_names.back());
+            for (double down : {0.0, p.Thickness / 1000.0})
+                for (const auto& q : c)
+                    for (int a = 0; a < 3; ++a)
+                        layer.positions.push_back(q[a] - down * n[a] / length);
+            layer.triangles = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                               1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+            layer.touch();
+        }
+        mx::engine::instance().rays().commit();
+    }
+    ~PanelLayers()
+    {
+        for (const std::string& name : m_names)
+            mx::engine::instance().scene().deleteLayer(name);
+        mx::engine::instance().rays().commit();
+    }
+    PanelLayers(const PanelLayers&) = delete;
+    PanelLayers& operator=(const PanelLayers&) = delete;
+
+private:
+    std::vector<std::string> m_names;
+};
+
+// With state.range(0) = 1 the panels are in the scene as layers during the analysis (the raw
+// side stays the terrain alone): what the panels add to the run.
 void BM_ReportAnalysisOverRawIntersect1(benchmark::State& state)
 {
     Fixture& f = fixture();
+    std::unique_ptr<PanelLayers> panelLayers;
+    if (state.range(0))
+        panelLayers = std::make_unique<PanelLayers>(f.panels);
     // The segments of one run, each as a float origin, unit direction and length.
     std::vector<float> rays;
     std::mutex guard;
@@ -366,7 +418,13 @@ void BM_ReportAnalysisOverRawIntersect1(benchmark::State& state)
     state.counters["raw_s"] = rawSeconds / double(ratios.size());
     state.counters["segments"] = double(count);
 }
-BENCHMARK(BM_ReportAnalysisOverRawIntersect1)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ReportAnalysisOverRawIntersect1)
+    ->ArgName("panelsInScene")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // The report's analysis of state.range(0) panels on 2 workers (files included); "best_s" is the
 // fastest of three runs.
