@@ -5,6 +5,8 @@
 // sun, 0.5 m skipped. Each ratio is measured in one run: the two sides take turns on batches of
 // fresh segments, on this thread's processor time, and the median batch ratio is reported, so the
 // load of other programs falls on both alike.
+#include "RawEmbree.h"
+
 #include "engine/query/RayQueries.h"
 #include "engine/scene/Scene.h"
 
@@ -33,13 +35,6 @@ constexpr std::size_t kBatch = 4096;
 double terrainHeight(double x, double y)
 {
     return 100.0 + 8.0 * std::sin(x / 37.0) * std::cos(y / 23.0) + 0.01 * x;
-}
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 void addTerrain(mx::engine::Scene& scene)
@@ -110,33 +105,9 @@ struct Variant
 // floats around the same origin: the cost of Embree alone.
 struct Raw
 {
-    RTCDevice device = rtcNewDevice(nullptr);
-    RTCScene scene = rtcNewScene(device);
-    double origin[3] = {0, 0, 0};
-    explicit Raw(const mx::engine::Layer& layer)
-    {
-        rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
-        origin[0] = kEast_m + kSize_m / 2;
-        origin[1] = kNorth_m + kSize_m / 2;
-        origin[2] = 100;
-        RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
-            geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), layer.vertexCount()));
-        for (std::size_t i = 0; i < layer.positions.size(); ++i)
-            v[i] = static_cast<float>(layer.positions[i] - origin[i % 3]);
-        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
-            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
-        std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
-        rtcCommitGeometry(geom);
-        rtcAttachGeometry(scene, geom);
-        rtcReleaseGeometry(geom);
-        rtcCommitScene(scene);
-    }
-    ~Raw()
-    {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
+    double origin[3] = {kEast_m + kSize_m / 2, kNorth_m + kSize_m / 2, 100};
+    bench::RawEmbreeScene embree;
+    explicit Raw(const mx::engine::Layer& layer) : embree(layer, origin) {}
     int intersect(const mx::engine::Segment& s) const
     {
         RTCIntersectContext context;
@@ -159,7 +130,7 @@ struct Raw
         rh.ray.tfar = static_cast<float>(len);
         rh.ray.mask = 0xFFFFFFFFu;
         rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(scene, &context, &rh);
+        rtcIntersect1(embree.scene, &context, &rh);
         return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
     }
 };
@@ -229,9 +200,9 @@ void ratio(benchmark::State& state, const Side& first, const Side& second)
         {
             const int which = (turn + static_cast<int>(block)) % 2;
             const std::size_t s = ((2 * block + static_cast<std::size_t>(which)) * kBatch) & (kSegments - 1);
-            const double t0 = threadSeconds();
+            const double t0 = bench::threadSeconds();
             (which == 0 ? first : second)(&f.segments[s], kBatch);
-            batch[which] = threadSeconds() - t0;
+            batch[which] = bench::threadSeconds() - t0;
             seconds[which] += batch[which];
         }
         ratios.push_back(batch[0] / batch[1]);

@@ -3,6 +3,8 @@
 // other storage layouts against the engine's (memory and speed), the shading analysis' load of
 // 10 million 1000 m segments on two threads, memory per triangle, and the per-vertex calls among
 // many layers.
+#include "RawEmbree.h"
+
 #include "engine/Engine.h"
 #include "engine/ov3dx.h"
 #include "engine/query/RayQueries.h"
@@ -32,14 +34,6 @@ constexpr double kSegment_m = 1000.0;
 double terrainHeight(double x, double y)
 {
     return 100.0 + 8.0 * std::sin(x / 37.0) * std::cos(y / 23.0) + 0.01 * x;
-}
-
-// This thread's processor time [s]: other programs' load does not count into it.
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 long residentBytes()
@@ -312,7 +306,7 @@ void BM_SegmentOverRawRatio(benchmark::State& state)
         {
             const int which = (turn + static_cast<int>(block)) % 2; // 0 the engine, 1 raw Embree
             const std::size_t s = ((2 * block + which) * kBatch) & (kSegments - 1);
-            const double t0 = threadSeconds();
+            const double t0 = bench::threadSeconds();
             if (which == 1)
                 for (std::size_t k = 0; k < kBatch; ++k)
                     benchmark::DoNotOptimize(raw.intersect(s + k));
@@ -326,7 +320,7 @@ void BM_SegmentOverRawRatio(benchmark::State& state)
                     benchmark::DoNotOptimize(Ov3d_Get_Line_Mesh_Intersection_Point(
                         &f.from[3 * (s + k)], &f.to[3 * (s + k)], 0.05, hit, 0));
                 }
-            batch[which] = threadSeconds() - t0;
+            batch[which] = bench::threadSeconds() - t0;
             seconds[which] += batch[which];
         }
         ratios.push_back(batch[0] / batch[1]);
@@ -366,14 +360,14 @@ void BM_LayoutOverEngineLayout(benchmark::State& state)
             const int which = (turn + static_cast<int>(block)) % 2; // 0 the engine's layout, 1 the other
             const RawScene& raw = which == 0 ? engineLayout : other;
             const std::size_t s = ((2 * block + which) * kBatch) & (kSegments - 1);
-            double t0 = threadSeconds();
+            double t0 = bench::threadSeconds();
             for (std::size_t k = 0; k < kBatch; ++k)
                 benchmark::DoNotOptimize(raw.intersect(s + k));
-            single[which] = threadSeconds() - t0;
-            t0 = threadSeconds();
+            single[which] = bench::threadSeconds() - t0;
+            t0 = bench::threadSeconds();
             for (std::size_t k = 0; k < kBatch; k += 16)
                 benchmark::DoNotOptimize(raw.occluded16(s + k));
-            packet[which] = threadSeconds() - t0;
+            packet[which] = bench::threadSeconds() - t0;
         }
         nearest.push_back(single[1] / single[0]);
         packets.push_back(packet[1] / packet[0]);

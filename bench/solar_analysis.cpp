@@ -4,6 +4,7 @@
 // through a query snapshot on 1, 2 and 4 worker threads, with the speed-up over one thread; the
 // same once with the engine's C query on the calling thread; once without rays; and the raw
 // query on the very segments the analysis casts.
+#include "RawEmbree.h"
 #include "SolarSite.h"
 
 #include "platform/TextUtil.h"
@@ -252,36 +253,12 @@ void BM_SameSegmentsRawQuery(benchmark::State& state)
 }
 BENCHMARK(BM_SameSegmentsRawQuery);
 
-// The terrain of the engine's scene as a plain Embree scene (one geometry, no instance, floats of
-// the local frame): the cost of Embree alone.
+// The terrain of the engine's scene as a plain Embree scene in the local frame: the cost of
+// Embree alone.
 struct RawTerrain
 {
-    RTCDevice device = rtcNewDevice(nullptr);
-    RTCScene scene = rtcNewScene(device);
-    RawTerrain()
-    {
-        const mx::engine::Layer& layer = mx::engine::instance().scene().layer(0);
-        rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
-        RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
-            geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), layer.vertexCount()));
-        for (std::size_t i = 0; i < layer.positions.size(); ++i)
-            v[i] = static_cast<float>(layer.positions[i]);
-        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
-            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), layer.faceCount()));
-        std::copy(layer.triangles.begin(), layer.triangles.end(), idx);
-        rtcCommitGeometry(geom);
-        rtcAttachGeometry(scene, geom);
-        rtcReleaseGeometry(geom);
-        rtcCommitScene(scene);
-    }
-    ~RawTerrain()
-    {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
-    RawTerrain(const RawTerrain&) = delete;
-    RawTerrain& operator=(const RawTerrain&) = delete;
+    static constexpr double kLocal[3] = {0, 0, 0};
+    bench::RawEmbreeScene embree{mx::engine::instance().scene().layer(0), kLocal};
 };
 
 // The report's analysis of the 500 panels (files, sun paths, energy, rays through the snapshot's
@@ -380,7 +357,7 @@ void BM_ReportAnalysisOverRawIntersect1(benchmark::State& state)
             rh.ray.tfar = r[6];
             rh.ray.mask = 0xFFFFFFFFu;
             rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-            rtcIntersect1(raw.scene, &context, &rh);
+            rtcIntersect1(raw.embree.scene, &context, &rh);
             hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
         }
         return hits;

@@ -27,24 +27,6 @@ bool isExecutableFile(const std::filesystem::path& path)
     return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The value of "Name : value" in the listing, for the tags naming the file.
 std::string plainTag(const std::vector<std::string>& lines, std::string_view name)
 {
@@ -111,7 +93,7 @@ bool readExifListing(const std::string& reader, const std::string& image, std::v
         error = "In KorvelRunCommand: [" + reader + " " + absolute + "]\n" + run.error;
         return false;
     }
-    listing = splitLines(run.output);
+    listing = mx::platform::splitTextLines(run.output);
     if (listing.empty())
     {
         error = image + "\nCould not be read by exiftool.(Korvel message)";
@@ -123,7 +105,7 @@ bool readExifListing(const std::string& reader, const std::string& image, std::v
 std::vector<PhotoListing> splitListings(const std::string& output)
 {
     std::vector<PhotoListing> listings;
-    for (std::string& line : splitLines(output))
+    for (std::string& line : mx::platform::splitTextLines(output))
     {
         if (line.rfind(kListingStart, 0) == 0)
             listings.push_back({line.substr(std::string_view(kListingStart).size()), {}});

@@ -22,6 +22,8 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix);
 std::string escapeMarkup(std::string_view text, std::string_view apostrophe);
 // A service's base address without the "/" at its end, so paths can be appended to it.
 std::string withoutFinalSlash(std::string text);
+// The lines of a text without their line ends (LF or CR LF); a final line end makes no empty line.
+std::vector<std::string> splitTextLines(std::string_view text);
 // The lines of a text file without their line ends (LF or CR LF); empty when it cannot be read.
 std::vector<std::string> readTextLines(const std::string& fileName);
 // printf-style formatting into a std::string; numbers always use "." (LC_NUMERIC is "C").

@@ -52,6 +52,18 @@ QColor toQColor(unsigned c)
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
+// Turns the table's "1"/"0" text of the row's check column into a tick box in that state.
+void makeTickBox(QTableWidget* grid, int row)
+{
+    QTableWidgetItem* check = grid->item(row, kCheckColumn);
+    if (!check)
+        grid->setItem(row, kCheckColumn, check = new QTableWidgetItem);
+    const bool ticked = check->text().trimmed() == QStringLiteral("1");
+    check->setText({});
+    check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
+    check->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
 void setTextColour(QLineEdit* edit, unsigned colour)
 {
     QPalette palette = edit->palette();
@@ -368,13 +380,7 @@ bool TFormObjects::SetActiveSatamim()
         cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         cell->setContentsMargins(0, 0, 0, 0);
         SatamGrid->setCellWidget(row, kPictureColumn, cell);
-        QTableWidgetItem* check = SatamGrid->item(row, kCheckColumn);
-        if (!check)
-            SatamGrid->setItem(row, kCheckColumn, check = new QTableWidgetItem);
-        const bool ticked = check->text().trimmed() == QStringLiteral("1");
-        check->setText({});
-        check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
-        check->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        makeTickBox(SatamGrid, row);
     }
     m_filling = false;
     show();
@@ -400,13 +406,7 @@ void TFormObjects::Managelayers()
     m_filling = true;
     for (int row = 0; row < SatamGrid->rowCount(); ++row)
     {
-        QTableWidgetItem* check = SatamGrid->item(row, kCheckColumn);
-        if (!check)
-            SatamGrid->setItem(row, kCheckColumn, check = new QTableWidgetItem);
-        const bool ticked = check->text().trimmed() == QStringLiteral("1");
-        check->setText({});
-        check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
-        check->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        makeTickBox(SatamGrid, row);
     }
     m_filling = false;
     show();
