@@ -4,6 +4,7 @@
 #include "gis/detail/GisFileOpen.h"
 #include "gis/detail/SpatialReference.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FolderTree.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -14,7 +15,6 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -392,10 +392,12 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
         return false;
     }
     std::error_code ec;
-    std::random_device seed;
-    const fs::path staging =
-        target.parent_path() / (".~" + target.stem().string() + "-" + std::to_string(seed() % 1000000));
-    fs::remove_all(staging, ec);
+    // GDAL writes by name: a linked folder on the way is refused before the staging folder is made.
+    if (platform::linkedFolderOnTheWay(target.string(), error))
+        return false;
+    // The staging folder is named as a temporary of the target, so a later run removes it when
+    // this one is killed before it is done.
+    const fs::path staging = platform::temporaryNameBeside(target.string());
     if (!fs::create_directory(staging, ec))
     {
         error = "cannot write into the folder of " + path + ": " + ec.message();
@@ -407,7 +409,8 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
         written = writeInto(staging / target.filename(), driver, layer, cs, error) &&
                   moveSetIntoPlace(staging, target, driver == "ESRI Shapefile", error);
     }
-    fs::remove_all(staging, ec);
+    std::string ignored;
+    platform::removeTree(staging.string(), ignored);
     return written;
 }
 

@@ -1,6 +1,7 @@
 #include "measure/Hyperlinks.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
@@ -170,10 +171,9 @@ bool saveLinks(const std::string& file, const std::string& id, const std::vector
     std::ostringstream text;
     for (const std::string& line : lines)
         text << line << '\n';
-    std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ec); // a failure shows in the write below
+    if (!folder.empty() && !mx::platform::createFolders(folder.string(), error))
+        return false;
     return mx::platform::writeAtomically(file, text.str(), error);
 }
 

@@ -12,6 +12,7 @@
 #include "measure/ShapeExport.h"
 #include "measure/TexturedRoof.h"
 #include "platform/AtomicWrite.h"
+#include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
@@ -154,8 +155,13 @@ int ExportMeasureData(const std::string& M, bool OnlyLastPolygon)
 {
     std::error_code ec;
     const fs::path folder = fs::path(M).parent_path();
-    if (!folder.empty())
-        fs::create_directories(folder, ec);
+    std::string folderError;
+    if (!folder.empty() && !mx::platform::createFolders(folder.string(), folderError))
+    {
+        // Nothing is written or removed through a linked folder of the model.
+        ShowMessage("Could not open for output\n[" + M + "]\n" + folderError);
+        return 0;
+    }
     const bool shapeFile = mx::measure::isShapeFile(M);
     if (Ov3d_MeasureList_Get_Count() == 0)
         return 0;

@@ -1,6 +1,7 @@
 // Reading tables into the workbook: its own XML export and Office Open XML spreadsheets.
 #include "measure/Workbook.h"
 
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/Zip.h"
 
@@ -161,7 +162,8 @@ bool readWorkbookXlsx(const std::string& path, WorkbookRows& rows, std::string& 
         rows.clear();
         read = read && sheetRows(sheet, sharedStrings(strings), rows, error);
     }
-    fs::remove_all(folder, ec);
+    std::string ignored;
+    mx::platform::removeTree(folder, ignored);
     return read;
 }
 

@@ -260,7 +260,7 @@ std::string exportModel(const ExportRequest& request, std::string& error)
     const std::string target = exportTargetName(request);
     // The engine writes each file through a temporary name itself; Collada output is finished
     // (tag, panel data) under its own temporary name and renamed only when complete.
-    const std::string writeName = collada ? target + ".part" : target;
+    const std::string writeName = collada ? platform::temporaryNameBeside(target) : target;
     bool written = false;
     {
         const WithheldTextures withheld(platform::folderOf(request.modelPath));

@@ -4,6 +4,7 @@
 #include "imaging/Dib.h"
 #include "models/ObjStream.h"
 #include "platform/FileLookup.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
@@ -338,8 +339,8 @@ bool packModel(const PackPlan& plan, const std::string& workFolder, std::string&
             [&](int percent) { return !progress || progress(packFrom + percent * (100 - packFrom) / 100); });
     if (!scratch.empty())
     {
-        std::error_code ec;
-        fs::remove_all(scratch, ec);
+        std::string ignored;
+        mx::platform::removeTree(scratch, ignored);
     }
     return ok;
 }

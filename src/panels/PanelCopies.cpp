@@ -13,6 +13,7 @@
 #include "panels/PanelRecords.h"
 #include "panels/PanelsState.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FolderLock.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
@@ -87,6 +88,9 @@ DuplicateResult duplicatePanel(int source, const TGIS_Point3D& target)
         return result;
     }
     PANEL copy = ::panels[source];
+    // The copy's number is chosen and its file name taken while the folder is locked, so that two
+    // running instances never take one number.
+    const platform::FolderLock lock(PANELSFOLDER);
     trace("\n=== DUPLICATE PANEL: START ===");
     trace("Source idx=" + std::to_string(source) + "  Name='" + fieldText(copy.Name) + "'");
     trace(platform::format("Target XYZ=(%.6f, %.6f, %.6f)", target.X, target.Y, target.Z));

@@ -8,11 +8,14 @@
 #include "panels/PanelsState.h"
 #include "panels/RowLayout.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <sys/stat.h>
 
 namespace mx::panels
 {
@@ -91,17 +94,36 @@ bool buildFiles(const PlacementRequest& request, int first,
     return true;
 }
 
+// Writes text to a new temporary file beside path, for moveIntoPlace; its name in staged.
+bool stageFile(const std::string& path, const std::string& text, std::string& staged, std::string& error)
+{
+    std::FILE* f = platform::createTemporaryBeside(path, staged, error);
+    if (!f)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) == 0 && written)
+        return true;
+    error = "Can not write " + path;
+    std::remove(staged.c_str());
+    return false;
+}
+
 // Takes every new file's name exclusively, writes each under a temporary name, then renames them
 // all onto their names; on a failure no new file is left behind, and a file that existed before
-// (an earlier session's, another program's) is never replaced.
+// (an earlier session's, another program's) is never replaced: taken is then true when the
+// failure was such a file in the way.
 bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
-                std::vector<std::string>& written, std::string& error)
+                std::vector<std::string>& written, std::string& error, bool& taken)
 {
     std::vector<std::string> reserved;
     for (const auto& [path, text] : texts)
     {
         if (!platform::createAtomically(path, "", error))
         {
+            struct stat info
+            {
+            };
+            taken = ::lstat(path.c_str(), &info) == 0;
             removeFiles(reserved);
             return false;
         }
@@ -110,13 +132,14 @@ bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
     std::vector<std::string> staged;
     for (const auto& [path, text] : texts)
     {
-        if (!platform::writeAtomically(path + ".new", text, error))
+        std::string temp;
+        if (!stageFile(path, text, temp, error))
         {
             removeFiles(staged);
             removeFiles(reserved);
             return false;
         }
-        staged.push_back(path + ".new");
+        staged.push_back(temp);
     }
     for (size_t k = 0; k < texts.size(); ++k)
     {
@@ -130,6 +153,64 @@ bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
         written.push_back(texts[k].first);
     }
     return true;
+}
+
+// The leading number of a panel name ("12/345" gives 12); 0 without one.
+long numberOf(const std::string& name)
+{
+    long number = 0;
+    for (size_t k = 0; k < name.size() && name[k] >= '0' && name[k] <= '9' && number < 100000000; ++k)
+        number = number * 10 + (name[k] - '0');
+    return number;
+}
+
+// Numbers the new panels (first to the end of the store) on from the highest number in use, in
+// the store before them or among the folder's panel files, each keeping its group: another
+// running instance may have placed panels in the folder since the layout named these.
+bool renumberPastTaken(int first, const std::string& folder, std::FILE* log, std::string& error)
+{
+    long highest = collada::highestPanelFileNumber(folder);
+    for (int i = 0; i < first; ++i)
+        highest = std::max(highest, numberOf(core::fieldText(::panels[i].Name)));
+    if (first >= NumPanelsCreated || numberOf(core::fieldText(::panels[first].Name)) > highest)
+        return true;
+    for (int i = first; i < NumPanelsCreated; ++i)
+    {
+        const std::string old = core::fieldText(::panels[i].Name);
+        const auto slash = old.find('/');
+        const std::string name = std::to_string(++highest) + (slash == std::string::npos ? "" : old.substr(slash));
+        if (!core::copyToField(::panels[i].Name, name, core::FieldFit::Refuse))
+        {
+            error = "The panel number " + std::to_string(highest) + " is too long for a panel name";
+            return false;
+        }
+        logLine(log, "  " + old + " is now " + name + ": its number was taken in the meantime");
+    }
+    return true;
+}
+
+// Names the new panels' files and writes them while the folder is locked, so that two running
+// instances never take one number; a file that appears under a name anyway moves the numbers on.
+bool writeNewPanels(const PlacementRequest& request, int first, std::vector<std::string>& files,
+                    std::string& error)
+{
+    const platform::FolderLock lock(request.panelsFolder);
+    if (!lock.fallbackReason().empty())
+        logLine(request.log, lock.fallbackReason());
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    {
+        std::vector<std::pair<std::string, std::string>> texts;
+        bool taken = false;
+        if (!renumberPastTaken(first, request.panelsFolder, request.log, error) ||
+            !buildFiles(request, first, texts, error))
+            return false;
+        if (writeFiles(texts, files, error, taken))
+            return true;
+        if (!taken)
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -175,13 +256,12 @@ PlacementResult placePanels(const PlacementRequest& request)
         return result;
     }
 
-    std::vector<std::pair<std::string, std::string>> texts;
     std::string error;
     const bool box = request.thickness_mm > 0;
     if ((box && !GlobalPanelJPGName.empty() &&
          (!collada::isInsideFolder(GlobalPanelJPGName, request.panelsFolder) ||
           !ensureModulePicture(GlobalPanelJPGName, error))) ||
-        !buildFiles(request, laid.firstPanelIndex, texts, error) || !writeFiles(texts, result.files, error))
+        !writeNewPanels(request, laid.firstPanelIndex, result.files, error))
     {
         snapshot.restore();
         result.error = error.empty() ? "The module picture must lie in " + request.panelsFolder : error;

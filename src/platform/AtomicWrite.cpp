@@ -1,40 +1,66 @@
 #include "platform/AtomicWrite.h"
 
+#include "platform/FileSystemCalls.h"
+#include "platform/FolderTree.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mx::platform
 {
 namespace
 {
 
-// A temporary name beside path that no other thread or process uses at the same time: the
-// process id, the thread id and a running count. The rename then never crosses file systems.
-std::string temporaryNameFor(const std::string& path)
+// A descriptor closed at the end of its scope.
+class Descriptor
 {
-    static std::atomic<unsigned> counter{0};
-    const long thread = ::syscall(SYS_gettid);
-    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(thread) + "_" +
-           std::to_string(counter.fetch_add(1));
-}
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
 
-// Makes the rename itself durable; file systems that cannot sync a folder are no failure.
-void syncFolderOf(const std::string& path)
+private:
+    int m_fd;
+};
+
+// Where a file goes: its folder, opened without following a link inside the guarded tree, and
+// its name there. Every step of a write works on the folder's descriptor, so a folder swapped for
+// a link after the check cannot redirect the file.
+struct Place
 {
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
+    std::string path; // as the caller named it, for messages
+    std::string name;
+    Descriptor folder;
+    bool exists = false;
+    struct stat old
+    {
+    };
+};
 
 enum class Replace
 {
@@ -48,69 +74,158 @@ std::string linkRefusal(const std::string& path)
                   "stays as it was; remove the link to write the file here.";
 }
 
-// Renames temp to path; for Replace::Never only when nothing stands at path. The temporary file
-// is removed on failure.
-bool commit(const std::string& temp, const std::string& path, Replace replace, std::string& error)
+std::string readOnlyRefusal(const std::string& path)
 {
-    int result = 0;
-    if (replace == Replace::Existing)
+    return path + "\nis read-only. It was not replaced; make it writable to write it again.";
+}
+
+std::string cannotWrite(const std::string& path, int code)
+{
+    return "Can not write " + path + (code ? ": " + std::string(std::strerror(code)) : std::string());
+}
+
+// Opens the target's folder and looks at what stands at the name: a link is refused, and for a
+// replacing write so is a read-only file (by its permission bits, which bind the super-user too,
+// or by the system's own access check).
+bool openPlace(const std::string& path, Replace replace, Place& place, std::string& error)
+{
+    place.path = path;
+    const auto slash = path.find_last_of('/');
+    place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (place.name.empty() || place.name == "." || place.name == "..")
     {
-        if (linkStandsAt(path, error))
-        {
-            std::remove(temp.c_str());
-            return false;
-        }
-        result = std::rename(temp.c_str(), path.c_str());
+        error = "Can not write " + path + ": no file name";
+        return false;
     }
-    else
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string why;
+    place.folder.reset(openFolder(folder, why));
+    if (place.folder.get() < 0)
     {
-        result = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS))
-        {
-            // A file system without the no-replace rename: a hard link is made only when the
-            // name is free, then the temporary name goes.
-            result = ::link(temp.c_str(), path.c_str());
-            if (result == 0)
-                ::unlink(temp.c_str());
-        }
+        error = errno == ELOOP && !why.empty() ? why : cannotWrite(path, errno);
+        return false;
     }
-    if (result != 0)
+    place.exists = ::fstatat(place.folder.get(), place.name.c_str(), &place.old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (place.exists && S_ISLNK(place.old.st_mode))
     {
-        error = errno == EEXIST ? path + "\nalready exists and was not replaced."
-                                : "Can not write " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+        error = linkRefusal(path);
+        return false;
+    }
+    if (replace == Replace::Existing && place.exists && S_ISREG(place.old.st_mode) &&
+        (!(place.old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ||
+         ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0))
+    {
+        error = readOnlyRefusal(path);
         return false;
     }
     return true;
 }
 
-// Creates a new temporary file beside path for writing.
-std::FILE* createTemporary(const std::string& path, std::string& temp, std::string& error)
+std::string temporaryLeaf(const std::string& name)
 {
-    temp = temporaryNameFor(path);
+    static std::atomic<unsigned> counter{0};
+    const long thread = ::syscall(SYS_gettid);
+    return name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(thread) + "_" +
+           std::to_string(counter.fetch_add(1));
+}
+
+// The new file takes the permissions of the one it replaces, and its owner and group where the
+// system lets this process give them; without an old file, the permissions of like (when given).
+bool takeModeAndOwner(int fd, const Place& place, const struct stat* like)
+{
+    const struct stat* from = place.exists && S_ISREG(place.old.st_mode) ? &place.old : like;
+    if (!from)
+        return true;
+    if (from == &place.old && (from->st_uid != ::geteuid() || from->st_gid != ::getegid()) &&
+        ::fchown(fd, from->st_uid, from->st_gid) != 0)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), from->st_gid); // at least the group, if it may
+    return ::fchmod(fd, from->st_mode & 07777) == 0;
+}
+
+// Creates a new temporary file beside the place's name, with the old file's permissions.
+std::FILE* createTemporary(const Place& place, std::string& temp, std::string& error,
+                           const struct stat* like = nullptr)
+{
+    temp = temporaryLeaf(place.name);
     // O_EXCL: a name left behind by a killed run, or a link planted there, is never written through.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    const int fd =
+        ::openat(place.folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        error = cannotWrite(place.path, errno);
+        return nullptr;
+    }
+    std::FILE* f = takeModeAndOwner(fd, place, like) ? ::fdopen(fd, "wb") : nullptr;
     if (!f)
     {
-        error = "Can not write " + path + ": " + std::strerror(errno);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            std::remove(temp.c_str());
-        }
+        error = cannotWrite(place.path, errno);
+        ::close(fd);
+        ::unlinkat(place.folder.get(), temp.c_str(), 0);
     }
     return f;
 }
 
-bool writeThrough(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error,
-                  SyncToDisk sync, Replace replace = Replace::Existing)
+// Renames the temporary onto the place's name; for Replace::Never only when nothing stands
+// there. The temporary is removed on failure.
+bool commit(const Place& place, const std::string& temp, Replace replace, std::string& error)
 {
-    // Told before any work: the check before the rename below is the one that holds.
-    if (linkStandsAt(path, error))
+    const int folder = place.folder.get();
+    int result = 0;
+    if (replace == Replace::Existing)
+    {
+        struct stat now
+        {
+        };
+        if (::fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
+        {
+            ::unlinkat(folder, temp.c_str(), 0);
+            error = linkRefusal(place.path);
+            return false;
+        }
+        result = fileSystemCalls().renameat(folder, temp.c_str(), folder, place.name.c_str());
+    }
+    else
+    {
+        result = ::renameat2(folder, temp.c_str(), folder, place.name.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS))
+        {
+            // A file system without the no-replace rename: a hard link is made only when the
+            // name is free, then the temporary name goes.
+            result = ::linkat(folder, temp.c_str(), folder, place.name.c_str(), 0);
+            if (result == 0)
+                ::unlinkat(folder, temp.c_str(), 0);
+        }
+    }
+    if (result != 0)
+    {
+        error = errno == EEXIST ? place.path + "\nalready exists and was not replaced." : cannotWrite(place.path, errno);
+        ::unlinkat(folder, temp.c_str(), 0);
+        return false;
+    }
+    return true;
+}
+
+// Makes the rename itself durable; file systems that cannot sync a folder are no failure.
+void syncFolder(const Place& place)
+{
+    fileSystemCalls().fsync(place.folder.get());
+}
+
+struct WriteOptions
+{
+    SyncToDisk sync = SyncToDisk::Now;
+    Replace replace = Replace::Existing;
+    const struct stat* like = nullptr; // permissions of a new file (else the system's default)
+};
+
+bool writeThrough(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error,
+                  const WriteOptions& options = {})
+{
+    Place place;
+    if (!openPlace(path, options.replace, place, error))
         return false;
     std::string temp;
-    std::FILE* f = createTemporary(path, temp, error);
+    std::FILE* f = createTemporary(place, temp, error, options.like);
     if (!f)
         return false;
     errno = 0;
@@ -119,25 +234,84 @@ bool writeThrough(const std::string& path, const std::function<bool(std::FILE*)>
     ok = (std::ferror(f) == 0) && ok;
     // The data must be on the disk before the name points at it, or a crash could leave an
     // empty file in place of the good one.
-    if (sync == SyncToDisk::Now)
-        ok = (::fsync(::fileno(f)) == 0) && ok;
+    if (options.sync == SyncToDisk::Now)
+        ok = (fileSystemCalls().fsync(::fileno(f)) == 0) && ok;
     const int savedErrno = errno;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok)
     {
-        const int code = savedErrno ? savedErrno : errno;
-        error = "Can not write " + path + (code ? ": " + std::string(std::strerror(code)) : std::string());
-        std::remove(temp.c_str());
+        error = cannotWrite(path, savedErrno ? savedErrno : errno);
+        ::unlinkat(place.folder.get(), temp.c_str(), 0);
         return false;
     }
-    if (!commit(temp, path, replace, error))
+    if (!commit(place, temp, options.replace, error))
         return false;
-    if (sync == SyncToDisk::Now)
-        syncFolderOf(path);
+    if (options.sync == SyncToDisk::Now)
+        syncFolder(place);
     return true;
 }
 
+// Copies the rest of fd into out; false on a read or write error.
+bool copyAll(int fd, std::FILE* out)
+{
+    char buffer[1 << 16];
+    for (;;)
+    {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got))
+            return false;
+    }
+}
+
+// The process id in a name temporaryNameBeside gave ("<name>.tmp<pid>_<thread>_<count>"), also
+// when libzip's own temporary of such a name adds "." and six letters or digits.
+std::optional<long> temporaryOwner(std::string_view name)
+{
+    const auto owner = [](std::string_view text) -> std::optional<long>
+    {
+        const auto at = text.rfind(".tmp");
+        if (at == std::string_view::npos || at == 0)
+            return std::nullopt;
+        std::string_view rest = text.substr(at + 4);
+        long numbers[3] = {};
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), numbers[k]);
+            if (ec != std::errc() || end == rest.data() || !std::isdigit(static_cast<unsigned char>(rest[0])))
+                return std::nullopt;
+            rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+            if (k < 2 && (rest.empty() || rest[0] != '_'))
+                return std::nullopt;
+            if (k < 2)
+                rest.remove_prefix(1);
+        }
+        return rest.empty() && numbers[0] > 0 ? std::optional<long>(numbers[0]) : std::nullopt;
+    };
+    if (const auto pid = owner(name))
+        return pid;
+    const bool libzipSuffix = name.size() > 7 && name[name.size() - 7] == '.' &&
+                              std::all_of(name.end() - 6, name.end(),
+                                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return libzipSuffix ? owner(name.substr(0, name.size() - 7)) : std::nullopt;
+}
+
+bool processRuns(long pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 } // namespace
+
+std::string temporaryNameBeside(const std::string& target)
+{
+    const auto slash = target.find_last_of('/');
+    return slash == std::string::npos ? temporaryLeaf(target)
+                                      : target.substr(0, slash + 1) + temporaryLeaf(target.substr(slash + 1));
+}
 
 bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName)
 {
@@ -162,10 +336,45 @@ bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName)
     return numbers == 3 && inNumber;
 }
 
+int removeTemporariesOfEndedRuns(const std::string& folder)
+{
+    std::string error;
+    const Descriptor fd(openFolder(folder, error));
+    const int listFd = fd.get() < 0 ? -1 : ::dup(fd.get());
+    DIR* listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!listing)
+    {
+        if (listFd >= 0)
+            ::close(listFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing))
+        names.emplace_back(entry->d_name);
+    ::closedir(listing);
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    for (const std::string& name : names)
+    {
+        const auto pid = temporaryOwner(name);
+        struct stat info
+        {
+        };
+        if (!pid || *pid == ::getpid() || processRuns(*pid) ||
+            ::fstatat(fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode))
+            removed += ::unlinkat(fd.get(), name.c_str(), 0) == 0 ? 1 : 0;
+        else if (S_ISDIR(info.st_mode)) // a staging folder of a set of files
+            removed += removeTree(base + name, error) ? 1 : 0;
+    }
+    return removed;
+}
+
 bool writeAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
                      std::string& error)
 {
-    return writeThrough(path, write, error, SyncToDisk::Now);
+    return writeThrough(path, write, error);
 }
 
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error, SyncToDisk sync)
@@ -174,7 +383,7 @@ bool writeAtomically(const std::string& path, const std::string& content, std::s
         path,
         [&content](std::FILE* f)
         { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
-        error, sync);
+        error, {.sync = sync});
 }
 
 bool createAtomically(const std::string& path, const std::string& content, std::string& error)
@@ -183,47 +392,74 @@ bool createAtomically(const std::string& path, const std::string& content, std::
         path,
         [&content](std::FILE* f)
         { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
-        error, SyncToDisk::Now, Replace::Never);
+        error, {.replace = Replace::Never});
 }
 
 bool copyFileAtomically(const std::string& from, const std::string& to, std::string& error)
 {
     // Non-blocking, so a pipe under the name cannot hold the program; only a plain file is read.
-    const int fd = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const Descriptor fd(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     {
     };
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
     {
-        error = "Can not read " + from + (fd < 0 ? ": " + std::string(std::strerror(errno)) : std::string());
-        if (fd >= 0)
-            ::close(fd);
+        error = "Can not read " + from + (fd.get() < 0 ? ": " + std::string(std::strerror(errno)) : std::string());
         return false;
     }
-    const bool copied = writeAtomically(
-        to,
-        [fd](std::FILE* out)
-        {
-            char buffer[1 << 16];
-            for (;;)
-            {
-                const ssize_t got = ::read(fd, buffer, sizeof buffer);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    return got == 0;
-                if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got))
-                    return false;
-            }
-        },
-        error);
-    ::close(fd);
-    return copied;
+    return writeThrough(to, [&fd](std::FILE* out) { return copyAll(fd.get(), out); }, error);
+}
+
+std::FILE* createTemporaryBeside(const std::string& target, std::string& temporary, std::string& error)
+{
+    Place place;
+    if (!openPlace(target, Replace::Never, place, error))
+        return nullptr;
+    std::string leaf;
+    std::FILE* f = createTemporary(place, leaf, error);
+    const auto slash = target.find_last_of('/');
+    temporary = f ? (slash == std::string::npos ? leaf : target.substr(0, slash + 1) + leaf) : std::string();
+    return f;
 }
 
 bool moveIntoPlace(const std::string& temporary, const std::string& target, std::string& error)
 {
-    return commit(temporary, target, Replace::Existing, error);
+    const auto fail = [&](const std::string& why)
+    {
+        error = why;
+        std::remove(temporary.c_str());
+        return false;
+    };
+    Place place;
+    if (!openPlace(target, Replace::Existing, place, error))
+        return fail(error);
+    const Descriptor source(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info
+    {
+    };
+    if (source.get() < 0 || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return fail(cannotWrite(target, source.get() < 0 ? errno : EINVAL));
+    // The data first, then the name: otherwise a power loss can leave the name on an empty file.
+    if (!takeModeAndOwner(source.get(), place, nullptr) || fileSystemCalls().fsync(source.get()) != 0)
+        return fail(cannotWrite(target, errno));
+    if (fileSystemCalls().renameat(AT_FDCWD, temporary.c_str(), place.folder.get(), place.name.c_str()) == 0)
+    {
+        syncFolder(place);
+        return true;
+    }
+    if (errno != EXDEV)
+        return fail(cannotWrite(target, errno));
+    // On another file system: copied beside the target and renamed there; the source goes only
+    // once the copy stands in place, and stays when the copy cannot be made.
+    if (::lseek(source.get(), 0, SEEK_SET) != 0 ||
+        !writeThrough(target, [&source](std::FILE* out) { return copyAll(source.get(), out); }, error,
+                      {.like = &info}))
+    {
+        error += "\nThe new file stays at " + temporary;
+        return false;
+    }
+    ::unlink(temporary.c_str());
+    return true;
 }
 
 bool linkStandsAt(const std::string& path, std::string& error)
@@ -239,13 +475,14 @@ bool linkStandsAt(const std::string& path, std::string& error)
 
 std::FILE* startFileForWriting(const std::string& path, std::string& error)
 {
-    if (linkStandsAt(path, error))
+    Place place;
+    if (!openPlace(path, Replace::Existing, place, error))
         return nullptr;
     std::string temp;
-    std::FILE* f = createTemporary(path, temp, error);
+    std::FILE* f = createTemporary(place, temp, error);
     if (!f)
         return nullptr;
-    if (!commit(temp, path, Replace::Existing, error))
+    if (!commit(place, temp, Replace::Existing, error))
     {
         std::fclose(f);
         return nullptr;

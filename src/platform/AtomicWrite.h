@@ -1,11 +1,14 @@
 #pragma once
 // Output files are written to a temporary name beside the target and renamed into place, so a
-// failed write never leaves a half-written file in place of a good one. The temporary name is
-// unique per process and thread, so concurrent writers of one file never share it, and the data
-// is synced to the disk before the rename. A symbolic link at the target is refused, never
-// written through or replaced, so a link planted in a model folder cannot make the program change
-// the file it points to (a hard link keeps its other name's content: the rename only replaces
-// the name in the folder).
+// failed write never leaves a half-written file in place of a good one: the old file or the new
+// one, never less. The temporary name is unique per process and thread, so concurrent writers of
+// one file never share it; the data is synced to the disk before the rename and the folder after
+// it, so a power loss cannot leave an empty file under the name. A file written over keeps its
+// permissions (and its owner where the system allows), and a read-only file is refused, not
+// replaced. A symbolic link at the target is refused, never written through or replaced, so a
+// link planted in a model folder cannot make the program change the file it points to (a hard
+// link keeps its other name's content: the rename only replaces the name in the folder); inside
+// the open model's folder a linked folder on the way is refused too (see FolderTree.h).
 
 #include <cstdio>
 #include <functional>
@@ -16,7 +19,8 @@ namespace mx::platform
 {
 
 // Writes content to path. False, with error set to a text for the user, when the file cannot
-// be written or a link stands at path; the old file (if any) is then unchanged.
+// be written, is read-only, or a link stands at path or on the way; the old file (if any) is
+// then unchanged.
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error);
 
 // Lets write() fill the temporary file through a FILE*; write returns false to abandon the
@@ -36,9 +40,20 @@ enum class SyncToDisk
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error,
                      SyncToDisk sync);
 
+// A temporary name beside target that no other thread or process uses at the same time: the
+// target's name, ".tmp", then the process id, the thread id and a running count joined by "_".
+// Whoever stages a file by another means names it so, and a later run removes it once its
+// process is gone (removeTemporariesOfEndedRuns).
+std::string temporaryNameBeside(const std::string& target);
+
 // True when fileName is a temporary name that writeAtomically gives while it writes a file named
 // targetName in the same folder (the target's name, ".tmp", then three numbers joined by "_").
 bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName);
+
+// Removes from folder (not from its sub-folders) the temporary files and folders of the name
+// temporaryNameBeside gives whose process no longer runs: what writes of a killed run left.
+// Nothing of another name is touched, nor a link. Returns the number removed.
+int removeTemporariesOfEndedRuns(const std::string& folder);
 
 // Writes content to path as a new file: false, with error set, when anything (a file, a folder,
 // a link) already stands at path, which then stays as it was. For files that must never replace
@@ -49,9 +64,17 @@ bool createAtomically(const std::string& path, const std::string& content, std::
 // and to unchanged, when from cannot be read, a link stands at to or the copy cannot be written.
 bool copyFileAtomically(const std::string& from, const std::string& to, std::string& error);
 
-// Puts a finished temporary file (written by the caller beside target) in place of target. A
-// link at target is refused. On any failure the temporary file is removed, target stays as it
-// was, and error is set.
+// Creates the temporary file temporaryNameBeside(target) (its name in temporary) for a caller
+// that fills it and then hands it to moveIntoPlace. nullptr, with error set, when a link stands
+// on the way or the file cannot be made.
+std::FILE* createTemporaryBeside(const std::string& target, std::string& temporary, std::string& error);
+
+// Puts a finished file (a temporary written by the caller) in place of target: its data is synced
+// to the disk first and target's folder after the rename. A source on another file system is
+// copied beside target, put in place the same way, and then removed. A link at target or on the
+// way and a read-only target are refused. On a failure target stays as it was and error is set;
+// the source is removed, except a source on another file system that could not be copied, which
+// stays where it is.
 bool moveIntoPlace(const std::string& temporary, const std::string& target, std::string& error);
 
 // True when a symbolic link stands at path (dangling or not); error is then set to a text for the
@@ -60,8 +83,8 @@ bool linkStandsAt(const std::string& path, std::string& error);
 
 // Starts path as a new, empty file for a log written while the program runs: the file is created
 // under a temporary name beside path and renamed into place at once, so an old file or a hard
-// link at path is replaced, never written through. A symbolic link at path is refused. nullptr,
-// with error set, on failure.
+// link at path is replaced, never written through; an old file's permissions are kept. A symbolic
+// link at path or on the way, and a read-only file, are refused. nullptr, with error set, on failure.
 std::FILE* startFileForWriting(const std::string& path, std::string& error);
 
 // Flushes everything written to the file system that holds path (a file or a folder) to the

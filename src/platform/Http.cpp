@@ -5,13 +5,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace mx::platform
 {
@@ -154,12 +150,6 @@ HttpResult perform(const std::string& url, Sink& sink, const HttpOptions& option
     return result;
 }
 
-std::string temporaryNameFor(const std::string& targetPath)
-{
-    static std::atomic<unsigned> counter{0};
-    return targetPath + ".part" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-}
-
 std::string startOfFile(const std::string& path, size_t limit)
 {
     std::string text;
@@ -186,20 +176,15 @@ HttpResult httpDownload(const std::string& url, const std::string& targetPath, c
                         const std::function<bool(const std::string& tempPath, std::string& error)>& accept,
                         std::string* errorBody)
 {
-    const std::string temp = temporaryNameFor(targetPath);
+    std::string temp, why;
     Sink sink;
-    // A new file only: a name planted beside the target (a link) is never written through.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    sink.file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    // A new file only: a name planted beside the target (a link) is never written through, nor a
+    // linked folder on the way.
+    sink.file = createTemporaryBeside(targetPath, temp, why);
     if (!sink.file)
     {
         HttpResult result;
-        result.error = "Cannot create " + temp + ": " + std::strerror(errno);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            std::remove(temp.c_str());
-        }
+        result.error = why;
         result.failure = HttpResult::Failure::TargetFile;
         return result;
     }

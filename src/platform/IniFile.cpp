@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/FolderLock.h"
 #include "platform/TextUtil.h"
 
 #include <QString>
@@ -104,31 +105,6 @@ std::string linkTarget(const std::string& path, std::string& error)
     return {};
 }
 
-// Holds an exclusive lock on a folder while the file in it is read, changed and written back.
-class FolderLock
-{
-public:
-    explicit FolderLock(const std::string& file)
-    {
-        const std::string folder = fs::path(file).parent_path().string();
-        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
-            {
-            }
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
 } // namespace
 
 IniFile::Encoding IniFile::utf16WithoutMark(const std::string& bytes)
@@ -158,8 +134,9 @@ int IniFile::removeStaleTemporaries()
         return 0;
     // Every write holds this lock from reading the file to renaming its temporary into place, so a
     // temporary found while it is held belongs to no running write.
-    const FolderLock lock(target);
     const fs::path path(target);
+    const FolderLock lock(path.has_parent_path() ? path.parent_path().string() : std::string("."));
+    tellLockFallback(lock);
     const std::string name = path.filename().string();
     int removed = 0;
     std::error_code ec;
@@ -181,6 +158,12 @@ IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 void IniFile::setProblemReporter(std::function<void(const std::string&)> reporter)
 {
     m_reporter = std::move(reporter);
+}
+
+void IniFile::tellLockFallback(const FolderLock& lock) const
+{
+    if (!lock.fallbackReason().empty())
+        report(lock.fallbackReason());
 }
 
 void IniFile::report(const std::string& problem) const
@@ -359,7 +342,9 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         report("The settings file " + m_fileName + " can not be written: " + loop + ".");
         return false;
     }
-    const FolderLock lock(target);
+    const fs::path targetPath(target);
+    const FolderLock lock(targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string("."));
+    tellLockFallback(lock);
     Content content;
     if (!load(content))
         return false;
@@ -400,13 +385,7 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
     std::string error;
     const bool written = writeAtomically(
         target,
-        [&](std::FILE* f)
-        {
-            // The new file keeps the permissions the old one had.
-            if (exists && ::fchmod(::fileno(f), info.st_mode & 07777) != 0)
-                return false;
-            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        },
+        [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
         error);
     if (!written)
         report("The settings file " + m_fileName + " can not be written: " + error);

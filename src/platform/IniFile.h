@@ -24,6 +24,8 @@
 namespace mx::platform
 {
 
+class FolderLock;
+
 // The largest settings file read [bytes].
 constexpr std::size_t kMaxSettingsFileBytes = std::size_t(1) << 20;
 
@@ -78,6 +80,8 @@ private:
     static std::string encodeText(const std::string& text, const Content& content);
     static Encoding utf16WithoutMark(const std::string& bytes);
     void report(const std::string& problem) const;
+    // Says once that the system refused its lock and a lock file stands in for it.
+    void tellLockFallback(const FolderLock& lock) const;
 
     std::string m_fileName;
     std::function<void(const std::string&)> m_reporter;

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/FileLookup.h"
+#include "platform/FolderTree.h"
 
 #include <cctype>
 #include <cerrno>
@@ -82,18 +83,7 @@ std::string makeUniqueFolder(const std::string& parent, const std::string& prefi
 
 bool createFolders(const std::string& folder, std::string& error)
 {
-    if (folder.empty())
-    {
-        error = "No folder name";
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    std::error_code typeError;
-    if (fs::is_directory(folder, typeError))
-        return true;
-    error = "Can not create directory " + folder + (ec ? ": " + ec.message() : std::string());
-    return false;
+    return makeFolderTree(folder, error);
 }
 
 bool isExistingFile(const std::string& path)

@@ -28,8 +28,9 @@ bool isExistingFile(const std::string& path);
 // link) and returns it ending with "/"; empty, with error set, when it cannot be made.
 std::string makeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& error);
 
-// Creates the folder and every missing parent. True when the folder exists afterwards; false,
-// with error set, when it cannot be made (for example because a file of that name exists).
+// Creates the folder and every missing parent (inside the open model's folder never through a
+// link, see FolderTree.h). True when the folder exists afterwards; false, with error set, when it
+// cannot be made (for example because a file of that name exists, or a linked folder is on the way).
 bool createFolders(const std::string& folder, std::string& error);
 
 } // namespace mx::platform

@@ -1,6 +1,7 @@
 #include "platform/Zip.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 
 #include <zip.h>
@@ -224,7 +225,9 @@ void startRecord(UnpackRecord& record, const std::string& workFolder, const std:
     struct stat info
     {
     };
-    if (workFolder.empty() || ::lstat(folder.c_str(), &info) != 0)
+    // Without its final "/", so that the folder itself is looked at, never what a link there names.
+    const std::string named = folder.substr(0, folder.find_last_not_of('/') + 1);
+    if (workFolder.empty() || ::lstat(named.c_str(), &info) != 0)
         return;
     std::string leaf = folder.substr(0, folder.size() - 1);
     leaf = leaf.substr(leaf.find_last_of('/') + 1);
@@ -344,8 +347,8 @@ std::string unpackZipIntoNewFolder(const std::string& zipPath, const std::string
     startRecord(record, workFolder, folder);
     if (unpackZip(zipPath, folder, error, nullptr, progress))
         return folder;
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    std::string ignored;
+    removeTree(folder, ignored);
     return {};
 }
 
@@ -374,12 +377,12 @@ int removeUnfinishedUnpacks(const std::string& workFolder)
         struct stat info
         {
         };
-        if (in && !folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        const std::string named = folder.substr(0, folder.find_last_not_of('/') + 1);
+        if (in && !named.empty() && ::lstat(named.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
             info.st_dev == device && info.st_ino == inode)
         {
-            std::error_code removeError;
-            fs::remove_all(folder, removeError);
-            if (!removeError)
+            std::string removeError;
+            if (removeTree(folder, removeError))
                 ++removed;
         }
         std::remove(record.c_str());
@@ -420,9 +423,11 @@ int onPackCancel(zip_t*, void* state)
 bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error,
              const ZipProgress& progress)
 {
+    // libzip opens the archive by its name: a linked folder on the way is refused before it does.
+    if (linkedFolderOnTheWay(zipPath, error))
+        return false;
     // The archive is built under a temporary name and renamed when libzip has written it whole.
-    const std::string temp = zipPath + ".tmp" + std::to_string(::getpid());
-    std::remove(temp.c_str());
+    const std::string temp = temporaryNameBeside(zipPath);
     int code = 0;
     zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)

@@ -3,6 +3,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/DialogScript.h"
 #include "platform/FileLookup.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/SystemInfo.h"
@@ -151,24 +152,24 @@ std::FILE* KORVELfopen(const std::string& fn, const std::string& W)
     {
     };
     const bool existing = ::lstat(fn.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    if (!append)
-    {
-        // A new file replaces the old name (a hard link included) and never writes through a
-        // link; it keeps the old file's permissions, with the owner's write permission.
-        std::string error;
-        std::FILE* f = mx::platform::startFileForWriting(fn, error);
-        if (!f)
-            return reportUnwritable("Could not open for output\n[" + fn + "]\n" + error, fn, errno);
-        if (existing)
-            ::fchmod(::fileno(f), (info.st_mode & 07777) | S_IWUSR);
-        return f;
-    }
     if (existing && !(info.st_mode & S_IWUSR))
     {
         // A read-only file gets its owner's write permission back; all other bits stay.
         if (::chmod(fn.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
             return reportUnwritable("Could not open for output\n" + fn, fn, errno);
     }
+    std::string error;
+    if (!append)
+    {
+        // A new file replaces the old name (a hard link included) and never writes through a
+        // link; it keeps the old file's permissions.
+        std::FILE* f = mx::platform::startFileForWriting(fn, error);
+        if (!f)
+            return reportUnwritable("Could not open for output\n[" + fn + "]\n" + error, fn, errno);
+        return f;
+    }
+    if (mx::platform::linkedFolderOnTheWay(fn, error))
+        return reportUnwritable("Could not open for output\n[" + fn + "]\n" + error, fn, ELOOP);
     // Appending never follows a link at the name.
     const int fd = ::open(fn.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, W.find('+') != std::string::npos ? "a+" : "a"))
@@ -266,6 +267,12 @@ int KorvelSaveFile(std::string& thefile, const std::string& /*ext*/, const std::
         MyMessageBox(thefile + " already exists.\nDo you want to replace it?", Title,
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return 0;
+    std::string linked;
+    if (mx::platform::linkedFolderOnTheWay(thefile, linked))
+    {
+        ShowMessage("Could not open for output\n[" + thefile + "]\n" + linked);
+        return 0;
+    }
     if (!fs::exists(thefile, ec))
     {
         // Try the place once: a folder that cannot be written is told now, not after the work. The

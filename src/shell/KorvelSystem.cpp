@@ -4,6 +4,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/DialogScript.h"
 #include "platform/FileLookup.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/SystemInfo.h"
@@ -206,7 +207,10 @@ bool KorvelCopyDirectory(const std::string& From, const std::string& To)
                 it.disable_recursion_pending();
             }
             else
-                fs::create_directories(to, ec);
+            {
+                std::string error;
+                copied = mx::platform::createFolders(to.string(), error) && copied;
+            }
         }
         else
             copied = mx::platform::copyFileAtomically(it->path().string(), to.string(), error) && copied;
@@ -218,14 +222,8 @@ bool KorvelCopyDirectory(const std::string& From, const std::string& To)
 
 bool KorvelDeleteDirectory(const std::string& Path)
 {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(Path, ec)))
-        return true;
-    // Never the root of the file system, whatever a caller composed.
-    if (fs::weakly_canonical(Path, ec) == fs::path("/"))
-        return false;
-    fs::remove_all(Path, ec);
-    return !fs::exists(fs::symlink_status(Path, ec));
+    std::string error;
+    return mx::platform::removeTree(Path, error);
 }
 
 bool UnzipFile(const std::string& ZipFilename, const std::string& DestFolder, std::string& error)

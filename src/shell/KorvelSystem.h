@@ -43,8 +43,9 @@ bool KorvelCopyFile(const std::string& from, const std::string& to);
 // Copies a folder tree into To (made when missing); links in the tree are copied as links, and
 // links inside To are never written through. False when From does not exist or a copy fails.
 bool KorvelCopyDirectory(const std::string& From, const std::string& To);
-// Deletes a folder with everything in it (links are removed, never followed). True when the
-// folder is gone afterwards, a missing folder included.
+// Deletes a folder with everything in it. A link, at Path itself (with or without a final "/") or
+// anywhere inside, is removed and never followed: what it points to stays. True when the folder
+// is gone afterwards, a missing folder included; false for the root folder.
 bool KorvelDeleteDirectory(const std::string& Path);
 
 // Unpacks every entry of the archive into DestFolder (empty: the archive's folder), keeping the

@@ -2,6 +2,7 @@
 
 #include "core/FixedText.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
@@ -103,6 +104,17 @@ void resetModelState()
     PANELSFOLDER.clear();
     SHADINGFOLDER.clear();
     Solarpath.clear();
+    mx::platform::guardFolderTree("");
+}
+
+int removeTemporariesOfEndedRuns(const std::string& modelPath)
+{
+    const ModelFolders folders = modelFoldersOf(modelPath);
+    int removed = 0;
+    for (const std::string* folder : {&folders.model, &folders.measurements, &folders.screenshots, &folders.panels,
+                                      &folders.shading, &folders.reports})
+        removed += mx::platform::removeTemporariesOfEndedRuns(*folder);
+    return removed;
 }
 
 void beginModel(const std::vector<std::string>& chosenFiles)
@@ -117,6 +129,8 @@ void beginModel(const std::vector<std::string>& chosenFiles)
 bool setModelFolders(const std::string& modelPath, std::string& error)
 {
     const ModelFolders folders = modelFoldersOf(modelPath);
+    // From here on nothing is written into the model's folder through a link inside it.
+    mx::platform::guardFolderTree(folders.model);
     SCREENSHOTSFOLDER = folders.screenshots;
     PANELSFOLDER = folders.panels;
     SHADINGFOLDER = folders.shading;

@@ -87,8 +87,15 @@ void beginModel(const std::vector<std::string>& chosenFiles);
 
 // Sets MEASUREMENTSFOLDER, SCREENSHOTSFOLDER, PANELSFOLDER and SHADINGFOLDER for the model and
 // creates them in that order ("Screenshots/", "PANELS/", "PANELS/SHADING/", "Measurements/").
-// False, with error set, when a folder cannot be made (the names are set all the same).
+// The model's folder becomes the guarded tree (platform/FolderTree.h): no folder inside it is
+// made or written through a link. False, with error set, when a folder cannot be made or is a
+// link (the names are set all the same).
 bool setModelFolders(const std::string& modelPath, std::string& error);
+
+// Removes the temporary files that writes of runs no longer running left in the model's folder and
+// its "Measurements/", "Screenshots/", "PANELS/", "PANELS/SHADING/" and "Reports/" folders;
+// returns how many.
+int removeTemporariesOfEndedRuns(const std::string& modelPath);
 
 // The comprehensive log's name: reportsFolder + pid + "_" + the model's file name with its
 // extension replaced by "_ComprehensiveLog.LOG".

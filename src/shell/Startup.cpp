@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
@@ -74,6 +75,9 @@ bool makeDataFolders(std::string& failedFolder)
         }
     }
     mx::platform::removeUnfinishedUnpacks(KORVEL_T);
+    // Writes of a killed run (the settings, the sun paths, the frames) leave their temporaries.
+    for (const std::string& folder : {KORVEL_, KORVEL_T, ImagesFolder, KORVEL_ + "CustomIcons/"})
+        mx::platform::removeTemporariesOfEndedRuns(folder);
     return true;
 }
 

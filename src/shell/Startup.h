@@ -32,7 +32,8 @@ std::string startupModelFromArgs(const std::vector<std::string>& args);
 std::vector<std::string> globalArgsFrom(const std::vector<std::string>& args);
 
 // Creates KORVEL_, KORVEL_T and MONITOREDFOLDER in this order where missing, then removes what a
-// killed run left of its unfinished archive unpacks. False with failedFolder set to the first
+// killed run left of its unfinished archive unpacks and the temporary files of its writes in
+// KORVEL_, KORVEL_T, ImagesFolder and the custom icons. False with failedFolder set to the first
 // folder that could not be made.
 bool makeDataFolders(std::string& failedFolder);
 

@@ -2,6 +2,7 @@
 
 #include "engine/ov3dx.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
@@ -144,6 +145,10 @@ bool renewFramesFolder(const std::string& folder, std::string& error)
 bool encodeVideo(const std::string& encoder, const std::string& framesFolder, float framerate,
                  const std::string& output, std::string& error, const std::function<bool()>& keepGoing)
 {
+    // The encoder writes the video by its name: a linked folder of the model on the way is
+    // refused before anything is removed or written there.
+    if (mx::platform::linkedFolderOnTheWay(output, error))
+        return false;
     std::error_code ec;
     // A stale video of the same name must not pass for the new one.
     std::filesystem::remove(output, ec);

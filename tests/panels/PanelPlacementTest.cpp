@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -122,6 +124,77 @@ TEST_F(PanelPlacement, UnwritableFolderOrFullStoreChangesNothing)
     r.panelsFolder.clear();
     NumPanelsCreated = 1;
     EXPECT_NE(mx::panels::placePanels(r).error.find("No model"), std::string::npos);
+}
+
+// Another running instance of the program on the same model: it writes its panel file under the
+// number this placement gave its first panel, right after the layout named it (as the layout's
+// log line shows).
+class CompetingInstance
+{
+public:
+    CompetingInstance(std::string folder, std::string group) : m_folder(std::move(folder)), m_group(std::move(group))
+    {
+        cookie_io_functions_t io{};
+        io.write = &CompetingInstance::onLog;
+        m_log = ::fopencookie(this, "w", io);
+        std::setvbuf(m_log, nullptr, _IONBF, 0);
+    }
+    ~CompetingInstance() { std::fclose(m_log); }
+    CompetingInstance(const CompetingInstance&) = delete;
+    CompetingInstance& operator=(const CompetingInstance&) = delete;
+
+    std::FILE* log() const { return m_log; }
+    const std::string& takenFile() const { return m_taken; }
+
+private:
+    static ssize_t onLog(void* cookie, const char* data, size_t size)
+    {
+        auto* self = static_cast<CompetingInstance*>(cookie);
+        self->m_text.append(data, size);
+        const std::string marker = "row 0 module 0: ";
+        const auto at = self->m_text.find(marker);
+        if (self->m_taken.empty() && at != std::string::npos && self->m_text.find('\n', at) != std::string::npos)
+        {
+            const auto start = at + marker.size();
+            const std::string number = self->m_text.substr(start, self->m_text.find('/', start) - start);
+            self->m_taken = self->m_folder + "Panel-" + number + "_" + self->m_group + ".dae";
+            std::ofstream(self->m_taken) << "the other instance's panel";
+        }
+        return static_cast<ssize_t>(size);
+    }
+
+    std::string m_folder, m_group, m_taken, m_text;
+    std::FILE* m_log = nullptr;
+};
+
+// Two instances placing panels at once: the other one's file under this placement's number made
+// it fail with "already exists" (same group), or gave two panels one number (another group). The
+// new panels take the next free numbers, and the other instance's file stays as it was.
+TEST_F(PanelPlacement, NumberTakenByAnotherInstanceMeanwhileGivesTheNextFree)
+{
+    for (const std::string otherGroup : {"345", "999"})
+    {
+        SCOPED_TRACE(otherGroup);
+        std::filesystem::remove_all(folder);
+        folder = home.makeFolder("model/PANELS");
+        paneltest::resetAll(folder);
+        panels[NumPanelsCreated++] = paneltest::named("1/7");
+        const CompetingInstance other(folder, otherGroup);
+        auto r = request(3, 35);
+        r.log = other.log();
+        const auto placed = mx::panels::placePanels(r);
+        ASSERT_TRUE(placed.error.empty()) << placed.error;
+        EXPECT_EQ(other.takenFile(), folder + "Panel-2_" + otherGroup + ".dae");
+        EXPECT_EQ(test::readFile(other.takenFile()), "the other instance's panel");
+        ASSERT_EQ(placed.files.size(), 3u);
+        for (size_t k = 0; k < placed.files.size(); ++k)
+        {
+            const std::string name = std::to_string(3 + k) + "/345";
+            EXPECT_EQ(fieldText(panels[1 + k].Name), name);
+            EXPECT_EQ(placed.files[k], folder + "Panel-" + std::to_string(3 + k) + "_345.dae");
+            EXPECT_EQ(fieldText(ReadPanelDAE(placed.files[k]).Name), name);
+        }
+    }
 }
 
 } // namespace

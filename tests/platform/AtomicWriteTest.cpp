@@ -1,15 +1,21 @@
 #include "platform/AtomicWrite.h"
 
+#include "platform/FileSystemCalls.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -171,4 +177,265 @@ TEST(AtomicWrite, CreateNeverReplacesAnotherFile)
     // A copy of a file that is not there is refused and writes nothing.
     EXPECT_FALSE(mx::platform::copyFileAtomically(home.file("missing.shp"), home.file("copy.shp"), error));
     EXPECT_FALSE(test::fileExists(home.file("copy.shp")));
+}
+
+namespace
+{
+
+// The system calls of the writers, recorded while a test runs and put back after it.
+class RecordedCalls
+{
+public:
+    RecordedCalls()
+    {
+        auto& calls = mx::platform::fileSystemCalls();
+        calls.fsync = [this](int fd)
+        {
+            struct stat info
+            {
+            };
+            ::fstat(fd, &info);
+            m_calls.push_back(S_ISDIR(info.st_mode) ? "sync folder " + pathOf(fd)
+                                                    : "sync data " + test::readFile(pathOf(fd)));
+            return ::fsync(fd);
+        };
+        calls.renameat = [this](int fromFolder, const char* from, int toFolder, const char* to)
+        {
+            m_calls.push_back("rename onto " + fs::path(to).filename().string());
+            if (m_failRenames > 0)
+            {
+                --m_failRenames;
+                errno = EXDEV;
+                return -1;
+            }
+            return ::renameat(fromFolder, from, toFolder, to);
+        };
+    }
+    ~RecordedCalls() { mx::platform::resetFileSystemCalls(); }
+    RecordedCalls(const RecordedCalls&) = delete;
+    RecordedCalls& operator=(const RecordedCalls&) = delete;
+
+    std::vector<std::string>& calls() { return m_calls; }
+    // The next count renames fail as a rename onto another file system does.
+    void failRenamesAcrossDevices(int count) { m_failRenames = count; }
+
+private:
+    static std::string pathOf(int fd)
+    {
+        std::error_code ec;
+        return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+    }
+    std::vector<std::string> m_calls;
+    int m_failRenames = 0;
+};
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process id that no process has now: a child that has ended and been waited for.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+// A file written over used to take the default mode (a private 0600 file became readable by
+// everyone) and a read-only file was replaced without a word. Every writer keeps the old file's
+// mode and owner and refuses a file without write permission bits, for the super-user too.
+TEST(AtomicWrite, WritingOverAFileKeepsItsModeAndOwnerAndRefusesAReadOnlyOne)
+{
+    test::TempHome home;
+    const std::string source = home.writeFile("source.txt", "new");
+    struct Writer
+    {
+        const char* name;
+        std::function<bool(const std::string& target, std::string& error)> write;
+    };
+    const Writer writers[] = {
+        {"writeAtomically",
+         [](const std::string& t, std::string& e) { return mx::platform::writeAtomically(t, "new", e); }},
+        {"copyFileAtomically",
+         [&](const std::string& t, std::string& e) { return mx::platform::copyFileAtomically(source, t, e); }},
+        {"moveIntoPlace",
+         [&](const std::string& t, std::string& e)
+         { return mx::platform::moveIntoPlace(home.writeFile("staged", "new"), t, e); }},
+        {"startFileForWriting",
+         [](const std::string& t, std::string& e)
+         {
+             std::FILE* f = mx::platform::startFileForWriting(t, e);
+             const bool started = f && std::fputs("new", f) >= 0;
+             if (f)
+                 std::fclose(f);
+             return started;
+         }},
+    };
+    const bool superUser = ::geteuid() == 0;
+    for (const Writer& w : writers)
+    {
+        SCOPED_TRACE(w.name);
+        const std::string target = home.writeFile("private.csv", "old");
+        ::chmod(target.c_str(), 0640);
+        if (superUser)
+        {
+            ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+        }
+        std::string error;
+        ASSERT_TRUE(w.write(target, error)) << error;
+        EXPECT_EQ(test::readFile(target), "new");
+        EXPECT_EQ(modeOf(target), 0640u);
+        struct stat info
+        {
+        };
+        ::stat(target.c_str(), &info);
+        if (superUser)
+        {
+            EXPECT_EQ(std::make_pair(info.st_uid, info.st_gid), std::make_pair(uid_t(4321), gid_t(4322)));
+        }
+
+        ::chmod(target.c_str(), 0444);
+        EXPECT_FALSE(w.write(target, error));
+        EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+        EXPECT_EQ(test::readFile(target), "new");
+        EXPECT_EQ(modeOf(target), 0444u);
+        fs::remove(target);
+        EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"source.txt"}) << "temporaries left";
+    }
+}
+
+// moveIntoPlace renamed without syncing, so after a power loss an empty file could stand in place
+// of the last good archive, download or export. The data reaches the disk before the rename and
+// the folder after it, for every writer.
+TEST(AtomicWrite, DataReachesTheDiskBeforeTheRenameAndTheFolderAfter)
+{
+    test::TempHome home;
+    const std::string target = home.writeFile("model.OBJ.ZIP", "old");
+    const std::string folder = home.path().substr(0, home.path().size() - 1);
+    RecordedCalls recorded;
+    const std::vector<std::string> expected = {"sync data new", "rename onto model.OBJ.ZIP",
+                                               "sync folder " + folder};
+    std::string error;
+    ASSERT_TRUE(mx::platform::moveIntoPlace(home.writeFile("model.OBJ.ZIP.part", "new"), target, error)) << error;
+    EXPECT_EQ(recorded.calls(), expected);
+    EXPECT_EQ(test::readFile(target), "new");
+    recorded.calls().clear();
+    ASSERT_TRUE(mx::platform::writeAtomically(target, "new", error)) << error;
+    EXPECT_EQ(recorded.calls(), expected);
+}
+
+// A source on another file system was deleted when the rename failed, losing the only copy of
+// the new file. It is copied beside the target and put in place, and removed only then; when the
+// copy cannot be put in place either, the source stays and the target is unchanged.
+TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands)
+{
+    test::TempHome home;
+    const std::string target = home.writeFile("download.csv", "old");
+    struct stat homeInfo
+    {
+    }, shmInfo{};
+    ::stat(home.path().c_str(), &homeInfo);
+    const bool otherDevice = ::stat("/dev/shm", &shmInfo) == 0 && shmInfo.st_dev != homeInfo.st_dev &&
+                             ::access("/dev/shm", W_OK) == 0;
+    struct Case
+    {
+        const char* what;
+        bool run;
+        std::string folder;   // where the source lies
+        int failedRenames;    // renames that fail as across devices
+        bool moved;
+    };
+    const Case cases[] = {
+        {"another file system", otherDevice, "/dev/shm/", 0, true},
+        {"rename refused across devices", true, home.path(), 1, true},
+        {"the copy cannot be put in place either", true, home.path(), 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (!c.run)
+            continue;
+        SCOPED_TRACE(c.what);
+        RecordedCalls recorded;
+        recorded.failRenamesAcrossDevices(c.failedRenames);
+        const std::string source = c.folder + "mx-move-" + std::to_string(::getpid()) + ".part";
+        {
+            std::FILE* f = std::fopen(source.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("new", f);
+            std::fclose(f);
+        }
+        std::string error;
+        EXPECT_EQ(mx::platform::moveIntoPlace(source, target, error), c.moved) << error;
+        EXPECT_EQ(test::readFile(target), c.moved ? "new" : "old");
+        EXPECT_EQ(test::fileExists(source), !c.moved);
+        if (!c.moved)
+        {
+            EXPECT_EQ(test::readFile(source), "new");
+            EXPECT_NE(error.find(source), std::string::npos) << error;
+            fs::remove(source);
+        }
+        EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"download.csv"}) << "temporaries left";
+        mx::platform::writeAtomically(target, "old", error);
+    }
+}
+
+// Temporaries of a killed run stayed for good wherever it wrote (sun paths, shadings, panels,
+// staged panel files); only the settings file's were removed. Those of ended processes are
+// removed, in the folder given only; every other name, a link, and a running process's file stay.
+TEST(AtomicWrite, TemporariesOfEndedRunsAreRemovedAndNothingElse)
+{
+    test::TempHome home;
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(::getppid());
+    const std::string gone[] = {
+        "Panel-3_345_Shading.CSV.tmp" + ended + "_" + ended + "_0",
+        "Panel_3_345_Sun.csv.tmp" + ended + "_77_12",
+        "house.OBJ.ZIP.tmp" + ended + "_77_1.aB3dE9", // libzip's own temporary of ours
+        "Out.shp.tmp" + ended + "_77_2",              // a staging folder
+    };
+    const std::string kept[] = {
+        "Panel-3_345.dae",
+        "Panel-4_345.dae.tmp" + running + "_1_1", // its process still runs
+        "notes.tmp",
+        "report.csv.tmp" + ended + "_12",     // two numbers: not our name
+        "report.csv.tmp" + ended + "_1_2x",   // something after the numbers
+        ".tmp" + ended + "_1_2",              // no name before it
+        "pic.jpg.tmp" + ended + "_1_2.toolong", // not libzip's six characters
+        "sub",
+    };
+    for (const std::string& name : gone)
+        name.rfind("Out.shp", 0) == 0 ? void(home.writeFile(name + "/Out.shp", "shape"))
+                                      : void(home.writeFile(name, "partial"));
+    for (const std::string& name : kept)
+        name == "sub" ? void(home.writeFile("sub/Panel-9_1.dae.tmp" + ended + "_1_1", "in a sub-folder"))
+                      : void(home.writeFile(name, "keep"));
+    const std::string link = home.file("linked.csv.tmp" + ended + "_1_1");
+    fs::create_symlink(home.file("notes.tmp"), link);
+
+    EXPECT_EQ(mx::platform::removeTemporariesOfEndedRuns(home.path()), 4);
+    for (const std::string& name : gone)
+        EXPECT_FALSE(fs::exists(home.file(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(home.file(name))) << name;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(home.file("sub/Panel-9_1.dae.tmp" + ended + "_1_1")));
+    EXPECT_EQ(mx::platform::removeTemporariesOfEndedRuns(home.file("missing/")), 0);
 }

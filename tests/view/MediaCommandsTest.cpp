@@ -7,6 +7,7 @@
 #include "shell/LongJob.h"
 #include "shell/ShellEvents.h"
 #include "view/NavigationState.h"
+#include "view/Panoramas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,4 +169,50 @@ TEST_F(MediaCommands, PanoramaNeedsTheRoamingCameraAndLandsInScreenshots)
     TDibImage panorama;
     ASSERT_TRUE(panorama.LoadFromFile(opened[0]));
     EXPECT_EQ(panorama.GetWidth() % 12, 0);
+}
+
+// A frames folder ("Temp" of the work folder, "PanFOV_" for panoramas) that is a link used to have
+// the folder it points to emptied when a video or a panorama began. The link is removed and the
+// command makes a folder of its own there; what the link pointed to stays as it was.
+TEST_F(MediaCommands, LinkedFramesFoldersAreNeverEmptiedThroughTheLink)
+{
+    const std::string outside = view.home() + "outside/";
+    fs::create_directories(outside + "sub");
+    std::ofstream(outside + "precious.txt") << "precious";
+    std::ofstream(outside + "sub/deep.txt") << "deep";
+    const auto plantLink = [&](const std::string& folder)
+    {
+        const std::string named = folder.substr(0, folder.size() - 1);
+        fs::remove_all(named);
+        fs::create_directory_symlink(outside, named);
+    };
+    const auto expectOwnFolderAndOutsideUntouched = [&](const std::string& folder)
+    {
+        EXPECT_FALSE(fs::is_symlink(folder.substr(0, folder.size() - 1)));
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_EQ(test::readFile(outside + "precious.txt"), "precious");
+        EXPECT_EQ(test::readFile(outside + "sub/deep.txt"), "deep");
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2);
+    };
+
+    plantLink(ImagesFolder);
+    test::expectInput("Video creation", "0.2");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", SCREENSHOTSFOLDER + "turn.mp4");
+    view.form().Createvideo1->trigger();
+    EXPECT_GT(fs::file_size(SCREENSHOTSFOLDER + "turn.mp4"), 0u);
+    expectOwnFolderAndOutsideUntouched(ImagesFolder);
+
+    std::strcpy(roamingCameraName, "R1");
+    Ov3d_Add_Roaming_Camera(roamingCameraName);
+    std::strcpy(activeCameraName, roamingCameraName);
+    activeCameraID = 1;
+    Ov3d_Switch_OGL_Camera(activeCameraName);
+    double eye[3] = {-20, 0, 2}, target[3] = {0, 0, 2};
+    Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+    const std::string panoramaFolder = mx::view::panoramaWorkFolder(KORVEL_T, roaming_FieldOfView);
+    plantLink(panoramaFolder);
+    view.form().Createpanorama1->trigger();
+    ASSERT_EQ(opened.size(), 2u);
+    expectOwnFolderAndOutsideUntouched(panoramaFolder);
 }

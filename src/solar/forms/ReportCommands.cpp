@@ -8,6 +8,7 @@
 #include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
@@ -35,8 +36,8 @@ std::string summaryCsvPathOfRun()
     if (!SunGlobalLogfileName.empty())
         return std::filesystem::path(SunGlobalLogfileName).replace_extension(".csv").string();
     const mx::shell::ModelFolders folders = mx::shell::modelFoldersOf(GlobalModelFileName);
-    std::error_code ec;
-    std::filesystem::create_directories(folders.reports, ec);
+    std::string ignored; // a folder that cannot be made is told by the writers of the run
+    mx::platform::createFolders(folders.reports, ignored);
     return folders.reports + std::filesystem::path(GlobalModelFileName).stem().string() + "_Report.csv";
 }
 

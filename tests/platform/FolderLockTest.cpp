@@ -1,0 +1,119 @@
+// The folder lock where the system refuses its own (no lock service, a network file system): a
+// lock file made exclusively stands in for it, and the user is told once.
+#include "platform/FolderLock.h"
+
+#include "platform/FileSystemCalls.h"
+#include "platform/IniFile.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// flock fails as it does without a lock service, until the end of the scope.
+struct NoSystemLocks
+{
+    NoSystemLocks()
+    {
+        mx::platform::fileSystemCalls().flock = [](int, int)
+        {
+            errno = ENOLCK;
+            return -1;
+        };
+    }
+    ~NoSystemLocks() { mx::platform::resetFileSystemCalls(); }
+};
+
+std::string hostName()
+{
+    char name[256] = "";
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+} // namespace
+
+// Without the system's lock two instances wrote the settings unlocked and lost each other's keys
+// without a word. The lock file keeps every key of both, the user is told once per instance, and
+// no lock file stays behind.
+TEST(FolderLock, SettingsWritersKeepEachOthersKeysWhereTheSystemRefusesItsLock)
+{
+    test::TempHome home;
+    const std::string file = home.file("Korvel.ini");
+    const NoSystemLocks noLocks;
+    constexpr int kWriters = 2, kKeys = 40;
+    std::vector<std::vector<std::string>> told(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back(
+            [&, w]
+            {
+                mx::platform::IniFile ini(file);
+                ini.setProblemReporter([&told, w](const std::string& p) { told[w].push_back(p); });
+                for (int k = 0; k < kKeys; ++k)
+                    ini.WriteInteger("W" + std::to_string(w), "k" + std::to_string(k), k);
+            });
+    for (auto& writer : writers)
+        writer.join();
+    const mx::platform::IniFile ini(file);
+    int found = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k)
+            found += ini.ReadInteger("W" + std::to_string(w), "k" + std::to_string(k), -1) == k;
+    EXPECT_EQ(found, kWriters * kKeys);
+    for (const auto& problems : told)
+    {
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("can not lock the folder"), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find("No locks available"), std::string::npos) << problems[0];
+    }
+    EXPECT_FALSE(fs::exists(home.file(mx::platform::kFolderLockFileName)));
+}
+
+// A lock file left by a process that ended is taken over at once; one of a running process (here
+// this one, under another thread's lock) is waited for.
+TEST(FolderLock, LockFileOfAnEndedProcessIsTakenOver)
+{
+    test::TempHome home;
+    const NoSystemLocks noLocks;
+    const std::string lockFile = home.file(mx::platform::kFolderLockFileName);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    std::ofstream(lockFile) << child << " " << hostName() << "\n";
+    {
+        const mx::platform::FolderLock lock(home.path());
+        EXPECT_TRUE(lock.held());
+        EXPECT_FALSE(lock.fallbackReason().empty());
+        EXPECT_NE(test::readFile(lockFile).find(std::to_string(::getpid())), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(lockFile));
+
+    std::vector<int> order;
+    std::thread second;
+    {
+        const mx::platform::FolderLock first(home.path());
+        second = std::thread(
+            [&]
+            {
+                const mx::platform::FolderLock lock(home.path());
+                order.push_back(2);
+            });
+        order.push_back(1); // the second waits while this lock is held
+    }
+    second.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}

@@ -1,0 +1,172 @@
+// Folders removed without following links, and the open model's folder, inside which nothing is
+// written or made through a linked folder.
+#include "platform/FolderTree.h"
+
+#include "platform/AtomicWrite.h"
+#include "platform/Paths.h"
+#include "platform/Zip.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// What a link must never lead the program into: a folder with a file and a sub-folder.
+struct Outside
+{
+    explicit Outside(const test::TempHome& home)
+        : folder(home.makeFolder("outside")), file(home.writeFile("outside/precious.txt", "precious")),
+          deep(home.writeFile("outside/sub/deep.txt", "deep"))
+    {
+    }
+    void expectUntouched() const
+    {
+        EXPECT_EQ(test::readFile(file), "precious");
+        EXPECT_EQ(test::readFile(deep), "deep");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    }
+    std::string folder, file, deep;
+};
+
+} // namespace
+
+// A work folder that is a link (named with or without its final "/", as the video and panorama
+// commands name theirs) used to have the folder it points to emptied; links inside were safe
+// only by luck of the library. The link goes, what it points to stays.
+TEST(RemoveTree, NeverFollowsALinkAtTheTopOrInside)
+{
+    test::TempHome home;
+    const Outside outside(home);
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& temp)> make;
+        const char* named; // how the caller names the folder
+    };
+    const Case cases[] = {
+        {"linked folder, final slash", [&](const std::string& t) { fs::create_directory_symlink(outside.folder, t); },
+         "work/Temp/"},
+        {"linked folder", [&](const std::string& t) { fs::create_directory_symlink(outside.folder, t); },
+         "work/Temp"},
+        {"links inside",
+         [&](const std::string& t)
+         {
+             home.writeFile("work/Temp/Image-00001.bmp", "frame");
+             home.writeFile("work/Temp/Flytrough/Image-00001.bmp", "frame");
+             fs::create_directory_symlink(outside.folder, t + "/Flytrough/folder-link");
+             fs::create_symlink(outside.file, t + "/file-link");
+             fs::create_symlink(home.file("nothing-here"), t + "/dangling");
+         },
+         "work/Temp/"},
+        {"a file in its place", [&](const std::string&) { home.writeFile("work/Temp", "x"); }, "work/Temp/"},
+        {"nothing there", [](const std::string&) {}, "work/Temp/"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home.file("work"));
+        home.makeFolder("work");
+        c.make(home.file("work/Temp"));
+        std::string error;
+        EXPECT_TRUE(mx::platform::removeTree(home.file(c.named), error)) << error;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home.file("work/Temp"))));
+        EXPECT_TRUE(fs::is_directory(home.file("work")));
+        outside.expectUntouched();
+    }
+    std::string error;
+    for (const char* refused : {"", "/", "//", "/."})
+        EXPECT_FALSE(mx::platform::removeTree(refused, error)) << refused;
+}
+
+// A link planted as a sub-folder of the model ("Reports", "PANELS/SHADING") used to carry the
+// program's files into the folder it points to, replacing files there: only the file's own name
+// was checked. Every writer now refuses a linked folder on its way inside the model's folder,
+// while the model's folder itself may be reached through a link the user made.
+TEST(LinkedModelFolder, EveryWriterRefusesALinkedFolderInsideTheModelFolder)
+{
+    test::TempHome home;
+    const Outside outside(home);
+    home.makeFolder("disk/models/house/PANELS");
+    home.makeFolder("disk/models/house/Measurements");
+    fs::create_directory_symlink(home.file("disk/models"), home.file("models")); // the user's own link
+    const std::string model = home.file("models/house/");
+    fs::create_directory_symlink(outside.folder, model + "Reports");
+    fs::create_directory_symlink(outside.folder, model + "PANELS/SHADING");
+    const std::string source = home.writeFile("source.csv", "new");
+    mx::platform::guardFolderTree(model);
+    struct Writer
+    {
+        const char* name;
+        std::function<bool(const std::string& target, std::string& error)> write;
+    };
+    const Writer writers[] = {
+        {"writeAtomically",
+         [](const std::string& t, std::string& e) { return mx::platform::writeAtomically(t, "new", e); }},
+        {"createAtomically",
+         [](const std::string& t, std::string& e) { return mx::platform::createAtomically(t, "new", e); }},
+        {"copyFileAtomically",
+         [&](const std::string& t, std::string& e) { return mx::platform::copyFileAtomically(source, t, e); }},
+        {"moveIntoPlace",
+         [&](const std::string& t, std::string& e)
+         { return mx::platform::moveIntoPlace(home.writeFile("staged", "new"), t, e); }},
+        {"startFileForWriting",
+         [](const std::string& t, std::string& e)
+         {
+             std::FILE* f = mx::platform::startFileForWriting(t, e);
+             if (f)
+                 std::fclose(f);
+             return f != nullptr;
+         }},
+        {"createTemporaryBeside",
+         [](const std::string& t, std::string& e)
+         {
+             std::string temp;
+             std::FILE* f = mx::platform::createTemporaryBeside(t, temp, e);
+             if (f)
+                 std::fclose(f);
+             return f != nullptr;
+         }},
+        {"createFolders",
+         [](const std::string& t, std::string& e) { return mx::platform::createFolders(t + "-folder/", e); }},
+        {"packZip",
+         [](const std::string& t, std::string& e)
+         { return mx::platform::packZip(t, {{"a.txt", "", "new", 0}}, e); }},
+    };
+    for (const Writer& w : writers)
+        for (const std::string& target :
+             {model + "Reports/precious.txt", model + "PANELS/SHADING/precious.txt", model + "Reports/sub/x.csv"})
+        {
+            SCOPED_TRACE(std::string(w.name) + " " + target);
+            std::string error;
+            EXPECT_FALSE(w.write(target, error));
+            EXPECT_NE(error.find("is a link to another folder"), std::string::npos) << error;
+            EXPECT_NE(error.find(target.find("Reports") != std::string::npos ? "house/Reports"
+                                                                             : "house/PANELS/SHADING"),
+                      std::string::npos)
+                << error;
+            outside.expectUntouched();
+        }
+    EXPECT_FALSE(fs::exists(home.file("staged"))) << "a refused move still takes its temporary away";
+
+    // Real folders of the model are written and made as before, through the user's link above it.
+    std::string error;
+    EXPECT_TRUE(mx::platform::writeAtomically(model + "Measurements/a.MES", "m", error)) << error;
+    EXPECT_TRUE(mx::platform::createFolders(model + "Screenshots/", error)) << error;
+    EXPECT_TRUE(mx::platform::writeAtomically(model + "house.prj", "p", error)) << error;
+    EXPECT_EQ(test::readFile(home.file("disk/models/house/Measurements/a.MES")), "m");
+    EXPECT_TRUE(fs::is_directory(home.file("disk/models/house/Screenshots")));
+    // Another folder than the model's is no concern of the guard.
+    fs::create_directory_symlink(outside.folder, home.file("elsewhere"));
+    EXPECT_TRUE(mx::platform::writeAtomically(home.file("elsewhere/new.txt"), "n", error)) << error;
+    mx::platform::guardFolderTree("");
+    fs::remove(outside.folder + "new.txt");
+    outside.expectUntouched();
+}
