@@ -247,6 +247,19 @@ bool linkedFolderOnTheWay(const std::string& path, std::string& error)
     return link;
 }
 
+bool removeFile(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string error;
+    const int fd = openFolder(slash == std::string::npos ? "." : path.substr(0, slash + 1), error);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool removed = ::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT;
+    ::close(fd);
+    return removed;
+}
+
 bool removeTree(const std::string& path, std::string& error)
 {
     const fs::path normal = fs::path(path).lexically_normal();

@@ -31,6 +31,10 @@ bool makeFolderTree(const std::string& folder, std::string& error);
 // For outputs that a library or an outside program opens by name (libzip, GDAL, ffmpeg).
 bool linkedFolderOnTheWay(const std::string& path, std::string& error);
 
+// Removes the file (or the link) at path; inside the guarded tree nothing is removed through a
+// linked folder on the way. True when nothing stands at path afterwards.
+bool removeFile(const std::string& path);
+
 // Removes what stands at path: a folder with everything in it, a file, or a link. A link, at path
 // or anywhere inside, is removed itself and what it points to stays as it was; a trailing "/" on
 // path changes nothing. True when nothing stands at path afterwards (a missing path included);

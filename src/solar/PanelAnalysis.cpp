@@ -2,6 +2,7 @@
 
 #include "engine/ov3dx.h"
 #include "platform/AtomicWrite.h"
+#include "platform/FolderTree.h"
 #include "platform/TextUtil.h"
 #include "shell/Trace.h"
 #include "solar/Irradiance.h"
@@ -324,7 +325,7 @@ PanelOutcome analyzePanelWith(const CombinedPanelResults& initial, std::vector<S
 
     // The key goes last: a half-finished set of files is never taken for reusable results.
     const std::string keyPath = shadingKeyPath(out.shadingFile);
-    std::remove(keyPath.c_str());
+    platform::removeFile(keyPath); // never through a linked folder of the model
     const size_t problemsBefore = out.problems.size();
     buffers.shadingText.clear();
     appendShadingFileText(buffers.shadingText, panel, sun, rows,

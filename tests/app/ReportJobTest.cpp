@@ -16,6 +16,7 @@
 #include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
+#include "solar/ShadingFiles.h"
 #include "solar/SolarState.h"
 
 #include "support/ClimateText.h"
@@ -238,6 +239,35 @@ TEST_F(ReportJob, RunHidesTheRoofPlanesAndLabelsTheGroups)
         const std::string id = mx::core::fieldText(panels[i].Name) + panels[i].GroupingName;
         EXPECT_NE(summary.find("\n" + id + ","), std::string::npos) << id;
     }
+}
+
+// A link planted as the model's "Reports" or "PANELS/SHADING" folder made the report write and
+// replace files in the folders they point to. The run writes nothing through either link and
+// says why no report was made.
+TEST_F(ReportJob, LinkedReportsAndShadingFoldersGetNothingOfTheRun)
+{
+    layPanels();
+    const std::string site = session.home() + "site/";
+    const std::string outside = session.home() + "outside/";
+    fs::create_directories(outside);
+    std::ofstream(outside + "house_Report.csv") << "precious";
+    std::ofstream(outside + "Panel-1_1_Shading.CSV") << "precious";
+    // The reuse key of the first panel's shading, which a run removes before it writes anew.
+    std::ofstream(mx::solar::shadingKeyPath(mx::solar::shadingCsvPath(outside, panels[0]))) << "precious";
+    const std::vector<std::string> before = filesIn(outside);
+    for (const char* linked : {"Reports", "PANELS/SHADING"})
+    {
+        fs::remove_all(site + linked);
+        fs::create_directory_symlink(outside, site + linked);
+    }
+    test::expectInput("Please define the general energy loss", "10");
+    test::expectMessageBox("is a link to another folder", test::kIdOk);
+    form().CenterOptimizer1->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(filesIn(outside), before);
+    for (const std::string& f : before)
+        EXPECT_EQ(readFile(outside + f), "precious") << f;
 }
 
 } // namespace

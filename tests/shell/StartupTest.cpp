@@ -1,5 +1,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/DialogScript.h"
+#include "platform/FileSystemCalls.h"
+#include "platform/FolderLock.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
 #include "shell/KorvelMessages.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -190,6 +193,58 @@ TEST(Startup, TemporariesOfAKilledSettingsWriteAreRemoved)
     EXPECT_FALSE(fs::exists(leftover));
     for (const std::string& name : others)
         EXPECT_TRUE(fs::exists(session.home() + "Korvel_/" + name)) << name;
+}
+
+// Temporaries of killed writes stayed for good in the work folders (sun paths, frames, the module
+// table); only the settings file's were removed. Those of ended runs go at start; a running
+// process's and every other name stay.
+TEST(Startup, TemporariesOfKilledWritesInTheWorkFoldersAreRemoved)
+{
+    std::vector<std::string> leftovers;
+    std::vector<std::string> kept;
+    test::MainFormSession session(
+        {.beforeStart = [&](const std::string& home)
+         {
+             const std::string data = home + "Korvel_/";
+             fs::create_directories(data + "TMP/Temp");
+             for (const std::string& file : {data + "TMP/Panel_3_345_Sun.csv", data + "TMP/Temp/Image-00001.bmp",
+                                             data + "Panels.csv", data + "TMP/models.csv"})
+                 leftovers.push_back(test::writeKilledHalfway(file));
+             kept = {data + "TMP/notes.tmp", data + "TMP/models.csv.tmp" + std::to_string(::getppid()) + "_1_1"};
+             for (const std::string& file : kept)
+                 std::ofstream(file) << "keep";
+         }});
+    for (const std::string& file : leftovers)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// Where the system refuses to lock the settings folder (no lock service, a network file system)
+// two instances wrote the settings unlocked without a word. The start says so once, and the
+// settings are written under a lock file, which goes again.
+TEST(Startup, SettingsLockRefusedByTheSystemIsToldOnceAndALockFileTakesItsPlace)
+{
+    test::DialogScriptGuard dialogs;
+    mx::platform::fileSystemCalls().flock = [](int, int)
+    {
+        errno = ENOLCK;
+        return -1;
+    };
+    test::expectMessageBox("can not lock the folder", IDOK);
+    {
+        test::MainFormSession session;
+        EXPECT_TRUE(KORVELINI->WriteString("Modelux3D", "Last Folder", "/m/"));
+        EXPECT_TRUE(KORVELINI->WriteString("Modelux3D", "Texture", "8192"));
+        EXPECT_EQ(KORVELINI->ReadString("Modelux3D", "Last Folder", ""), "/m/");
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_FALSE(fs::exists(session.home() + "Korvel_/" + mx::platform::kFolderLockFileName));
+    }
+    mx::platform::resetFileSystemCalls();
+    const auto& log = mx::platform::scriptedDialogLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const auto& d) { return d.text.find("can not lock") != std::string::npos; }),
+              1);
 }
 
 // A settings file saved as UTF-16 or with CR-only line ends is read at start, and the start's own

@@ -1,11 +1,15 @@
 #include "support/TempHome.h"
 
+#include "platform/AtomicWrite.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -95,6 +99,35 @@ bool fileExists(const std::string& path)
 {
     std::error_code ec;
     return fs::exists(path, ec);
+}
+
+std::string writeKilledHalfway(const std::string& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        std::string error;
+        mx::platform::writeAtomically(
+            path,
+            [](std::FILE* f)
+            {
+                std::fputs("half a file", f);
+                std::fflush(f);
+                ::_exit(9);
+                return true;
+            },
+            error);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    const fs::path target(path);
+    const std::string start = target.filename().string() + ".tmp" + std::to_string(child) + "_";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), ec))
+        if (entry.path().filename().string().rfind(start, 0) == 0)
+            return entry.path().string();
+    ADD_FAILURE() << "the killed write left no temporary beside " << path;
+    return {};
 }
 
 } // namespace test

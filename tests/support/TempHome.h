@@ -33,6 +33,11 @@ private:
     bool m_hadHome = false;
 };
 
+// Writes path through the atomic writer in a child process that is killed halfway, as a run ended
+// by the system or the user; returns the temporary file it left beside path (empty, with a test
+// failure, when none was left).
+std::string writeKilledHalfway(const std::string& path);
+
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
