@@ -100,7 +100,8 @@ CsSource beginReading(const std::vector<std::string>& files, OpenUi& ui, OpenRes
         trace(" " + error + "\n");
     // Writes of a killed run leave their temporary files behind.
     if (const int removed = mx::shell::removeTemporariesOfEndedRuns(model); removed > 0)
-        trace(" " + std::to_string(removed) + " temporary files of ended runs removed from the model's folders\n");
+        trace(" " + std::to_string(removed) +
+              " temporary files of ended runs removed from the model's folders\n");
     // The full view then takes its default view, and the home view is written anew from it.
     const std::string home = mx::platform::resolvePathNoCase(folder + "Home.vpt");
     std::error_code ec;

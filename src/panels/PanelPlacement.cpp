@@ -178,7 +178,8 @@ bool renumberPastTaken(int first, const std::string& folder, std::FILE* log, std
     {
         const std::string old = core::fieldText(::panels[i].Name);
         const auto slash = old.find('/');
-        const std::string name = std::to_string(++highest) + (slash == std::string::npos ? "" : old.substr(slash));
+        const std::string name =
+            std::to_string(++highest) + (slash == std::string::npos ? "" : old.substr(slash));
         if (!core::copyToField(::panels[i].Name, name, core::FieldFit::Refuse))
         {
             error = "The panel number " + std::to_string(highest) + " is too long for a panel name";

@@ -148,8 +148,8 @@ std::FILE* createTemporary(const Place& place, std::string& temp, std::string& e
 {
     temp = temporaryLeaf(place.name);
     // O_EXCL: a name left behind by a killed run, or a link planted there, is never written through.
-    const int fd =
-        ::openat(place.folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::openat(place.folder.get(), temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
     {
         error = cannotWrite(place.path, errno);
@@ -198,7 +198,8 @@ bool commit(const Place& place, const std::string& temp, Replace replace, std::s
     }
     if (result != 0)
     {
-        error = errno == EEXIST ? place.path + "\nalready exists and was not replaced." : cannotWrite(place.path, errno);
+        error = errno == EEXIST ? place.path + "\nalready exists and was not replaced."
+                                : cannotWrite(place.path, errno);
         ::unlinkat(folder, temp.c_str(), 0);
         return false;
     }
@@ -379,20 +380,18 @@ bool writeAtomically(const std::string& path, const std::function<bool(std::FILE
 
 bool writeAtomically(const std::string& path, const std::string& content, std::string& error, SyncToDisk sync)
 {
-    return writeThrough(
-        path,
-        [&content](std::FILE* f)
-        { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
-        error, {.sync = sync});
+    return writeThrough(path,
+                        [&content](std::FILE* f)
+                        { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
+                        error, {.sync = sync});
 }
 
 bool createAtomically(const std::string& path, const std::string& content, std::string& error)
 {
-    return writeThrough(
-        path,
-        [&content](std::FILE* f)
-        { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
-        error, {.replace = Replace::Never});
+    return writeThrough(path,
+                        [&content](std::FILE* f)
+                        { return std::fwrite(content.data(), 1, content.size(), f) == content.size(); },
+                        error, {.replace = Replace::Never});
 }
 
 bool copyFileAtomically(const std::string& from, const std::string& to, std::string& error)
@@ -404,10 +403,12 @@ bool copyFileAtomically(const std::string& from, const std::string& to, std::str
     };
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
     {
-        error = "Can not read " + from + (fd.get() < 0 ? ": " + std::string(std::strerror(errno)) : std::string());
+        error = "Can not read " + from +
+                (fd.get() < 0 ? ": " + std::string(std::strerror(errno)) : std::string());
         return false;
     }
-    return writeThrough(to, [&fd](std::FILE* out) { return copyAll(fd.get(), out); }, error);
+    return writeThrough(
+        to, [&fd](std::FILE* out) { return copyAll(fd.get(), out); }, error);
 }
 
 std::FILE* createTemporaryBeside(const std::string& target, std::string& temporary, std::string& error)

@@ -35,7 +35,8 @@ std::string hostName()
 // or is older than any holder keeps it.
 bool isStale(const std::string& lockFile, const struct stat& info)
 {
-    if (std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(info.st_mtime) > kLongestHold)
+    if (std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(info.st_mtime) >
+        kLongestHold)
         return true;
     std::ifstream in(lockFile);
     long pid = 0;
@@ -100,7 +101,8 @@ void FolderLock::lockWithFile(const std::string& folder)
             {
             };
             // Only the file judged stale goes, not one a faster waiter made meanwhile.
-            if (::lstat(m_lockFile.c_str(), &now) == 0 && now.st_ino == info.st_ino && now.st_dev == info.st_dev)
+            if (::lstat(m_lockFile.c_str(), &now) == 0 && now.st_ino == info.st_ino &&
+                now.st_dev == info.st_dev)
                 ::unlink(m_lockFile.c_str());
             continue;
         }

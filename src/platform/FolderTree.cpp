@@ -119,7 +119,8 @@ int walkTo(const std::string& folder, Walk walk, std::string& error, bool* linkF
             struct stat info
             {
             };
-            const bool link = ::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+            const bool link =
+                ::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
             error = link ? linkedFolderRefusal(reached.string())
                          : "Can not use folder " + reached.string() + ": " + std::strerror(code);
             if (linkFound)

@@ -343,7 +343,8 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         return false;
     }
     const fs::path targetPath(target);
-    const FolderLock lock(targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string("."));
+    const FolderLock lock(targetPath.has_parent_path() ? targetPath.parent_path().string()
+                                                       : std::string("."));
     tellLockFallback(lock);
     Content content;
     if (!load(content))
@@ -384,8 +385,7 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
     const std::string text = encodeText(plain, content);
     std::string error;
     const bool written = writeAtomically(
-        target,
-        [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+        target, [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
         error);
     if (!written)
         report("The settings file " + m_fileName + " can not be written: " + error);

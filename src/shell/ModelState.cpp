@@ -111,8 +111,8 @@ int removeTemporariesOfEndedRuns(const std::string& modelPath)
 {
     const ModelFolders folders = modelFoldersOf(modelPath);
     int removed = 0;
-    for (const std::string* folder : {&folders.model, &folders.measurements, &folders.screenshots, &folders.panels,
-                                      &folders.shading, &folders.reports})
+    for (const std::string* folder : {&folders.model, &folders.measurements, &folders.screenshots,
+                                      &folders.panels, &folders.shading, &folders.reports})
         removed += mx::platform::removeTemporariesOfEndedRuns(*folder);
     return removed;
 }

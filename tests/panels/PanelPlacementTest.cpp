@@ -132,7 +132,8 @@ TEST_F(PanelPlacement, UnwritableFolderOrFullStoreChangesNothing)
 class CompetingInstance
 {
 public:
-    CompetingInstance(std::string folder, std::string group) : m_folder(std::move(folder)), m_group(std::move(group))
+    CompetingInstance(std::string folder, std::string group)
+        : m_folder(std::move(folder)), m_group(std::move(group))
     {
         cookie_io_functions_t io{};
         io.write = &CompetingInstance::onLog;
@@ -153,7 +154,8 @@ private:
         self->m_text.append(data, size);
         const std::string marker = "row 0 module 0: ";
         const auto at = self->m_text.find(marker);
-        if (self->m_taken.empty() && at != std::string::npos && self->m_text.find('\n', at) != std::string::npos)
+        if (self->m_taken.empty() && at != std::string::npos &&
+            self->m_text.find('\n', at) != std::string::npos)
         {
             const auto start = at + marker.size();
             const std::string number = self->m_text.substr(start, self->m_text.find('/', start) - start);

@@ -274,10 +274,9 @@ TEST(AtomicWrite, WritingOverAFileKeepsItsModeAndOwnerAndRefusesAReadOnlyOne)
     const Writer writers[] = {
         {"writeAtomically",
          [](const std::string& t, std::string& e) { return mx::platform::writeAtomically(t, "new", e); }},
-        {"copyFileAtomically",
-         [&](const std::string& t, std::string& e) { return mx::platform::copyFileAtomically(source, t, e); }},
-        {"moveIntoPlace",
-         [&](const std::string& t, std::string& e)
+        {"copyFileAtomically", [&](const std::string& t, std::string& e)
+         { return mx::platform::copyFileAtomically(source, t, e); }},
+        {"moveIntoPlace", [&](const std::string& t, std::string& e)
          { return mx::platform::moveIntoPlace(home.writeFile("staged", "new"), t, e); }},
         {"startFileForWriting",
          [](const std::string& t, std::string& e)
@@ -334,7 +333,8 @@ TEST(AtomicWrite, DataReachesTheDiskBeforeTheRenameAndTheFolderAfter)
     const std::vector<std::string> expected = {"sync data new", "rename onto model.OBJ.ZIP",
                                                "sync folder " + folder};
     std::string error;
-    ASSERT_TRUE(mx::platform::moveIntoPlace(home.writeFile("model.OBJ.ZIP.part", "new"), target, error)) << error;
+    ASSERT_TRUE(mx::platform::moveIntoPlace(home.writeFile("model.OBJ.ZIP.part", "new"), target, error))
+        << error;
     EXPECT_EQ(recorded.calls(), expected);
     EXPECT_EQ(test::readFile(target), "new");
     recorded.calls().clear();
@@ -359,8 +359,8 @@ TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands
     {
         const char* what;
         bool run;
-        std::string folder;   // where the source lies
-        int failedRenames;    // renames that fail as across devices
+        std::string folder; // where the source lies
+        int failedRenames;  // renames that fail as across devices
         bool moved;
     };
     const Case cases[] = {
@@ -415,9 +415,9 @@ TEST(AtomicWrite, TemporariesOfEndedRunsAreRemovedAndNothingElse)
         "Panel-3_345.dae",
         "Panel-4_345.dae.tmp" + running + "_1_1", // its process still runs
         "notes.tmp",
-        "report.csv.tmp" + ended + "_12",     // two numbers: not our name
-        "report.csv.tmp" + ended + "_1_2x",   // something after the numbers
-        ".tmp" + ended + "_1_2",              // no name before it
+        "report.csv.tmp" + ended + "_12",       // two numbers: not our name
+        "report.csv.tmp" + ended + "_1_2x",     // something after the numbers
+        ".tmp" + ended + "_1_2",                // no name before it
         "pic.jpg.tmp" + ended + "_1_2.toolong", // not libzip's six characters
         "sub",
     };

@@ -52,8 +52,8 @@ TEST(RemoveTree, NeverFollowsALinkAtTheTopOrInside)
         const char* named; // how the caller names the folder
     };
     const Case cases[] = {
-        {"linked folder, final slash", [&](const std::string& t) { fs::create_directory_symlink(outside.folder, t); },
-         "work/Temp/"},
+        {"linked folder, final slash",
+         [&](const std::string& t) { fs::create_directory_symlink(outside.folder, t); }, "work/Temp/"},
         {"linked folder", [&](const std::string& t) { fs::create_directory_symlink(outside.folder, t); },
          "work/Temp"},
         {"links inside",
@@ -112,10 +112,9 @@ TEST(LinkedModelFolder, EveryWriterRefusesALinkedFolderInsideTheModelFolder)
          [](const std::string& t, std::string& e) { return mx::platform::writeAtomically(t, "new", e); }},
         {"createAtomically",
          [](const std::string& t, std::string& e) { return mx::platform::createAtomically(t, "new", e); }},
-        {"copyFileAtomically",
-         [&](const std::string& t, std::string& e) { return mx::platform::copyFileAtomically(source, t, e); }},
-        {"moveIntoPlace",
-         [&](const std::string& t, std::string& e)
+        {"copyFileAtomically", [&](const std::string& t, std::string& e)
+         { return mx::platform::copyFileAtomically(source, t, e); }},
+        {"moveIntoPlace", [&](const std::string& t, std::string& e)
          { return mx::platform::moveIntoPlace(home.writeFile("staged", "new"), t, e); }},
         {"startFileForWriting",
          [](const std::string& t, std::string& e)
@@ -137,12 +136,13 @@ TEST(LinkedModelFolder, EveryWriterRefusesALinkedFolderInsideTheModelFolder)
         {"createFolders",
          [](const std::string& t, std::string& e) { return mx::platform::createFolders(t + "-folder/", e); }},
         {"packZip",
-         [](const std::string& t, std::string& e)
-         { return mx::platform::packZip(t, {{"a.txt", "", "new", 0}}, e); }},
+         [](const std::string& t, std::string& e) {
+             return mx::platform::packZip(t, {{"a.txt", "", "new", 0}}, e);
+         }},
     };
     for (const Writer& w : writers)
-        for (const std::string& target :
-             {model + "Reports/precious.txt", model + "PANELS/SHADING/precious.txt", model + "Reports/sub/x.csv"})
+        for (const std::string& target : {model + "Reports/precious.txt",
+                                          model + "PANELS/SHADING/precious.txt", model + "Reports/sub/x.csv"})
         {
             SCOPED_TRACE(std::string(w.name) + " " + target);
             std::string error;

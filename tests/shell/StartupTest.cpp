@@ -207,10 +207,12 @@ TEST(Startup, TemporariesOfKilledWritesInTheWorkFoldersAreRemoved)
          {
              const std::string data = home + "Korvel_/";
              fs::create_directories(data + "TMP/Temp");
-             for (const std::string& file : {data + "TMP/Panel_3_345_Sun.csv", data + "TMP/Temp/Image-00001.bmp",
-                                             data + "Panels.csv", data + "TMP/models.csv"})
+             for (const std::string& file :
+                  {data + "TMP/Panel_3_345_Sun.csv", data + "TMP/Temp/Image-00001.bmp", data + "Panels.csv",
+                   data + "TMP/models.csv"})
                  leftovers.push_back(test::writeKilledHalfway(file));
-             kept = {data + "TMP/notes.tmp", data + "TMP/models.csv.tmp" + std::to_string(::getppid()) + "_1_1"};
+             kept = {data + "TMP/notes.tmp",
+                     data + "TMP/models.csv.tmp" + std::to_string(::getppid()) + "_1_1"};
              for (const std::string& file : kept)
                  std::ofstream(file) << "keep";
          }});
