@@ -1,5 +1,6 @@
 #include "platform/AtomicWrite.h"
 
+#include "FileWriters.h"
 #include "platform/FileSystemCalls.h"
 #include "support/TempHome.h"
 
@@ -266,31 +267,11 @@ TEST(AtomicWrite, WritingOverAFileKeepsItsModeAndOwnerAndRefusesAReadOnlyOne)
 {
     test::TempHome home;
     const std::string source = home.writeFile("source.txt", "new");
-    struct Writer
-    {
-        const char* name;
-        std::function<bool(const std::string& target, std::string& error)> write;
-    };
-    const Writer writers[] = {
-        {"writeAtomically",
-         [](const std::string& t, std::string& e) { return mx::platform::writeAtomically(t, "new", e); }},
-        {"copyFileAtomically", [&](const std::string& t, std::string& e)
-         { return mx::platform::copyFileAtomically(source, t, e); }},
-        {"moveIntoPlace", [&](const std::string& t, std::string& e)
-         { return mx::platform::moveIntoPlace(home.writeFile("staged", "new"), t, e); }},
-        {"startFileForWriting",
-         [](const std::string& t, std::string& e)
-         {
-             std::FILE* f = mx::platform::startFileForWriting(t, e);
-             const bool started = f && std::fputs("new", f) >= 0;
-             if (f)
-                 std::fclose(f);
-             return started;
-         }},
-    };
     const bool superUser = ::geteuid() == 0;
-    for (const Writer& w : writers)
+    for (const platformtest::FileWriter& w : platformtest::fileWriters(home, source))
     {
+        if (!w.replaces)
+            continue;
         SCOPED_TRACE(w.name);
         const std::string target = home.writeFile("private.csv", "old");
         ::chmod(target.c_str(), 0640);

@@ -2,6 +2,7 @@
 // written or made through a linked folder.
 #include "platform/FolderTree.h"
 
+#include "FileWriters.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "platform/Zip.h"
@@ -102,45 +103,17 @@ TEST(LinkedModelFolder, EveryWriterRefusesALinkedFolderInsideTheModelFolder)
     fs::create_directory_symlink(outside.folder, model + "PANELS/SHADING");
     const std::string source = home.writeFile("source.csv", "new");
     mx::platform::guardFolderTree(model);
-    struct Writer
-    {
-        const char* name;
-        std::function<bool(const std::string& target, std::string& error)> write;
-    };
-    const Writer writers[] = {
-        {"writeAtomically",
-         [](const std::string& t, std::string& e) { return mx::platform::writeAtomically(t, "new", e); }},
-        {"createAtomically",
-         [](const std::string& t, std::string& e) { return mx::platform::createAtomically(t, "new", e); }},
-        {"copyFileAtomically", [&](const std::string& t, std::string& e)
-         { return mx::platform::copyFileAtomically(source, t, e); }},
-        {"moveIntoPlace", [&](const std::string& t, std::string& e)
-         { return mx::platform::moveIntoPlace(home.writeFile("staged", "new"), t, e); }},
-        {"startFileForWriting",
-         [](const std::string& t, std::string& e)
-         {
-             std::FILE* f = mx::platform::startFileForWriting(t, e);
-             if (f)
-                 std::fclose(f);
-             return f != nullptr;
-         }},
-        {"createTemporaryBeside",
-         [](const std::string& t, std::string& e)
-         {
-             std::string temp;
-             std::FILE* f = mx::platform::createTemporaryBeside(t, temp, e);
-             if (f)
-                 std::fclose(f);
-             return f != nullptr;
-         }},
-        {"createFolders",
-         [](const std::string& t, std::string& e) { return mx::platform::createFolders(t + "-folder/", e); }},
-        {"packZip",
-         [](const std::string& t, std::string& e) {
-             return mx::platform::packZip(t, {{"a.txt", "", "new", 0}}, e);
-         }},
-    };
-    for (const Writer& w : writers)
+    std::vector<platformtest::FileWriter> writers = platformtest::fileWriters(home, source);
+    writers.push_back({"createFolders",
+                       [](const std::string& t, std::string& e)
+                       { return mx::platform::createFolders(t + "-folder/", e); },
+                       false});
+    writers.push_back({"packZip",
+                       [](const std::string& t, std::string& e) {
+                           return mx::platform::packZip(t, {{"a.txt", "", "new", 0}}, e);
+                       },
+                       true});
+    for (const platformtest::FileWriter& w : writers)
         for (const std::string& target : {model + "Reports/precious.txt",
                                           model + "PANELS/SHADING/precious.txt", model + "Reports/sub/x.csv"})
         {

@@ -57,6 +57,18 @@ protected:
         SCREENSHOTSFOLDER.clear();
     }
 
+    // The roaming camera "R1", active, 20 m west of the house looking east.
+    void useRoamingCamera()
+    {
+        std::strcpy(roamingCameraName, "R1");
+        Ov3d_Add_Roaming_Camera(roamingCameraName);
+        std::strcpy(activeCameraName, roamingCameraName);
+        activeCameraID = 1;
+        Ov3d_Switch_OGL_Camera(activeCameraName);
+        double eye[3] = {-20, 0, 2}, target[3] = {0, 0, 2};
+        Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+    }
+
     test::ViewSession view;
     std::vector<std::string> opened;
 };
@@ -155,13 +167,7 @@ TEST_F(MediaCommands, PanoramaNeedsTheRoamingCameraAndLandsInScreenshots)
     view.form().Createpanorama1->trigger();
     EXPECT_TRUE(opened.empty());
 
-    std::strcpy(roamingCameraName, "R1");
-    Ov3d_Add_Roaming_Camera(roamingCameraName);
-    std::strcpy(activeCameraName, roamingCameraName);
-    activeCameraID = 1;
-    Ov3d_Switch_OGL_Camera(activeCameraName);
-    double eye[3] = {-20, 0, 2}, target[3] = {0, 0, 2};
-    Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+    useRoamingCamera();
     view.form().Createpanorama1->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(fs::path(opened[0]).parent_path().string() + "/", SCREENSHOTSFOLDER);
@@ -203,13 +209,7 @@ TEST_F(MediaCommands, LinkedFramesFoldersAreNeverEmptiedThroughTheLink)
     EXPECT_GT(fs::file_size(SCREENSHOTSFOLDER + "turn.mp4"), 0u);
     expectOwnFolderAndOutsideUntouched(ImagesFolder);
 
-    std::strcpy(roamingCameraName, "R1");
-    Ov3d_Add_Roaming_Camera(roamingCameraName);
-    std::strcpy(activeCameraName, roamingCameraName);
-    activeCameraID = 1;
-    Ov3d_Switch_OGL_Camera(activeCameraName);
-    double eye[3] = {-20, 0, 2}, target[3] = {0, 0, 2};
-    Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+    useRoamingCamera();
     const std::string panoramaFolder = mx::view::panoramaWorkFolder(KORVEL_T, roaming_FieldOfView);
     plantLink(panoramaFolder);
     view.form().Createpanorama1->trigger();
