@@ -201,16 +201,14 @@ bool KorvelCopyDirectory(const std::string& From, const std::string& To)
         else if (it->is_directory(ec))
         {
             // A linked folder in the target is left alone with everything below it.
-            if (fs::is_symlink(to, ec))
+            std::error_code missing;
+            if (fs::is_symlink(to, missing))
             {
                 copied = false;
                 it.disable_recursion_pending();
             }
             else
-            {
-                std::string error;
                 copied = mx::platform::createFolders(to.string(), error) && copied;
-            }
         }
         else
             copied = mx::platform::copyFileAtomically(it->path().string(), to.string(), error) && copied;

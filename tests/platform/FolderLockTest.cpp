@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -82,9 +83,9 @@ TEST(FolderLock, SettingsWritersKeepEachOthersKeysWhereTheSystemRefusesItsLock)
     EXPECT_FALSE(fs::exists(home.file(mx::platform::kFolderLockFileName)));
 }
 
-// A lock file left by a process that ended is taken over at once; one of a running process (here
-// this one, under another thread's lock) is waited for.
-TEST(FolderLock, LockFileOfAnEndedProcessIsTakenOver)
+// A lock file left by a process that ended is taken over at once; one of a running process (this
+// one, while another of its threads holds the lock) is waited for.
+TEST(FolderLock, LockFileOfAnEndedProcessIsTakenOverAndARunningOnesWaitedFor)
 {
     test::TempHome home;
     const NoSystemLocks noLocks;
@@ -102,7 +103,8 @@ TEST(FolderLock, LockFileOfAnEndedProcessIsTakenOver)
     }
     EXPECT_FALSE(fs::exists(lockFile));
 
-    std::vector<int> order;
+    // The holder leaves a mark just before it lets go: a waiter that truly waited finds it.
+    std::atomic<bool> markSeen{false};
     std::thread second;
     {
         const mx::platform::FolderLock first(home.path());
@@ -110,10 +112,10 @@ TEST(FolderLock, LockFileOfAnEndedProcessIsTakenOver)
             [&]
             {
                 const mx::platform::FolderLock lock(home.path());
-                order.push_back(2);
+                markSeen = fs::exists(home.file("released"));
             });
-        order.push_back(1); // the second waits while this lock is held
+        std::ofstream(home.file("released")) << "mark";
     }
     second.join();
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(markSeen);
 }
