@@ -1,6 +1,6 @@
 // Packing a model whose texture is an 8192 x 8192 JPEG: as it is ("Normal") and with the texture
 // scaled down to 4096 x 4096 first ("With small JPG"), with the archive's size as a counter; and
-// a model of a 70 MB OBJ with that texture ("Normal") against "zip -r" of the same files, which
+// a model of a 35 MB OBJ with that texture ("Normal") against "zip -r" of the same files, which
 // a user would run instead (skipped where zip is missing).
 #include "imaging/Dib.h"
 #include "models/ModelPacking.h"
@@ -51,7 +51,7 @@ struct Model
         if (!std::filesystem::exists(large + "Terrain.obj"))
         {
             // A photogrammetry mesh as exporters write it: UTM coordinates with four decimals,
-            // texture coordinates, v/vt faces; about 70 MB.
+            // texture coordinates, v/vt faces; about 35 MB.
             std::filesystem::create_directories(large);
             std::filesystem::copy_file(folder + "roof.jpg", large + "roof.jpg");
             std::ofstream(large + "Terrain.mtl") << "newmtl roof\nmap_Kd roof.jpg\n";
