@@ -94,32 +94,6 @@ inline bool parseAnyNumber(const char*& p, const char* e, double& out)
     return true;
 }
 
-// A whole number as std::from_chars reads it (an optional "-", decimal digits), for the face
-// indices that make up half of a model file: the digits of a short one are added up here, a long
-// one (where overflow is possible) goes to std::from_chars. False, with p unchanged, without one.
-inline bool parseIndexNumber(const char*& p, const char* e, long long& value)
-{
-    constexpr std::ptrdiff_t kSafeDigits = 18; // below 10^18, far from the end of long long
-    const char* q = p + (p < e && *p == '-');
-    const char* digits = q;
-    unsigned long long v = 0;
-    while (q < e && q - digits < kSafeDigits && static_cast<unsigned>(*q - '0') < 10)
-        v = 10 * v + static_cast<unsigned>(*q++ - '0');
-    if (q == digits)
-        return false;
-    if (q < e && static_cast<unsigned>(*q - '0') < 10)
-    {
-        const auto r = std::from_chars(p, e, value);
-        if (r.ec != std::errc())
-            return false;
-        p = r.ptr;
-        return true;
-    }
-    value = *p == '-' ? -static_cast<long long>(v) : static_cast<long long>(v);
-    p = q;
-    return true;
-}
-
 // A finite number; false, with p unchanged, otherwise.
 inline bool parseNumber(const char*& p, const char* e, double& out)
 {
@@ -408,8 +382,10 @@ bool ObjParser::parseLine(const char* p, const char* e)
 bool ObjParser::readIndex(const char*& p, const char* e, std::size_t count, std::uint32_t& index)
 {
     long long i = 0;
-    if (!parseIndexNumber(p, e, i))
+    const auto r = std::from_chars(p, e, i);
+    if (r.ec != std::errc())
         return fail("bad index");
+    p = r.ptr;
     // Positive indices count from 1, negative ones back from the last element read.
     const long long resolved = i > 0 ? i - 1 : static_cast<long long>(count) + i;
     if (i == 0 || resolved < 0 || resolved >= static_cast<long long>(count))
