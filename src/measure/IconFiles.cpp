@@ -315,8 +315,8 @@ PivotFrame pivotFromFile(const double localPosition[3], const double storedPivot
 {
     const auto near = [&](const double p[3])
     {
-        const double d = std::hypot(p[0] - localPosition[0], p[1] - localPosition[1], p[2] - localPosition[2]);
-        return std::isfinite(d) && d <= kPivotReach_m;
+        const double d = std::hypot(p[0] - localPosition[0], p[1] - localPosition[1]);
+        return std::isfinite(d) && std::isfinite(p[2]) && d <= kPivotReach_m;
     };
     if (near(storedPivot))
     {

@@ -66,9 +66,10 @@ bool readIconFile(const std::string& path, IconFileContent& content, std::string
 // unchanged, on failure.
 bool writeIconFile(const std::string& path, const std::vector<IconEntry>& entries, std::string& error);
 
-// How far from its icon's place a pivot may lie [m]: the pivot is the icon's anchor, a few metres
-// above or beside it. A pivot read in the wrong frame lies as far off as the model's shift.
-constexpr double kPivotReach_m = 250.0;
+// How far beside its icon's place a pivot may lie [m, horizontally]: the pivot is the icon's
+// anchor, above its place by the height the user gave and a quarter metre to the side. A pivot
+// read in another frame lies as far off as the two frames' shifts differ.
+constexpr double kPivotReach_m = 10.0;
 
 // Where a pivot read from a file was taken from.
 enum class PivotFrame
@@ -78,8 +79,8 @@ enum class PivotFrame
     AtPosition, // neither lies near the icon (another model's shift): put at the icon's place
 };
 // The pivot in engine coordinates of an icon at localPosition whose file holds storedPivot: the
-// stored value when it lies within kPivotReach_m of the icon, else the stored value less oc when
-// that does, else the icon's place.
+// stored value when it lies within kPivotReach_m of the icon in plan, else the stored value less
+// oc when that does, else the icon's place.
 PivotFrame pivotFromFile(const double localPosition[3], const double storedPivot[3], const double oc[3],
                          double pivot[3]);
 
