@@ -381,15 +381,14 @@ int ImportBillboardData(const std::string& B)
     mx::measure::IconFileContent content;
     std::string error;
     bool read = false;
-    const mx::shell::JobEnd end =
-        mx::shell::runLongJob({.title = "Reading icons"},
-                              [&](mx::shell::JobControl& job)
-                              {
-                                  read = mx::measure::readIconFile(B, content, error,
-                                                                   [&job](int percent)
-                                                                   { return job.progress(percent); });
-                                  return true;
-                              });
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Reading icons"},
+        [&](mx::shell::JobControl& job)
+        {
+            read = mx::measure::readIconFile(B, content, error,
+                                             [&job](int percent) { return job.progress(percent); });
+            return true;
+        });
     if (end != mx::shell::JobEnd::Done || !read)
     {
         if (!error.empty())

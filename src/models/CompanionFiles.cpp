@@ -39,7 +39,8 @@ CompanionNames companionNamesOf(const std::string& modelPath)
         names.customer = StringFromFile(customerFile, kMaxCustomerBytes, &problem);
         if (!problem.empty())
             names.customerProblem =
-                problem + ": no customer is taken from it (File > Solar panels > Define Customer writes it anew)";
+                problem +
+                ": no customer is taken from it (File > Solar panels > Define Customer writes it anew)";
     }
     names.oncFile = mx::platform::fileToWrite(mx::platform::changeExtension(modelPath, ".ONC"));
     names.todeleteFile = mx::platform::fileToWrite(mx::platform::changeExtension(modelPath, "_Todelete.txt"));

@@ -20,11 +20,11 @@ constexpr std::size_t kMaxCustomerBytes = 64 * 1024;
 
 struct CompanionNames
 {
-    std::string customer;        // "Customer.TXT" beside the model, each line followed by "\n"; "" when missing
+    std::string customer; // "Customer.TXT" beside the model, each line followed by "\n"; "" when missing
     std::string customerProblem; // why an existing "Customer.TXT" was not read (too large, no plain file)
-    std::string oncFile;      // control points: the model path with ".ONC"
-    std::string todeleteFile; // vertices marked for deletion: the model path with "_Todelete.txt"
-    bool flipped = false;     // the model's file name contains "Flipped" (letter case counts)
+    std::string oncFile;         // control points: the model path with ".ONC"
+    std::string todeleteFile;    // vertices marked for deletion: the model path with "_Todelete.txt"
+    bool flipped = false;        // the model's file name contains "Flipped" (letter case counts)
 };
 // An existing file of another letter case is named in its own spelling.
 CompanionNames companionNamesOf(const std::string& modelPath);

@@ -327,8 +327,9 @@ bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error,
     }
     if (request.mode == PackMode::WithObliques || request.mode == PackMode::EverySecondPhoto)
         if (mx::platform::isExistingFile(request.obliqueListFile) &&
-            !addObliqueSets(request.obliqueListFile, plan.modelFolder, request.mode == PackMode::EverySecondPhoto,
-                            gather, plan.refusedSets, error, keepGoing))
+            !addObliqueSets(request.obliqueListFile, plan.modelFolder,
+                            request.mode == PackMode::EverySecondPhoto, gather, plan.refusedSets, error,
+                            keepGoing))
         {
             plan = {};
             return false;

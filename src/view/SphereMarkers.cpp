@@ -42,8 +42,8 @@ bool markerCentreFromFile(const double stored[3], const double oc[3], const doub
     const auto nearModel = [&](const double p[3])
     {
         // Markers stand on or beside the model: its plan extent grown by half its larger side.
-        const double margin =
-            std::max(kMarkerMargin_m, 0.5 * std::max(localMinMax[1] - localMinMax[0], localMinMax[3] - localMinMax[2]));
+        const double margin = std::max(kMarkerMargin_m, 0.5 * std::max(localMinMax[1] - localMinMax[0],
+                                                                       localMinMax[3] - localMinMax[2]));
         return p[0] >= localMinMax[0] - margin && p[0] <= localMinMax[1] + margin &&
                p[1] >= localMinMax[2] - margin && p[1] <= localMinMax[3] + margin;
     };

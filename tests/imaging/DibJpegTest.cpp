@@ -168,7 +168,8 @@ TEST(DibJpeg, UndecodableInputIsAFailureWithoutImage)
     }
     TDibImage image;
     EXPECT_FALSE(image.DecodeJpegFromFile(home.file("missing.jpg"), false));
-    EXPECT_TRUE(image.DecodeJpegFromFile(home.writeFile("plain.jpg", test::plainProgressiveJpeg(16, 16)), false));
+    EXPECT_TRUE(
+        image.DecodeJpegFromFile(home.writeFile("plain.jpg", test::plainProgressiveJpeg(16, 16)), false));
 }
 
 TEST(DibJpeg, FailedDecodePutsTheStreamBack)

@@ -135,7 +135,8 @@ TEST_F(DerivedCommands, ObliqueSetsOutsideTheModelFolderAreRefusedNotWalked)
     m_files.writeFile("master/house/obl/north/IMG_1.JPG", "j");
     m_files.writeFile("master/house/obl/north/footprints.shp", "s");
     m_files.writeFile("master/house/SlantorSlantor.txt", "/\n" + m_folder + "obl/north/footprints.shp\n");
-    test::expectMessageBox("Oblique sets left out, their folder lies outside the model's folder:\n/", test::kIdOk);
+    test::expectMessageBox("Oblique sets left out, their folder lies outside the model's folder:\n/",
+                           test::kIdOk);
     form().Withobliques1->trigger();
     const std::string out = m_files.makeFolder("out");
     std::string error;
@@ -145,9 +146,9 @@ TEST_F(DerivedCommands, ObliqueSetsOutsideTheModelFolderAreRefusedNotWalked)
         if (entry.is_regular_file())
             names.push_back(entry.path().lexically_relative(out).generic_string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"house.jpg", "house.mtl", "house.obj", "house.prj",
-                                               "obl/north/IMG_1.JPG", "obl/north/footprints.shp",
-                                               "offset.txt"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"house.jpg", "house.mtl", "house.obj", "house.prj",
+                                        "obl/north/IMG_1.JPG", "obl/north/footprints.shp", "offset.txt"}));
 }
 
 TEST_F(DerivedCommands, RectifyOpensTheConvertedCopyInPlace)

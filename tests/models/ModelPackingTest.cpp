@@ -178,7 +178,8 @@ TEST_F(Packing, ZuzAndTheFoldersPrjStandInForTheModelsOwn)
     m_home.writeFile("model/a.prj", "PROJCS[\"a\"]");
     mx::models::PackPlan plan;
     std::string error;
-    ASSERT_TRUE(mx::models::planPacking({{m_folder + "M.obj"}, PackMode::Normal, "", "", m_work}, plan, error));
+    ASSERT_TRUE(
+        mx::models::planPacking({{m_folder + "M.obj"}, PackMode::Normal, "", "", m_work}, plan, error));
     EXPECT_EQ(entriesOf(plan), (std::vector<std::string>{"M.obj", "M.mtl", "a.prj", "M.zuz"}));
 }
 
@@ -191,8 +192,8 @@ TEST_F(Packing, ObliqueWalkStaysInTheModelTreeStopsOnCancelAndItsListsAreCut)
     for (int i = 0; i < 600; ++i)
         m_home.writeFile("model/obl/IMG_" + std::to_string(i) + ".JPG", "j");
     m_home.writeFile("outside/fp.shp", "s");
-    m_home.writeFile("model/SlantorSlantor.txt", "/\n" + m_home.file("outside/fp.shp") + "\n" + m_folder +
-                                                     "obl/fp.shp\n");
+    m_home.writeFile("model/SlantorSlantor.txt",
+                     "/\n" + m_home.file("outside/fp.shp") + "\n" + m_folder + "obl/fp.shp\n");
     const mx::models::PackRequest request{
         {m_folder + "M.obj"}, PackMode::WithObliques, m_folder + "SlantorSlantor.txt", "", m_work};
     mx::models::PackPlan plan;
@@ -211,8 +212,8 @@ TEST_F(Packing, ObliqueWalkStaysInTheModelTreeStopsOnCancelAndItsListsAreCut)
     for (int i = 0; i < 25; ++i)
         plan.leftOut.push_back("/elsewhere/" + std::to_string(i) + ".jpg");
     const std::string text = mx::models::packingReport(plan);
-    EXPECT_EQ(text.rfind("/m/M.OBJ.ZIP\nCreated\n\nLeft out, outside the model's folder:\n/elsewhere/0.jpg", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("/m/M.OBJ.ZIP\nCreated\n\nLeft out, outside the model's folder:\n/elsewhere/0.jpg", 0), 0u)
         << text;
     EXPECT_NE(text.find("/elsewhere/19.jpg\n... and 5 more"), std::string::npos) << text;
     EXPECT_EQ(text.find("/elsewhere/20.jpg"), std::string::npos);

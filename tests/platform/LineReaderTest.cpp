@@ -58,13 +58,14 @@ TEST(LineReader, OnlyRegularFilesAreOpenedAndWholeReadsAreBounded)
 {
     test::TempHome home;
     std::string bytes, error;
-    for (const std::string& path : {home.makeFifo("pipe.txt"), home.makeLinkToDevZero("zero.txt"),
-                                    home.makeFolder("folder.txt")})
+    for (const std::string& path :
+         {home.makeFifo("pipe.txt"), home.makeLinkToDevZero("zero.txt"), home.makeFolder("folder.txt")})
     {
         SCOPED_TRACE(path);
         EXPECT_FALSE(mx::platform::openRegularFile(path, error));
         EXPECT_FALSE(mx::platform::readRegularFile(path, 1000, bytes, error));
-        EXPECT_TRUE(error.find("no plain file") != std::string::npos || error.find("folder") != std::string::npos)
+        EXPECT_TRUE(error.find("no plain file") != std::string::npos ||
+                    error.find("folder") != std::string::npos)
             << error;
         bool ok = true;
         read(path, {}, ok, error);

@@ -169,11 +169,11 @@ TEST(Videos, EncoderEndingWithZeroWithoutAWholeVideoFails)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string encoder = home.writeFile(std::string(c.name) + ".sh",
-                                                   std::string("#!/bin/sh\nfor last; do :; done\n"
-                                                               "printf '\\000\\000\\000\\020ftypisom\\000\\000"
-                                                               "\\002\\000\\000\\000\\020\\000mdat' > \"$last\"\n") +
-                                                       c.errorLine + "exit 0\n");
+        const std::string encoder = home.writeFile(
+            std::string(c.name) + ".sh", std::string("#!/bin/sh\nfor last; do :; done\n"
+                                                     "printf '\\000\\000\\000\\020ftypisom\\000\\000"
+                                                     "\\002\\000\\000\\000\\020\\000mdat' > \"$last\"\n") +
+                                             c.errorLine + "exit 0\n");
         fs::permissions(encoder, fs::perms::owner_all);
         const std::string video = home.file(std::string(c.name) + ".mp4");
         std::string error;

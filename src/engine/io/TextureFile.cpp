@@ -34,7 +34,8 @@ bool prepare(QImageReader& reader, const std::string& file, int limit_px, std::s
 {
     if (reader.device() && mx::platform::jpegScanCount(*reader.device()) > mx::platform::kMaxJpegScans)
     {
-        reason = "texture " + file + " is a JPEG of more than " + std::to_string(mx::platform::kMaxJpegScans) +
+        reason = "texture " + file + " is a JPEG of more than " +
+                 std::to_string(mx::platform::kMaxJpegScans) +
                  " scans, which would take minutes to decode; it is not shown";
         return false;
     }
@@ -95,8 +96,10 @@ int sideWithinBudget(QSize declared_px, int limit_px, std::uint64_t left_bytes)
         return std::max(1, limit_px);
     int side = std::min(std::max(1, limit_px), std::max(declared_px.width(), declared_px.height()));
     // side never exceeds the picture's larger side, so this only ever scales down.
-    const auto fits = [&](int s)
-    { return textureBytes(declared_px.scaled(s, s, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))) <= left_bytes; };
+    const auto fits = [&](int s) {
+        return textureBytes(declared_px.scaled(s, s, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))) <=
+               left_bytes;
+    };
     while (!fits(side))
     {
         if (side <= kMinBudgetSide_px)

@@ -224,7 +224,8 @@ struct Renderer::Impl : QOpenGLFunctions
         auto found = textures.find(key);
         if (found != textures.end())
             return found->second.texture.get();
-        DrawnTexture& slot = textures[key]; // a failure stays remembered, so a bad file is not read every frame
+        DrawnTexture& slot =
+            textures[key]; // a failure stays remembered, so a bad file is not read every frame
         // The size the header declares decides, before anything is decoded, how large the picture
         // may come in: within its own limit and within what the budget has left.
         const QSize declared = declaredTextureSize(file);
@@ -238,9 +239,10 @@ struct Renderer::Impl : QOpenGLFunctions
         };
         if (side == 0)
         {
-            engine.noteTextureFailure(mx::platform::format("texture %s (%d x %d pixels) is not shown: ", file.c_str(),
-                                                           declared.width(), declared.height()) +
-                                      budgetText());
+            engine.noteTextureFailure(
+                mx::platform::format("texture %s (%d x %d pixels) is not shown: ", file.c_str(),
+                                     declared.width(), declared.height()) +
+                budgetText());
             return nullptr;
         }
         std::string reason;

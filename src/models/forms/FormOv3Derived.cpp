@@ -240,13 +240,13 @@ void CompressOBJ(int ma)
     mx::models::PackPlan plan;
     std::string error;
     // Gathering walks the oblique sets' folders, which may be large: it is part of the job.
-    const bool packed =
-        inBackground("Compressing " + mx::platform::fileNameOf(mx::models::packedArchiveName(inputs, request.mode)),
-                     [&](const mx::models::ObjProgress& progress)
-                     {
-                         return mx::models::planPacking(request, plan, error, [&] { return progress(0); }) &&
-                                mx::models::packModel(plan, KORVEL_T, error, progress);
-                     });
+    const bool packed = inBackground(
+        "Compressing " + mx::platform::fileNameOf(mx::models::packedArchiveName(inputs, request.mode)),
+        [&](const mx::models::ObjProgress& progress)
+        {
+            return mx::models::planPacking(request, plan, error, [&] { return progress(0); }) &&
+                   mx::models::packModel(plan, KORVEL_T, error, progress);
+        });
     SSetTextOv3W("");
     if (!packed)
     {
