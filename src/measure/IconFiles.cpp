@@ -1,10 +1,10 @@
 #include "measure/IconFiles.h"
 
 #include "engine/ov3dx.h"
+#include "measure/MeasureFiles.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
 #include "platform/AtomicWrite.h"
-#include "platform/LineReader.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelMessages.h"
@@ -17,10 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
-namespace fs = std::filesystem;
 using mx::platform::format;
 
 namespace mx::measure
@@ -254,17 +252,10 @@ bool readIconFile(const std::string& path, IconFileContent& content, std::string
 {
     content = {};
     error.clear();
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return false;
     std::uint64_t size = 0;
-    std::string why;
-    const mx::platform::FilePtr file = mx::platform::openRegularFile(path, why, &size);
+    const mx::platform::FilePtr file = openMeasureInput(path, size, error);
     if (!file)
-    {
-        error = "Could not open for input\n[" + path + "]\nThe file " + why + ".";
         return false;
-    }
     if (size > kMaxIconFileBytes)
     {
         error = format("The icon file\n%s\nholds %llu MB, more than the %zu MB an icon file of the program "

@@ -258,20 +258,25 @@ bool isShapeFile(const std::string& path)
     return ext == ".pol" || ext == ".lin";
 }
 
+mx::platform::FilePtr openMeasureInput(const std::string& path, std::uint64_t& size, std::string& error)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return {nullptr, &std::fclose}; // a missing file gives nothing, without a message
+    std::string why;
+    mx::platform::FilePtr file = mx::platform::openRegularFile(path, why, &size);
+    if (!file)
+        error = "Could not open for input\n[" + path + "]\nThe file " + why + ".";
+    return file;
+}
+
 bool readMeasureFile(const std::string& path, MeasureFileContent& content, std::string& error)
 {
     content = {};
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return false; // a missing file gives nothing, without a message
     std::uint64_t size = 0;
-    std::string why;
-    const mx::platform::FilePtr file = mx::platform::openRegularFile(path, why, &size);
+    const mx::platform::FilePtr file = openMeasureInput(path, size, error);
     if (!file)
-    {
-        error = "Could not open for input\n[" + path + "]\nThe file " + why + ".";
         return false;
-    }
     if (size > kMaxMeasureRecords * kRecordSize)
     {
         error = format("%s\nholds %llu bytes, more than the %zu records a measurement file of the program "

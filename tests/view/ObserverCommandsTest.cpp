@@ -435,17 +435,19 @@ TEST_F(ObserverCommands, MarkersOfEitherFrameLandAtTheModel)
                                       p.X, p.Y, p.Z, local[0], local[1], local[2]),
                  MEASUREMENTSFOLDER + "SpheresAndCranes.csv");
     s.form().Importspheresandcranes->trigger();
-    double diameter = 0, centre[3];
-    float rgb[3], rgb2[3];
-    int c2, interval, strobe, visible;
-    ASSERT_NE(
-        Ov3d_Sphere_Marker_Get_Data("A|1", &diameter, centre, rgb, rgb2, &c2, &interval, &strobe, &visible),
-        0);
+    const auto centreOf = [](const char* name, double centre[3])
+    {
+        double diameter = 0;
+        float rgb[3], rgb2[3];
+        int c2, interval, strobe, visible;
+        return Ov3d_Sphere_Marker_Get_Data(name, &diameter, centre, rgb, rgb2, &c2, &interval, &strobe,
+                                           &visible) != 0;
+    };
+    double centre[3];
+    ASSERT_TRUE(centreOf("A|1", centre));
     EXPECT_NEAR(centre[0] + OC(0), p.X, 1e-3);
     EXPECT_NEAR(centre[1] + OC(1), p.Y, 1e-3);
-    ASSERT_NE(
-        Ov3d_Sphere_Marker_Get_Data("B|2", &diameter, centre, rgb, rgb2, &c2, &interval, &strobe, &visible),
-        0);
+    ASSERT_TRUE(centreOf("B|2", centre));
     for (int a = 0; a < 3; ++a)
         EXPECT_NEAR(centre[a], local[a], 1e-3);
 }
