@@ -127,6 +127,8 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
     if (!result.hasLines)
         return result;
 
+    // Lines left out are named one by one up to this count, then counted.
+    constexpr size_t kProblemsNamed = 10;
     std::vector<DronePosition> positions;
     for (size_t i = 2; i < lines.size(); ++i) // the first two lines are headers
     {
@@ -136,9 +138,12 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
         std::string problem;
         if (parsePosition(lines[i], position, problem))
             positions.push_back(std::move(position));
-        else
+        else if (++result.unreadLines <= static_cast<int>(kProblemsNamed))
             result.problems.push_back("OPK.TXT line " + std::to_string(i + 1) + " left out: it " + problem);
     }
+    if (result.unreadLines > static_cast<int>(kProblemsNamed))
+        result.problems.push_back("OPK.TXT: " + std::to_string(result.unreadLines - kProblemsNamed) +
+                                  " more lines left out that could not be read");
 
     // The orientation comes from the first photo that can tell it; lines whose photos are
     // missing keep their place in the list and get the same rotation.
@@ -177,9 +182,12 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
         result.opkLines.push_back(mx::platform::format(
             "%s %lf %lf %lf %lf %lf %lf %.0lf %.0lf %.2lf   %.2lf %.2lf %.2lf %.2lf %d", name, p.x, p.y, p.z,
             x2, y2, z2, azimuth_deg, pitch_deg, kFpc, dx, dy, dz, dist, result.rotation_deg));
+        // The image name is outside text: a spreadsheet must show it, never calculate it.
+        const std::string cell = mx::platform::csvTextCell(p.image);
         result.csvLines.push_back(mx::platform::format(
-            "%s ,%lf, %lf, %lf, %lf, %lf, %lf, %.0lf, %.0lf, %.2lf ,  %.2lf ,%.2lf ,%.2lf ,%.2lf,%d", name,
-            p.x, p.y, p.z, x2, y2, z2, azimuth_deg, pitch_deg, kFpc, dx, dy, dz, dist, result.rotation_deg));
+            "%s ,%lf, %lf, %lf, %lf, %lf, %lf, %.0lf, %.0lf, %.2lf ,  %.2lf ,%.2lf ,%.2lf ,%.2lf,%d",
+            cell.c_str(), p.x, p.y, p.z, x2, y2, z2, azimuth_deg, pitch_deg, kFpc, dx, dy, dz, dist,
+            result.rotation_deg));
     }
     return result;
 }

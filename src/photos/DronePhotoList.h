@@ -33,14 +33,16 @@ struct DroneListConversion
     int rotation_deg = 0;              // from the first photo whose orientation is known
     std::string orientationPhoto;      // that photo; empty when no photo told its orientation
     int flatLines = 0;                 // lines left out: the camera axis has no horizontal distance
-    std::vector<std::string> problems; // one text per line left out because it could not be read
+    int unreadLines = 0;               // lines left out because they could not be read
+    std::vector<std::string> problems; // the first ten of them named, then their count
 };
 
 // Converts the lines of "OPK.TXT" (two header lines, then image, X, Y, Z, omega, phi, kappa
 // [deg] separated by blanks or tabs). Every readable line whose axis point has a horizontal
 // distance is written with the rotation of the first existing photo (in list order) whose
 // orientation is known, whether or not the photos of earlier lines exist. The photo folder is
-// listed once, however long the list.
+// listed once, however long the list. In the ".CSV" table the image name is a text cell that a
+// spreadsheet never takes for a formula.
 DroneListConversion convertDroneList(const std::vector<std::string>& lines, const std::string& photoFolder,
                                      const OrientationReader& orientationOf);
 
