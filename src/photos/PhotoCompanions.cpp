@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/Preferences.h"
 #include "shell/ShellEvents.h"
@@ -137,7 +138,22 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
     if (!cut.empty())
         note(result,
              cut + ": the photos after line " + std::to_string(kMaxDronePhotos + 2) + " are left out");
-    DroneListConversion conversion = convertDroneList(lines, photoFolder, orientationOf);
+    // The reader tells the orientation here; the conversion of a long list takes seconds and
+    // runs on a worker, the window responsive. Cancelled, the list is left unconverted.
+    const DroneOrientation orientation = droneListOrientation(lines, photoFolder, orientationOf);
+    DroneListConversion conversion;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Converting the drone photo list"},
+        [&](mx::shell::JobControl& job)
+        {
+            conversion = convertDroneList(lines, orientation, [&job](int percent) { return job.progress(percent); });
+            return !job.cancelled();
+        });
+    if (end != mx::shell::JobEnd::Done)
+    {
+        note(result, opkTxt + " was not converted: the conversion was stopped");
+        return;
+    }
     result.problems.insert(result.problems.end(), conversion.problems.begin(), conversion.problems.end());
     if (conversion.unreadLines > 0)
         result.notes.push_back(opkTxt + ": " + std::to_string(conversion.unreadLines) +

@@ -29,7 +29,7 @@ namespace mx::photos
 constexpr std::size_t kListingMaxBytes = 8 * 1024 * 1024;
 // An import draws at most this many lines and points: more would hold the window for long and
 // fill the view beyond use.
-constexpr std::size_t kImportMaxItems = 50000;
+constexpr std::size_t kImportMaxItems = 20000;
 
 // The listing's text, lines ended by "\n": "Comments: " when the layer has comments; the header
 // with the path (or " NO PATH") and the extent, at seven decimals when XMin is below 1000 (degrees)
