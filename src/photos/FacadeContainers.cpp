@@ -434,11 +434,6 @@ FacadeEntries readFacadeEntries(const std::vector<std::string>& containers, cons
     return result;
 }
 
-std::vector<std::string> facadeEntriesOf(const std::vector<std::string>& containers)
-{
-    return readFacadeEntries(containers, mx::platform::folderOf(GlobalModelFileName)).entries;
-}
-
 int loadFacadeContainers(const std::vector<std::string>& containers, std::vector<std::string>& problems)
 {
     DezeFacades = 0;

@@ -117,8 +117,6 @@ struct FacadeEntries
 // than 4096 characters and every record after the first maxRecords; problems says so.
 FacadeEntries readFacadeEntries(const std::vector<std::string>& containers, const std::string& modelFolder,
                                 std::size_t maxRecords = kMaxFacadeRecords);
-// The entries for the open model's folder.
-std::vector<std::string> facadeEntriesOf(const std::vector<std::string>& containers);
 
 // Loads the given containers as LoadFacades does; returns the number of records, and adds the
 // problems of reading them to problems. facadeLineState.containersFound tells afterwards whether

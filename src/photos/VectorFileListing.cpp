@@ -5,7 +5,6 @@
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/LongJob.h"
 #include "shell/ShellState.h"
 
 #include <QDate>
@@ -144,6 +143,20 @@ std::string shapeListing(const gis::FeatureLayer& layer, const std::string& laye
             error))
         text += "\n" + error + "\n";
     return text;
+}
+
+mx::shell::JobEnd withVectorFileInJob(
+    const std::string& title, const std::string& file, std::string& error,
+    const std::function<bool(const gis::FeatureLayer& layer, mx::shell::JobControl& job)>& work)
+{
+    return mx::shell::runLongJob({.title = title},
+                                 [&](mx::shell::JobControl& job)
+                                 {
+                                     job.status("Reading " + file);
+                                     const auto layer = gis::FeatureLayer::open(
+                                         file, error, [&job] { return !job.cancelled(); });
+                                     return layer && work(*layer, job) && !job.cancelled();
+                                 });
 }
 
 namespace
@@ -291,18 +304,13 @@ void ReadShapeFileTatukAskForFile()
         return;
     const std::string layerName = mx::platform::changeExtension(mx::platform::fileNameOf(file), " ");
     std::string listing, error;
-    // A large file takes long to read: the window stays responsive and Cancel stops it.
-    const mx::shell::JobEnd end = mx::shell::runLongJob(
-        {.title = "List shape file"},
-        [&](mx::shell::JobControl& job)
+    const mx::shell::JobEnd end = mx::photos::withVectorFileInJob(
+        "List shape file", file, error,
+        [&](const mx::gis::FeatureLayer& layer, mx::shell::JobControl& job)
         {
-            job.status("Reading " + file);
-            const auto layer = mx::gis::FeatureLayer::open(file, error, [&job] { return !job.cancelled(); });
-            if (!layer)
-                return false;
             job.status("Listing " + file);
             const std::string text = mx::photos::shapeListing(
-                *layer, layerName, layer->path(), [&job](int percent) { return job.progress(percent); });
+                layer, layerName, layer.path(), [&job](int percent) { return job.progress(percent); });
             if (job.cancelled())
                 return false;
             listing = writeListing(text, layerName, error);

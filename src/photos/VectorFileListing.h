@@ -5,6 +5,7 @@
 
 #include "core/PanelStruct.h"
 #include "gis/FeatureLayer.h"
+#include "shell/LongJob.h"
 
 #include <cstddef>
 #include <functional>
@@ -43,6 +44,13 @@ constexpr std::size_t kImportMaxItems = 20000;
 std::string shapeListing(const gis::FeatureLayer& layer, const std::string& layerName,
                          const std::string& path, const std::function<bool(int percent)>& progress = {},
                          std::size_t maxBytes = kListingMaxBytes);
+
+// Opens the vector file and hands it to work, both on a worker as a long job with Cancel (a
+// file of millions of lines takes long to read). work returns false, with error set, on
+// failure. Failed, with error set, when the file cannot be opened.
+mx::shell::JobEnd withVectorFileInJob(
+    const std::string& title, const std::string& file, std::string& error,
+    const std::function<bool(const gis::FeatureLayer& layer, mx::shell::JobControl& job)>& work);
 
 // One thing to put into the 3D scene: a measure line from p0 to p1, or a point marker at p0.
 struct ImportItem

@@ -14,7 +14,6 @@
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
-#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
@@ -83,21 +82,16 @@ void TFormOv3::Importshapefile1Click(QObject* /*Sender*/)
                         "Open the shape file(input)", MEASUREMENTSFOLDER) ||
         !mx::platform::isExistingFile(file))
         return;
-    // The file is read and planned on a worker: a large one takes long, and Cancel stops it.
-    const mx::gis::CoordinateSystem modelSystem = GlobalCS;
+    const mx::gis::CoordinateSystem modelSystem = GlobalCS; // the worker reads no global
     mx::photos::ImportPlan plan;
     std::string error;
-    const mx::shell::JobEnd end = mx::shell::runLongJob(
-        {.title = "Import shape file"},
-        [&](mx::shell::JobControl& job)
+    const mx::shell::JobEnd end = mx::photos::withVectorFileInJob(
+        "Import shape file", file, error,
+        [&](const mx::gis::FeatureLayer& layer, mx::shell::JobControl& job)
         {
-            job.status("Reading " + file);
-            const auto layer = mx::gis::FeatureLayer::open(file, error, [&job] { return !job.cancelled(); });
-            if (!layer)
-                return false;
-            plan = mx::photos::planShapeImport(*layer, modelSystem,
+            plan = mx::photos::planShapeImport(layer, modelSystem,
                                                [&job](int percent) { return job.progress(percent); });
-            return !job.cancelled();
+            return true;
         });
     if (end == mx::shell::JobEnd::Failed)
         ShowMessage(error);
