@@ -191,9 +191,9 @@ void FacadeContainerLoadAtTheLimit(benchmark::State& state)
     fs::create_directories(model + "FACADES");
     std::string text = std::string(mx::photos::kFacadeHeader) + "\r\n";
     for (int i = 0; i < static_cast<int>(mx::photos::kMaxFacadeRecords); ++i)
-        text += mx::platform::format(" ,D:\\flight\\P_%05d.JPG,%.2f,%.2f,110.00,%.2f,%.2f,100.00,315.0,14.1,-30.0\r\n", i,
-                                     bench::kEast_m + 0.1 * i, bench::kNorth_m, bench::kEast_m + 0.1 * i + 10,
-                                     bench::kNorth_m + 10);
+        text += mx::platform::format(
+            " ,D:\\flight\\P_%05d.JPG,%.2f,%.2f,110.00,%.2f,%.2f,100.00,315.0,14.1,-30.0\r\n", i,
+            bench::kEast_m + 0.1 * i, bench::kNorth_m, bench::kEast_m + 0.1 * i + 10, bench::kNorth_m + 10);
     std::ofstream(model + "FACADES/FACADES.FAC", std::ios::binary) << text;
     GlobalModelFileName = model + "model.obj";
     const std::vector<std::string> containers = mx::photos::facadeContainersOf(model);

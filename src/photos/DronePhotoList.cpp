@@ -153,7 +153,8 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
     return convertDroneList(lines, droneListOrientation(lines, photoFolder, orientationOf));
 }
 
-DroneListConversion convertDroneList(const std::vector<std::string>& lines, const DroneOrientation& orientation,
+DroneListConversion convertDroneList(const std::vector<std::string>& lines,
+                                     const DroneOrientation& orientation,
                                      const std::function<bool(int percent)>& progress)
 {
     DroneListConversion result;

@@ -58,7 +58,8 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
                                      const OrientationReader& orientationOf);
 // The same with the orientation already known; needs no photo and no reader, so it runs on a
 // worker. progress gets the share of lines converted [percent]; false from it stops the work.
-DroneListConversion convertDroneList(const std::vector<std::string>& lines, const DroneOrientation& orientation,
+DroneListConversion convertDroneList(const std::vector<std::string>& lines,
+                                     const DroneOrientation& orientation,
                                      const std::function<bool(int percent)>& progress = {});
 
 // The header line of the ".CSV" table.

@@ -146,7 +146,8 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
         {.title = "Converting the drone photo list"},
         [&](mx::shell::JobControl& job)
         {
-            conversion = convertDroneList(lines, orientation, [&job](int percent) { return job.progress(percent); });
+            conversion =
+                convertDroneList(lines, orientation, [&job](int percent) { return job.progress(percent); });
             return !job.cancelled();
         });
     if (end != mx::shell::JobEnd::Done)
