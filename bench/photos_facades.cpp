@@ -1,7 +1,8 @@
 // Facade photos over a folder of 1,000 drone photos tagged by exiftool (one import run makes
 // them): reading every photo's EXIF record with one reader run, and building the facade
 // container (that run, then one sight line per photo cast into a million-triangle UTM terrain
-// through a query snapshot), beside the casts alone. Needs exiftool on PATH.
+// through a query snapshot), beside the casts alone; and loading a container of the largest
+// size a model open takes. Needs exiftool on PATH.
 #include "UtmTerrain.h"
 
 #include "core/Geodesy.h"
@@ -11,6 +12,7 @@
 #include "photos/Geoid.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
+#include "shell/ModelState.h"
 #include "shell/Startup.h"
 
 #include <benchmark/benchmark.h>
@@ -179,6 +181,33 @@ void FacadeSightLinesFromListings(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(listings.size()));
 }
 BENCHMARK(FacadeSightLinesFromListings)->Unit(benchmark::kMillisecond);
+
+// Loading a container at the record limit, as a model open does: 20,000 records of photos that
+// are missing, each looked for beside the container, and their sight lines drawn.
+void FacadeContainerLoadAtTheLimit(benchmark::State& state)
+{
+    Site& s = site();
+    const std::string model = s.folder + "../load/";
+    fs::create_directories(model + "FACADES");
+    std::string text = std::string(mx::photos::kFacadeHeader) + "\r\n";
+    for (int i = 0; i < static_cast<int>(mx::photos::kMaxFacadeRecords); ++i)
+        text += mx::platform::format(
+            " ,D:\\flight\\P_%05d.JPG,%.2f,%.2f,110.00,%.2f,%.2f,100.00,315.0,14.1,-30.0\r\n", i,
+            bench::kEast_m + 0.1 * i, bench::kNorth_m, bench::kEast_m + 0.1 * i + 10, bench::kNorth_m + 10);
+    std::ofstream(model + "FACADES/FACADES.FAC", std::ios::binary) << text;
+    GlobalModelFileName = model + "model.obj";
+    const std::vector<std::string> containers = mx::photos::facadeContainersOf(model);
+    int loaded = 0;
+    for (auto _ : state)
+    {
+        std::vector<std::string> problems;
+        loaded = mx::photos::loadFacadeContainers(containers, problems);
+    }
+    state.counters["records"] = loaded;
+    state.SetItemsProcessed(state.iterations() * loaded);
+    GlobalModelFileName.clear();
+}
+BENCHMARK(FacadeContainerLoadAtTheLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

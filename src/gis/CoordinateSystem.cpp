@@ -7,11 +7,14 @@
 #include <cpl_error.h>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace mx::gis
 {
@@ -19,24 +22,43 @@ namespace mx::gis
 namespace
 {
 
-// Keeps GDAL's error printing off the console while a call runs and collects its last message.
+// Keeps GDAL's error printing off the console while a call runs and collects its messages.
 class QuietGdalErrors
 {
 public:
     QuietGdalErrors()
     {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLPushErrorHandlerEx(&QuietGdalErrors::collect, this);
         CPLErrorReset();
     }
     ~QuietGdalErrors() { CPLPopErrorHandler(); }
     QuietGdalErrors(const QuietGdalErrors&) = delete;
     QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
 
-    std::string lastMessage() const
+    std::string lastMessage() const { return m_messages.empty() ? std::string() : m_messages.back(); }
+    // The message that says why a conversion failed: PROJ reports a missing grid first and then
+    // only the failures that follow from it, so a message about a grid wins.
+    std::string reason() const
     {
-        const char* message = CPLGetLastErrorMsg();
-        return message ? std::string(message) : std::string();
+        for (const std::string& message : m_messages)
+            if (message.find("grid") != std::string::npos)
+                return message;
+        return lastMessage();
     }
+
+private:
+    static void CPL_STDCALL collect(CPLErr, CPLErrorNum, const char* message)
+    {
+        auto* self = static_cast<QuietGdalErrors*>(CPLGetErrorHandlerUserData());
+        if (self && message)
+        {
+            std::string text = message;
+            if (text.rfind("PROJ: ", 0) == 0)
+                text.erase(0, 6);
+            self->m_messages.push_back(std::move(text));
+        }
+    }
+    std::vector<std::string> m_messages;
 };
 
 // Below this identification confidence a match is only similar (PROJ: 90 = same system under
@@ -79,12 +101,19 @@ std::string exportWkt(const OGRSpatialReference& reference, const char* format)
     return result;
 }
 
-// A conversion made on first use and kept; "tried" stops repeated attempts that fail.
+// A conversion made on first use and kept; "tried" stops repeated attempts that fail, and
+// "failure" keeps why it could not be made.
 struct LazyTransform
 {
     bool tried = false;
     std::unique_ptr<OGRCoordinateTransformation> transform;
+    std::string failure;
 };
+
+std::string withFallback(const std::string& message, const char* fallback)
+{
+    return message.empty() ? std::string(fallback) : message;
+}
 
 } // namespace
 
@@ -99,37 +128,58 @@ struct CoordinateSystem::Impl
     mutable LazyTransform toGeographic, fromGeographic, toWgs84, fromWgs84;
     mutable std::unique_ptr<OGRSpatialReference> wgs84;
 
-    std::optional<GisPoint> convert(LazyTransform& lazy, bool towardsTarget, bool useWgs84, GisPoint p) const
+    std::optional<GisPoint> convert(LazyTransform& lazy, bool towardsTarget, bool useWgs84, GisPoint p,
+                                    std::string* why = nullptr) const
     {
         std::lock_guard lock(mutex);
         if (!lazy.tried)
-        {
-            lazy.tried = true;
-            QuietGdalErrors quiet;
-            const OGRSpatialReference* other = geographic.get();
-            if (useWgs84)
-            {
-                if (!wgs84)
-                {
-                    wgs84 = std::make_unique<OGRSpatialReference>();
-                    wgs84->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-                    if (wgs84->SetWellKnownGeogCS("WGS84") != OGRERR_NONE)
-                        return std::nullopt;
-                }
-                other = wgs84.get();
-            }
-            if (!other)
-                return std::nullopt;
-            lazy.transform.reset(towardsTarget ? OGRCreateCoordinateTransformation(reference.get(), other)
-                                               : OGRCreateCoordinateTransformation(other, reference.get()));
-        }
+            makeTransform(lazy, towardsTarget, useWgs84);
         if (!lazy.transform)
+        {
+            if (why)
+                *why = lazy.failure;
             return std::nullopt;
+        }
         double x = p.x, y = p.y;
         QuietGdalErrors quiet;
         if (!lazy.transform->Transform(1, &x, &y) || !std::isfinite(x) || !std::isfinite(y))
+        {
+            if (why)
+                *why = withFallback(quiet.reason(), "the position cannot be converted");
             return std::nullopt;
+        }
         return GisPoint{x, y};
+    }
+
+    void makeTransform(LazyTransform& lazy, bool towardsTarget, bool useWgs84) const
+    {
+        lazy.tried = true;
+        QuietGdalErrors quiet;
+        const OGRSpatialReference* other = geographic.get();
+        if (useWgs84)
+        {
+            if (!wgs84)
+            {
+                wgs84 = std::make_unique<OGRSpatialReference>();
+                wgs84->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+                if (wgs84->SetWellKnownGeogCS("WGS84") != OGRERR_NONE)
+                {
+                    wgs84.reset();
+                    lazy.failure = "WGS 84 is not known";
+                    return;
+                }
+            }
+            other = wgs84.get();
+        }
+        if (!other)
+        {
+            lazy.failure = "the system has no geographic system of its own";
+            return;
+        }
+        lazy.transform.reset(towardsTarget ? OGRCreateCoordinateTransformation(reference.get(), other)
+                                           : OGRCreateCoordinateTransformation(other, reference.get()));
+        if (!lazy.transform)
+            lazy.failure = withFallback(quiet.reason(), "no conversion can be made");
     }
 };
 
@@ -143,6 +193,7 @@ CoordinateSystem::CoordinateSystem(std::shared_ptr<Impl> impl) : m_impl(std::mov
 
 CoordinateSystem CoordinateSystem::adopt(std::unique_ptr<OGRSpatialReference> reference)
 {
+    detail::keepProjOffline();
     auto impl = std::make_shared<Impl>();
     reference->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     impl->epsg = identifyEpsg(*reference);
@@ -184,22 +235,36 @@ CoordinateSystem CoordinateSystem::fromWkt(std::string_view wkt, std::string& er
 
 CoordinateSystem CoordinateSystem::fromWktFile(const std::string& path, std::string& error)
 {
+    // A coordinate system takes a few kilobytes of WKT; a pipe or a device would never end.
+    constexpr std::uintmax_t kMaxWktBytes = 256 * 1024;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+    {
+        error = path + ": not a plain file";
+        return {};
+    }
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxWktBytes)
+    {
+        error = path + ": " + std::to_string(size / 1024) + " KB, far too large for a coordinate system";
+        return {};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
         error = "Can not read " + path;
         return {};
     }
-    std::string firstLine;
-    std::getline(in, firstLine);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.resize(std::min<std::size_t>(text.size(), kMaxWktBytes));
+    const std::size_t lineEnd = text.find('\n');
+    const std::string firstLine = text.substr(0, lineEnd);
     std::string why;
     CoordinateSystem cs = fromWkt(firstLine, why);
-    if (!cs && in)
+    if (!cs && lineEnd != std::string::npos)
     {
         // WKT written over several lines (pretty-printed) is read whole.
-        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string ignored;
-        cs = fromWkt(firstLine + "\n" + rest, ignored);
+        cs = fromWkt(text, ignored);
     }
     if (!cs)
         error = path + ": " + why;
@@ -303,6 +368,16 @@ std::optional<GisPoint> CoordinateSystem::toWgs84(GisPoint position) const
     return m_impl->convert(m_impl->toWgs84, true, true, position);
 }
 
+std::optional<GisPoint> CoordinateSystem::toWgs84(GisPoint position, std::string& error) const
+{
+    if (!m_impl)
+    {
+        error = "there is no coordinate system";
+        return std::nullopt;
+    }
+    return m_impl->convert(m_impl->toWgs84, true, true, position, &error);
+}
+
 std::optional<GisPoint> CoordinateSystem::fromWgs84(GisPoint wgs84) const
 {
     if (!m_impl)
@@ -312,6 +387,16 @@ std::optional<GisPoint> CoordinateSystem::fromWgs84(GisPoint wgs84) const
 
 namespace detail
 {
+void keepProjOffline()
+{
+    // A ".prj" may name a grid file by a web address, and PROJ fetches such grids (and those it
+    // lacks) from the network when PROJ_NETWORK is set in the user's environment or its settings.
+    // A received file must never make the program reach the network: a grid that is not on
+    // this machine makes the conversion fail instead, with PROJ's reason.
+    static std::once_flag done;
+    std::call_once(done, [] { OSRSetPROJEnableNetwork(FALSE); });
+}
+
 const OGRSpatialReference* spatialReferenceOf(const CoordinateSystem& cs)
 {
     return cs.m_impl ? cs.m_impl->reference.get() : nullptr;

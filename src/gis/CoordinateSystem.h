@@ -75,6 +75,8 @@ public:
     std::optional<GisPoint> FromGeocs(GisPoint geographic) const;
     // A position of this system as WGS84 longitude and latitude [deg].
     std::optional<GisPoint> toWgs84(GisPoint position) const;
+    // The same; on failure error says why (PROJ's reason, such as a grid file that is missing).
+    std::optional<GisPoint> toWgs84(GisPoint position, std::string& error) const;
     // WGS84 longitude and latitude [deg] into this system.
     std::optional<GisPoint> fromWgs84(GisPoint wgs84) const;
 

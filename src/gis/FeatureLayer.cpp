@@ -244,6 +244,12 @@ FeatureLayer::~FeatureLayer() = default;
 
 std::unique_ptr<FeatureLayer> FeatureLayer::open(const std::string& path, std::string& error)
 {
+    return open(path, error, {});
+}
+
+std::unique_ptr<FeatureLayer> FeatureLayer::open(const std::string& path, std::string& error,
+                                                 const std::function<bool()>& keepGoing)
+{
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     const auto driver = detail::vectorDriverFor(path, error);
@@ -290,6 +296,11 @@ std::unique_ptr<FeatureLayer> FeatureLayer::open(const std::string& path, std::s
     {
         impl->fids.push_back(feature->GetFID());
         boxes.push_back(envelopeOf(feature->GetGeometryRef()));
+        if (keepGoing && impl->fids.size() % 1024 == 0 && !keepGoing())
+        {
+            error = path + "\nwas not read to its end: stopped.";
+            return nullptr;
+        }
     }
     layer.SetIgnoredFields(nullptr);
     if (CPLGetLastErrorType() == CE_Failure)

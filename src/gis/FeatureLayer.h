@@ -96,6 +96,10 @@ public:
     // that driver alone) and indexes the boxes of its shapes. nullptr, with error set to a text
     // that names the file and the reason, when it cannot be opened or holds no layer.
     static std::unique_ptr<FeatureLayer> open(const std::string& path, std::string& error);
+    // The same; keepGoing is asked now and then while the shapes are indexed, and false from it
+    // stops the open (nullptr, error says it was stopped).
+    static std::unique_ptr<FeatureLayer> open(const std::string& path, std::string& error,
+                                              const std::function<bool()>& keepGoing);
 
     const std::string& path() const;
     // The file's comments; empty for the formats read here.

@@ -1,4 +1,5 @@
 #include "gis/detail/GisFileOpen.h"
+#include "gis/detail/SpatialReference.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -69,6 +70,38 @@ bool looksLikeReferences(const std::string& path)
     return (start < head.size() && head[start] == '<') || namesVirtualOrNetworkSource(head);
 }
 
+// True for what reading would block on for ever or without end: a pipe, a socket or a device.
+bool isSpecialFile(const fs::file_status& status)
+{
+    return fs::is_fifo(status) || fs::is_socket(status) || fs::is_character_file(status) ||
+           fs::is_block_file(status);
+}
+
+// The drivers read more than the file named: a shapefile's ".shx", ".dbf", ".prj", ".cpg" and
+// its index files, a picture's ".aux.xml", ".tfw", ".wld", ".ovr", ".msk" and "_rpc.txt". Every
+// entry of the folder whose name begins with the file's own name up to its extension (any case)
+// is such a companion; the first one that is a pipe, a socket or a device (links followed) is
+// returned, empty when there is none.
+std::string specialCompanionOf(const fs::path& file)
+{
+    const std::string stem = lower(file.stem().string());
+    const std::string own = file.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        const std::string lowered = lower(name);
+        if (name == own || (lowered.rfind(stem + ".", 0) != 0 && lowered != stem + "_rpc.txt"))
+            continue;
+        std::error_code statusError;
+        const fs::file_status status = fs::status(it->path(), statusError);
+        if (!statusError && isSpecialFile(status))
+            return it->path().string();
+    }
+    return {};
+}
+
 std::string formatNames(std::initializer_list<GisDriver> drivers)
 {
     std::string names;
@@ -82,7 +115,12 @@ std::string formatNames(std::initializer_list<GisDriver> drivers)
 void registerGisDrivers()
 {
     static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
+    std::call_once(registered,
+                   []
+                   {
+                       keepProjOffline();
+                       GDALAllRegister();
+                   });
 }
 
 std::optional<GisDriver> driverForExtension(const std::string& path)
@@ -136,6 +174,13 @@ GDALDataset* openGisFile(const std::string& path, std::initializer_list<GisDrive
     if (!fs::is_regular_file(status))
     {
         error = path + "\nwas not opened: it is not a plain file.";
+        return nullptr;
+    }
+    if (const std::string companion = specialCompanionOf(path); !companion.empty())
+    {
+        error = path + "\nwas not opened: the file " + companion +
+                " of its set is a pipe or a device, not a plain file, and reading it would never end. "
+                "Remove it or replace it with the real file.";
         return nullptr;
     }
 

@@ -8,7 +8,10 @@
 #include "shell/KorvelSystem.h"
 #include "shell/ModelState.h"
 
+#include <algorithm>
 #include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace mx::models
 {
@@ -25,6 +28,9 @@ bool isCollada(const std::string& modelPath)
 {
     return mx::platform::endsWithNoCase(modelPath, ".dae");
 }
+
+// The model files the program opens; a ".prj" of the same name beside one is that model's.
+constexpr const char* kModelExtensions[] = {".obj", ".dae", ".3ds", ".qmf", ".stl", ".cob"};
 
 bool samePath(const std::string& a, const std::string& b)
 {
@@ -56,10 +62,26 @@ std::string modelPrjTarget(const std::string& modelPath)
     return existing.empty() ? mx::platform::changeExtension(modelPath, ".PRJ") : existing;
 }
 
-std::string firstPrjInFolder(const std::string& folder)
+std::string folderPrjFor(const std::string& modelPath)
 {
-    const auto files = mx::platform::findFiles(folder.empty() ? std::string("./") : folder, "*.prj", false);
-    return files.empty() ? std::string() : files.front();
+    const std::string folder = mx::platform::folderOf(modelPath);
+    const std::string base = folder.empty() ? std::string("./") : folder;
+    const mx::platform::FolderIndex files(base);
+    const std::string ownStem = mx::platform::toLowerAscii(fs::path(modelPath).stem().string());
+    for (const std::string& prj : mx::platform::findFiles(base, "*.prj", false))
+    {
+        const std::string stem = fs::path(prj).stem().string();
+        if (mx::platform::toLowerAscii(stem) == ownStem)
+            return prj;
+        // The ".prj" of another model of the folder is that model's: a model that has none is
+        // not given it unasked.
+        const bool anotherModels =
+            std::any_of(std::begin(kModelExtensions), std::end(kModelExtensions),
+                        [&](const char* extension) { return !files.find(stem + extension).empty(); });
+        if (!anotherModels)
+            return prj;
+    }
+    return {};
 }
 
 CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std::function<void()>& addPrj,
@@ -87,7 +109,7 @@ CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std:
     if (modelPrjFile(modelPath).empty() && addPrj)
     {
         // "Add PRJ" takes the first ".prj" of the folder without asking: another model's file.
-        const std::string candidate = firstPrjInFolder(mx::platform::folderOf(modelPath));
+        const std::string candidate = folderPrjFor(modelPath);
         addPrj();
         if (!candidate.empty() && !modelPrjFile(modelPath).empty())
             borrowed = candidate;
@@ -118,7 +140,7 @@ bool readCoordinateSystemSecondStage(const std::string& modelPath, CsSource firs
     {
         if (firstStage == CsSource::ColladaTag)
             return false;
-        prj = firstPrjInFolder(mx::platform::folderOf(modelPath));
+        prj = folderPrjFor(modelPath);
     }
     if (prj.empty())
         return false;
@@ -154,14 +176,33 @@ std::string copyPrjForShowing(const std::string& modelPath, const std::string& w
     return KorvelCopyFile(prj, copy) ? copy : std::string();
 }
 
-void takeSitePosition()
+bool takeSitePosition(std::string& problem)
 {
     const double east = OCENTER[0] + Offset[0];
     const double north = OCENTER[1] + Offset[1];
-    GPSEastNorth2LatLon(east, north, OCENTERLat, OCENTERLon);
+    OCENTERLat = OCENTERLon = 0;
     CenterPwgs = {};
-    if (const auto wgs84 = GlobalCS.toWgs84({east, north}))
-        CenterPwgs = *wgs84;
+    if (!GlobalCS)
+        return true;
+    std::string why;
+    const auto wgs84 = GlobalCS.toWgs84({east, north}, why);
+    const auto own = wgs84 ? GlobalCS.ToGeocs({east, north}) : std::nullopt;
+    if (!wgs84 || !own)
+    {
+        problem =
+            "The model's coordinate system " + GlobalCS.name() + " cannot be used: " +
+            (why.empty() ? std::string("its positions cannot be converted to latitude and longitude") : why) +
+            ".\nThe model is opened without a coordinate system, so it has no latitude and longitude (sun "
+            "positions, maps and photo positions need them). Give the model a .prj that holds its "
+            "coordinate system without grid files from the web (File > \"Add PRJ\") and open it again.";
+        GlobalCS = {};
+        EPSG = 0;
+        return false;
+    }
+    OCENTERLon = own->x;
+    OCENTERLat = own->y;
+    CenterPwgs = *wgs84;
+    return true;
 }
 
 } // namespace mx::models

@@ -26,9 +26,10 @@ std::string modelPrjFile(const std::string& modelPath);
 // The name "Add PRJ" writes: the model's existing ".prj" of any spelling, else the model path
 // with ".PRJ".
 std::string modelPrjTarget(const std::string& modelPath);
-// The first "*.prj" (any case, sorted by name) in folder, sub-folders not searched; empty when
-// none.
-std::string firstPrjInFolder(const std::string& folder);
+// The ".prj" of the model's folder (sub-folders not searched) that serves a model without one:
+// the first "*.prj" (any case, sorted by name) that is the model's own or belongs to no other
+// model of the folder (an OBJ, DAE, 3DS, QMF, STL or COB file of the same name); empty when none.
+std::string folderPrjFor(const std::string& modelPath);
 
 // First stage, before the engine read. For a Collada model without a ".prj": epsg = its tag's
 // code (-1 without one), and for a code of 0 or more cs = the system of that code and nothing
@@ -39,20 +40,21 @@ std::string firstPrjInFolder(const std::string& folder);
 // -1 of a Collada model without a tag.
 CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std::function<void()>& addPrj,
                                         int& epsg, mx::gis::CoordinateSystem& cs, std::string& problem);
-// The same; when addPrj gave the model a copy of another model's ".prj" found in its folder,
+// The same; when addPrj gave the model a copy of a ".prj" found in its folder (folderPrjFor),
 // borrowed names that file (else it is emptied).
 CsSource readCoordinateSystemFirstStage(const std::string& modelPath, const std::function<void()>& addPrj,
                                         int& epsg, mx::gis::CoordinateSystem& cs, std::string& problem,
                                         std::string& borrowed);
 
-// Second stage, after the Z-up turn: cs = the system of the model's ".prj", or of the first
-// "*.prj" in the model folder when the model has none. A system taken from the model's own
-// Collada tag (firstStage) is kept: another model's ".prj" lying in the folder does not replace
+// Second stage, after the Z-up turn: cs = the system of the model's ".prj", or of the folder's
+// ".prj" (folderPrjFor) when the model has none. A system taken from the model's own
+// Collada tag (firstStage) is kept: a ".prj" lying in the folder does not replace
 // it. epsg is not read again. True when cs was set; false, cs unchanged, when there was no file
 // to use or it held no WKT (problem then says which).
 bool readCoordinateSystemSecondStage(const std::string& modelPath, CsSource firstStage,
                                      mx::gis::CoordinateSystem& cs, std::string& problem);
-// The same; when cs was set from another model's ".prj" in the folder, borrowed names that file.
+// The same; when cs was set from a ".prj" of the folder that is not the model's, borrowed names
+// that file.
 bool readCoordinateSystemSecondStage(const std::string& modelPath, CsSource firstStage,
                                      mx::gis::CoordinateSystem& cs, std::string& problem,
                                      std::string& borrowed);
@@ -69,7 +71,9 @@ std::string copyPrjForShowing(const std::string& modelPath, const std::string& w
 
 // The site of the open model: OCENTERLat and OCENTERLon of the project centre (OCENTER +
 // Offset) in GlobalCS's geographic system, and CenterPwgs, the same point in WGS84 (x longitude,
-// y latitude). All 0 without a coordinate system.
-void takeSitePosition();
+// y latitude). All 0 without a coordinate system. False, with problem set to a text for the user
+// that gives the reason, when GlobalCS cannot convert the centre (a grid file it needs is not on
+// this computer, for instance): the system is then refused, GlobalCS emptied and EPSG 0.
+bool takeSitePosition(std::string& problem);
 
 } // namespace mx::models

@@ -316,10 +316,10 @@ bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error,
             }
         }
         // What the open reads beside the model to place it: its coordinate system (its own ".prj",
-        // else the folder's first, which the open takes then) and its offset.
+        // else the folder's one that the open takes then) and its offset.
         std::string prj = modelPrjFile(obj);
         if (prj.empty())
-            prj = firstPrjInFolder(mx::platform::folderOf(obj));
+            prj = folderPrjFor(obj);
         if (!prj.empty())
             gather.add(prj);
         const std::string offset = offsetFileOf(obj);

@@ -117,6 +117,11 @@ CsSource beginReading(const std::vector<std::string>& files, OpenUi& ui, OpenRes
         readCoordinateSystemFirstStage(model, askForPrj, EPSG, GlobalCS, problem, borrowed);
     if (!problem.empty())
         trace(" " + problem + "\n");
+    if (source == CsSource::ColladaTag && EPSG > 0 && !GlobalCS)
+        result.csProblem =
+            "The coordinate system named in the model cannot be used: " + problem +
+            "\nThe model is opened without a coordinate system. Give it a .prj with its coordinate "
+            "system (File > \"Add PRJ\") and open it again.";
     if (!borrowed.empty())
         note("The model had no .prj of its own: " + borrowed +
              " of its folder was copied beside it and is used");
@@ -214,14 +219,24 @@ bool readModel(const std::vector<std::string>& files, OpenUi& ui, OpenResult& re
     std::string problem;
     std::string borrowed;
     if (!readCoordinateSystemSecondStage(model, csSource, GlobalCS, problem, borrowed) && !problem.empty())
+    {
         trace(" " + problem + "\n");
+        result.csProblem =
+            "The model's coordinate system cannot be read from " + problem +
+            "\nThe model is opened without a coordinate system. Replace the file with one that "
+            "holds the model's coordinate system as WKT and open the model again.";
+    }
     if (!borrowed.empty())
         note("The model has no .prj of its own: the coordinate system of " + borrowed +
              " of its folder is used");
     Ov3d_WriteFlag(OV3D_FLAG_READ_181, 0);
     Ov3d_ViewBottom();
     Ov3d_GetObjectCenter(OCENTER);
-    takeSitePosition();
+    if (std::string siteProblem; !takeSitePosition(siteProblem))
+    {
+        trace(" " + siteProblem + "\n");
+        result.csProblem = siteProblem;
+    }
     Ov3d_SetObject_XYZCenter();
     Ov3d_VertNormAllCalculate();
 

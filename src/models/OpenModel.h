@@ -41,6 +41,7 @@ struct OpenResult
     bool read = false;          // the engine read it
     std::string error;          // text for the user when it is missing or could not be read; else empty
     std::string offsetProblem;  // why the model's offset file was not used; else empty
+    std::string csProblem;      // why the model's coordinate system was refused; else empty
     std::string caption;        // the main window's caption after the open
     bool objModel = false;      // an OBJ model: the OBJ-only commands apply
     ModelPhotos photos;         // the photos found with the model

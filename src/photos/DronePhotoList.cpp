@@ -119,14 +119,51 @@ int rotationFromOrientation(int orientation)
     }
 }
 
+DroneOrientation droneListOrientation(const std::vector<std::string>& lines, const std::string& photoFolder,
+                                      const OrientationReader& orientationOf)
+{
+    DroneOrientation found;
+    if (!orientationOf)
+        return found;
+    // The orientation comes from the first photo that can tell it; lines whose photos are
+    // missing keep their place in the list and get the same rotation.
+    const mx::platform::FolderIndex photos(photoFolder);
+    for (size_t i = 2; i < lines.size(); ++i)
+    {
+        DronePosition position;
+        std::string problem;
+        if (isBlank(lines[i]) || !parsePosition(lines[i], position, problem))
+            continue;
+        const std::string photo = dronePhotoFile(photos, position.image);
+        if (photo.empty())
+            continue;
+        const int orientation = orientationOf(photo);
+        if (orientation < 0)
+            continue;
+        found.rotation_deg = rotationFromOrientation(orientation);
+        found.photo = photo;
+        break;
+    }
+    return found;
+}
+
 DroneListConversion convertDroneList(const std::vector<std::string>& lines, const std::string& photoFolder,
                                      const OrientationReader& orientationOf)
+{
+    return convertDroneList(lines, droneListOrientation(lines, photoFolder, orientationOf));
+}
+
+DroneListConversion convertDroneList(const std::vector<std::string>& lines,
+                                     const DroneOrientation& orientation,
+                                     const std::function<bool(int percent)>& progress)
 {
     DroneListConversion result;
     result.hasLines = !lines.empty();
     if (!result.hasLines)
         return result;
 
+    // Lines left out are named one by one up to this count, then counted.
+    constexpr size_t kProblemsNamed = 10;
     std::vector<DronePosition> positions;
     for (size_t i = 2; i < lines.size(); ++i) // the first two lines are headers
     {
@@ -136,32 +173,22 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
         std::string problem;
         if (parsePosition(lines[i], position, problem))
             positions.push_back(std::move(position));
-        else
+        else if (++result.unreadLines <= static_cast<int>(kProblemsNamed))
             result.problems.push_back("OPK.TXT line " + std::to_string(i + 1) + " left out: it " + problem);
     }
-
-    // The orientation comes from the first photo that can tell it; lines whose photos are
-    // missing keep their place in the list and get the same rotation.
-    const mx::platform::FolderIndex photos(orientationOf ? photoFolder : std::string());
-    for (const DronePosition& position : positions)
-    {
-        if (!orientationOf)
-            break;
-        const std::string photo = dronePhotoFile(photos, position.image);
-        if (photo.empty())
-            continue;
-        const int orientation = orientationOf(photo);
-        if (orientation < 0)
-            continue;
-        result.rotation_deg = rotationFromOrientation(orientation);
-        result.orientationPhoto = photo;
-        break;
-    }
+    if (result.unreadLines > static_cast<int>(kProblemsNamed))
+        result.problems.push_back("OPK.TXT: " + std::to_string(result.unreadLines - kProblemsNamed) +
+                                  " more lines left out that could not be read");
+    result.rotation_deg = orientation.rotation_deg;
+    result.orientationPhoto = orientation.photo;
 
     constexpr double kFpc = 1.0; // the axis point one unit of height from the camera
     result.csvLines.push_back(kDroneCsvHeader);
-    for (const DronePosition& p : positions)
+    for (size_t i = 0; i < positions.size(); ++i)
     {
+        if (progress && i % 4096 == 0 && !progress(static_cast<int>(100 * i / positions.size())))
+            break;
+        const DronePosition& p = positions[i];
         double x2 = 0, y2 = 0, z2 = 0;
         XYZFromOPK(p.x, p.y, p.z, p.omega_deg, p.phi_deg, p.kappa_deg, kFpc, x2, y2, z2);
         const double dx = x2 - p.x, dy = y2 - p.y, dz = z2 - p.z;
@@ -177,9 +204,12 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines, cons
         result.opkLines.push_back(mx::platform::format(
             "%s %lf %lf %lf %lf %lf %lf %.0lf %.0lf %.2lf   %.2lf %.2lf %.2lf %.2lf %d", name, p.x, p.y, p.z,
             x2, y2, z2, azimuth_deg, pitch_deg, kFpc, dx, dy, dz, dist, result.rotation_deg));
+        // The image name is outside text: a spreadsheet must show it, never calculate it.
+        const std::string cell = mx::platform::csvTextCell(p.image);
         result.csvLines.push_back(mx::platform::format(
-            "%s ,%lf, %lf, %lf, %lf, %lf, %lf, %.0lf, %.0lf, %.2lf ,  %.2lf ,%.2lf ,%.2lf ,%.2lf,%d", name,
-            p.x, p.y, p.z, x2, y2, z2, azimuth_deg, pitch_deg, kFpc, dx, dy, dz, dist, result.rotation_deg));
+            "%s ,%lf, %lf, %lf, %lf, %lf, %lf, %.0lf, %.0lf, %.2lf ,  %.2lf ,%.2lf ,%.2lf ,%.2lf,%d",
+            cell.c_str(), p.x, p.y, p.z, x2, y2, z2, azimuth_deg, pitch_deg, kFpc, dx, dy, dz, dist,
+            result.rotation_deg));
     }
     return result;
 }

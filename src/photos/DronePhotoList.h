@@ -33,16 +33,34 @@ struct DroneListConversion
     int rotation_deg = 0;              // from the first photo whose orientation is known
     std::string orientationPhoto;      // that photo; empty when no photo told its orientation
     int flatLines = 0;                 // lines left out: the camera axis has no horizontal distance
-    std::vector<std::string> problems; // one text per line left out because it could not be read
+    int unreadLines = 0;               // lines left out because they could not be read
+    std::vector<std::string> problems; // the first ten of them named, then their count
 };
+
+// The rotation of the photos of a list and the photo that told it: the first photo (in list
+// order, readable lines only) that exists in photoFolder and whose orientation is known; 0 and no
+// photo when none is.
+struct DroneOrientation
+{
+    int rotation_deg = 0;
+    std::string photo;
+};
+DroneOrientation droneListOrientation(const std::vector<std::string>& lines, const std::string& photoFolder,
+                                      const OrientationReader& orientationOf);
 
 // Converts the lines of "OPK.TXT" (two header lines, then image, X, Y, Z, omega, phi, kappa
 // [deg] separated by blanks or tabs). Every readable line whose axis point has a horizontal
 // distance is written with the rotation of the first existing photo (in list order) whose
 // orientation is known, whether or not the photos of earlier lines exist. The photo folder is
-// listed once, however long the list.
+// listed once, however long the list. In the ".CSV" table the image name is a text cell that a
+// spreadsheet never takes for a formula.
 DroneListConversion convertDroneList(const std::vector<std::string>& lines, const std::string& photoFolder,
                                      const OrientationReader& orientationOf);
+// The same with the orientation already known; needs no photo and no reader, so it runs on a
+// worker. progress gets the share of lines converted [percent]; false from it stops the work.
+DroneListConversion convertDroneList(const std::vector<std::string>& lines,
+                                     const DroneOrientation& orientation,
+                                     const std::function<bool(int percent)>& progress = {});
 
 // The header line of the ".CSV" table.
 constexpr const char* kDroneCsvHeader = "Image,X1,Y1,Z1,X2,Y2,Z2,Azimuth,Pitch,fpc,DX,DY,DZ,DIST,Rotation";

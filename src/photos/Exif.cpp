@@ -373,7 +373,7 @@ EXIF exifFromListing(const std::vector<std::string>& listing, const std::vector<
     {
         const GeoidRasters::Separation separation = geoid.at(exif.GPSLat, exif.GPSLon);
         findings.separation_m = separation.value_m;
-        findings.missingGeoidFile = separation.missingFile;
+        findings.geoidProblem = separation.problem;
     }
     if (!mx::platform::equalsNoCase(exif.Make, "NV"))
         exif.AbsoluteAltitude -= findings.separation_m;
@@ -407,11 +407,7 @@ EXIF GetExifFromTS(const std::vector<std::string>& TS)
         GlobalDRONE.Width = exif.Width;
     GlobalDRONE.Height = exif.Height;
     GlobalGeoidalSeparation = findings.separation_m;
-    if (!findings.missingGeoidFile.empty() && !GeoidMissingTold)
-    {
-        GeoidMissingTold = true; // once per run, not once per photo
-        ShowMessage(findings.missingGeoidFile + "\nIs Missing");
-    }
+    mx::photos::tellGeoidProblem(findings.geoidProblem);
     return exif;
 }
 

@@ -79,8 +79,8 @@ struct ExifFindings
 {
     bool hasModel = false; // the listing names a camera model; drone is then its table row
     DRONE drone;
-    float separation_m = 0;       // geoid separation subtracted from the absolute altitude
-    std::string missingGeoidFile; // a geoid raster the position needed but that is missing
+    float separation_m = 0;   // geoid separation subtracted from the absolute altitude
+    std::string geoidProblem; // a geoid raster the position needed is missing or refused
 };
 
 // The record of one listing without touching any global: the drone table and the geoid rasters

@@ -141,8 +141,10 @@ bool readFolderListings(const std::string& reader, const std::string& folder, in
         error = folder + "\nis no folder that can be read.";
         return false;
     }
-    // The reader's fast mode stops reading a photo at its image data, where no tag follows.
-    const std::vector<std::string> arguments = {"-fast", "-n", "-c", "%.9f", "-r", "-ext", "jpg", absolute};
+    // The reader's fast mode stops reading a photo at its image data, where no tag follows. Linked
+    // folders are not entered: one link to "/" would have it read the whole disk.
+    const std::vector<std::string> arguments = {"-fast", "-n",       "-c",   "%.9f", "-r",
+                                                "-i",    "SYMLINKS", "-ext", "jpg",  absolute};
     const int timeout_ms = kReaderTimeout_ms + kFolderTimePerPhoto_ms * std::max(photoCount, 0);
     const mx::platform::ProgramRun run = mx::platform::runProgram(reader, arguments, timeout_ms, {}, stop);
     if (!run.started || !run.finished || run.crashed)

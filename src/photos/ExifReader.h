@@ -27,7 +27,8 @@ struct PhotoListing
     std::vector<std::string> lines;
 };
 
-// Runs reader once over folder and its sub-folders for the "*.jpg" photos (any case) and returns
+// Runs reader once over folder and its sub-folders (linked folders not entered) for the "*.jpg"
+// photos (any case) and returns
 // one listing per photo it read. False, with error set, when the reader could not run, was
 // stopped (after its time limit, or by stop, which may be empty), or failed without reading
 // any photo.

@@ -2,16 +2,22 @@
 
 #include "core/Geodesy.h"
 #include "core/Geometry.h"
+#include "core/Numbers.h"
 #include "photos/LeadingNumbers.h"
+#include "photos/FootprintRecords.h"
 #include "photos/Geoid.h"
 #include "photos/PhotosState.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
+#include "platform/ImageFile.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 #include "shell/Geodesy.h"
+#include "shell/Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -58,34 +64,107 @@ std::string sameFileKey(const std::string& path)
     return ec ? path : canonical.string();
 }
 
-// Where the photo named in a container lies now: in the container's folder under its file name,
-// or under its path below a folder of the same name as one of its own folders (a photo of a
-// sub-folder, moved with the container).
+// A container's numbers are project coordinates, angles and distances: anything larger is a
+// damaged or hostile entry, whose arithmetic would overflow into infinities and NaNs.
+constexpr double kLargestValue = 1e8;
+constexpr size_t kMaxFacadeLineLength = 4096;
+// Damaged lines named one by one in the trace; the rest are counted.
+constexpr int kProblemsNamed = 10;
+
+// What one container's lines brought, for the user.
+struct LineProblems
+{
+    std::string container;
+    int damaged = 0, outside = 0;
+    std::vector<std::string> named; // "line 7: ..."
+
+    void add(int& count, size_t line, const std::string& what)
+    {
+        ++count;
+        if (static_cast<int>(named.size()) < kProblemsNamed)
+            named.push_back("line " + std::to_string(line) + ": " + what);
+    }
+    void report(std::vector<std::string>& problems) const
+    {
+        if (damaged == 0 && outside == 0)
+            return;
+        std::string text = container + ":";
+        if (damaged > 0)
+            text += " " + std::to_string(damaged) + " damaged lines left out";
+        if (outside > 0)
+            text += std::string(damaged > 0 ? "," : "") + " " + std::to_string(outside) +
+                    " photos outside the model's folder left out";
+        for (const std::string& line : named)
+            text += "\n  " + line;
+        problems.push_back(text);
+    }
+};
+
+// The record of a container line, every number checked; false, with why set, for a line that is
+// short, names no photo or holds a field that is no number of a plausible size.
+bool readFacadeLine(const std::string& line, std::vector<std::string>& fields, std::string& why)
+{
+    fields = splitCsvLine(line);
+    if (fields.size() < 11)
+    {
+        why = "holds " + std::to_string(fields.size()) + " of the 11 fields";
+        return false;
+    }
+    if (mx::platform::trim(fields[1]).empty())
+    {
+        why = "names no photo";
+        return false;
+    }
+    for (size_t f = 2; f < 11; ++f)
+    {
+        const auto value = mx::core::parseNumber(mx::platform::trim(fields[f]));
+        if (!value || !std::isfinite(*value) || std::fabs(*value) > kLargestValue)
+        {
+            why =
+                "field " + std::to_string(f + 1) + " \"" + fields[f].substr(0, 40) + "\" is no usable number";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the photo named in a container lies now, inside the model's tree (links followed): in the
+// container's folder under its file name, or under its path below a folder of the same name as
+// one of its own folders (a photo of a sub-folder, moved with the container). Empty when the
+// name is no file name or the photo it finds lies outside the tree.
 std::string photoForContainer(const std::string& written, const std::string& containerFolder,
-                              const mx::platform::FolderIndex& index)
+                              ImageLocator& photos)
 {
     std::string local = written;
-    for (char& c : local)
-        if (c == '\\')
-            c = '/';
+    std::replace(local.begin(), local.end(), '\\', '/');
     const std::string name = mx::platform::fileNameOf(local);
-    if (std::string found = index.find(name); !found.empty())
-        return found;
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    if (const LocatedImage found = photos.locate(containerFolder, name); found.exists)
+        return found.path;
     // The written path's last folders, nearest first: "a/b/c/x.jpg" tries "c/x.jpg", "b/c/x.jpg".
+    // Only plain folder names count: "..", "." or a drive never lead anywhere.
     std::string tail = name;
     std::string rest = mx::platform::withoutFinalSlash(mx::platform::folderOf(local));
     for (int depth = 0; depth < 8 && !rest.empty(); ++depth)
     {
         const std::string folder = mx::platform::fileNameOf(rest);
-        if (folder.empty() || folder.find(':') != std::string::npos)
+        if (folder.empty() || folder == "." || folder == ".." || folder.find(':') != std::string::npos)
             break;
         tail = folder + "/" + tail;
-        if (std::string found = mx::platform::resolvePathNoCase(containerFolder + tail); !found.empty())
-            return found;
+        if (const LocatedImage found = photos.locate(containerFolder, tail); found.exists)
+            return found.path;
         rest = mx::platform::withoutFinalSlash(mx::platform::folderOf(rest));
     }
-    return containerFolder + name;
+    const std::string beside = containerFolder + name;
+    // A missing photo keeps the place it would have; one there that leads out of the tree is refused.
+    return mx::platform::isExistingFile(beside) ? std::string() : beside;
 }
+
+} // namespace
+
+namespace
+{
 
 void forgetDrawnLines()
 {
@@ -210,8 +289,8 @@ bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(
         }
         ExifFindings findings;
         const EXIF exif = exifFromListing(found->second->lines, input.droneTable, geoid, findings);
-        if (result.missingGeoidFile.empty())
-            result.missingGeoidFile = findings.missingGeoidFile;
+        if (result.geoidProblem.empty())
+            result.geoidProblem = findings.geoidProblem;
         FacadeRecord record;
         if (facadeRecordOf(photo, exif, input, record))
             result.records.push_back(std::move(record));
@@ -237,6 +316,15 @@ std::string facadeBuildStatus(const FacadeBuildResult& result, const std::string
     if (result.skipped.size() > kNamesShown)
         text += mx::platform::format(" and %d more", static_cast<int>(result.skipped.size() - kNamesShown));
     return text;
+}
+
+std::vector<std::string> facadePhotosOf(const std::string& folder, const std::string& modelFolder)
+{
+    std::vector<std::string> photos = mx::platform::findFiles(folder, "*.jpg", true);
+    const std::string tree = modelFolder.empty() ? std::string("./") : modelFolder;
+    std::erase_if(photos,
+                  [&tree](const std::string& photo) { return !mx::platform::liesInFolderTree(photo, tree); });
+    return photos;
 }
 
 std::string facadeContainerPath(const std::string& folder)
@@ -273,43 +361,89 @@ std::vector<std::string> facadeContainersOf(const std::string& modelFolder)
                 break;
             }
     }
+    // A container reached through a link that leads out of the model's folder is not the model's.
+    const std::string tree = modelFolder.empty() ? std::string("./") : modelFolder;
+    std::erase_if(containers, [&tree](const std::string& container)
+                  { return !mx::platform::liesInFolderTree(container, tree); });
     return containers;
 }
 
-std::vector<std::string> facadeEntriesOf(const std::vector<std::string>& containers)
+FacadeEntries readFacadeEntries(const std::vector<std::string>& containers, const std::string& modelFolder,
+                                std::size_t maxRecords)
 {
-    std::vector<std::string> entries;
+    FacadeEntries result;
     std::set<std::string> taken;
+    ImageLocator photos;
+    photos.setTree(modelFolder.empty() ? std::string("./") : modelFolder);
+    const mx::platform::LineLimits limits{.maxLength = kMaxFacadeLineLength,
+                                          .maxLines = 10 * maxRecords + 10};
     for (const std::string& container : containers)
     {
-        const std::string folder = mx::platform::folderOf(container);
-        const mx::platform::FolderIndex index(folder);
-        const std::vector<std::string> lines = mx::platform::readTextLines(container);
-        for (size_t i = 1; i < lines.size(); ++i)
+        if (result.entries.size() >= maxRecords)
         {
-            std::vector<std::string> fields = splitCsvLine(lines[i]);
-            if (fields.size() < 2)
-                continue;
-            fields[1] = photoForContainer(fields[1], folder, index);
-            if (!taken.insert(fields[1]).second)
-                continue; // loaded already, from this container or another
-            std::string entry;
-            for (size_t f = 0; f < fields.size(); ++f)
-                entry += (f ? "," : "") + csvField(fields[f]);
-            entries.push_back(std::move(entry));
+            result.problems.push_back(container + ": not read, the first " + std::to_string(maxRecords) +
+                                      " facade photos are loaded already");
+            continue;
         }
+        const std::string folder = mx::platform::folderOf(container);
+        LineProblems problems{container, 0, 0, {}};
+        std::string error;
+        const bool whole = mx::platform::readLines(
+            container, limits,
+            [&](std::string_view text, size_t number)
+            {
+                if (number == 1)
+                    return true; // the header
+                if (result.entries.size() >= maxRecords)
+                {
+                    error = container + ": only the first " + std::to_string(maxRecords) +
+                            " facade photos are loaded; the lines from " + std::to_string(number) +
+                            " on are not read";
+                    return false;
+                }
+                const std::string line(text);
+                if (mx::platform::trim(line).empty())
+                    return true;
+                std::vector<std::string> fields;
+                std::string why;
+                if (!readFacadeLine(line, fields, why))
+                {
+                    problems.add(problems.damaged, number, why);
+                    return true;
+                }
+                const std::string photo = photoForContainer(fields[1], folder, photos);
+                if (photo.empty())
+                {
+                    problems.add(problems.outside, number, fields[1].substr(0, 200));
+                    return true;
+                }
+                fields[1] = photo;
+                if (!taken.insert(fields[1]).second)
+                    return true; // loaded already, from this container or another
+                std::string entry;
+                for (size_t f = 0; f < fields.size(); ++f)
+                    entry += (f ? "," : "") + csvField(fields[f]);
+                result.entries.push_back(std::move(entry));
+                return true;
+            },
+            error);
+        problems.report(result.problems);
+        if (!whole)
+            result.problems.push_back(error);
     }
-    return entries;
+    return result;
 }
 
-int loadFacadeContainers(const std::vector<std::string>& containers)
+int loadFacadeContainers(const std::vector<std::string>& containers, std::vector<std::string>& problems)
 {
     DezeFacades = 0;
     facadeLineState.containersFound = !containers.empty();
     if (containers.empty())
         return 0;
     forgetDrawnLines();
-    TSFACADES = facadeEntriesOf(containers);
+    FacadeEntries read = readFacadeEntries(containers, mx::platform::folderOf(GlobalModelFileName));
+    problems.insert(problems.end(), read.problems.begin(), read.problems.end());
+    TSFACADES = std::move(read.entries);
     DezeFacades = static_cast<int>(TSFACADES.size());
     for (size_t i = 0; i < TSFACADES.size(); ++i)
     {
@@ -320,6 +454,15 @@ int loadFacadeContainers(const std::vector<std::string>& containers)
         facadeLineState.lines.push_back({id, record.image});
     }
     return DezeFacades;
+}
+
+int loadFacadeContainers(const std::vector<std::string>& containers)
+{
+    std::vector<std::string> problems;
+    const int count = loadFacadeContainers(containers, problems);
+    for (const std::string& problem : problems)
+        mx::shell::trace(problem);
+    return count;
 }
 
 std::string facadeLineId(const std::string& photo, int index)

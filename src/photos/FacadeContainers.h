@@ -9,6 +9,7 @@
 #include "photos/Exif.h"
 #include "photos/ExifReader.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ struct FacadeBuildResult
     std::vector<FacadeRecord> records; // photos with a usable hit, in photo order
     std::vector<std::string> skipped;  // photos without a hit between 1 and 30 m
     std::vector<std::string> unread;   // photos the reader gave no listing for
-    std::string missingGeoidFile;      // a geoid raster the positions needed but that is missing
+    std::string geoidProblem;          // a geoid raster the positions needed is missing or refused
 };
 
 // The sight line of one photo: the camera at the photo's GPS position (in cs) and absolute
@@ -76,6 +77,10 @@ bool facadeRecordOf(const std::string& photo, const EXIF& exif, const FacadeBuil
 // [percent]; false from progress stops it. False, with error set, when the reader could not run.
 bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(int)>& progress,
                         FacadeBuildResult& result, std::string& error);
+
+// The "*.jpg" photos (any case) of a facade folder and its sub-folders: linked folders are not
+// entered, and a linked photo that lies outside modelFolder's tree is left out.
+std::vector<std::string> facadePhotosOf(const std::string& folder, const std::string& modelFolder);
 
 // The container's path for a facade folder: the folder, its own name, ".FAC".
 std::string facadeContainerPath(const std::string& folder);
@@ -90,16 +95,34 @@ std::string facadeBuildStatus(const FacadeBuildResult& result, const std::string
 // ---- Loading -------------------------------------------------------------------------------
 
 // The containers of a model folder (ending with "/"): every "*.fac" under "FACADES/" (any case),
-// then "<name>/<name>.FAC" (or ".fac") of its other folders.
+// then "<name>/<name>.FAC" (or ".fac") of its other folders; none that a link puts outside the
+// model folder's tree.
 std::vector<std::string> facadeContainersOf(const std::string& modelFolder);
+
+// A facade folder holds a few thousand photos; more records than this are not loaded, so a
+// damaged or hostile container cannot hold the open for long.
+constexpr std::size_t kMaxFacadeRecords = 20000;
+
+struct FacadeEntries
+{
+    std::vector<std::string> entries;  // TSFACADES entries
+    std::vector<std::string> problems; // per container: damaged lines, photos outside, lines not read
+};
 
 // The records of the containers as TSFACADES entries, each image found again for where the
 // container lies now: the container's folder and the photo's file name, or the photo's path
-// below it when the photo lay in a sub-folder. A photo listed twice is taken once.
-std::vector<std::string> facadeEntriesOf(const std::vector<std::string>& containers);
+// below it when the photo lay in a sub-folder, never a photo outside modelFolder's tree (links
+// followed; ".." never climbs). A photo listed twice is taken once. Lines that are short or hold
+// a field that is no finite number of a plausible size are left out, and so are lines longer
+// than 4096 characters and every record after the first maxRecords; problems says so.
+FacadeEntries readFacadeEntries(const std::vector<std::string>& containers, const std::string& modelFolder,
+                                std::size_t maxRecords = kMaxFacadeRecords);
 
-// Loads the given containers as LoadFacades does; returns the number of records.
-// facadeLineState.containersFound tells afterwards whether any container was given.
+// Loads the given containers as LoadFacades does; returns the number of records, and adds the
+// problems of reading them to problems. facadeLineState.containersFound tells afterwards whether
+// any container was given.
+int loadFacadeContainers(const std::vector<std::string>& containers, std::vector<std::string>& problems);
+// The same, the problems written to the trace.
 int loadFacadeContainers(const std::vector<std::string>& containers);
 
 // The measure-list id for record index of photo: the path when it fits 79 bytes, else a key.

@@ -1,12 +1,14 @@
 #include "photos/FootprintRecords.h"
 
 #include "gis/PhotoFormats.h"
+#include "platform/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace mx::photos
@@ -84,19 +86,6 @@ bool isAbsolute(std::string_view text)
 {
     return (!text.empty() && (text.front() == '/' || text.front() == '\\')) ||
            (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])));
-}
-
-bool climbs(const std::string& relative)
-{
-    std::size_t start = 0;
-    while (start <= relative.size())
-    {
-        const std::size_t end = std::min(relative.find('/', start), relative.size());
-        if (relative.compare(start, end - start, "..") == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 } // namespace
@@ -261,10 +250,17 @@ OBLIQUE obliqueFromShape(const gis::GisShape& shape, const FootprintSchema& sche
     return obliqueFromRecord(footprintRecordOf(shape, schema), imagePath, cameraCentreOffset);
 }
 
+void ImageLocator::setTree(const std::string& modelFolder)
+{
+    m_tree = modelFolder.empty() ? std::string() : platform::withTrailingSlash(modelFolder);
+    clear();
+}
+
 void ImageLocator::clear()
 {
     m_indexes.clear();
     m_folders.clear();
+    m_inTree.clear();
 }
 
 const platform::FolderIndex& ImageLocator::folderIndex(const std::string& folder)
@@ -275,45 +271,77 @@ const platform::FolderIndex& ImageLocator::folderIndex(const std::string& folder
     return *index;
 }
 
-std::string ImageLocator::resolvedFolder(const std::string& folder, const std::string& relativeFolder)
+std::string ImageLocator::resolvedFolder(const std::string& folder)
 {
-    if (relativeFolder.empty())
-        return folder;
-    const std::string asked = folder + relativeFolder;
-    const auto known = m_folders.find(asked);
+    const auto known = m_folders.find(folder);
     if (known != m_folders.end())
         return known->second;
-    std::string found = platform::resolvePathNoCase(platform::withoutFinalSlash(asked));
+    std::string found = platform::resolvePathNoCase(platform::withoutFinalSlash(folder));
+    // A folder reached with ".." is named by where it really is.
+    std::error_code ec;
+    if (!found.empty() && (found.find("/..") != std::string::npos || found.find("/./") != std::string::npos))
+        found = std::filesystem::canonical(found, ec).string();
+    if (ec)
+        found.clear();
     if (!found.empty())
         found = platform::withTrailingSlash(found);
-    m_folders.emplace(asked, found);
+    m_folders.emplace(folder, found);
     return found;
 }
 
-std::string ImageLocator::findNoCase(const std::string& folder, const std::string& relative)
+bool ImageLocator::folderInTree(const std::string& folder, const std::string& tree)
 {
-    const std::string relativeFolder = platform::folderOf(relative);
-    const std::string name = platform::fileNameOf(relative);
-    const std::string resolved = resolvedFolder(folder, relativeFolder);
-    return resolved.empty() || name.empty() ? std::string() : folderIndex(resolved).find(name);
+    const std::string key = folder + "|" + tree;
+    const auto known = m_inTree.find(key);
+    if (known != m_inTree.end())
+        return known->second;
+    const bool inside = platform::liesInFolderTree(folder, tree);
+    m_inTree.emplace(key, inside);
+    return inside;
+}
+
+std::string ImageLocator::findInTree(const std::string& path, const std::string& tree)
+{
+    const std::string name = platform::fileNameOf(path);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    const std::string folder = resolvedFolder(platform::folderOf(path));
+    if (folder.empty() || !folderInTree(folder, tree))
+        return {};
+    const platform::FolderIndex& index = folderIndex(folder);
+    std::string found = index.find(name);
+    // A linked file may lead anywhere: it counts only when what it names lies in the tree.
+    if (!found.empty() && index.isLink(found) && !platform::liesInFolderTree(found, tree))
+        return {};
+    return found;
 }
 
 LocatedImage ImageLocator::locate(const std::string& footprintFolder, std::string_view text)
 {
     const std::string folder = platform::withTrailingSlash(footprintFolder);
-    std::string relative(text);
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    while (relative.rfind("./", 0) == 0)
-        relative.erase(0, 2);
-    if (isAbsolute(text) || climbs(relative))
-        relative = platform::fileNameOf(relative);
-    LocatedImage image{folder + relative, false};
-    if (gis::canShowPhotoFormat(".ecw"))
-        if (std::string twin = findNoCase(folder, platform::changeExtension(relative, ".ecw")); !twin.empty())
-            return {twin, true};
-    if (std::string found = findNoCase(folder, relative); !found.empty())
-        image = {found, true};
-    return image;
+    const std::string tree = m_tree.empty() ? folder : m_tree;
+    std::string written(text);
+    std::replace(written.begin(), written.end(), '\\', '/');
+    while (written.rfind("./", 0) == 0)
+        written.erase(0, 2);
+    const std::string name = platform::fileNameOf(written);
+    std::vector<std::string> candidates;
+    if (!written.empty() && written.front() == '/')
+        candidates.push_back(written);
+    else if (!isAbsolute(written))
+        candidates.push_back(folder + written);
+    candidates.push_back(folder + name);
+    const bool ecw = gis::canShowPhotoFormat(".ecw");
+    for (const std::string& candidate : candidates)
+    {
+        if (ecw)
+            if (std::string twin = findInTree(platform::changeExtension(candidate, ".ecw"), tree);
+                !twin.empty())
+                return {twin, true};
+        if (std::string found = findInTree(candidate, tree); !found.empty())
+            return {found, true};
+    }
+    return {folder + name, false};
 }
 
 } // namespace mx::photos

@@ -74,26 +74,34 @@ struct LocatedImage
     bool exists = false;
 };
 
-// Finds the image files that footprint files name. A name may use "\" or "/"; letter case is
-// ignored in every folder and file name. A relative name lies below the footprint file's folder;
-// an absolute name, or one that climbs with "..", is taken as the footprint file's folder plus its
-// file name, so a footprint file never makes the program reach outside its own folder tree. An
-// ".ecw" twin of the image takes its place when it exists and the viewer can show it. Folder
-// listings are kept, so looking up many photos of one folder lists it once.
+// Finds the image files that footprint files (and other photo lists) name, never outside the
+// model's folder tree. A name may use "\" or "/"; letter case is ignored in every folder and file
+// name. The name is taken as written: an absolute name as it stands, a relative one (".." parts
+// included) below the footprint file's folder. When that file lies outside the tree (links
+// followed), or does not exist (a drive-letter path from another computer), the footprint file's
+// folder plus the file name is taken instead, again only inside the tree. An ".ecw" twin of the
+// image takes its place when it exists and the viewer can show it. Folder listings are kept, so
+// looking up many photos of one folder lists it once.
 class ImageLocator
 {
 public:
+    // The model's folder tree; empty (the start) makes each footprint file's own folder the tree.
+    // Forgets the folder listings.
+    void setTree(const std::string& modelFolder);
     LocatedImage locate(const std::string& footprintFolder, std::string_view text);
-    // Forgets the folder listings (files may have come or gone).
+    // Forgets the folder listings (files may have come or gone); the tree stays.
     void clear();
 
 private:
-    std::string findNoCase(const std::string& folder, const std::string& relative);
+    std::string findInTree(const std::string& path, const std::string& tree);
     const platform::FolderIndex& folderIndex(const std::string& folder);
-    std::string resolvedFolder(const std::string& folder, const std::string& relativeFolder);
+    std::string resolvedFolder(const std::string& folder);
+    bool folderInTree(const std::string& folder, const std::string& tree);
 
+    std::string m_tree;
     std::unordered_map<std::string, std::unique_ptr<platform::FolderIndex>> m_indexes;
     std::unordered_map<std::string, std::string> m_folders; // asked folder -> existing spelling ("" none)
+    std::unordered_map<std::string, bool> m_inTree;         // existing folder + "|" + tree -> inside
 };
 
 } // namespace mx::photos

@@ -33,11 +33,18 @@ mx::gis::GeoRaster* GeoidRasters::rasterOf(Slot& slot, const char* fileName)
     if (!slot.tried)
     {
         slot.tried = true;
+        const std::string path = m_folder + fileName;
         std::string error;
-        slot.raster = mx::gis::GeoRaster::open(m_folder + fileName, error);
+        slot.raster = mx::gis::GeoRaster::open(path, error);
         std::error_code ec;
-        if (!slot.raster && std::filesystem::exists(m_folder + fileName, ec))
-            mx::shell::trace(error); // there but unreadable: the trace says why
+        if (slot.raster)
+            return slot.raster.get();
+        slot.refused = std::filesystem::exists(path, ec);
+        slot.problem = slot.refused
+                           ? error + "\nThe altitudes are not corrected by the geoid separation from it. "
+                                     "Replace it with the program's own GeoTIFF."
+                           : path + "\nIs Missing";
+        mx::shell::trace(slot.problem);
     }
     return slot.raster.get();
 }
@@ -56,8 +63,12 @@ GeoidRasters::Separation GeoidRasters::at(double lat_deg, double lon_deg)
         else
         {
             raster = rasterOf(m_general, GeoidSeparationFN);
+            // A regional raster that is there but refused is told too: without it the general
+            // raster serves where the regional one should.
             if (!raster)
-                result.missingFile = m_folder + GeoidSeparationFN;
+                result.problem = m_general.problem;
+            else if (m_regional.refused)
+                result.problem = m_regional.problem;
         }
     }
     if (raster)
@@ -79,6 +90,14 @@ void resetGeoidRasters()
     processRasters().reset();
 }
 
+void tellGeoidProblem(const std::string& problem)
+{
+    if (problem.empty() || GeoidMissingTold)
+        return;
+    GeoidMissingTold = true; // once per run, not once per photo
+    ShowMessage(problem);
+}
+
 } // namespace mx::photos
 
 float GetGMGeoidalSeparation(double LatIN, double LonIN)
@@ -95,11 +114,7 @@ float GetGMGeoidalSeparation(double LatIN, double LonIN)
         return 0;
     }
     const auto separation = mx::photos::geoidRasters().at(lat, lon);
-    if (!separation.missingFile.empty() && !GeoidMissingTold)
-    {
-        GeoidMissingTold = true; // once per run, not once per photo
-        ShowMessage(separation.missingFile + "\nIs Missing");
-    }
+    mx::photos::tellGeoidProblem(separation.problem);
     GlobalGeoidalSeparation = separation.value_m;
     return separation.value_m;
 }

@@ -15,7 +15,8 @@ class GeoRaster;
 
 // The separation [m] at LatIN, LonIN [deg, WGS84]; (0, 0) stands for the model centre
 // CenterPwgs. 0 where no raster covers the position or it holds no value there, and without a
-// position. A missing raster is told once per run. Sets GlobalGeoidalSeparation.
+// position. A raster that is missing or cannot be read is told once per run (tellGeoidProblem).
+// Sets GlobalGeoidalSeparation.
 float GetGMGeoidalSeparation(double LatIN, double LonIN);
 
 namespace mx::photos
@@ -35,8 +36,9 @@ public:
 
     struct Separation
     {
-        float value_m = 0;       // 0 when no raster has a value at the position
-        std::string missingFile; // the raster the position needed, when it is missing
+        float value_m = 0;   // 0 when no raster has a value at the position
+        std::string problem; // for the user: the raster the position needed is missing (its path
+                             // and "Is Missing") or was refused (its path and the reason)
     };
     // The separation at lat, lon [deg].
     Separation at(double lat_deg, double lon_deg);
@@ -46,6 +48,8 @@ private:
     {
         bool tried = false;
         std::unique_ptr<mx::gis::GeoRaster> raster;
+        bool refused = false; // there, but not a raster that can be read
+        std::string problem;  // why there is no raster, for the user
     };
     mx::gis::GeoRaster* rasterOf(Slot& slot, const char* fileName);
 
@@ -59,5 +63,9 @@ private:
 GeoidRasters& geoidRasters();
 // Forgets the opened rasters (the photo state's reset).
 void resetGeoidRasters();
+
+// Shows a geoid raster's problem (Separation::problem) in a message, once per run; nothing for
+// an empty text.
+void tellGeoidProblem(const std::string& problem);
 
 } // namespace mx::photos

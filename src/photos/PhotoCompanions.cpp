@@ -1,6 +1,7 @@
 #include "photos/PhotoCompanions.h"
 
 #include "models/ModelEvents.h"
+#include "models/ModelOpen.h"
 #include "photos/Exif.h"
 #include "photos/FootprintSets.h"
 #include "photos/FacadeContainers.h"
@@ -8,9 +9,11 @@
 #include "platform/AtomicWrite.h"
 #include "platform/ExistingFile.h"
 #include "platform/FileLookup.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelFiles.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/Preferences.h"
 #include "shell/ShellEvents.h"
@@ -18,7 +21,6 @@
 #include "shell/Trace.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace mx::photos
 {
@@ -35,20 +37,37 @@ std::string joinLines(const std::vector<std::string>& lines)
     return text;
 }
 
-// The lines of a text file without their line ends; false when it cannot be read.
-bool readLines(const std::string& path, std::vector<std::string>& lines)
+// A drone flight of a model holds a few thousand photos: lists longer than this are cut, so a
+// damaged or hostile list cannot hold the open for long.
+constexpr size_t kMaxDronePhotos = 100000;
+// The new list is shown to the user up to this many lines; the file itself holds them all.
+constexpr size_t kShownDroneLines = 1000;
+
+// The lines of a list without their line ends, at most maxLines (a longer list is cut, and
+// cut says where); false, with problem set, when it cannot be read or holds a line that is far
+// too long.
+bool readListLines(const std::string& path, size_t maxLines, std::vector<std::string>& lines,
+                   std::string& cut, std::string& problem)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return !in.bad();
+    const mx::platform::LineLimits limits{.maxLength = 4096, .maxLines = maxLines + 1};
+    std::string error;
+    const bool whole = mx::platform::readLines(
+        path, limits,
+        [&](std::string_view line, size_t number)
+        {
+            if (number > maxLines)
+            {
+                cut = path + ": only the first " + std::to_string(maxLines) + " lines are read";
+                return false;
+            }
+            lines.emplace_back(line);
+            return true;
+        },
+        error);
+    if (whole || !cut.empty())
+        return true;
+    problem = error.empty() ? "Could not read " + path : error;
+    return false;
 }
 
 // True when the converted file exists and is not older than the list it was made from.
@@ -81,15 +100,24 @@ int folderDepth(const std::string& path)
     return depth;
 }
 
+void note(PhotoCompanions& result, const std::string& text)
+{
+    result.notes.push_back(text);
+    result.problems.push_back(text);
+}
+
 // Loads the model's existing ".OPK" file into TSOPK.
 void loadDroneList(const std::string& opkFile, PhotoCompanions& result)
 {
     std::vector<std::string> lines;
-    if (!readLines(opkFile, lines))
+    std::string cut, problem;
+    if (!readListLines(opkFile, kMaxDronePhotos, lines, cut, problem))
     {
-        result.problems.push_back("Could not read " + opkFile);
+        note(result, problem);
         return;
     }
+    if (!cut.empty())
+        note(result, cut);
     for (const std::string& line : lines)
         if (line.find_first_not_of(" \t") != std::string::npos)
             TSOPK.insert(line);
@@ -101,13 +129,36 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
                              PhotoCompanions& result)
 {
     std::vector<std::string> lines;
-    if (!readLines(opkTxt, lines))
+    std::string cut, problem;
+    if (!readListLines(opkTxt, kMaxDronePhotos + 2, lines, cut, problem))
     {
-        result.problems.push_back("Could not read " + opkTxt);
+        note(result, problem);
         return;
     }
-    DroneListConversion conversion = convertDroneList(lines, photoFolder, orientationOf);
+    if (!cut.empty())
+        note(result,
+             cut + ": the photos after line " + std::to_string(kMaxDronePhotos + 2) + " are left out");
+    // The reader tells the orientation here; the conversion of a long list takes seconds and
+    // runs on a worker, the window responsive. Cancelled, the list is left unconverted.
+    const DroneOrientation orientation = droneListOrientation(lines, photoFolder, orientationOf);
+    DroneListConversion conversion;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Converting the drone photo list"},
+        [&](mx::shell::JobControl& job)
+        {
+            conversion =
+                convertDroneList(lines, orientation, [&job](int percent) { return job.progress(percent); });
+            return !job.cancelled();
+        });
+    if (end != mx::shell::JobEnd::Done)
+    {
+        note(result, opkTxt + " was not converted: the conversion was stopped");
+        return;
+    }
     result.problems.insert(result.problems.end(), conversion.problems.begin(), conversion.problems.end());
+    if (conversion.unreadLines > 0)
+        result.notes.push_back(opkTxt + ": " + std::to_string(conversion.unreadLines) +
+                               " lines that could not be read were left out (see the trace)");
     if (!conversion.hasLines)
         return;
     result.converted = true;
@@ -122,7 +173,12 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
     if (!mx::platform::writeAtomically(csvFile, joinLines(conversion.csvLines), error))
         result.problems.push_back(error);
     const std::string shown = workFolder + "t.txt";
-    if (mx::platform::writeAtomically(shown, opkText, error))
+    std::string shownText = opkText;
+    if (sorted.size() > kShownDroneLines)
+        shownText = joinLines({sorted.begin(), sorted.begin() + kShownDroneLines}) + "... " +
+                    std::to_string(sorted.size() - kShownDroneLines) + " more lines; the whole list is " +
+                    OPKfile + "\n";
+    if (mx::platform::writeAtomically(shown, shownText, error))
         result.shownList = shown;
     else
         result.problems.push_back(error);
@@ -167,8 +223,16 @@ PhotoCompanions readPhotoCompanions(const std::string& modelPath, const std::str
     const std::string modelFolder = mx::platform::folderOf(modelPath);
     SLANTORSLANTORTXT = mx::platform::fileToWrite(modelFolder + "SlantorSlantor.txt");
 
+    // Photos named by the footprint files and drone lists are taken only inside the model's tree.
+    imageLocator().setTree(modelFolder.empty() ? std::string("./") : modelFolder);
     result.footprints = findFootprintFiles(modelFolder);
-    LoadFacades();
+    std::vector<std::string> facadeProblems;
+    loadFacadeContainers(facadeContainersOf(modelFolder), facadeProblems);
+    for (const std::string& problem : facadeProblems)
+    {
+        result.problems.push_back(problem);
+        result.notes.push_back(problem.substr(0, problem.find('\n')) + " (see the trace)");
+    }
     if (!result.footprints.empty())
     {
         std::string error;
@@ -217,8 +281,10 @@ void joinPhotoObservers()
     model.modelPlaced.join("photos",
                            [](const std::string& path, mx::models::ModelPhotos& photos)
                            {
-                               readPhotoCompanions(path);
+                               const PhotoCompanions read = readPhotoCompanions(path);
                                photos = {DezeOblique, DezeFacades, DezeOPK};
+                               auto& notes = mx::models::openNotes().lines;
+                               notes.insert(notes.end(), read.notes.begin(), read.notes.end());
                            });
     mx::shell::shellEvents().filesMenuOpening.join("photos", [](mx::shell::FilesMenuInputs& inputs)
                                                    { inputs.obliqueCount = DezeOblique; });

@@ -25,6 +25,7 @@ struct PhotoCompanions
     bool converted = false;              // "OPK.TXT" was converted at this open
     std::string shownList;               // the copy of the new ".OPK" lines shown to the user
     std::vector<std::string> problems;   // lines left out, files that could not be written
+    std::vector<std::string> notes;      // short texts of them for the open's final status
 };
 
 // The photo counts and lists of the open model set to "none": DezeOblique, DezeOPK,
@@ -37,7 +38,8 @@ void forgetPhotoLists();
 // ".OPK" when it exists and is not older than "OPK.TXT", else the conversion of "OPK.TXT",
 // saved as ".OPK", ".CSV" and
 // workFolder + "t.txt" (TSOPK, DezeOPK, OPKfile, DIR_OPK). Problems go to the trace file too;
-// "OPK.TXT" itself is never changed.
+// "OPK.TXT" itself is never changed. A list is read up to 100000 photos; the copy shown holds
+// its first 1000 lines and names the file that holds them all.
 PhotoCompanions readPhotoCompanions(const std::string& modelPath, const std::string& workFolder,
                                     const OrientationReader& orientationOf);
 // The same with the EXIF reader for the orientation and KORVEL_T as work folder; a newly made

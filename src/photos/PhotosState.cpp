@@ -82,7 +82,7 @@ void resetPhotosState()
     for (OBLIQUE& photo : OOO)
         photo = OBLIQUE{};
     relevants = 0;
-    images.clear();
+    images.setTree({});
     photoSearchOptions() = PhotoSearchOptions{};
 }
 

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -106,7 +107,8 @@ TGIS_Point3D pointOf(const gis::GisPoint3& p)
 } // namespace
 
 std::string shapeListing(const gis::FeatureLayer& layer, const std::string& layerName,
-                         const std::string& path)
+                         const std::string& path, const std::function<bool(int percent)>& progress,
+                         std::size_t maxBytes)
 {
     std::string text;
     if (!layer.comments().empty())
@@ -121,19 +123,58 @@ std::string shapeListing(const gis::FeatureLayer& layer, const std::string& laye
                 : platform::format("\n File %s           Extremes %.2lf %.2lf %.2lf %.2lf \n",
                                    pathText.c_str(), xMin, xMax, yMin, yMax);
     text += "Name is " + layerName + "\n";
+    const int shapes = layer.lastUid();
     std::string error;
     if (!layer.forEachShape(
             [&](const gis::GisShape& shape)
             {
-                text += shapeBlock(layer, shape);
-                return true;
+                std::string block = shapeBlock(layer, shape);
+                if (text.size() + block.size() > maxBytes)
+                {
+                    text += platform::format(
+                        "\n*** The listing stops here: it would grow beyond %zu MB. Shapes 1 to "
+                        "%d of %d are listed above; the other %d are left out. ***\n",
+                        maxBytes / (1024 * 1024), shape.uid - 1, shapes, shapes - shape.uid + 1);
+                    return false;
+                }
+                text += block;
+                return !progress || shape.uid % 256 != 0 || progress(100 * shape.uid / std::max(shapes, 1));
             },
             error))
         text += "\n" + error + "\n";
     return text;
 }
 
-ImportPlan planShapeImport(const gis::FeatureLayer& layer, const gis::CoordinateSystem& modelSystem)
+mx::shell::JobEnd withVectorFileInJob(
+    const std::string& title, const std::string& file, std::string& error,
+    const std::function<bool(const gis::FeatureLayer& layer, mx::shell::JobControl& job)>& work)
+{
+    return mx::shell::runLongJob({.title = title},
+                                 [&](mx::shell::JobControl& job)
+                                 {
+                                     job.status("Reading " + file);
+                                     const auto layer = gis::FeatureLayer::open(
+                                         file, error, [&job] { return !job.cancelled(); });
+                                     return layer && work(*layer, job) && !job.cancelled();
+                                 });
+}
+
+namespace
+{
+// A point's label: its record's "Name" (any case) when it has one, else its uid.
+std::string pointLabel(const gis::FeatureLayer& layer, const gis::GisShape& shape)
+{
+    const int field = layer.fieldIndex("Name");
+    if (field >= 0 && static_cast<std::size_t>(field) < shape.values.size())
+        if (std::string name = platform::trim(shape.values[static_cast<std::size_t>(field)].text);
+            !name.empty())
+            return name;
+    return std::to_string(shape.uid);
+}
+} // namespace
+
+ImportPlan planShapeImport(const gis::FeatureLayer& layer, const gis::CoordinateSystem& modelSystem,
+                           const std::function<bool(int percent)>& progress, std::size_t maxItems)
 {
     ImportPlan plan;
     const gis::CoordinateSystem& fileSystem = layer.coordinateSystem();
@@ -152,11 +193,25 @@ ImportPlan planShapeImport(const gis::FeatureLayer& layer, const gis::Coordinate
         }
         return TGIS_Point3D{model->x, model->y, p.z, p.m};
     };
+    const int shapes = layer.lastUid();
+    int cutAt = 0; // the uid of the first shape left out for the item limit
+    auto add = [&](ImportItem item, int uid)
+    {
+        if (plan.items.size() >= maxItems)
+        {
+            cutAt = uid;
+            return false;
+        }
+        plan.items.push_back(std::move(item));
+        return true;
+    };
     std::optional<TGIS_Point3D> previousPoint;
     std::string error;
     layer.forEachShape(
         [&](const gis::GisShape& shape)
         {
+            if (progress && shape.uid % 256 == 0 && !progress(100 * shape.uid / std::max(shapes, 1)))
+                return false;
             if (shape.parts.empty())
                 return true;
             const auto& part = shape.parts.front();
@@ -165,8 +220,9 @@ ImportPlan planShapeImport(const gis::FeatureLayer& layer, const gis::Coordinate
                 for (std::size_t j = 0; j + 1 < part.size(); ++j)
                 {
                     const auto a = place(part[j]), b = place(part[j + 1]);
-                    if (a && b)
-                        plan.items.push_back({true, std::to_string(j + 1), *a, *b, kImportLineColour, 3});
+                    if (a && b &&
+                        !add({true, std::to_string(j + 1), *a, *b, kImportLineColour, 3}, shape.uid))
+                        return false;
                 }
             }
             else if (shape.type == gis::GisShapeType::Point && !part.empty())
@@ -174,10 +230,16 @@ ImportPlan planShapeImport(const gis::FeatureLayer& layer, const gis::Coordinate
                 const auto p = place(part.front());
                 if (!p)
                     return true;
-                plan.items.push_back({false, {}, *p, *p, kImportPointColour, 0});
+                // A marker and the line that joins it to the point before it go in together.
+                if (plan.items.size() + (previousPoint ? 2 : 1) > maxItems)
+                {
+                    cutAt = shape.uid;
+                    return false;
+                }
+                add({false, pointLabel(layer, shape), *p, *p, kImportPointColour, 0}, shape.uid);
                 if (previousPoint)
-                    plan.items.push_back(
-                        {true, std::to_string(shape.uid + 1), *previousPoint, *p, kImportPointColour, 1});
+                    add({true, std::to_string(shape.uid + 1), *previousPoint, *p, kImportPointColour, 1},
+                        shape.uid);
                 previousPoint = p;
             }
             return true;
@@ -185,6 +247,12 @@ ImportPlan planShapeImport(const gis::FeatureLayer& layer, const gis::Coordinate
         error);
     if (!error.empty())
         plan.notice = error;
+    if (cutAt > 0)
+        plan.notice +=
+            (plan.notice.empty() ? "" : "\n") +
+            platform::format("Only the first %zu lines and points are drawn: the file holds more. Shapes "
+                             "%d to %d are left out.",
+                             maxItems, cutAt, shapes);
     if (unconverted > 0)
         plan.notice += (plan.notice.empty() ? "" : "\n") +
                        platform::format("%d points of the file could not be converted into the model's "
@@ -195,10 +263,13 @@ ImportPlan planShapeImport(const gis::FeatureLayer& layer, const gis::Coordinate
 
 } // namespace mx::photos
 
-void ReadShapeFileTatuk(const mx::gis::FeatureLayer& layer, const std::string& layerName)
+namespace
+{
+// The listing with CR LF line ends, written to KORVEL_T + layerName + ".txt"; its path, empty
+// (error set) when it cannot be written.
+std::string writeListing(const std::string& text, const std::string& layerName, std::string& error)
 {
     const std::string listing = KORVEL_T + layerName + ".txt";
-    std::string text = mx::photos::shapeListing(layer, layerName, layer.path());
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);
     for (char c : text)
@@ -207,8 +278,16 @@ void ReadShapeFileTatuk(const mx::gis::FeatureLayer& layer, const std::string& l
             crlf += '\r';
         crlf += c;
     }
+    return mx::platform::writeAtomically(listing, crlf, error) ? listing : std::string();
+}
+} // namespace
+
+void ReadShapeFileTatuk(const mx::gis::FeatureLayer& layer, const std::string& layerName)
+{
     std::string error;
-    if (!mx::platform::writeAtomically(listing, crlf, error))
+    const std::string listing =
+        writeListing(mx::photos::shapeListing(layer, layerName, layer.path()), layerName, error);
+    if (listing.empty())
     {
         ShowMessage(error);
         return;
@@ -224,12 +303,21 @@ void ReadShapeFileTatukAskForFile()
         !mx::platform::isExistingFile(file))
         return;
     const std::string layerName = mx::platform::changeExtension(mx::platform::fileNameOf(file), " ");
-    std::string error;
-    const auto layer = mx::gis::FeatureLayer::open(file, error);
-    if (!layer)
-    {
+    std::string listing, error;
+    const mx::shell::JobEnd end = mx::photos::withVectorFileInJob(
+        "List shape file", file, error,
+        [&](const mx::gis::FeatureLayer& layer, mx::shell::JobControl& job)
+        {
+            job.status("Listing " + file);
+            const std::string text = mx::photos::shapeListing(
+                layer, layerName, layer.path(), [&job](int percent) { return job.progress(percent); });
+            if (job.cancelled())
+                return false;
+            listing = writeListing(text, layerName, error);
+            return !listing.empty();
+        });
+    if (end == mx::shell::JobEnd::Failed)
         ShowMessage(error);
-        return;
-    }
-    ReadShapeFileTatuk(*layer, layerName);
+    if (end == mx::shell::JobEnd::Done)
+        ShowKorvelTextFile(listing);
 }

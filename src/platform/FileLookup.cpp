@@ -56,9 +56,10 @@ enum class EntryKind
 };
 
 // Names in folder of the given kind that match mask, sorted. Linked folders are left out when
-// the caller descends, so a link loop cannot recurse for ever.
+// the caller descends, so a link loop cannot recurse for ever; links adds the names that are links.
 std::vector<std::string> sortedEntries(const std::string& folder, const std::string& mask, EntryKind kind,
-                                       bool skipLinkedFolders = false)
+                                       bool skipLinkedFolders = false,
+                                       std::unordered_set<std::string>* links = nullptr)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -71,7 +72,11 @@ std::vector<std::string> sortedEntries(const std::string& folder, const std::str
             continue;
         const std::string name = it->path().filename().string();
         if (wanted && matchesMask(name, mask))
+        {
             names.push_back(name);
+            if (links && it->is_symlink(typeError))
+                links->insert(name);
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -135,7 +140,7 @@ std::string resolvePathNoCase(const std::string& path)
 
 FolderIndex::FolderIndex(const std::string& folder) : m_folder(withTrailingSlash(folder))
 {
-    for (const std::string& name : sortedEntries(m_folder, "*", EntryKind::File))
+    for (const std::string& name : sortedEntries(m_folder, "*", EntryKind::File, false, &m_links))
     {
         m_names.insert(name);
         const auto [it, added] = m_lower.emplace(toLowerAscii(name), name);
@@ -150,6 +155,11 @@ std::string FolderIndex::find(const std::string& name) const
         return m_folder + name;
     const auto it = m_lower.find(toLowerAscii(name));
     return it == m_lower.end() || it->second.empty() ? std::string() : m_folder + it->second;
+}
+
+bool FolderIndex::isLink(const std::string& path) const
+{
+    return path.rfind(m_folder, 0) == 0 && m_links.count(path.substr(m_folder.size())) != 0;
 }
 
 std::vector<std::string> findFiles(const std::string& folder, const std::string& mask, bool recursive)

@@ -30,10 +30,13 @@ public:
     // The path of the file named name in the folder: as spelled, else the only file whose name
     // differs in letter case alone; empty when there is none (or several of that kind).
     std::string find(const std::string& name) const;
+    // True when the file at path (as find gave it) is a link to a file elsewhere.
+    bool isLink(const std::string& path) const;
 
 private:
     std::string m_folder;                                 // ending with "/"
     std::unordered_set<std::string> m_names;              // as spelled
+    std::unordered_set<std::string> m_links;              // names that are links
     std::unordered_map<std::string, std::string> m_lower; // lower case -> spelling; "" when ambiguous
 };
 

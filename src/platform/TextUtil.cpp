@@ -56,6 +56,18 @@ std::string escapeMarkup(std::string_view text, std::string_view apostrophe)
     return out;
 }
 
+std::string csvTextCell(std::string_view text)
+{
+    const bool formula =
+        !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string cell = formula ? "\"'" : "\"";
+    for (const char c : text)
+        cell += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return cell + "\"";
+}
+
 std::string withoutFinalSlash(std::string text)
 {
     while (!text.empty() && text.back() == '/')

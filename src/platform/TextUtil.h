@@ -20,6 +20,11 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix);
 // apostrophe is written as the given text (its entity, or "'" where the format keeps it).
 // Control characters other than tab, CR and LF are left out: XML allows them in no form.
 std::string escapeMarkup(std::string_view text, std::string_view apostrophe);
+// Outside text as one cell of a CSV file that spreadsheets open: in double quotes (a quote
+// inside doubled) when it holds a comma, a quote or a line end, and with an apostrophe in front
+// when it begins like a formula ("=", "+", "-", "@", a tab or a CR), so it shows as the text it
+// is instead of being calculated.
+std::string csvTextCell(std::string_view text);
 // A service's base address without the "/" at its end, so paths can be appended to it.
 std::string withoutFinalSlash(std::string text);
 // The lines of a text without their line ends (LF or CR LF); a final line end makes no empty line.

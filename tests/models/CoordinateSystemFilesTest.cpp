@@ -60,10 +60,10 @@ Opened openModel(const std::string& model, const std::function<void()>& addPrj =
     return opened;
 }
 
-// What the "Add PRJ" command does without asking: the first ".prj" of the folder.
+// What the "Add PRJ" command does without asking: the ".prj" the folder holds for the model.
 void addPrjFromFolder(const std::string& model)
 {
-    const std::string source = mx::models::firstPrjInFolder(mx::platform::folderOf(model));
+    const std::string source = mx::models::folderPrjFor(model);
     std::string error;
     if (!source.empty())
         mx::models::copyPrjBesideModel(source, model, error);
@@ -99,6 +99,28 @@ TEST(CoordinateSystemFiles, AnotherPrjInTheFolderIsCopiedToTheModelsName)
     EXPECT_EQ(opened.epsg, 2039);
     EXPECT_EQ(opened.cs.epsg(), 2039);
     EXPECT_EQ(test::readFile(home.file("site/house.PRJ")), kIsraelTmEsriWkt);
+}
+
+// Another model's ".prj" used to be copied to a model without one, unasked: only a ".prj" that
+// belongs to no other model of the folder serves it now.
+TEST(CoordinateSystemFiles, AnotherModelsPrjIsNotTakenUnasked)
+{
+    test::TempHome home;
+    home.writeFile("site/house.prj", kUtm36nEsriWkt);
+    home.writeFile("site/House.OBJ", "v 0 0 0\n");
+    home.writeFile("site/roof.PRJ", kUtm36nEsriWkt);
+    home.writeFile("site/roof.dae", kColladaWithTag);
+    const std::string shed = home.writeFile("site/shed.obj", "v 0 0 0\n");
+    EXPECT_EQ(mx::models::folderPrjFor(shed), "");
+    const Opened opened = openModel(shed, [&] { addPrjFromFolder(shed); });
+    EXPECT_EQ(opened.addPrjCalls, 1);
+    EXPECT_EQ(opened.source, CsSource::None);
+    EXPECT_FALSE(opened.cs);
+    EXPECT_FALSE(test::fileExists(home.file("site/shed.PRJ")));
+    // A ".prj" of no model serves it, and a model's own one serves that model.
+    const std::string zone = home.writeFile("site/zone.prj", kIsraelTmEsriWkt);
+    EXPECT_EQ(mx::models::folderPrjFor(shed), zone);
+    EXPECT_EQ(mx::models::folderPrjFor(home.file("site/House.OBJ")), home.file("site/house.prj"));
 }
 
 TEST(CoordinateSystemFiles, ColladaTagIsNotReplacedByAnotherModelsPrj)
@@ -155,14 +177,15 @@ TEST(CoordinateSystemFiles, SitePositionIsTheCentrePlusOffset)
     OCENTER[1] = 3549900;
     Offset[0] = 1000;
     Offset[1] = 100;
-    mx::models::takeSitePosition();
+    std::string problem;
+    EXPECT_TRUE(mx::models::takeSitePosition(problem)) << problem;
     EXPECT_NEAR(OCENTERLat, 32.068568931, 1e-8); // nine decimals printed by cs2cs (~1 mm)
     EXPECT_NEAR(OCENTERLon, 35.118768869, 1e-8);
     EXPECT_NEAR(CenterPwgs.y, 32.068568931, 1e-8); // the model's datum is WGS84 itself
     EXPECT_NEAR(CenterPwgs.x, 35.118768869, 1e-8);
 
     GlobalCS = {};
-    mx::models::takeSitePosition();
+    EXPECT_TRUE(mx::models::takeSitePosition(problem));
     EXPECT_EQ(OCENTERLat, 0.0);
     EXPECT_EQ(CenterPwgs.x, 0.0);
     mx::shell::resetModelState();

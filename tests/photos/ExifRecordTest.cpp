@@ -44,7 +44,7 @@ TEST_F(ExifRecord, EmptyListingGivesStartValuesAndNoGeoidLookup)
     EXPECT_EQ(e.GPSLat, 0.0);
     EXPECT_EQ(e.Orientation, 0);
     EXPECT_FALSE(findings.hasModel);
-    EXPECT_TRUE(findings.missingGeoidFile.empty()); // no position, no raster needed
+    EXPECT_TRUE(findings.geoidProblem.empty()); // no position, no raster needed
 }
 
 TEST_F(ExifRecord, FocalLengthsFallBackByCamera)

@@ -152,6 +152,26 @@ TEST_F(FacadeBuild, OneReaderRunGivesEachPhotoItsSightLineOrListsItAsSkipped)
     EXPECT_EQ(filesUnder(input.folder), after);
 }
 
+// One link to "/" in the facade folder used to make the reader's recursive run read the whole
+// disk. Linked folders are not entered now, and a linked photo outside the model is not taken.
+TEST_F(FacadeBuild, LinksOutOfTheModelAreNeverFollowed)
+{
+    photo("A.jpg", 0, 0, 5, -90, 0);
+    input.photos.clear();
+    const std::string outside =
+        test::writeTaggedPhoto(home.file("elsewhere/X.jpg"), test::droneTags(32, 35, 5, 0, 0));
+    fs::create_directory_symlink(home.file("elsewhere"), input.folder + "linked");
+    fs::create_symlink(outside, input.folder + "Y.jpg");
+    std::vector<mx::photos::PhotoListing> listings;
+    std::string error;
+    ASSERT_TRUE(mx::photos::readFolderListings(input.reader, input.folder, 1, listings, error)) << error;
+    EXPECT_FALSE(listings.empty());
+    for (const auto& listing : listings)
+        EXPECT_EQ(listing.path.find("linked"), std::string::npos) << listing.path;
+    EXPECT_EQ(mx::photos::facadePhotosOf(input.folder, home.file("model/")),
+              std::vector<std::string>{input.folder + "A.jpg"});
+}
+
 TEST_F(FacadeBuild, PhotoWithoutGimbalAnglesOrPositionHasNoSightLine)
 {
     photo("A.jpg", 0, 0, 5, -90, 0);
@@ -270,6 +290,50 @@ TEST_F(FacadeLoad, LongPathsGetDistinctKeysThatLeadToTheWholePath)
     EXPECT_EQ(mx::photos::facadePhotoOfLine(ids[0]), first);
     EXPECT_EQ(mx::photos::facadePhotoOfLine(ids[1]), second);
     EXPECT_EQ(mx::photos::facadePhotoOfLine("Distance 1"), "");
+}
+
+// Damaged lines used to load silently, a 1e308 entry reached "Show on model" as a NaN, and ".."
+// parts of an entry were followed out of the model (as far as /etc/passwd). Now such lines are
+// left out and said, and no entry leads out of the model's tree.
+TEST_F(FacadeLoad, DamagedLinesAndPhotosOutsideTheModelAreLeftOutAndSaid)
+{
+    const std::string good = photoFile("FACADES/good.jpg");
+    home.writeFile("secret.jpg", "jpeg");      // beside the model folder
+    home.writeFile("elsewhere/l.jpg", "jpeg"); // reached through a linked folder
+    home.writeFile("elsewhere/m.jpg", "jpeg"); // reached through a linked file
+    fs::create_directory_symlink(home.file("elsewhere"), model + "FACADES/linked");
+    fs::create_symlink(home.file("elsewhere/m.jpg"), model + "FACADES/m.jpg");
+    const std::string numbers = ",10,20,30,11,21,30,90.0,5.0,0.0";
+    home.writeFile("site/FACADES/FACADES.FAC",
+                   std::string(mx::photos::kFacadeHeader) + "\r\n" + " ," + good + numbers + "\r\n" +
+                       " ,short.jpg,1,2\r\n" + " ,huge.jpg,1e308,20,30,11,21,30,90.0,5.0,0.0\r\n" +
+                       " ,word.jpg,ten,20,30,11,21,30,90.0,5.0,0.0\r\n" + " ,../../secret.jpg" + numbers +
+                       "\r\n" + " ,/old/linked/l.jpg" + numbers + "\r\n" + " ,m.jpg" + numbers + "\r\n");
+    std::vector<std::string> problems;
+    EXPECT_EQ(mx::photos::loadFacadeContainers(mx::photos::facadeContainersOf(model), problems), 3);
+    ASSERT_EQ(TSFACADES.size(), 3u);
+    EXPECT_EQ(imageOf(0), good);
+    EXPECT_EQ(imageOf(1), model + "FACADES/secret.jpg"); // missing where it would lie, not outside
+    EXPECT_EQ(imageOf(2), model + "FACADES/l.jpg");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("3 damaged lines left out, 1 photos outside the model's folder left out"),
+              std::string::npos)
+        << problems[0];
+    EXPECT_NE(problems[0].find("line 4: field 3 \"1e308\" is no usable number"), std::string::npos)
+        << problems[0];
+}
+
+TEST_F(FacadeLoad, RecordsBeyondTheLimitAreNotRead)
+{
+    container("FACADES/a/a.FAC", {"1.jpg", "2.jpg", "3.jpg"});
+    container("FACADES/b/b.FAC", {"4.jpg"});
+    const auto read = mx::photos::readFacadeEntries(mx::photos::facadeContainersOf(model), model, 2);
+    EXPECT_EQ(read.entries.size(), 2u);
+    ASSERT_EQ(read.problems.size(), 2u);
+    EXPECT_NE(read.problems[0].find("only the first 2 facade photos are loaded; the lines from 4 on"),
+              std::string::npos)
+        << read.problems[0];
+    EXPECT_NE(read.problems[1].find("b.FAC: not read"), std::string::npos) << read.problems[1];
 }
 
 TEST_F(FacadeLoad, NoContainerLeavesEverythingAsItWas)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace
 {
@@ -122,34 +123,57 @@ TEST(FootprintRecord, FileMissingAnAttributeIsRefusedNamingIt)
     EXPECT_NE(error.find("bad.shp"), std::string::npos) << error;
 }
 
-TEST(ImageLocator, FindsImagesInsideTheFootprintTreeOnly)
+// A photo name that climbed with ".." or was absolute used to be replaced by the footprint folder
+// plus its file name, so a set whose photo folder stands beside its footprint folder lost its
+// photos. The name is now taken as written when it leads to a file inside the model's tree (links
+// followed), else the footprint folder's file of that name; nothing outside the tree is ever taken.
+TEST(ImageLocator, NameIsTakenAsWrittenInsideTheModelTreeOnly)
 {
     test::TempHome home;
     const std::string set = home.makeFolder("model/set/");
     home.writeFile("model/set/IMG/A.JPG", "x");
     home.writeFile("model/set/b.jpg", "x");
-    home.writeFile("model/secret.jpg", "x");
+    const std::string beside = home.writeFile("model/photos/C.jpg", "x");
+    home.writeFile("secret.jpg", "x");
+    home.writeFile("outside/d.jpg", "x");
+    home.writeFile("outside/e.jpg", "x");
+    std::filesystem::create_directory_symlink(home.file("outside"), set + "linked");
+    std::filesystem::create_symlink(home.file("outside/e.jpg"), set + "e.jpg");
     struct Case
     {
-        const char* text;
-        const char* found; // relative to the set folder; nullptr: not found
+        std::string text;
+        const char* found; // relative to the model folder; nullptr: not found
     };
     const Case cases[] = {
-        {"img\\a.jpg", "IMG/A.JPG"},       {"./img/A.jpg", "IMG/A.JPG"},  {"B.JPG", "b.jpg"},
-        {"D:\\set\\b.jpg", "b.jpg"},       {"/elsewhere/b.jpg", "b.jpg"}, {"..\\secret.jpg", nullptr},
-        {"img/../../secret.jpg", nullptr}, {"missing.jpg", nullptr},
+        {"img\\a.jpg", "set/IMG/A.JPG"},
+        {"./img/A.jpg", "set/IMG/A.JPG"},
+        {"B.JPG", "set/b.jpg"},
+        {"D:\\set\\b.jpg", "set/b.jpg"}, // from another computer: the footprint folder's file
+        {"/elsewhere/b.jpg", "set/b.jpg"},
+        {"..\\photos\\c.jpg", "photos/C.jpg"}, // beside the footprint folder, inside the tree
+        {beside, "photos/C.jpg"},              // absolute, inside the tree
+        {"..\\..\\secret.jpg", nullptr},       // outside the tree
+        {home.file("secret.jpg"), nullptr},
+        {"linked/d.jpg", nullptr}, // a linked folder that leads out of the tree
+        {"e.jpg", nullptr},        // a linked file that does
+        {"missing.jpg", nullptr},
     };
     mx::photos::ImageLocator images;
+    images.setTree(home.file("model/"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         const mx::photos::LocatedImage image = images.locate(set, c.text);
         EXPECT_EQ(image.exists, c.found != nullptr);
         if (c.found)
-            EXPECT_EQ(image.path, set + c.found);
+            EXPECT_EQ(image.path, home.file("model/") + c.found);
         else
             EXPECT_EQ(image.path.rfind(set, 0), 0u) << image.path; // never outside the set's folder
     }
+    // Without a model tree, the footprint folder's own tree is the limit.
+    mx::photos::ImageLocator own;
+    EXPECT_FALSE(own.locate(set, "..\\photos\\c.jpg").exists);
+    EXPECT_TRUE(own.locate(set, "img/a.jpg").exists);
 }
 
 TEST(FootprintSets, AnalysisNumbersEveryPolygonOnceAndReportsBadFiles)

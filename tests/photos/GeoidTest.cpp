@@ -3,12 +3,17 @@
 #include "photos/PhotosState.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
+#include "support/FifoWatch.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 
 #include "PhotoFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace
 {
@@ -92,6 +97,51 @@ TEST_F(Geoid, RegionalRasterAloneServesItsAreaAndTellsTheGeneralOneMissing)
     EXPECT_FLOAT_EQ(GetGMGeoidalSeparation(45.5, 10.5), 17.5f);
     test::expectMessageBox("GeoidSeparation.tif\nIs Missing", test::kIdOk);
     EXPECT_FLOAT_EQ(GetGMGeoidalSeparation(47.5, 2.5), 0);
+}
+
+// A geoid raster that is there but refused (not a GeoTIFF, or a pipe beside it that the driver
+// would read) used to be reported as missing. The message now names the reason, and a refused
+// regional raster is told as well, since the general one then serves its area.
+TEST_F(Geoid, RefusedRasterIsToldWithItsReasonNotAsMissing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& raster)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no GeoTIFF", [](const std::string& raster) { std::ofstream(raster) << "not a picture"; },
+         "no readable GeoTIFF"},
+        {"pipe beside it", [](const std::string& raster) { test::makeFifo(raster + ".aux.xml"); },
+         "pipe or a device"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mx::photos::resetPhotosState();
+        std::filesystem::remove_all(ROZ_Path);
+        std::filesystem::create_directories(ROZ_Path);
+        writeGeneral();
+        c.spoil(ROZ_Path + "GeoidSeparation.tif");
+        test::FifoWatch watch({ROZ_Path + "GeoidSeparation.tif.aux.xml"});
+        test::DialogScriptGuard dialogs;
+        test::expectMessageBox(c.reason, test::kIdOk);
+        EXPECT_FLOAT_EQ(GetGMGeoidalSeparation(47.5, 2.5), 0);
+        ASSERT_EQ(dialogs.log().size(), 1u);
+        EXPECT_EQ(dialogs.log()[0].text.find("Is Missing"), std::string::npos) << dialogs.log()[0].text;
+        EXPECT_NE(dialogs.log()[0].text.find(ROZ_Path + "GeoidSeparation.tif"), std::string::npos);
+        EXPECT_TRUE(watch.opened().empty());
+    }
+
+    mx::photos::resetPhotosState();
+    std::filesystem::remove_all(ROZ_Path);
+    std::filesystem::create_directories(ROZ_Path);
+    writeGeneral();
+    std::ofstream(ROZ_Path + "GeoidSeparation-ilum2.tif") << "not a picture";
+    test::DialogScriptGuard dialogs;
+    test::expectMessageBox("GeoidSeparation-ilum2.tif", test::kIdOk);
+    EXPECT_FLOAT_EQ(GetGMGeoidalSeparation(47.5, 2.5), 41); // the general raster serves
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "photos/PhotosState.h"
 #include "photos/Exif.h"
 #include "platform/Process.h"
+#include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -280,6 +282,28 @@ TEST_F(CompanionFixture, EmptyOrHeaderOnlyDroneList)
     EXPECT_EQ(DezeOPK, 0);
     EXPECT_EQ(test::readFile(m_home.file("m/SLANTORS/a.CSV")),
               std::string(mx::photos::kDroneCsvHeader) + "\n");
+}
+
+// A long list used to be shown whole (38 MB in the text viewer), and an image name that a
+// spreadsheet takes for a formula was written bare into the ".CSV".
+TEST_F(CompanionFixture, LongDroneListIsShownInPartAndNamesStayTextInTheCsv)
+{
+    const std::string model = m_home.makeFolder("m") + "a.obj";
+    std::string text = "header\nheader\n=HYPERLINK(\"http://x\") 500000.0 6000000.0 120.0 20 0 0\n";
+    for (int i = 1; i < 1500; ++i)
+        text += mx::platform::format("IMG_%04d %d.0 6000000.0 120.0 20 0 0\n", i, 500000 + i);
+    m_home.writeFile("m/SLANTORS/OPK.TXT", text);
+    const auto result = readPhotoCompanions(model, m_work, exifOrientation);
+    ASSERT_TRUE(result.converted);
+    EXPECT_EQ(DezeOPK, 1500);
+    const std::string csv = test::readFile(m_home.file("m/SLANTORS/a.CSV"));
+    EXPECT_NE(csv.find("\n\"'=HYPERLINK(\"\"http://x\"\")\" ,500000.000000,"), std::string::npos)
+        << csv.substr(0, 300);
+    const std::string shown = test::readFile(m_work + "t.txt");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1001);
+    EXPECT_NE(shown.find("\n... 500 more lines; the whole list is " + OPKfile + "\n"), std::string::npos);
+    const std::string opk = test::readFile(OPKfile);
+    EXPECT_EQ(std::count(opk.begin(), opk.end(), '\n'), 1500);
 }
 
 TEST(DronePhotoFile, NameWithOrWithoutExtensionAnyCaseNeverOutsideTheFolder)

@@ -230,6 +230,26 @@ TEST(VectorFileListing, ListsExtentShapesFieldsAndVertices)
     EXPECT_NE(projected.find(" Polygon Length 40.00 Area=100.00"), std::string::npos);
 }
 
+// A file of millions of lines used to give a listing of gigabytes and an import of as many
+// items: both stop at their limit now, and say where.
+TEST(VectorFileListing, ListingAndImportStopAtTheirLimitsAndSaySo)
+{
+    test::TempHome home;
+    const auto file = open(write(home, "many.shp", squares(50)));
+    const std::string full = mx::photos::shapeListing(*file, "many ", file->path());
+    const std::size_t limit = full.size() / 2;
+    const std::string cut = mx::photos::shapeListing(*file, "many ", file->path(), {}, limit);
+    EXPECT_LT(cut.size(), limit + 200);
+    const std::size_t note = cut.find("\n*** The listing stops here");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_EQ(cut.substr(0, note), full.substr(0, note)); // whole shapes up to the note
+    EXPECT_NE(cut.find("of 50 are listed above"), std::string::npos) << cut.substr(note);
+
+    const mx::photos::ImportPlan plan = mx::photos::planShapeImport(*file, {}, {}, 10);
+    EXPECT_EQ(plan.items.size(), 10u);
+    EXPECT_NE(plan.notice.find("Shapes 3 to 50 are left out"), std::string::npos) << plan.notice;
+}
+
 TEST(VectorFileListing, ImportPlanTakesEachShapesKind)
 {
     test::TempHome home;

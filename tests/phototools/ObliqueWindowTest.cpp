@@ -473,3 +473,48 @@ TEST(ObliqueWindowOpen, DamagedFootprintFileIsNamedAndTheModelOpensWithTheOthers
     EXPECT_EQ(DezeOblique, 3);
     EXPECT_EQ(test::readFile(damaged), "not a shapefile"); // left as it was
 }
+
+// A photo set whose photos stand beside its footprint folder ("..\\photos\\south.jpg") used to
+// lose them: the name was always taken as the footprint folder plus its file name. And a name
+// through a linked folder reached photos outside the model. Names are now taken as written
+// inside the model's folder tree only.
+TEST(ObliqueWindowOpen, PhotosBesideTheFootprintFolderAreFoundAndNoneOutsideTheModel)
+{
+    test::TempHome folder;
+    const std::string model = test::copySampleHouse(folder.path() + "house/");
+    const std::string set = folder.makeFolder("house/obliques/set/");
+    const std::string beside = folder.makeFolder("house/obliques/photos/");
+    const std::string outside = folder.makeFolder("elsewhere/");
+    std::filesystem::create_directory_symlink(outside, set + "linked");
+    std::vector<test::FootprintPhoto> photos;
+    for (const SetCamera& c : kCameras)
+    {
+        const bool north = std::string(c.image) == "north.jpg";
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(QColor(90, 140, 60));
+        EXPECT_TRUE(picture.save(QString::fromStdString((north ? outside : beside) + c.image)));
+        const std::string name =
+            north ? std::string("linked/") + c.image : std::string("..\\photos\\") + c.image;
+        photos.push_back({test::obliqueOf(cameraOf(c), name), name});
+    }
+    std::string error;
+    ASSERT_TRUE(
+        mx::gis::writeVectorLayer(set + "slantorslantor.shp", test::footprintLayer(photos), {}, error))
+        << error;
+    measuretest::Session s(model);
+    EXPECT_EQ(DezeOblique, 2);
+    QOpenGLWidget* gl = s.form().ViewPanel->findChild<QOpenGLWidget*>();
+    ASSERT_NE(gl, nullptr);
+    Ov3d_RotateCamera(0, 90, 0, 0);
+    cameraZAngle = 0;
+    Ov3d_RenderOpenGLScene();
+    test::mouseClick(gl, {gl->width() / 2, gl->height() / 2}, Qt::LeftButton,
+                     Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_NE(FormOBLI, nullptr);
+    ASSERT_EQ(relevants, 2);
+    EXPECT_EQ(OOO[0].Proj, beside + "south.jpg");
+    EXPECT_EQ(OOO[1].Proj, beside + "southwest.jpg");
+    FormOBLI->close();
+    QApplication::processEvents();
+    mx::phototools::resetPhotoToolsState();
+}

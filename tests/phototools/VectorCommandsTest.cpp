@@ -5,6 +5,8 @@
 #include "gis/VectorLayer.h"
 #include "platform/Process.h"
 #include "shell/ShellState.h"
+#include "view/Billboards.h"
+#include "view/ViewState.h"
 
 #include <QAction>
 
@@ -113,4 +115,38 @@ TEST_F(VectorCommands, ImportedWgs84FileLandsOnTheHouse)
         EXPECT_NEAR(v1[2] + OC(2), 3.0, 1e-9);
     }
     EXPECT_FLOAT_EQ(rgb[2], 1.0f); // blue
+}
+
+// Imported points used to show the name of the measurement made before them: each now shows its
+// own record's name (its uid when it has none), no question is asked about repeated names, and
+// the name the user gives measurements stays as it was.
+TEST_F(VectorCommands, ImportedPointsShowTheirOwnRecordsNames)
+{
+    mx::gis::VectorLayer layer;
+    layer.type = mx::gis::ShapeType::Point;
+    layer.fields = {{"NAME", mx::gis::FieldType::String, 10, 0}};
+    const char* names[] = {"gate", "tree", "tree", ""};
+    for (int i = 0; i < 4; ++i)
+        layer.shapes.push_back({{{{kEast + i, kNorth + 2, 3, 0}}}, {mx::gis::FieldValue::of(names[i])}});
+    std::string error;
+    const std::string file = s.modelFolder() + "Measurements/marks.shp";
+    ASSERT_TRUE(mx::gis::writeVectorLayer(file, layer, epsg(32636), error)) << error;
+    SelectedName = "Distance 7";
+    LastIconName = "gate";
+    const int before = Ov3d_Measure_Billboard_Get_Count();
+    test::expectOpenFile("Open the shape file(input)", file);
+    s.form().Importshapefile1->trigger();
+    ASSERT_EQ(Ov3d_Measure_Billboard_Get_Count(), before + 4);
+    std::vector<std::string> labels;
+    for (int i = before; i < before + 4; ++i)
+    {
+        BILLBOARD_DATA record;
+        Get_Billboard_Data(i, record);
+        delete[] record.imagePtr;
+        const std::string id = record.id;
+        labels.push_back(id.substr(0, id.find('|')));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"gate", "tree", "tree", "4"}));
+    EXPECT_EQ(SelectedName, "Distance 7");
+    EXPECT_EQ(measuretest::measureIds(), (std::vector<std::string>{"3", "4", "5"}));
 }

@@ -33,9 +33,11 @@ std::optional<GisDriver> driverForExtension(const std::string& path);
 std::optional<GisDriver> vectorDriverFor(const std::string& path, std::string& error);
 
 // Opens the local file at path read-only through the named drivers only. A path on the drivers'
-// virtual or network file systems ("/vsi...", "http://..."), a folder, a device and a file that
-// none of the named drivers reads are refused, so a file whose content names other files or web
-// addresses (a virtual data set under a ".shp" name) is never followed. nullptr, with error set to
+// virtual or network file systems ("/vsi...", "http://..."), a folder, a device, a file that none
+// of the named drivers reads and a file whose set holds a pipe or a device (a ".dbf", ".prj",
+// ".aux.xml" ... of the same name, which the driver would read and wait on for ever) are refused,
+// so a file whose content names other files or web addresses (a virtual data set under a ".shp"
+// name) is never followed. nullptr, with error set to
 // a text that names the file and the reason, on refusal or failure; the caller closes the data
 // set with GDALClose.
 GDALDataset* openGisFile(const std::string& path, std::initializer_list<GisDriver> drivers,

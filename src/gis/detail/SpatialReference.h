@@ -7,6 +7,10 @@
 namespace mx::gis::detail
 {
 
+// Switches PROJ's network access off for the whole process (once; every later call does
+// nothing). Made before any coordinate system or GIS file is used.
+void keepProjOffline();
+
 // The system's OGR spatial reference (traditional GIS axis order); nullptr when cs is empty.
 const OGRSpatialReference* spatialReferenceOf(const CoordinateSystem& cs);
 

@@ -16,7 +16,7 @@ void TFormOv3::AddPRJ1Click(QObject* /*Sender*/)
 {
     if (GlobalModelFileName.empty())
         return; // no model to give the file to
-    std::string source = mx::models::firstPrjInFolder(mx::platform::folderOf(GlobalModelFileName));
+    std::string source = mx::models::folderPrjFor(GlobalModelFileName);
     if (source.empty() && !KorvelOpenFile(source, "", "PRJ file (*.PRJ)|*.prj",
                                           "Open a similar (in same coordinate system) PRJ file (input)", ""))
         return;

@@ -147,6 +147,8 @@ void showOpenResult(TFormOv3& form, const mx::models::OpenResult& result)
     if (!result.offsetProblem.empty())
         MyMessageBox("The model's offset file is not used:\n" + result.offsetProblem, "Open the model",
                      MB_OK | MB_ICONWARNING);
+    if (!result.csProblem.empty())
+        MyMessageBox(result.csProblem, "Open the model", MB_OK | MB_ICONWARNING);
 }
 
 // The picture of the first view for a model whose first texture is missing, made once per

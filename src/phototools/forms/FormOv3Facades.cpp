@@ -78,10 +78,11 @@ std::string CreateFacadesContainer(TFormOv3& form)
         form.AddPRJ1Click(nullptr);
         return {};
     }
-    input.folder = facadeFolderToBuild(mx::platform::folderOf(GlobalModelFileName));
+    const std::string modelFolder = mx::platform::folderOf(GlobalModelFileName);
+    input.folder = facadeFolderToBuild(modelFolder);
     if (input.folder.empty())
         return {};
-    input.photos = mx::platform::findFiles(input.folder, "*.jpg", true);
+    input.photos = mx::photos::facadePhotosOf(input.folder, modelFolder);
     if (input.photos.empty())
     {
         ShowMessage("No JPG files found");
@@ -113,11 +114,7 @@ std::string CreateFacadesContainer(TFormOv3& form)
         return {};
     }
     SSetTextOv3W("Done");
-    if (!result.missingGeoidFile.empty() && !GeoidMissingTold)
-    {
-        GeoidMissingTold = true;
-        ShowMessage(result.missingGeoidFile + "\nIs Missing");
-    }
+    mx::photos::tellGeoidProblem(result.geoidProblem);
     const std::string container = mx::photos::facadeContainerPath(input.folder);
     if (!mx::photos::writeFacadeContainer(container, result.records, error))
     {

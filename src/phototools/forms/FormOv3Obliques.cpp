@@ -17,7 +17,9 @@
 #include "shell/ModelState.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
+#include "view/Billboards.h"
 #include "view/SceneItems.h"
+#include "view/ViewState.h"
 
 #include <QAction>
 
@@ -44,6 +46,28 @@ ObliqueWindowUi windowUi;
 // The "Width" item of the measure dialog's size choice that imported points take.
 constexpr int kWideMarkers = 2;
 
+// The planned lines and markers into the scene, in one redraw. Each marker shows its own
+// record's label; the name the user gives measurements stays as it was.
+void addImportToScene(const mx::photos::ImportPlan& plan)
+{
+    const std::string userName = SelectedName;
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
+    for (const mx::photos::ImportItem& item : plan.items)
+        if (item.isLine)
+            AddLineToScene(item.name, item.p0, item.p1, item.colour, item.width);
+        else
+        {
+            ensureForm_M().SizeRadioGroup->setItemIndex(kWideMarkers);
+            SelectedName = item.name;
+            // Labels from a file may repeat: they are data, never a typed name to ask about again.
+            LastIconName.clear();
+            AddPointToScene(item.p0, item.colour, 0.0f);
+        }
+    SelectedName = userName;
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
+    Ov3d_RenderOpenGLScene();
+}
+
 } // namespace
 
 void TFormOv3::Realshapefile1Click(QObject* /*Sender*/)
@@ -58,25 +82,22 @@ void TFormOv3::Importshapefile1Click(QObject* /*Sender*/)
                         "Open the shape file(input)", MEASUREMENTSFOLDER) ||
         !mx::platform::isExistingFile(file))
         return;
+    const mx::gis::CoordinateSystem modelSystem = GlobalCS; // the worker reads no global
+    mx::photos::ImportPlan plan;
     std::string error;
-    const auto layer = mx::gis::FeatureLayer::open(file, error);
-    if (!layer)
-    {
-        ShowMessage(error);
-        return;
-    }
-    const mx::photos::ImportPlan plan = mx::photos::planShapeImport(*layer, GlobalCS);
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
-    for (const mx::photos::ImportItem& item : plan.items)
-        if (item.isLine)
-            AddLineToScene(item.name, item.p0, item.p1, item.colour, item.width);
-        else
+    const mx::shell::JobEnd end = mx::photos::withVectorFileInJob(
+        "Import shape file", file, error,
+        [&](const mx::gis::FeatureLayer& layer, mx::shell::JobControl& job)
         {
-            ensureForm_M().SizeRadioGroup->setItemIndex(kWideMarkers);
-            AddPointToScene(item.p0, item.colour, 0.0f);
-        }
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
-    Ov3d_RenderOpenGLScene();
+            plan = mx::photos::planShapeImport(layer, modelSystem,
+                                               [&job](int percent) { return job.progress(percent); });
+            return true;
+        });
+    if (end == mx::shell::JobEnd::Failed)
+        ShowMessage(error);
+    if (end != mx::shell::JobEnd::Done)
+        return;
+    addImportToScene(plan);
     if (!plan.notice.empty())
         ShowMessage(plan.notice);
 }
