@@ -1,6 +1,8 @@
 #include "platform/Process.h"
 
 #include "platform/DocumentCheck.h"
+#include "platform/Paths.h"
+#include "platform/TextUtil.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -165,13 +167,19 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine)
 
 bool openDocument(const std::string& pathOrUrl)
 {
+    // The desktop's opener runs in another folder: a relative file would become a relative file
+    // address ("file:a/b.html") that opens nothing.
+    const bool address =
+        pathOrUrl.find("://") != std::string::npos ||
+        equalsNoCase(pathOrUrl.substr(0, std::min<std::size_t>(7, pathOrUrl.size())), "mailto:");
+    const std::string target = address ? pathOrUrl : absolutePath(pathOrUrl);
     // Every document open is judged here, before the desktop (or a test's opener) gets it.
-    if (!documentMayBeOpened(pathOrUrl))
+    if (!documentMayBeOpened(target))
         return false;
     if (documentOpener())
-        return documentOpener()(pathOrUrl);
-    const QString text = QString::fromStdString(pathOrUrl);
-    const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(text);
+        return documentOpener()(target);
+    const QString text = QString::fromStdString(target);
+    const QUrl url = address ? QUrl(text) : QUrl::fromLocalFile(text);
     return QDesktopServices::openUrl(url);
 }
 

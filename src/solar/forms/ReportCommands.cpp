@@ -8,7 +8,6 @@
 #include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
 #include "platform/IniFile.h"
-#include "platform/Process.h"
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
 #include "shell/Geodesy.h"
@@ -160,6 +159,7 @@ void DoReport()
     const mx::solar::ClimateOutcome climate =
         mx::solar::obtainClimateFileAsJob(mx::solar::currentClimateRequest());
     GlobalhourlyPVGISfile = climate.path;
+    mx::solar::climateFileOrigin() = {climate.path, climate.downloaded ? climate.source : std::string()};
     if (climate.path.empty())
     {
         if (!climate.cancelled)
@@ -173,7 +173,7 @@ void DoReport()
     GlobalAnalyzingLevel = 2;
     const std::string html = GenerateMultipleComprehensiveReportCSV();
     if (!html.empty())
-        mx::platform::openDocument(html);
+        mx::shell::showResultFile("Report", html);
 }
 
 bool DefineCustomer()
