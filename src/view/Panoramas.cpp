@@ -43,6 +43,12 @@ std::string currentObserverText()
     return observerText(eye, terrain > kNoSurfaceZ + 9.0 ? &altitude : nullptr, roaming_FieldOfView);
 }
 
+// The name of step index's frame, and of its strip in "Center/".
+std::string frameName(int index)
+{
+    return "Image-" + std::to_string(index) + ".bmp";
+}
+
 // Removes a folder that is a real folder and empty; a link, or a folder with anything left in
 // it, stays.
 void removeEmptyFolder(std::string folder)
@@ -207,8 +213,8 @@ bool PanoramaMaker::step(int index, std::string& error)
     if (index > 0)
         Ov3d_Move_Roaming_Turn(kPanoramaStep_deg);
     const int w = m_request.viewWidth_px, h = m_request.viewHeight_px;
-    const std::string frame = PanoramaFolder + "Image-" + std::to_string(index) + ".bmp";
-    const std::string strip = PanoramaFolder + "Center/Image-" + std::to_string(index) + ".bmp";
+    const std::string frame = PanoramaFolder + frameName(index);
+    const std::string strip = PanoramaFolder + "Center/" + frameName(index);
     if (!Ov3d_Save_Thumbnail_Image(frame.c_str(), (w / 2) * kPanoramaScale * 2, (h / 2) * kPanoramaScale * 2))
     {
         error = "The view could not be rendered:\n" + frame;
@@ -235,7 +241,7 @@ std::string PanoramaMaker::finish(std::string& error)
     // Twelve frames at three times the view's size: they go once the panorama holds them.
     std::vector<std::string> frames;
     for (int i = 0; i < kPanoramaSteps; ++i)
-        frames.push_back("Image-" + std::to_string(i) + ".bmp");
+        frames.push_back(frameName(i));
     removeFilesByName(PanoramaFolder + "Center/", frames);
     removeFilesByName(PanoramaFolder, frames);
     removeEmptyFolder(PanoramaFolder + "Center");

@@ -52,9 +52,10 @@ if [ -f "$build/build.ninja" ] && command -v ninja >/dev/null 2>&1; then
     result=$?
     check "the program's targets need no test or benchmark" "$(grep -E "(^|/)(tests|bench)/" <<<"$inputs" | head)" $result
     # Without the sign pictures beside it the program hides its Signs button.
-    grep -q "CustomIcons/Warning.bmp" <<<"$inputs"
+    query=$(ninja -C "$build" -t query modelux64 2>&1)
+    grep -qE "\|\| samples/mx_sign_pictures$" <<<"$query"
     result=$?
-    check "the program comes with its sign pictures" "$(head -c 400 <<<"$inputs")" $result
+    check "the program comes with its sign pictures" "$(head -c 400 <<<"$query")" $result
 fi
 
 exit $((failures > 0))
