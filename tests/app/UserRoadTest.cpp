@@ -29,7 +29,6 @@
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QScreen>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -48,15 +47,6 @@ std::string stripText()
     char text[512] = "";
     Ov3d_StatusBar_Get_Text(text, sizeof text);
     return text;
-}
-
-bool shownOnToolBar(QWidget* control)
-{
-    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
-        for (QAction* action : bar->actions())
-            if (bar->widgetForAction(action) == control)
-                return action->isVisible();
-    return !control->isHidden();
 }
 
 float arrowRotation()
@@ -252,7 +242,7 @@ TEST_F(UserRoad, BlueFlagWrittenForWantOfSignsBringsTheSignsButton)
     ensureFormObjects().SignsTabSheetShow(nullptr);
     const std::string flag = KORVEL_ + "CustomIcons/BlueFlag.bmp";
     EXPECT_EQ(SatamsList, std::vector<std::string>{flag});
-    EXPECT_TRUE(shownOnToolBar(form().SimanTactiModeBtn));
+    EXPECT_TRUE(test::shownOnToolBar(form().SimanTactiModeBtn));
 
     const std::string program = session.home() + "program/"; // without a "CustomIcons" folder
     fs::create_directories(program);
