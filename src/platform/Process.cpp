@@ -165,6 +165,15 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine)
     return words;
 }
 
+QUrl desktopUrlOf(const std::string& pathOrUrl)
+{
+    const QString text = QString::fromStdString(pathOrUrl);
+    // A mail address has no "//" after its scheme; taken for a file name it would never open.
+    if (text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("mailto:") + text.mid(7).trimmed());
+    return text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(text);
+}
+
 bool openDocument(const std::string& pathOrUrl)
 {
     // The desktop's opener runs in another folder: a relative file would become a relative file
@@ -178,9 +187,7 @@ bool openDocument(const std::string& pathOrUrl)
         return false;
     if (documentOpener())
         return documentOpener()(target);
-    const QString text = QString::fromStdString(target);
-    const QUrl url = address ? QUrl(text) : QUrl::fromLocalFile(text);
-    return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(desktopUrlOf(target));
 }
 
 void setDocumentOpener(std::function<bool(const std::string&)> opener)

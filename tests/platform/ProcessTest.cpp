@@ -141,3 +141,16 @@ TEST(Process, RelativeDocumentReachesTheOpenerByItsFullName)
     EXPECT_EQ(opened,
               (std::vector<std::string>{here + "/site/Reports/house.html", "mailto:support@example.org"}));
 }
+
+TEST(Process, MailAddressesReachTheDesktopAsMailNotAsFiles)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"mailto:support@example.org", "mailto:support@example.org"},
+        {"mailto: support@example.org", "mailto:support@example.org"}, // as the About box shows it
+        {"MAILTO:support@example.org", "mailto:support@example.org"},
+        {"https://example.org/?q=1", "https://example.org/?q=1"},
+        {"/tmp/report.html", "file:///tmp/report.html"},
+    };
+    for (const auto& [given, url] : cases)
+        EXPECT_EQ(desktopUrlOf(given).toString().toStdString(), url) << given;
+}
