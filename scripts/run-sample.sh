@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# Only the program and the sample model it opens; the test command builds the rest.
+# Only the program (with the sign pictures beside it) and the sample model it opens; the test
+# command builds the rest.
 bash scripts/build.sh modelux64 mx_sample_house
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # No screen: run on a virtual X server with software OpenGL.

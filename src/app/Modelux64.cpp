@@ -1,6 +1,7 @@
 // Program entry: data folders, command line, forms in their fixed order, then the message loop.
 #include "app/ProcessSetup.h"
 #include "measure/forms/UnitXLS.h"
+#include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 #include "shell/ShellState.h"
 #include "shell/ShellHooks.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv)
     try
     {
         const std::vector<std::string> args(argv, argv + argc);
-        GlobalARGVforDebug = mx::shell::startupModelFromArgs(args);
+        // The model named on the command line is taken absolute, as the open dialog gives it.
+        GlobalARGVforDebug = mx::platform::absolutePath(mx::shell::startupModelFromArgs(args));
         GlobalArgs = mx::shell::globalArgsFrom(args);
 
         FormOv3 = new TFormOv3();

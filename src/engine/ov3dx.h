@@ -90,7 +90,7 @@ extern "C"
     // ---- Screen decals: named pictures laid over the view --------------------------------------
     // placement is "Top_Left", "Top_Right", "Bottom_Left", "Bottom_Right" or "Anywhere"; size is the
     // decal's width in percent of the view's width; screenX/screenY place an "Anywhere" decal in
-    // percent of the view (from the left and from the top); rotation in degrees counter-clockwise.
+    // percent of the view (from the left and from the top); rotation in degrees clockwise on screen.
     int Ov3d_View_Decal_Add(const char* name, const char* imageFile, const char* placement, float size,
                             int frame, float rotation, float screenX, float screenY, int visible);
     // Changes an existing decal (adds it when the name is new).

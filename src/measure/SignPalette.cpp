@@ -82,11 +82,6 @@ QImage blueFlagPicture()
     return flag;
 }
 
-std::string builtInSignFolder(const std::string& dataFolder)
-{
-    return dataFolder + "CustomIcons/";
-}
-
 std::string writeBlueFlag(const std::string& folder, std::string& error)
 {
     std::error_code ec;

@@ -40,9 +40,6 @@ std::string paletteMessage(const PaletteContent& content);
 
 // The built-in sign: a blue flag on white.
 QImage blueFlagPicture();
-// The folder of the built-in sign: the data folder's "CustomIcons/" (never beside the program,
-// which may not be writable).
-std::string builtInSignFolder(const std::string& dataFolder);
 // Writes the blue flag as "BlueFlag.bmp" into folder (made when missing) and returns its path;
 // empty, with error set, when it cannot be written.
 std::string writeBlueFlag(const std::string& folder, std::string& error);

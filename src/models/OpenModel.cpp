@@ -360,7 +360,12 @@ OpenResult openModel(const std::vector<std::string>& files, OpenUi& ui)
     INPUTFILENAME.clear();
     if (!dllOpen || files.empty())
         return result;
-    readModel(files, ui, result);
+    // The model's folders, log, reports and pictures are all made from its path: taken absolute
+    // here, none of them depends on the folder the program was started in.
+    std::vector<std::string> absoluteFiles;
+    for (const std::string& file : files)
+        absoluteFiles.push_back(mx::platform::absolutePath(file));
+    readModel(absoluteFiles, ui, result);
     finishOpen(ui, result);
     if (result.read)
         modelEvents().modelOpened.notify(result.model);

@@ -16,6 +16,21 @@ namespace fs = std::filesystem;
 namespace mx::platform
 {
 
+std::string absolutePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code ec;
+    fs::path full = fs::absolute(fs::path(path), ec);
+    if (ec)
+        return path;
+    std::string text = full.lexically_normal().string();
+    // lexically_normal keeps a trailing separator as an empty last element; "a/.." ends in "/".
+    if (path.back() == '/' && (text.empty() || text.back() != '/'))
+        text += '/';
+    return text;
+}
+
 std::string withTrailingSlash(std::string folder)
 {
     while (folder.size() > 1 && folder.back() == '/' && folder[folder.size() - 2] == '/')

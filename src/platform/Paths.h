@@ -7,6 +7,12 @@
 namespace mx::platform
 {
 
+// The path made absolute against the current folder and normalised ("a/./b/../c" gives
+// "<current>/a/c"), a trailing "/" kept; "" stays "". Paths enter the program through this, so
+// every folder made from them, and every path handed to the desktop or written into a file, is
+// absolute whatever the folder the program was started in.
+std::string absolutePath(const std::string& path);
+
 // The folder with exactly one trailing "/" (an empty folder stays empty).
 std::string withTrailingSlash(std::string folder);
 // The last path component ("a/b/c.obj" gives "c.obj"); "\" counts as a separator too.

@@ -1,6 +1,8 @@
 #include "platform/Process.h"
 
 #include "platform/DocumentCheck.h"
+#include "platform/Paths.h"
+#include "platform/TextUtil.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -174,12 +176,18 @@ QUrl desktopUrlOf(const std::string& pathOrUrl)
 
 bool openDocument(const std::string& pathOrUrl)
 {
+    // The desktop's opener runs in another folder: a relative file would become a relative file
+    // address ("file:a/b.html") that opens nothing.
+    const bool address =
+        pathOrUrl.find("://") != std::string::npos ||
+        equalsNoCase(pathOrUrl.substr(0, std::min<std::size_t>(7, pathOrUrl.size())), "mailto:");
+    const std::string target = address ? pathOrUrl : absolutePath(pathOrUrl);
     // Every document open is judged here, before the desktop (or a test's opener) gets it.
-    if (!documentMayBeOpened(pathOrUrl))
+    if (!documentMayBeOpened(target))
         return false;
     if (documentOpener())
-        return documentOpener()(pathOrUrl);
-    return QDesktopServices::openUrl(desktopUrlOf(pathOrUrl));
+        return documentOpener()(target);
+    return QDesktopServices::openUrl(desktopUrlOf(target));
 }
 
 void setDocumentOpener(std::function<bool(const std::string&)> opener)

@@ -12,6 +12,7 @@
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
+#include "shell/StatusTexts.h"
 #include "shell/Trace.h"
 
 #include <QApplication>
@@ -352,8 +353,25 @@ std::int64_t KorvelFileSize(const std::string& infile, int& MB)
 
 void ShowKorvelTextFile(const std::string& FP)
 {
-    mx::platform::openDocument(FP);
+    mx::shell::showResultFile("Text file", FP);
 }
+
+namespace mx::shell
+{
+
+std::string resultFileText(const std::string& what, const std::string& path)
+{
+    const bool address = path.find("://") != std::string::npos;
+    return what + ": " + (address ? path : mx::platform::absolutePath(path));
+}
+
+bool showResultFile(const std::string& what, const std::string& path)
+{
+    SSetTextOv3W(resultFileText(what, path));
+    return mx::platform::openDocument(path);
+}
+
+} // namespace mx::shell
 
 QDateTime GetTimeStamp(const std::string& FN)
 {

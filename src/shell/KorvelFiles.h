@@ -51,7 +51,22 @@ bool StringToFile(const std::string& text, const std::string& FileName);
 std::int64_t KorvelFileSize(const std::string& infile, int& MB);
 
 // Opens a file or web address with the desktop's associated program; the outcome is not used.
+// A file's full name shows on the engine's status strip ("Text file: " + path), so it can be
+// found when no program shows it.
 void ShowKorvelTextFile(const std::string& FP);
+
+namespace mx::shell
+{
+
+// "<what>: <full name>": where a finished result lies, as the status strip names it.
+std::string resultFileText(const std::string& what, const std::string& path);
+
+// A finished result (report, listing, picture, video): its full name on the engine's status
+// strip as resultFileText gives it, then the file handed to the desktop's opener. False when the
+// opener was not asked or refused it.
+bool showResultFile(const std::string& what, const std::string& path);
+
+} // namespace mx::shell
 
 // The link time of a Windows executable (local time, whole seconds); for any other file its
 // last-write time; an invalid QDateTime when not even that is known. FN empty: this program.

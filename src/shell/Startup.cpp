@@ -3,6 +3,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
@@ -27,9 +28,8 @@ std::string dataRoot(const char* home, bool executableOnUsb, const std::string& 
         root = mx::platform::userDatabaseHome();
     if (root.empty())
         return {};
-    if (root.back() != '/')
-        root += "/";
-    return root;
+    // A relative HOME would put the data folders, and the inbox, under the start-up folder.
+    return mx::platform::withTrailingSlash(mx::platform::absolutePath(root));
 }
 
 void setDataFolders(const std::string& root)
@@ -124,6 +124,20 @@ std::vector<std::string> customIconFiles(const std::string& folder, bool& folder
     if (!folderExists)
         return {};
     return mx::platform::findFiles(folder, "*.bmp", false);
+}
+
+std::string userSignFolder(const std::string& dataFolder)
+{
+    return dataFolder + "CustomIcons/";
+}
+
+std::vector<std::string> startupSignFiles(const std::string& programFolder, const std::string& dataFolder)
+{
+    bool exists = false;
+    std::vector<std::string> files = customIconFiles(programFolder + "CustomIcons/", exists);
+    if (files.empty())
+        files = customIconFiles(userSignFolder(dataFolder), exists);
+    return files;
 }
 
 } // namespace mx::shell

@@ -10,7 +10,8 @@ namespace mx::shell
 {
 
 // The data root: $HOME + "/", or the executable's folder when the executable lies on a USB
-// storage device (so a program run from a stick keeps its data there). Ends with "/". Without a
+// storage device (so a program run from a stick keeps its data there). Absolute, ending with "/"
+// (a relative HOME is taken from the current folder). Without a
 // HOME the user database's home folder is taken; empty when that names none either (the program
 // then keeps no data anywhere rather than at the root of the file system).
 std::string dataRoot(const char* home, bool executableOnUsb, const std::string& executableFolder);
@@ -53,6 +54,14 @@ bool isIntelRenderer(const std::string& rendererName);
 // The user's custom icons: the "*.bmp" files of folder (no sub-folders), sorted by name.
 // Sets folderExists to whether the folder is there.
 std::vector<std::string> customIconFiles(const std::string& folder, bool& folderExists);
+
+// The user's own sign folder: dataFolder + "CustomIcons/". The sign palette writes its blue flag
+// there when there is no sign at all (the program's folder may not be writable).
+std::string userSignFolder(const std::string& dataFolder);
+
+// The sign pictures the start-up offers: the custom icons of the program's folder
+// (programFolder + "CustomIcons/"), or, when it holds none, those of userSignFolder(dataFolder).
+std::vector<std::string> startupSignFiles(const std::string& programFolder, const std::string& dataFolder);
 
 } // namespace mx::shell
 

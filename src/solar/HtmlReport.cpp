@@ -200,7 +200,7 @@ std::string htmlReportText(const std::string& csvFilePath, const std::vector<std
     WriteDataTable(out, rows, c.modules);
     writeSecondSorter(out);
     writeMonthlyChart(out, f);
-    WriteEnvironmentalAndEfficiencySection(out, f.totalAnnual, rows);
+    WriteEnvironmentalAndEfficiencySection(out, f.totalAnnual, rows, c.modules);
     WriteScienceSection(out);
     writeDocumentationBox(out, documentationLink);
     out += "</div>\n</body>\n</html>\n";
@@ -258,6 +258,9 @@ ReportContext currentReportContext(bool askAddress)
         c.webMapBase = KORVELINI->ReadString("Services", "Web map", c.webMapBase);
     }
     c.pvgisBase = climateServicesFromSettings(KORVELINI).pvgisBase;
+    c.climateFile = GlobalhourlyPVGISfile;
+    if (!c.climateFile.empty() && climateFileOrigin().file == c.climateFile)
+        c.climateSource = climateFileOrigin().source;
     lookUpSite(c, askAddress);
     return c;
 }

@@ -1,7 +1,10 @@
 #include "solar/ReportExplain.h"
 
 #include "platform/TextUtil.h"
+#include "solar/HtmlText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace mx::solar
@@ -171,8 +174,47 @@ void WriteGreekExecutiveSummary(std::string& out, const ReportFigures& f, const 
     writeSummary(out, kGreek, f, c);
 }
 
+std::string degradationText(const std::vector<ModuleFacts>& modules)
+{
+    std::string rates;
+    for (const ModuleFacts& m : modules)
+    {
+        if (m.degradation_percentPerYear < 0)
+            continue;
+        const double left = std::max(0.0, 100.0 - 25.0 * m.degradation_percentPerYear);
+        rates += std::string(rates.empty() ? "" : "; ") +
+                 platform::format("%s %.2f %% a year, about %.0f %% of the output when new after 25 years",
+                                  escapeHtml(m.type).c_str(), m.degradation_percentPerYear, left);
+    }
+    if (rates.empty())
+        return "Panels lose a small share of their efficiency every year; the module's datasheet states how "
+               "much.";
+    return "Panels lose efficiency at the rate their datasheet states: " + rates + ".";
+}
+
+std::string temperatureLossText(const std::vector<ModuleFacts>& modules)
+{
+    std::string coefficients;
+    for (const ModuleFacts& m : modules)
+    {
+        if (!m.complete)
+            continue;
+        coefficients +=
+            std::string(coefficients.empty() ? "" : ", ") +
+            platform::format("%.2f %% (%s)", std::abs(m.tempCoeff_percentPerC), escapeHtml(m.type).c_str());
+    }
+    if (coefficients.empty())
+        return "Panels lose 0.4 to 0.5 % of their output for every degree above 25 &deg;C, and roofs reach "
+               "60 "
+               "to 70 &deg;C on summer afternoons.";
+    return "These panels lose " + coefficients +
+           " of their output for every degree above 25 &deg;C, and roofs reach 60 to 70 &deg;C on summer "
+           "afternoons.";
+}
+
 void WriteEnvironmentalAndEfficiencySection(std::string& out, double totalAnnual,
-                                            const std::vector<SummaryRow>& rows)
+                                            const std::vector<SummaryRow>& rows,
+                                            const std::vector<ModuleFacts>& modules)
 {
     const SeasonalFigures s = seasonalFigures(rows);
     if (s.show)
@@ -187,10 +229,7 @@ void WriteEnvironmentalAndEfficiencySection(std::string& out, double totalAnnual
             platform::format("Your panels produce more in spring (%.1f kWh avg) than in summer (%.1f kWh "
                              "avg). Like engines, solar panels run better when they are cool.",
                              s.springAvg, s.summerAvg));
-        featureBlock(
-            out, "The Science Behind It",
-            "Panels lose 0.4 to 0.5 % of their output for every degree above 25 &deg;C, and roofs reach 60 "
-            "to 70 &deg;C on summer afternoons.");
+        featureBlock(out, "The Science Behind It", temperatureLossText(modules));
         featureBlock(out, " This is Normal &amp; Optimal",
                      "The best output comes on cool sunny days in spring and early autumn.",
                      "border-left:5px solid #10b981;");
@@ -220,10 +259,7 @@ void WriteEnvironmentalAndEfficiencySection(std::string& out, double totalAnnual
         "<div class='explanation-page' style='background:linear-gradient(135deg,#fff8e1,#fffbf0,#fff4e6);'>\n"
         "<div class='explanation-content' style='color:#8b4513;'>\n"
         "<h2 class='explanation-title' style='color:#8b4513;font-size:3.5em;'>Efficiency Insights</h2>\n";
-    featureBlock(
-        out, "Panel Degradation Over Time",
-        "Panels lose about 0.4 % of their efficiency a year and still give about 90 % of their output "
-        "when new after 25 years.");
+    featureBlock(out, "Panel Degradation Over Time", degradationText(modules));
     featureBlock(out, "Maintenance Recommendations",
                  "Clean the panels twice a year, best in spring and autumn; it can gain 5 to 10 %. Watch for "
                  "debris, bird droppings and dust.");

@@ -37,8 +37,18 @@ EnvironmentalFigures environmentalFigures(double totalAnnual_kWh);
 
 void WriteHebrewExecutiveSummary(std::string& out, const ReportFigures& f, const ReportContext& c);
 void WriteGreekExecutiveSummary(std::string& out, const ReportFigures& f, const ReportContext& c);
+// The modules' yearly degradation as the efficiency page states it: each module type's rate (the
+// one its record carries) and what is left of the new output after 25 years at that rate; a
+// text without a figure when no module's rate is known.
+std::string degradationText(const std::vector<ModuleFacts>& modules);
+// What each degree above 25 °C costs, as the seasonal note states it: the modules' own
+// temperature coefficients when known, else the common range of 0.4 to 0.5 %.
+std::string temperatureLossText(const std::vector<ModuleFacts>& modules);
+// The seasonal note, the environmental page and the efficiency page; modules are those the
+// analysis used (empty when not known).
 void WriteEnvironmentalAndEfficiencySection(std::string& out, double totalAnnual,
-                                            const std::vector<SummaryRow>& rows);
+                                            const std::vector<SummaryRow>& rows,
+                                            const std::vector<ModuleFacts>& modules);
 void WriteScienceSection(std::string& out);
 
 } // namespace mx::solar

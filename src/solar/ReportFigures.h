@@ -53,10 +53,11 @@ struct ModuleFacts
     int panels = 0;
     double power_W = 0;
     double efficiency_percent = 0;
-    int length_mm = 0, width_mm = 0;    // 0 when not known (read back from a summary CSV)
-    double tempCoeff_percentPerC = 0;   // of Pmax; 0 when not known
-    double bifacialFactor_percent = -1; // -1 when not known
-    bool complete = false;              // dimensions and temperature coefficient known
+    int length_mm = 0, width_mm = 0;        // 0 when not known (read back from a summary CSV)
+    double tempCoeff_percentPerC = 0;       // of Pmax; 0 when not known
+    double bifacialFactor_percent = -1;     // -1 when not known
+    double degradation_percentPerYear = -1; // -1 when not known
+    bool complete = false;                  // dimensions and temperature coefficient known
 };
 
 // The settings and site a report shows.
@@ -80,7 +81,11 @@ struct ReportContext
     std::vector<ModuleFacts> modules; // empty: taken from the summary CSV
     double minimumAltitude_deg = 5.0, maximumIncidence_deg = 80.0;
     int climateFirstYear = 2018, climateLastYear = 2023;
-    std::string climateSource = "PVGIS";
+    // Where the hourly climate file came from: the service this run downloaded it from ("PVGIS"
+    // or "NASA POWER"); empty when the file was found beside the model (put there by the user or
+    // left by an earlier run), or when no run names it.
+    std::string climateSource;
+    std::string climateFile; // the file the analysis read; empty when not known
 };
 
 // "Single-point" or "Multi-point (4 corners + center)".

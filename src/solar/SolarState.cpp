@@ -17,8 +17,15 @@ std::vector<CombinedPanelResults> g_combinedResults;
 namespace mx::solar
 {
 
+ClimateFileOrigin& climateFileOrigin()
+{
+    static ClimateFileOrigin origin;
+    return origin;
+}
+
 void resetSolarState()
 {
+    climateFileOrigin() = {};
     OnlyCenter = false;
     OptimizerType = 1;
     REALFACTOR = 0.9f;

@@ -34,6 +34,15 @@ namespace mx::solar
 // 1 + the bifacial gain of 2 %: the factor of the bifacial energies.
 constexpr float kBifacialGainFactor = 1.02f;
 
+// Where GlobalhourlyPVGISfile came from, for the report's texts: the service the report command
+// downloaded it from ("PVGIS" or "NASA POWER"), empty when it was found beside the model.
+struct ClimateFileOrigin
+{
+    std::string file;
+    std::string source;
+};
+ClimateFileOrigin& climateFileOrigin();
+
 // Everything above back to its start values.
 void resetSolarState();
 

@@ -78,6 +78,18 @@ std::string regionText(const ReportContext& c)
     return c.address != "Unknown location" && !c.address.empty() ? c.address : "the site's latitude";
 }
 
+// The climate data the analysis used, as the overview lists it.
+std::string climateDataText(const ReportContext& c)
+{
+    if (!c.climateSource.empty())
+        return "Measured weather data from the " + escapeHtml(c.climateSource) + " database";
+    if (!c.climateFile.empty())
+        return "Hourly climate data from the file " +
+               escapeHtml(std::filesystem::path(c.climateFile).filename().string()) +
+               " found beside the model (not downloaded by this run)";
+    return "Hourly climate data of the site";
+}
+
 void sectionOpen(std::string& out, const char* anchor, const char* heading)
 {
     out += platform::format("<div class='section' id='%s'>\n<h2>%s</h2>\n", anchor, heading);
@@ -118,11 +130,9 @@ void writeOverview(std::string& out, const DocFigures& d, const ReportContext& c
         platform::format("<p>On average %.0f direct-sun hours per panel and year were analysed hour by hour "
                          "with:</p>\n",
                          d.avgDirectSunHours);
-    out += platform::format(
-        "<ul>\n<li>Measured weather data from the %s database</li>\n<li>3D ray-traced shading "
-        "against the site model</li>\n<li>Temperature-dependent modelling (NOCT)</li>\n"
-        "<li>Per-panel calculation</li>\n</ul>\n</div>\n",
-        escapeHtml(c.climateSource).c_str());
+    out += "<ul>\n<li>" + climateDataText(c) +
+           "</li>\n<li>3D ray-traced shading against the site model</li>\n<li>Temperature-dependent "
+           "modelling (NOCT)</li>\n<li>Per-panel calculation</li>\n</ul>\n</div>\n";
 }
 
 void writeMethodology(std::string& out, const DocFigures& d, const ReportContext& c)
@@ -154,10 +164,23 @@ void writeClimate(std::string& out, const ReportContext& c)
 {
     sectionOpen(out, "pvgis", "3. PVGIS Data Integration");
     const int years = c.climateLastYear - c.climateFirstYear + 1;
-    out +=
-        platform::format("<p>The hourly climate data are the %s series of %d to %d (%d years), averaged hour "
-                         "by hour into one typical year.</p>\n",
-                         escapeHtml(c.climateSource).c_str(), c.climateFirstYear, c.climateLastYear, years);
+    if (!c.climateSource.empty())
+        out += platform::format(
+            "<p>The hourly climate data are the %s series of %d to %d (%d years), averaged "
+            "hour by hour into one typical year.</p>\n",
+            escapeHtml(c.climateSource).c_str(), c.climateFirstYear, c.climateLastYear, years);
+    else if (!c.climateFile.empty())
+        out += "<p>The hourly climate data were read from the file " +
+               escapeHtml(std::filesystem::path(c.climateFile).filename().string()) +
+               " found beside the model, as it stands; this run downloaded nothing. Without such a file the "
+               "program downloads the PVGIS series below and averages it hour by hour into one typical "
+               "year.</p>\n";
+    else
+        out += "<p>Without a climate file beside the model the program downloads the PVGIS series below and "
+               "averages it hour by hour into one typical year.</p>\n";
+    if (c.climateSource == "NASA POWER")
+        out += "<p>PVGIS did not deliver the series for this run: the NASA POWER hourly series of the same "
+               "years was taken and converted into the columns below.</p>\n";
     out +=
         "<h3>Data Retrieved from PVGIS API</h3>\n<table>\n<tr><th>Parameter</th><th>Symbol</th><th>Unit</th>"
         "<th>Description</th><th>Usage</th></tr>\n"
@@ -298,6 +321,7 @@ std::vector<ModuleFacts> moduleFacts(const std::vector<PANEL>& panels)
         m.width_mm = p.Width;
         m.tempCoeff_percentPerC = p.TempCoeff_Pmax_PercentPercent;
         m.bifacialFactor_percent = p.BifacialFactor_Percent;
+        m.degradation_percentPerYear = p.AnnualDegradation;
         m.complete = true;
         facts.push_back(m);
     }

@@ -11,11 +11,14 @@
 #include "shell/ShellState.h"
 #include "view/NavigationState.h"
 #include "view/Roaming.h"
+#include "view/Videos.h"
 #include "view/ViewState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 
 namespace mx::view
 {
@@ -38,6 +41,24 @@ std::string currentObserverText()
     const double terrain = GetZFromXY(eye[0], eye[1]);
     const double altitude = eye[2] - terrain;
     return observerText(eye, terrain > kNoSurfaceZ + 9.0 ? &altitude : nullptr, roaming_FieldOfView);
+}
+
+// The name of step index's frame, and of its strip in "Center/".
+std::string frameName(int index)
+{
+    return "Image-" + std::to_string(index) + ".bmp";
+}
+
+// Removes a folder that is a real folder and empty; a link, or a folder with anything left in
+// it, stays.
+void removeEmptyFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::error_code ec;
+    if (std::filesystem::symlink_status(folder, ec).type() == std::filesystem::file_type::directory &&
+        std::filesystem::is_empty(folder, ec))
+        std::filesystem::remove(folder, ec);
 }
 
 bool makeFolderAnew(const std::string& folder, std::string& error)
@@ -64,6 +85,16 @@ double azimuthTurn(double from_deg, double to_deg)
     else if (d > 180.0)
         d -= 360.0;
     return d;
+}
+
+int stripHalfWidthFromFieldOfView(double deltaAzimuth_deg, double fieldOfView_deg, int viewWidth_px,
+                                  int viewHeight_px)
+{
+    const int widest = std::max(1, viewWidth_px - viewWidth_px / 2);
+    const double halfView_rad = std::clamp(fieldOfView_deg, 1.0, 179.0) * std::numbers::pi / 360.0;
+    const double halfStep_rad = std::clamp(deltaAzimuth_deg, 0.0, 179.0) * std::numbers::pi / 360.0;
+    const double half = (viewHeight_px / 2) * std::tan(halfStep_rad) / std::tan(halfView_rad);
+    return std::clamp(static_cast<int>(std::lround(half)), 1, widest);
 }
 
 int FindWidthOfPanorama(double deltaAzimuth_deg, int viewWidth_px, int viewHeight_px, std::string* log)
@@ -94,7 +125,13 @@ int FindWidthOfPanorama(double deltaAzimuth_deg, int viewWidth_px, int viewHeigh
         if (turn > half)
             return x - middle;
     }
-    return viewWidth_px - middle;
+    // The picks did not reach half a step: a strip of the whole frame would repeat the views.
+    const int fromView =
+        stripHalfWidthFromFieldOfView(deltaAzimuth_deg, roaming_FieldOfView, viewWidth_px, viewHeight_px);
+    if (log)
+        *log +=
+            mx::platform::format("Width %d from the field of view %.0lf\n", fromView, roaming_FieldOfView);
+    return fromView;
 }
 
 bool CropBitmap(const std::string& inFile, const std::string& outFile, int np1, int np2)
@@ -176,8 +213,8 @@ bool PanoramaMaker::step(int index, std::string& error)
     if (index > 0)
         Ov3d_Move_Roaming_Turn(kPanoramaStep_deg);
     const int w = m_request.viewWidth_px, h = m_request.viewHeight_px;
-    const std::string frame = PanoramaFolder + "Image-" + std::to_string(index) + ".bmp";
-    const std::string strip = PanoramaFolder + "Center/Image-" + std::to_string(index) + ".bmp";
+    const std::string frame = PanoramaFolder + frameName(index);
+    const std::string strip = PanoramaFolder + "Center/" + frameName(index);
     if (!Ov3d_Save_Thumbnail_Image(frame.c_str(), (w / 2) * kPanoramaScale * 2, (h / 2) * kPanoramaScale * 2))
     {
         error = "The view could not be rendered:\n" + frame;
@@ -197,9 +234,18 @@ std::string PanoramaMaker::finish(std::string& error)
     const std::string panorama = panoramaFileName(m_request.screenshotsFolder, m_observer);
     if (!CropBitmaps(m_strips, panorama))
     {
-        error = "The panorama could not be written:\n" + panorama;
+        error =
+            "The panorama could not be written:\n" + panorama + "\nIts frames are kept in " + PanoramaFolder;
         return {};
     }
+    // Twelve frames at three times the view's size: they go once the panorama holds them.
+    std::vector<std::string> frames;
+    for (int i = 0; i < kPanoramaSteps; ++i)
+        frames.push_back(frameName(i));
+    removeFilesByName(PanoramaFolder + "Center/", frames);
+    removeFilesByName(PanoramaFolder, frames);
+    removeEmptyFolder(PanoramaFolder + "Center");
+    removeEmptyFolder(PanoramaFolder);
     return panorama;
 }
 

@@ -26,10 +26,20 @@ double azimuthTurn(double from_deg, double to_deg);
 // Half the width [view pixels] of the strip that spans deltaAzimuth_deg: from the view's middle
 // column rightwards along row viewHeight - 70, the first column whose picked mesh point lies more
 // than half the step to the right of the heading seen from the eye; a column where the row shows
-// no mesh (sky) is passed over. viewWidth - viewWidth / 2 when no column gets there; 0 when the
-// roaming camera is not active. log (may be null) gets the "az.txt" lines.
+// no mesh (sky) is passed over. When no picked point gets there (the row sees sky, or the mesh
+// ends first) the width follows from the roaming camera's field of view instead
+// (stripHalfWidthFromFieldOfView). 0 when the roaming camera is not active. log (may be null)
+// gets the "az.txt" lines.
 int FindWidthOfPanorama(double deltaAzimuth_deg, int viewWidth_px, int viewHeight_px,
                         std::string* log = nullptr);
+
+// Half the width [view pixels] of the strip that spans deltaAzimuth_deg in the panorama's frames,
+// from the vertical field of view fieldOfView_deg: the frames are rendered at the view's
+// proportions (its height taken as 2 x (viewHeight / 2)), so half a step lies
+// (viewHeight / 2) x tan(step / 2) / tan(field of view / 2) pixels right of the middle. Kept
+// within 1 .. viewWidth - viewWidth / 2.
+int stripHalfWidthFromFieldOfView(double deltaAzimuth_deg, double fieldOfView_deg, int viewWidth_px,
+                                  int viewHeight_px);
 
 // Writes columns np1 (included) to np2 (excluded) of the bitmap inFile, stretched to np2 - np1 + 1
 // columns, as outFile. False when inFile cannot be read or outFile written.
@@ -63,7 +73,8 @@ public:
     // Turns the roaming camera by one step (not before the first view), renders the view and
     // cuts its strip.
     bool step(int index, std::string& error);
-    // Joins the strips; the panorama's path, empty on failure.
+    // Joins the strips; the panorama's path, empty on failure. Once the panorama is written
+    // the frames and strips are removed; after a failure they stay, and error says where.
     std::string finish(std::string& error);
 
 private:

@@ -91,4 +91,13 @@ void DisplayAzimuth()
         azimD(xyzEyeArrayPtr[0], xyzEyeArrayPtr[1], xyzCenterArrayPtr[0], xyzCenterArrayPtr[1]));
     SSetTextOv3W(mx::platform::format("Azimuth %.0f", static_cast<double>(az)));
     ShowNorthArrow(az);
+    // The arrow now shows the roaming camera: back on the orbit camera it must be turned again,
+    // whatever whole degree the orbit camera had before.
+    LastAz = -9;
+}
+
+void RefreshAzimuthDisplay()
+{
+    LastAz = -9;
+    DisplayAzimuth();
 }

@@ -23,6 +23,10 @@ void SetStatusbar4Roaming();
 // The azimuth on the engine's status strip with the north arrow: for the orbit camera only when
 // its whole degrees changed, for the roaming camera every time.
 void DisplayAzimuth();
+// DisplayAzimuth after the camera was set anew (a restored view, the full view, a panorama, a
+// picture about to be made): the text and the arrow follow it even when its whole degrees are
+// those shown last.
+void RefreshAzimuthDisplay();
 // Turns the north-arrow decal to the azimuth [deg] when its picture exists.
 void ShowNorthArrow(float az);
 // Colours the observer-elevation label: marked while the roaming camera is active.

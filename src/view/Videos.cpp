@@ -185,6 +185,31 @@ std::string videoBatchLine(const std::string& encoder, float framerate, const st
         ("\"" + output + "\"").c_str());
 }
 
+int removeFilesByName(const std::string& folder, const std::vector<std::string>& names)
+{
+    int removed = 0;
+    for (const std::string& name : names)
+    {
+        const std::filesystem::path file = std::filesystem::path(folder) / name;
+        std::error_code ec;
+        // symlink_status and remove look at the entry itself: a link goes, its target stays.
+        const auto kind = std::filesystem::symlink_status(file, ec).type();
+        if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::symlink)
+            continue;
+        if (std::filesystem::remove(file, ec))
+            ++removed;
+    }
+    return removed;
+}
+
+int removeVideoFrames(const std::string& framesFolder, int frameCount)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < frameCount; ++i)
+        names.push_back(mx::platform::fileNameOf(videoFrameName(framesFolder, i)));
+    return removeFilesByName(framesFolder, names);
+}
+
 bool writeVideoBatch(const std::string& framesFolder, const std::string& line, std::string& error)
 {
     return mx::platform::writeAtomically(framesFolder + kVideoBatchFile, line + "  \r\n", error);

@@ -44,6 +44,14 @@ std::string videoBatchLine(const std::string& encoder, float framerate, const st
 // Writes "MakeVideo.BAT" into framesFolder: the line, two blanks and CR LF.
 bool writeVideoBatch(const std::string& framesFolder, const std::string& line, std::string& error);
 
+// Removes the named files of folder, each by its own name: a link of that name is removed itself,
+// never what it points to, and anything else in the folder stays. Returns how many were removed.
+int removeFilesByName(const std::string& folder, const std::vector<std::string>& names);
+
+// Removes the frame bitmaps Image-00000.bmp .. of the first frameCount frames (a video's frames
+// once the video is written; "MakeVideo.BAT" stays). Returns how many were removed.
+int removeVideoFrames(const std::string& framesFolder, int frameCount);
+
 // Deletes the frames folder with everything in it and makes it anew. False, with error set
 // ("Can not create folder\n" + folder), when it cannot be made.
 bool renewFramesFolder(const std::string& folder, std::string& error);

@@ -7,8 +7,9 @@
 #include "shell/Geodesy.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
-#include "view/ViewState.h"
 #include "view/OrbitCamera.h"
+#include "view/Roaming.h"
+#include "view/ViewState.h"
 
 bool SaveViewport(const std::string& name)
 {
@@ -77,6 +78,8 @@ bool RestoreViewport(const std::string& name)
     Ov3d_SetCameraFieldOfView(0, cameraFieldOfView);
     Ov3d_SetCameraViewPoint(cameraXViewpoint, cameraYViewpoint, cameraZViewpoint);
     Ov3d_RotateCamera(0, cameraXAngle, cameraYAngle, cameraZAngle);
+    // The north arrow turns with the restored view (the full view, places, the photo window).
+    RefreshAzimuthDisplay();
     Ov3d_WriteFlag_LIBFLAG_NO_DRAW(0);
     Ov3d_RenderOpenGLScene();
 

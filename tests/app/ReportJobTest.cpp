@@ -70,7 +70,7 @@ std::vector<std::string> filesIn(const std::string& folder)
 class ReportJob : public ::testing::Test
 {
 protected:
-    ReportJob() : session(options()) {}
+    explicit ReportJob(test::MainFormOptions o = options()) : session(std::move(o)) {}
     ~ReportJob() override
     {
         mx::shell::shellEvents().jobProgress.leave("test");
@@ -144,6 +144,41 @@ protected:
     test::DialogScriptGuard dialogs; // made before the window, so it outlives it
     test::MainFormSession session;
     std::vector<std::string> opened;
+};
+
+// The program started as the README starts it: from the folder above the model, given the
+// model's relative path; its module names a degradation of its own.
+class ReportJobFromTheStartFolder : public ReportJob
+{
+protected:
+    ReportJobFromTheStartFolder() : ReportJob(relativeOptions()) {}
+    ~ReportJobFromTheStartFolder() override
+    {
+        std::error_code ec;
+        fs::current_path(startFolder(), ec);
+    }
+
+    static std::string& startFolder()
+    {
+        static std::string folder;
+        return folder;
+    }
+    static test::MainFormOptions relativeOptions()
+    {
+        startFolder() = fs::current_path().string();
+        test::MainFormOptions o = options();
+        o.beforeStart = [base = o.beforeStart](const std::string& home)
+        {
+            base(home);
+            std::ofstream(home + "Korvel_/Panels.csv")
+                << "Type,L,W,T,kg,W,%,NOCT W,TC,NOCT,Bif,Deg\n"
+                   "GEN-MONO-400-DATASHEET,2465,1134,35,34.6,590,21,444,-0.35,45,80,0.55\n";
+            std::error_code ec;
+            fs::current_path(home, ec);
+            GlobalARGVforDebug = "site/house.obj";
+        };
+        return o;
+    }
 };
 
 // Opening another model while the report ran used to cast the remaining rays at the new scene
@@ -271,3 +306,32 @@ TEST_F(ReportJob, LinkedReportsAndShadingFoldersGetNothingOfTheRun)
 }
 
 } // namespace
+
+// Started with a relative model path, the finished report was handed to the desktop as
+// "file:site/Reports/..." (which opens nothing) and nothing said where it was; its texts stated
+// what the run did not use: "about 0.4 %" a year for a module of 0.55 %, and "measured weather
+// data from the PVGIS database" for the climate file found beside the model. The opener and the
+// status line get the report's full name, and the texts the values the analysis used.
+TEST_F(ReportJobFromTheStartFolder, ReportOpensByItsFullNameAndStatesWhatTheRunUsed)
+{
+    layPanels();
+    runReport();
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string here = fs::current_path().string() + "/";
+    EXPECT_EQ(opened[0].rfind(here + "site/Reports/", 0), 0u) << opened[0];
+    char strip[512] = "";
+    Ov3d_StatusBar_Get_Text(strip, sizeof strip);
+    EXPECT_EQ(std::string(strip), "Report: " + opened[0]);
+
+    const std::string report = readFile(opened[0]);
+    EXPECT_NE(report.find("GEN-MONO-400-DATASHEET 0.55 % a year, about 86 % of the output"),
+              std::string::npos);
+    EXPECT_EQ(report.find("0.4 % of their efficiency"), std::string::npos);
+    // The table cuts the name, and its cell's title holds it whole.
+    EXPECT_NE(report.find("<td title='GEN-MONO-400-DATASHEET'>GEN-MONO-4...</td>"), std::string::npos);
+    const std::string documentation =
+        readFile(opened[0].substr(0, opened[0].size() - 5) + "_TechnicalDocumentation.html");
+    EXPECT_NE(documentation.find("Hourly climate data from the file PVGIST_H.csv found beside the model"),
+              std::string::npos);
+    EXPECT_EQ(documentation.find("PVGIS database"), std::string::npos);
+}

@@ -211,3 +211,33 @@ TEST(EngineView, RenderModesColourMapsAndTextureSwitch)
             << session.grab().pixelColor(southEast).name().toStdString();
     }
 }
+
+// The north arrow pointed east when the view looked east: the decal turned the other way. A
+// rotation turns a decal clockwise on screen, so the arrow given minus the view's azimuth points
+// north, in the view and in the pictures the engine renders.
+TEST(EngineView, NorthArrowGivenMinusTheAzimuthPointsNorth)
+{
+    test::ViewTestSession session(400, 230);
+    QImage arrow(40, 40, QImage::Format_RGB32); // its upper half red: it points up
+    arrow.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            arrow.setPixelColor(x, y, QColor(255, 0, 0));
+    const std::string file = session.home.file("north.png");
+    ASSERT_TRUE(arrow.save(QString::fromStdString(file)));
+    const float lookingEast = 90.0f;
+    ASSERT_NE(Ov3d_View_Decal_Add("NothrArrow", file.c_str(), "Top_Right", 10, 0, -lookingEast, 0, 0, 1), 0);
+    Ov3d_RenderOpenGLScene();
+    // The decal's middle: 10 % of 400 pixels wide, 8 pixels in from the right, below the strip.
+    const QPoint middle(400 - 8 - 20, 30 + 8 + 20);
+    const QImage view = session.grab();
+    EXPECT_TRUE(test::near(view.pixelColor(middle + QPoint(-10, 0)), QColor(255, 0, 0), 8)); // north: left
+    EXPECT_TRUE(test::near(view.pixelColor(middle + QPoint(10, 0)), Qt::white, 8));
+
+    const std::string picture = session.home.file("scene.png");
+    ASSERT_NE(Ov3d_Save_Thumbnail_Image(picture.c_str(), 400, 200), 0);
+    const QImage saved(QString::fromStdString(picture));
+    const QPoint inPicture(400 - 8 - 20, 8 + 20); // a picture has no strip
+    EXPECT_TRUE(test::near(saved.pixelColor(inPicture + QPoint(-10, 0)), QColor(255, 0, 0), 8));
+    EXPECT_TRUE(test::near(saved.pixelColor(inPicture + QPoint(10, 0)), Qt::white, 8));
+}

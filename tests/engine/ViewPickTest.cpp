@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -153,4 +155,39 @@ TEST(ViewPick, TwoClicksFinishTheRubberBandAndPost1031)
     Ov3d_WriteFlag(282, 0);
     EXPECT_EQ(Ov3d_Get_Mesh_Location(1, &hit, p1, &sx, &sy, rgb), 0);
     Ov3d_MeasureList_Clear();
+}
+
+// The help line promised "RMouse to pan" and a right-button drag did nothing. The orbit camera
+// pans so that the scene follows the pointer; a right click (a move within the click slop) and a
+// Shift+right drag (the vertex menu's click) leave the view alone.
+TEST(ViewPick, RightButtonDragPansTheSceneWithThePointer)
+{
+    test::ViewTestSession session;
+    session.addTexturedSquare();
+    Ov3d_RenderOpenGLScene();
+    auto* view = session.view();
+    const auto pointUnder = [](int x, int y)
+    {
+        int hit = 0;
+        double xyz[3] = {0, 0, 0};
+        char layer[256] = "", item[256] = "";
+        float rgb[3] = {0, 0, 0};
+        EXPECT_NE(Ov3d_Get_Mesh_Location_At_Point(x, y, &hit, xyz, layer, item, rgb), 0);
+        return std::array<double, 3>{xyz[0], xyz[1], xyz[2]};
+    };
+    double before[3];
+    Ov3d_GetCameraViewPoint(&before[0], &before[1], &before[2]);
+    const auto centre = pointUnder(160, 120);
+
+    test::mouseDrag(view, QPoint(160, 30 + 120), QPoint(162, 30 + 121), Qt::RightButton);
+    test::mouseDrag(view, QPoint(160, 30 + 120), QPoint(200, 30 + 90), Qt::RightButton, Qt::ShiftModifier);
+    double after[3];
+    Ov3d_GetCameraViewPoint(&after[0], &after[1], &after[2]);
+    EXPECT_EQ(std::vector<double>(after, after + 3), std::vector<double>(before, before + 3));
+
+    test::mouseDrag(view, QPoint(160, 30 + 120), QPoint(200, 30 + 90), Qt::RightButton);
+    // What lay under the middle pixel now lies 40 pixels right and 30 up of it.
+    const auto moved = pointUnder(200, 90);
+    EXPECT_NEAR(moved[0], centre[0], kPixel_m);
+    EXPECT_NEAR(moved[1], centre[1], kPixel_m);
 }

@@ -121,6 +121,27 @@ TEST(Process, DocumentsGoToTheOpener)
     EXPECT_EQ(opened, (std::vector<std::string>{"/tmp/report.html", "https://example.org/?q=1"}));
 }
 
+// Started from its build folder with a relative model path, the program handed the desktop
+// "file:build/..." addresses, which open nothing: the opener gets the full name.
+TEST(Process, RelativeDocumentReachesTheOpenerByItsFullName)
+{
+    test::TempHome home;
+    const test::CurrentFolder inHome(home.path());
+    std::vector<std::string> opened;
+    setDocumentOpener(
+        [&](const std::string& what)
+        {
+            opened.push_back(what);
+            return true;
+        });
+    EXPECT_TRUE(openDocument("site/Reports/../Reports/house.html"));
+    EXPECT_TRUE(openDocument("mailto:support@example.org"));
+    setDocumentOpener(nullptr);
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{here + "/site/Reports/house.html", "mailto:support@example.org"}));
+}
+
 TEST(Process, MailAddressesReachTheDesktopAsMailNotAsFiles)
 {
     const std::pair<const char*, const char*> cases[] = {

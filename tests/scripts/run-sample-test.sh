@@ -2,7 +2,8 @@
 # The README's first command (scripts/run-sample.sh) builds only what the program and its sample
 # model need before it starts the program. Run against stand-in system commands, it asks cmake
 # for those two targets alone and starts the program on the sample; in the real build tree
-# (the folder given as the first argument), nothing those targets need is a test or a benchmark.
+# (the folder given as the first argument), nothing those targets need is a test or a benchmark,
+# and the program's target brings the sign pictures its Signs button needs.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
@@ -50,6 +51,11 @@ if [ -f "$build/build.ninja" ] && command -v ninja >/dev/null 2>&1; then
     grep -q "Modelux64.cpp" <<<"$inputs" && ! grep -qE "(^|/)(tests|bench)/" <<<"$inputs"
     result=$?
     check "the program's targets need no test or benchmark" "$(grep -E "(^|/)(tests|bench)/" <<<"$inputs" | head)" $result
+    # Without the sign pictures beside it the program hides its Signs button.
+    query=$(ninja -C "$build" -t query modelux64 2>&1)
+    grep -qE "\|\| samples/mx_sign_pictures$" <<<"$query"
+    result=$?
+    check "the program comes with its sign pictures" "$(head -c 400 <<<"$query")" $result
 fi
 
 exit $((failures > 0))

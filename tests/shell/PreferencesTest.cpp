@@ -230,14 +230,7 @@ TEST(TextureLimit, CaptionsGiveTheirLimits)
 namespace
 {
 
-bool shownOnToolBar(QWidget* control)
-{
-    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
-        for (QAction* action : bar->actions())
-            if (bar->widgetForAction(action) == control)
-                return action->isVisible();
-    return !control->isHidden();
-}
+using test::shownOnToolBar;
 
 // Visibility of the 36 controls the solar-planning configuration hides.
 // Whether each of them waits for its command (and so stays hidden whatever the configuration).

@@ -346,6 +346,7 @@ TEST(TechnicalDocumentation, StatesTheParametersTheAnalysisUsed)
     m.tempCoeff_percentPerC = -0.34;
     m.complete = true;
     c.modules = {m};
+    c.climateSource = "PVGIS"; // downloaded by this run
     std::string error;
     const std::string path = mx::solar::writeTechnicalDocumentation(
         csv, c, mx::solar::DocumentationLink::ReportIfPresent, nullptr, error);
@@ -374,6 +375,61 @@ TEST(TechnicalDocumentation, StatesTheParametersTheAnalysisUsed)
     for (const char* e : expected)
         EXPECT_NE(page.find(e), std::string::npos) << e;
     EXPECT_EQ(page.find("DMXXXG12RT"), std::string::npos);
+}
+
+// "Measured weather data from the PVGIS database" stood there whatever the analysis read: the
+// page names the service the run downloaded from, or the file it found beside the model.
+TEST(TechnicalDocumentation, NamesTheClimateDataTheRunRead)
+{
+    struct Case
+    {
+        const char* source;
+        const char* file;
+        const char* stated;
+        const char* notStated;
+    };
+    const Case cases[] = {
+        {"PVGIS", "/site/PVGIST_H.csv", "Measured weather data from the PVGIS database",
+         "found beside the model"},
+        {"NASA POWER", "/site/PVGIST_H.csv", "the NASA POWER hourly series of the same years",
+         "PVGIS database"},
+        {"", "/site/PVGIST_H.csv", "from the file PVGIST_H.csv found beside the model", "PVGIS database"},
+    };
+    const std::vector<mx::solar::SummaryRow> rows =
+        mx::solar::summaryRows(solartest::summaryLines({SummaryLine{}}));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        mx::solar::ReportContext reportContext = context();
+        reportContext.climateSource = c.source;
+        reportContext.climateFile = c.file;
+        const std::string page = mx::solar::technicalDocumentationText(
+            "/site/Reports/run.csv", rows, reportContext, mx::solar::DocumentationLink::ReportWrittenNext);
+        EXPECT_NE(page.find(c.stated), std::string::npos);
+        EXPECT_EQ(page.find(c.notStated), std::string::npos);
+    }
+}
+
+// The efficiency page said "about 0.4 %" a year whatever the modules, and the seasonal note
+// "0.4 to 0.5 %" a degree: each states the modules' own figures when they are known.
+TEST(ReportExplain, DegradationAndTemperatureLossOfTheModulesUsed)
+{
+    mx::solar::ModuleFacts m;
+    m.type = "GEN-MONO-400";
+    m.degradation_percentPerYear = 0.55;
+    m.tempCoeff_percentPerC = -0.29;
+    m.complete = true;
+    EXPECT_EQ(
+        mx::solar::degradationText({m}),
+        "Panels lose efficiency at the rate their datasheet states: GEN-MONO-400 0.55 % a year, about 86 % "
+        "of the output when new after 25 years.");
+    EXPECT_NE(
+        mx::solar::temperatureLossText({m}).find("These panels lose 0.29 % (GEN-MONO-400) of their output"),
+        std::string::npos);
+    // Read back from a summary alone, the modules' figures are not known: no figure is made up.
+    const mx::solar::ModuleFacts unknown;
+    EXPECT_EQ(mx::solar::degradationText({unknown}).find('%'), std::string::npos);
+    EXPECT_NE(mx::solar::temperatureLossText({unknown}).find("0.4 to 0.5 %"), std::string::npos);
 }
 
 TEST(ReportExplain, SeasonalNoteAndEnvironmentalFigures)

@@ -6,6 +6,9 @@
 #include "shell/forms/Unit1.h"
 #include "support/QtApp.h"
 
+#include <QAction>
+#include <QToolBar>
+
 namespace test
 {
 
@@ -45,6 +48,15 @@ MainFormSession::~MainFormSession()
     mx::app::resetProcessState();
     mx::shell::hooks().openStartupModel = nullptr;
     mx::shell::hooks().exitProcess = [](int) {};
+}
+
+bool shownOnToolBar(QWidget* control)
+{
+    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == control)
+                return action->isVisible();
+    return !control->isHidden();
 }
 
 } // namespace test

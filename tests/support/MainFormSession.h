@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QWidget;
 class TFormOv3;
 
 namespace test
@@ -48,5 +49,9 @@ private:
     int m_exitCode = -1;
     std::unique_ptr<TFormOv3> m_form;
 };
+
+// Whether a control of the main window shows: a tool bar's button by its action's visibility,
+// any other control by its own.
+bool shownOnToolBar(QWidget* control);
 
 } // namespace test

@@ -121,6 +121,19 @@ std::string TempHome::makeSparseFile(std::string_view relative, unsigned long lo
     return path;
 }
 
+CurrentFolder::CurrentFolder(const std::string& folder) : m_previous(fs::current_path().string())
+{
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    EXPECT_FALSE(ec) << "cannot change to " << folder << ": " << ec.message();
+}
+
+CurrentFolder::~CurrentFolder()
+{
+    std::error_code ec;
+    fs::current_path(m_previous, ec);
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -47,6 +47,20 @@ private:
 // failure, when none was left).
 std::string writeKilledHalfway(const std::string& path);
 
+// Makes folder the current folder for its lifetime (as a user starting the program from there);
+// the destructor goes back to the folder that was current before.
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const std::string& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::string m_previous;
+};
+
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

@@ -1,6 +1,7 @@
 // "Save Scene", "Create video" and "Create panorama" through the assembled program on the house.
 #include "ViewSession.h"
 
+#include "engine/Engine.h"
 #include "imaging/Dib.h"
 #include "platform/Process.h"
 #include "support/Fixtures.h"
@@ -26,6 +27,13 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+std::string stripText()
+{
+    char text[512] = "";
+    Ov3d_StatusBar_Get_Text(text, sizeof text);
+    return text;
+}
 
 class MediaCommands : public ::testing::Test
 {
@@ -115,11 +123,14 @@ TEST_F(MediaCommands, VideoTurnsAroundAndEncodesWithFfmpeg)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], video);
     EXPECT_EQ(AVIframe, 5);
-    // The record of the encoder's run, in the frames folder, with the frames.
+    // The record of the encoder's run stays in the frames folder; the frames (811 MB for 6 s at
+    // full size) used to stay there too, and go once the video holds them.
     const std::string batch = test::readFile(ImagesFolder + "MakeVideo.BAT");
     EXPECT_NE(batch.find("-i Image-%%05d.bmp -vcodec libx264"), std::string::npos) << batch;
     EXPECT_EQ(batch.substr(batch.size() - 4), "  \r\n");
-    EXPECT_TRUE(fs::exists(ImagesFolder + "Image-00004.bmp"));
+    EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00000.bmp"));
+    EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00004.bmp"));
+    EXPECT_EQ(stripText(), "Video: " + video);
 
     // A duration of 0 makes nothing and says so.
     test::expectInput("Video creation", "0");
@@ -190,6 +201,61 @@ TEST_F(MediaCommands, EscapeStopsTheFramesAndTheVideoKeepsThoseMade)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], video);
     EXPECT_FALSE(mx::shell::longJobRunning());
+}
+
+// Without a video the frames are the only result: they stay, and the message says where, with
+// the encoder's recorded command line beside them.
+TEST_F(MediaCommands, VideoThatCannotBeWrittenKeepsItsFramesAndSaysWhere)
+{
+    // An encoder that fails, found first on the PATH.
+    const std::string tools = view.home() + "tools/";
+    fs::create_directories(tools);
+    std::ofstream(tools + "ffmpeg") << "#!/bin/sh\necho 'No space left on device' >&2\nexit 1\n";
+    fs::permissions(tools + "ffmpeg", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+    test::expectInput("Video creation", "0.2");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", SCREENSHOTSFOLDER + "turn.mp4");
+    test::expectMessageBox("The frames are kept in " + ImagesFolder + " (MakeVideo.BAT", test::kIdOk);
+    view.form().Createvideo1->trigger();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(fs::exists(ImagesFolder + "Image-00004.bmp"));
+}
+
+// Where the row the strip is measured on sees no mesh, each strip was a whole frame: twelve
+// overlapping frames made a picture of hundreds of megabytes. The strip then spans the step as
+// the roaming camera's field of view gives it; the frames go once the panorama is written, and
+// the north arrow follows the turned camera.
+TEST_F(MediaCommands, PanoramaLookingAtTheSkyTakesItsStripsFromTheFieldOfView)
+{
+    std::strcpy(roamingCameraName, "R1");
+    Ov3d_Add_Roaming_Camera(roamingCameraName);
+    std::strcpy(activeCameraName, roamingCameraName);
+    activeCameraID = 1;
+    Ov3d_Switch_OGL_Camera(activeCameraName);
+    double eye[3] = {-20, 0, 2}, target[3] = {-20, 1, 40}; // looking north, steeply up
+    roaming_FieldOfView = 60;
+    Ov3d_Set_Roaming_Data(roamingCameraName, eye, target, &roaming_Up_Rotation, &roaming_FieldOfView);
+    NORTHARROW = view.home() + "north.png";
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(NORTHARROW)));
+    const int w = view.form().ViewPanel->width(), h = view.form().ViewPanel->height();
+    const int half = mx::view::stripHalfWidthFromFieldOfView(30, 60, w, h);
+    ASSERT_LT(half, w / 4);
+
+    view.form().Createpanorama1->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    TDibImage panorama;
+    ASSERT_TRUE(panorama.LoadFromFile(opened[0]));
+    EXPECT_EQ(panorama.GetWidth(), 12 * (2 * half * 3 + 1));
+    EXPECT_EQ(stripText(), "Panorama: " + opened[0]);
+    EXPECT_FALSE(fs::exists(PanoramaFolder)) << "the frames and strips stay in " << PanoramaFolder;
+    // Eleven turns of 30 degrees from north: the camera looks at 330 degrees, and so does the arrow.
+    const auto* arrow = mx::engine::instance().viewState().findDecal("NothrArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NEAR(arrow->rotation_deg, -330.0, 0.01);
+    NORTHARROW.clear();
 }
 
 TEST_F(MediaCommands, PanoramaNeedsTheRoamingCameraAndLandsInScreenshots)

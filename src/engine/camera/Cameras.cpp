@@ -107,6 +107,16 @@ void OrbitCamera::pan(double right_steps, double up_steps)
         viewPoint[i] += step_m * (right_steps * right[i] + up_steps * p.up[i]);
 }
 
+void OrbitCamera::dragPan(double dx_px, double dy_px, int viewHeight_px)
+{
+    if (viewHeight_px <= 0 || !(distance_m > 0))
+        return;
+    // The height the view spans at the view point's distance, spread over the view's pixels;
+    // pan() moves by hundredths of the distance.
+    const double stepsPerPixel = 2.0 * std::tan(toRad(fov_deg) / 2) / viewHeight_px * 100.0;
+    pan(-dx_px * stepsPerPixel, dy_px * stepsPerPixel);
+}
+
 void OrbitCamera::setFieldOfView(bool relative, double value_deg)
 {
     fov_deg = std::clamp(relative ? fov_deg + value_deg : value_deg, 1.0, 170.0);

@@ -39,6 +39,9 @@ public:
     void zoomOut();
     // Moves the view point across the screen by steps of a hundredth of the distance.
     void pan(double right_steps, double up_steps);
+    // Moves the view point so that the scene at its distance follows a drag of the mouse by
+    // (dx, dy) pixels (right and down) in a view viewHeight_px high.
+    void dragPan(double dx_px, double dy_px, int viewHeight_px);
     void setFieldOfView(bool relative, double value_deg);
     // Shows the whole extent (xmin, xmax, ymin, ymax, zmin, zmax) from the current direction.
     void zoomReset(const double minMax[6]);

@@ -71,7 +71,9 @@ void ScreenPainter::paint(QPainter& painter, const ViewState& state, int width_p
         }
         painter.save();
         painter.translate(cx, cy);
-        painter.rotate(-decal.rotation_deg); // counter-clockwise on screen
+        // Clockwise on screen, as azimuths turn: a north arrow given minus the view's azimuth
+        // turns back against the view and points north.
+        painter.rotate(decal.rotation_deg);
         const QRectF target(-w / 2, -h / 2, w, h);
         painter.drawImage(target, image);
         if (decal.frame)

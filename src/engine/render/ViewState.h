@@ -38,7 +38,7 @@ DecalPlacement decalPlacementFromName(const std::string& name);
 
 // A picture laid over the view. size is its width in percent of the view's width; screenX and
 // screenY place an Anywhere decal's centre in percent of the view from the left and the top;
-// rotation counter-clockwise.
+// rotation clockwise on screen [deg].
 struct Decal
 {
     std::string name;

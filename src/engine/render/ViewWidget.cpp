@@ -126,6 +126,7 @@ void ViewWidget::drawFrame()
 void ViewWidget::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position().toPoint();
+    m_rightHeld = m_panning = false;
     if (m_engine.readFlag(OV3D_FLAG_INPUT_BLOCKED) != 0)
         return;
     if (event->button() == Qt::RightButton && (event->modifiers() & Qt::ShiftModifier))
@@ -133,15 +134,44 @@ void ViewWidget::mousePressEvent(QMouseEvent* event)
         // The receiver opens a menu where the click was: the screen position rides along.
         const QPoint screen = mapToGlobal(m_pressAt);
         m_engine.postMessage(OV3D_MSG_SHIFT_RIGHT_CLICK, screen.x(), screen.y());
+        return;
     }
+    if (event->button() == Qt::RightButton && event->buttons() == Qt::RightButton)
+    {
+        m_rightHeld = true;
+        m_panFrom = m_pressAt;
+    }
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    // Only the right button alone pans (with the left one too the drag zooms), and only the
+    // orbit camera: the roaming observer has its own keys.
+    if (!m_rightHeld || event->buttons() != Qt::RightButton ||
+        m_engine.readFlag(OV3D_FLAG_INPUT_BLOCKED) != 0 || !m_engine.cameras().orbitActive())
+    {
+        m_rightHeld = m_panning = false;
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (!m_panning && (at - m_pressAt).manhattanLength() <= kClickSlop_px)
+        return;
+    m_panning = true;
+    const QPoint step = at - m_panFrom;
+    m_panFrom = at;
+    m_engine.cameras().orbit.dragPan(step.x(), step.y(), std::max(1, m_engine.sceneHeight_px()));
+    m_engine.render();
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    const bool panned = std::exchange(m_panning, false);
+    if (event->button() == Qt::RightButton)
+        m_rightHeld = false;
     if (m_engine.readFlag(OV3D_FLAG_INPUT_BLOCKED) != 0)
         return;
     const QPoint at = event->position().toPoint();
-    if ((at - m_pressAt).manhattanLength() > kClickSlop_px)
+    if (panned || (at - m_pressAt).manhattanLength() > kClickSlop_px)
         return;
     const int x = at.x(), y = at.y() - m_engine.viewState().statusStrip.visibleHeight_px();
     if (event->button() == Qt::LeftButton)

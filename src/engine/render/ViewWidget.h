@@ -1,7 +1,8 @@
 #pragma once
 // The engine's OpenGL view: a child covering the view panel. It draws only when asked or when
-// the window system exposes it, keeps its last picture while drawing is suppressed, and turns
-// clicks of the mesh-location and selection modes into posted messages.
+// the window system exposes it, keeps its last picture while drawing is suppressed, turns
+// clicks of the mesh-location and selection modes into posted messages, and pans the orbit
+// camera while the right button is dragged.
 
 #include <QOpenGLWidget>
 #include <QTimer>
@@ -38,6 +39,7 @@ protected:
     void paintGL() override;
     void resizeGL(int width, int height) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -50,6 +52,10 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<ScreenPainter> m_painter;
     QPoint m_pressAt;
+    // A right press that may become a pan: it does once the pointer moved past the click slop.
+    bool m_rightHeld = false;
+    bool m_panning = false;
+    QPoint m_panFrom;
     QTimer m_rotationTimer;
     QMetaObject::Connection m_contextWatch; // the context's aboutToBeDestroyed -> releaseGl
     bool m_alreadyDrawn = false;            // the buffer holds a frame renderNow() drew

@@ -4,13 +4,12 @@
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -92,8 +91,7 @@ TFormIO::TFormIO(QWidget* Owner)
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    mx::platform::setWindowPlacement(*this, mx::platform::WindowPlacement::ScreenCentre);
 }
 
 TFormIO::~TFormIO() = default;

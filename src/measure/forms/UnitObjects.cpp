@@ -6,8 +6,11 @@
 #include "platform/AtomicWrite.h"
 #include "platform/DialogScript.h"
 #include "platform/TextUtil.h"
+#include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
+#include "shell/Startup.h"
+#include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
 #include "view/Billboards.h"
 
@@ -170,6 +173,7 @@ TFormObjects::TFormObjects(QWidget* Owner)
     outer->setMenuBar(menu);
     outer->addWidget(PageControl1);
     resize(640, 560);
+    mx::platform::setWindowPlacement(*this, mx::platform::WindowPlacement::ScreenCentre);
 
     // The dialog's own built-in sign until the palette is filled.
     m_selected = mx::measure::blueFlagPicture();
@@ -223,12 +227,16 @@ void TFormObjects::SignsTabSheetShow(QObject* /*Sender*/)
         {
             // Written to the data folder: the program's own folder may not be writable.
             std::string error;
-            const std::string flag =
-                mx::measure::writeBlueFlag(mx::measure::builtInSignFolder(KORVEL_), error);
+            const std::string flag = mx::measure::writeBlueFlag(mx::shell::userSignFolder(KORVEL_), error);
             if (flag.empty())
                 ShowMessage(error);
             else
+            {
                 SatamsList.push_back(flag);
+                // The start-up finds it there from now on, and the Signs mode has a sign now.
+                if (FormOv3 && !ConfiguredForSolar)
+                    mx::shell::setControlVisible(FormOv3->SimanTactiModeBtn, true);
+            }
         }
         DezeSatams = static_cast<int>(SatamsList.size());
         SetSatamim();

@@ -5,7 +5,6 @@
 #include "panels/PanelsOnly.h"
 #include "panels/forms/UnitSHPL.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -48,7 +47,7 @@ void ShowRoofPlanesCommand(bool checked)
 void ExportConstructionDataCommand()
 {
     const mx::panels::ConstructionExportResult result = mx::panels::exportConstructionData(
-        Customer, [](const std::string& svg) { mx::platform::openDocument(svg); });
+        Customer, [](const std::string& svg) { mx::shell::showResultFile("Drawing", svg); });
     for (const std::string& message : result.messages)
         ShowMessage(message);
 }

@@ -11,6 +11,7 @@
 #include "platform/DialogScript.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
+#include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -61,6 +62,7 @@ TFormPanels::TFormPanels(QWidget* Owner)
     setObjectName(QStringLiteral("FormPanels"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(kClientWidth_px, kClientHeight_px);
+    mx::platform::setWindowPlacement(*this, mx::platform::WindowPlacement::ScreenCentre);
 
     PanelsRG = new RadioGroup(QStringLiteral("Panels"), 3, this);
     QFont bold(QStringLiteral("Tahoma"), 10, QFont::Bold);

@@ -1,6 +1,7 @@
 #include "panels/forms/UnitSHPL.h"
 
 #include "panels/CsvTable.h"
+#include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ TFormSHPL::TFormSHPL(QWidget* Owner) : QMainWindow(Owner, Qt::Window)
     setObjectName(QStringLiteral("FormSHPL"));
     setWindowTitle(QStringLiteral("FormSHPL"));
     resize(964, 454);
+    mx::platform::setWindowPlacement(*this, mx::platform::WindowPlacement::ScreenCentre);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     Find1 = file->addAction(QStringLiteral("Find"));

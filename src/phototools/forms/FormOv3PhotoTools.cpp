@@ -7,7 +7,7 @@
 #include "phototools/PhotoClicks.h"
 #include "phototools/forms/FormOv3Obliques.h"
 #include "phototools/forms/UnitPhoto.h"
-#include "platform/Process.h"
+#include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -27,7 +27,7 @@ void TFormOv3::DownloadOrthophoto1Click(QObject* /*Sender*/)
     const mx::photos::WebServices services = mx::photos::webServicesFromSettings(KORVELINI, KORVEL_T);
     const std::string picture = services.orthophotoOutputFile;
     if (DownloadOrthophoto(OCENTERLat, OCENTERLon, 1000.0, picture) > 0)
-        mx::platform::openDocument(picture);
+        mx::shell::showResultFile("Orthophoto", picture);
     else // an older picture of that name would show another place or time
         ShowMessage("The orthophoto could not be downloaded.\nDetails in " + services.orthophotoLogFile);
 }

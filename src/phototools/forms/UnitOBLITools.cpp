@@ -12,7 +12,6 @@
 #include "phototools/PhotoToolsState.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 #include "shell/ClickRouter.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
@@ -214,7 +213,7 @@ void TFormOBLI::Saveimage1Click(QObject* /*Sender*/)
         ShowMessage(error.empty() ? "The picture could not be written to " + file : error);
         return;
     }
-    mx::platform::openDocument(file);
+    mx::shell::showResultFile("Picture", file);
 }
 
 void TFormOBLI::ExportFileClick(QObject* /*Sender*/)

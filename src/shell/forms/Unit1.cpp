@@ -3,6 +3,7 @@
 #include "engine/ov3dx.h"
 #include "platform/IniFile.h"
 #include "platform/SystemInfo.h"
+#include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "core/PanelStore.h"
@@ -61,6 +62,8 @@ TFormOv3::~TFormOv3()
 void TFormOv3::Form_Setup()
 {
     qApp->installEventFilter(this);
+    // Every dialog and form opens wholly on the screen that holds this window.
+    mx::platform::keepWindowsOnScreen(*this);
     for (int i = 0; i < kStatusPanelCount; ++i)
         SSetTextOv3(i, "");
     // The measure list and the rubber band's reset belong to measuring, which joins here.
@@ -215,9 +218,8 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
 
     if (!ConfiguredForSolar)
     {
-        bool folderExists = false;
-        SatamsList = mx::shell::customIconFiles(ROZ_Path + "CustomIcons/", folderExists);
-        mx::shell::setControlVisible(SimanTactiModeBtn, folderExists && !SatamsList.empty());
+        SatamsList = mx::shell::startupSignFiles(ROZ_Path, KORVEL_);
+        mx::shell::setControlVisible(SimanTactiModeBtn, !SatamsList.empty());
     }
 
     // The model-open command shows the main window and opens the command-line model.

@@ -1,6 +1,7 @@
 #include "shell/forms/UnitAbout.h"
 
 #include "platform/Process.h"
+#include "platform/WindowPlacement.h"
 #include "shell/About.h"
 #include "shell/ShellState.h"
 
@@ -48,6 +49,7 @@ TForm_About::TForm_About(QWidget* Owner) : QDialog(Owner)
     setObjectName("Form_About");
     setWindowTitle("Info");
     setFixedSize(469, 561);
+    mx::platform::setWindowPlacement(*this, mx::platform::WindowPlacement::ScreenCentre);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 

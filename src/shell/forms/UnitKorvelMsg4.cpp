@@ -1,14 +1,13 @@
 #include "shell/forms/UnitKorvelMsg4.h"
 
+#include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 #include "shell/forms/OwnBox.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TFormKorvelMsg4* FormKorvelMsg4 = nullptr;
 
@@ -25,8 +24,7 @@ TFormKorvelMsg4::TFormKorvelMsg4(QWidget* Owner)
     setWindowTitle(QStringLiteral("Korvel message"));
     setFont(mx::shell::tahoma(10));
     setFixedSize(kClientWidth_px, kClientHeight_px);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    mx::platform::setWindowPlacement(*this, mx::platform::WindowPlacement::ScreenCentre);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(51, 15, 378, 53);

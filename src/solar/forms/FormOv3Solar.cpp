@@ -6,7 +6,6 @@
 #include "collada/PanelSummary.h"
 #include "panels/PanelListing.h"
 #include "panels/forms/UnitSHPL.h"
-#include "platform/Process.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
 #include "shell/forms/Unit1.h"
@@ -25,7 +24,7 @@ namespace
 
 void openDocument(const std::string& path)
 {
-    mx::platform::openDocument(path);
+    mx::shell::showResultFile("Manual", path);
 }
 
 void runVariant(bool onlyCenter, int optimizerType)

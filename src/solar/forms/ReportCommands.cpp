@@ -161,6 +161,7 @@ void DoReport()
     const mx::solar::ClimateOutcome climate =
         mx::solar::obtainClimateFileAsJob(mx::solar::currentClimateRequest());
     GlobalhourlyPVGISfile = climate.path;
+    mx::solar::climateFileOrigin() = {climate.path, climate.downloaded ? climate.source : std::string()};
     if (climate.path.empty())
     {
         if (!climate.cancelled)
@@ -174,7 +175,7 @@ void DoReport()
     GlobalAnalyzingLevel = 2;
     const std::string html = GenerateMultipleComprehensiveReportCSV();
     if (!html.empty())
-        mx::platform::openDocument(html);
+        mx::shell::showResultFile("Report", html);
 }
 
 bool DefineCustomer()

@@ -21,6 +21,7 @@
 #include "view/FlyThroughCommands.h"
 #include "view/NavigationState.h"
 #include "view/Panoramas.h"
+#include "view/Roaming.h"
 #include "view/Screenshots.h"
 #include "view/Videos.h"
 #include "view/ViewState.h"
@@ -63,6 +64,8 @@ void TFormOv3::SaveSceneBtnClick(QObject* /*Sender*/)
         return;
     int width = 0, height = 0;
     mx::view::screenshotSize(ViewPanel->width(), ViewPanel->height(), width, height);
+    // The picture carries the north arrow as the view shows it now.
+    RefreshAzimuthDisplay();
     std::string error;
     if (!mx::view::saveViewPicture(file, width, height, error))
     {
@@ -70,7 +73,7 @@ void TFormOv3::SaveSceneBtnClick(QObject* /*Sender*/)
         return;
     }
     // The desktop's picture viewer shows it (the Windows image editor has no equal here).
-    mx::platform::openDocument(file);
+    mx::shell::showResultFile("Picture", file);
 }
 
 QImage TFormOv3::GetBmp()
@@ -182,15 +185,23 @@ void CreateVideo(int ma)
                                                                [&job] { return !job.cancelled(); });
                               });
     form.setWindowTitle(caption);
-    // A cancelled encoding leaves no video and needs no message: the user asked for it.
+    // Without a video the frames stay, so the encoder's recorded command line can still make it.
+    const std::string kept = "The frames are kept in " + frames + " (" + mx::view::kVideoBatchFile +
+                             " there holds the encoder's command line).";
+    // A cancelled encoding leaves no video and needs no message box: the user asked for it.
     if (encoded == mx::shell::JobEnd::Cancelled)
-        return;
-    if (encoded != mx::shell::JobEnd::Done)
     {
-        MyMessageBox(error, "Video creation", MB_OK | MB_ICONERROR);
+        SSetTextOv3W("No video was made. " + kept);
         return;
     }
-    mx::platform::openDocument(output);
+    if (encoded != mx::shell::JobEnd::Done)
+    {
+        MyMessageBox(error + "\n" + kept, "Video creation", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // Screen-sized bitmaps take hundreds of megabytes: they go once the video holds them.
+    mx::view::removeVideoFrames(frames, AVIframe);
+    mx::shell::showResultFile("Video", output);
 }
 
 void TFormOv3::Createvideo1Click(QObject* /*Sender*/)
@@ -223,6 +234,10 @@ void TFormOv3::Createpanorama1Click(QObject* /*Sender*/)
         {.title = "Making the panorama"}, mx::view::kPanoramaSteps,
         [&](int index, mx::shell::JobControl& job)
         { return maker.step(index, error) && job.progress((index + 1) * 100 / mx::view::kPanoramaSteps); });
+    // The roaming camera stands turned: its texts and the north arrow follow it.
+    SetStatusbar4Roaming();
+    RefreshAzimuthDisplay();
+    Ov3d_RenderOpenGLScene();
     if (end == mx::shell::JobEnd::Cancelled)
         return;
     const std::string panorama = end == mx::shell::JobEnd::Done ? maker.finish(error) : std::string();
@@ -231,7 +246,7 @@ void TFormOv3::Createpanorama1Click(QObject* /*Sender*/)
         MyMessageBox(error, "Create panorama", MB_OK | MB_ICONERROR);
         return;
     }
-    mx::platform::openDocument(panorama);
+    mx::shell::showResultFile("Panorama", panorama);
 }
 
 void connectMediaCommands(TFormOv3& form)

@@ -18,6 +18,7 @@
 #include "view/ViewState.h"
 #include "view/Billboards.h"
 #include "view/OrbitCamera.h"
+#include "view/Roaming.h"
 #include "view/SphereMarkers.h"
 #include "view/ViewClicks.h"
 #include "view/Viewports.h"
@@ -186,6 +187,7 @@ void TFormOv3::FullViewBtnClick(QObject* /*Sender*/)
     Ov3d_ViewTop();
     Ov3d_RotateCamera(0, 45.0, 0, 0);
     GetCameraAnglesClick(nullptr);
+    RefreshAzimuthDisplay();
     Ov3d_WriteFlag_LIBFLAG_NO_DRAW(0);
     Ov3d_RenderOpenGLScene();
 
