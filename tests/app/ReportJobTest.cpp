@@ -189,6 +189,7 @@ TEST_F(ReportJob, ModelOpenedDuringTheRunGetsNothingOfIt)
     // Afterwards the other model opens as usual, and its folder still holds only its own files.
     mx::shell::shellEvents().jobProgress.leave("test");
     GlobalARGVforDebug = other;
+    test::expectMessageBox("Save the panels first?", test::kIdNo); // the panels laid are not saved
     form().ReadModelBtnClick(nullptr);
     EXPECT_EQ(GlobalModelFileName, other);
     EXPECT_EQ(readFile(ownPanel), "the other model's own panel");

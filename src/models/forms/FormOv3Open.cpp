@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
+#include "shell/ShellEvents.h"
 #include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -203,7 +204,7 @@ bool TFormOv3::TModelOpenDialog::Execute()
 
 void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 {
-    if (refusedWhileJobRuns())
+    if (refusedWhileJobRuns() || !mx::shell::mayDropWork("Open the model"))
         return;
     GlobalARGVforDebug.clear();
     NumPanelsCreated = 0;
@@ -217,7 +218,9 @@ void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 
 void TFormOv3::ReadModelBtnClick(QObject* Sender)
 {
-    if (refusedWhileJobRuns())
+    // Every open empties the scene and the panel store first, also one another command starts
+    // (the geocoded copy, a model from the models window): unsaved work is asked about here.
+    if (refusedWhileJobRuns() || !mx::shell::mayDropWork("Open the model"))
         return;
     mx::models::prepareOpen();
     if (BackfaceCullingBtn)
