@@ -6,9 +6,9 @@
 #include "models/LayerTable.h"
 #include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
+#include "panels/PanelsState.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
-#include "panels/PanelsState.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 

@@ -92,8 +92,7 @@ TEST_F(HouseWindow, OpeningAModelAsksToSaveThePanelsAndRestoreBringsThemBack)
 }
 
 // Laid panels were gone after a restart unless the user knew to press F10. After "Do you really
-// want to exit?" the exit asks about unsaved panels: Cancel stays, No ends without them, and
-// Yes (below, after a change) saves them first.
+// want to exit?" the exit asks about unsaved panels: Cancel stays, Yes saves them and ends.
 TEST_F(HouseWindow, ExitAsksToSaveUnsavedPanels)
 {
     test::layPanelsOnSouthRoof(form());

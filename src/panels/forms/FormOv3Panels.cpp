@@ -93,7 +93,6 @@ void connectPanelsCommands(TFormOv3& form)
     bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);
     bindCommand(form, form.Sortpanels1, &TFormOv3::Sortpanels1Click);
     bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
-    // Labels shown or removed by code tick "Show labels" as the user's choice does.
     // Opening another model and ending the program ask first when the panels are not saved.
     mx::shell::shellEvents().droppingWork.join("panels",
                                                [](const std::string& caption, bool& goOn)
@@ -101,6 +100,7 @@ void connectPanelsCommands(TFormOv3& form)
                                                    if (goOn)
                                                        goOn = askBeforeDroppingPanels(caption);
                                                });
+    // Labels shown or removed by code tick "Show labels" as the user's choice does.
     mx::panels::setLabelTickObserver(
         [item = QPointer<QAction>(form.ShowpanelsNamesMnu)](bool shown)
         {
