@@ -168,20 +168,20 @@ std::string tagLines(int code, const std::string& eol)
            "</description>" + eol + "      </technique>" + eol + "    </extra>" + eol;
 }
 
-} // namespace
-
-int GetEPSGFromDAE(const std::string& DAEfile)
+// The code of the file's first EPSG tag, -1 without one; note receives the lines that
+// GetEPSGFromDAE prints.
+int scanEpsgTag(const std::string& DAEfile, std::string& note)
 {
     std::error_code ec;
     if (!std::filesystem::exists(DAEfile, ec))
     {
-        std::printf("Error: DAE file not found: %s\n", DAEfile.c_str());
+        note = mx::platform::format("Error: DAE file not found: %s\n", DAEfile.c_str());
         return -1;
     }
     std::string text, error;
     if (!readWholeFile(DAEfile, text, error))
     {
-        std::printf("Error reading DAE file: %s\n", error.c_str());
+        note = mx::platform::format("Error reading DAE file: %s\n", error.c_str());
         return -1;
     }
     const std::vector<std::string> lines = splitLines(text);
@@ -190,7 +190,7 @@ int GetEPSGFromDAE(const std::string& DAEfile)
         isCollada = isCollada || contains(line, "<COLLADA");
     if (!isCollada)
     {
-        std::printf("Error: Not a valid COLLADA file\n");
+        note = "Error: Not a valid COLLADA file\n";
         return -1;
     }
 
@@ -223,10 +223,10 @@ int GetEPSGFromDAE(const std::string& DAEfile)
                 if (toInt(mx::platform::trim(value), code))
                 {
                     result = code;
-                    std::printf("Found EPSG code: %d\n", code);
+                    note = mx::platform::format("Found EPSG code: %d\n", code);
                 }
                 else
-                    std::printf("Error: Invalid EPSG code format: %s\n", value.c_str());
+                    note = mx::platform::format("Error: Invalid EPSG code format: %s\n", value.c_str());
                 break;
             }
         }
@@ -236,9 +236,30 @@ int GetEPSGFromDAE(const std::string& DAEfile)
             inTechnique = false;
     }
     if (result == -1)
-        std::printf("No EPSG code found in %s\n", DAEfile.c_str());
+        note += mx::platform::format("No EPSG code found in %s\n", DAEfile.c_str());
     return result;
 }
+
+} // namespace
+
+int GetEPSGFromDAE(const std::string& DAEfile)
+{
+    std::string note;
+    const int code = scanEpsgTag(DAEfile, note);
+    std::fputs(note.c_str(), stdout);
+    return code;
+}
+
+namespace mx::collada
+{
+
+int epsgCodeOf(const std::string& daeFile)
+{
+    std::string note;
+    return scanEpsgTag(daeFile, note);
+}
+
+} // namespace mx::collada
 
 bool EmbedEPSGInDAE(const std::string& DAEfile, int EPSG, std::string& error)
 {

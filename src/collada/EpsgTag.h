@@ -6,8 +6,8 @@
 //         <description>EPSG:32636</description>
 //       </technique>
 //     </extra>
-// Both functions handle the file as text (no XML library) and write their progress and error
-// lines to standard output only.
+// The functions handle the file as text (no XML library); the two given ones write their progress
+// and error lines to standard output only.
 
 #include <string>
 
@@ -23,3 +23,11 @@ int GetEPSGFromDAE(const std::string& DAEfile);
 bool EmbedEPSGInDAE(const std::string& DAEfile, int EPSG, std::string& error);
 // The same for callers that only report through standard output.
 void EmbedEPSGInDAE(const std::string& DAEfile, int EPSG);
+
+namespace mx::collada
+{
+
+// GetEPSGFromDAE without its lines on standard output, for callers that only need the code.
+int epsgCodeOf(const std::string& daeFile);
+
+} // namespace mx::collada

@@ -8,6 +8,7 @@
 #include "shell/ClickRouter.h"
 #include "view/SceneItems.h"
 #include "models/ModelOpen.h"
+#include "panels/PanelOverlays.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
@@ -206,7 +207,8 @@ void selectMeasuring(bool down)
 void clearMeasurements()
 {
     Ov3d_MeasureList_Clear();
-    Ov3d_Measure_Billboard_Delete_All();
+    // The panel labels belong to the panels ("Show labels"), not to the measurements.
+    mx::panels::removeBillboardsButPanelLabels();
     Ov3d_Sphere_Marker_Delete_All();
     NWPW = 0;
     updateSelectButton();

@@ -29,8 +29,8 @@ void startMeasuring(bool down);
 // The selection button: down lets a right click pick measure lines and billboards.
 void selectMeasuring(bool down);
 
-// Measurements > "Clear": empties the measure list, the billboards, the sphere markers and the
-// digitized points.
+// Measurements > "Clear": empties the measure list, the billboards but the panel labels, the
+// sphere markers and the digitized points.
 void clearMeasurements();
 
 // Shows (down) or hides measure lines, billboards and sphere markers.

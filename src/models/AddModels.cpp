@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <system_error>
@@ -35,6 +36,9 @@ bool readableModel(const std::string& path)
     const auto size = std::filesystem::file_size(path, ec);
     return !ec && size >= kSmallestModel_bytes;
 }
+
+// The export writes its asset first; the authoring tool stands well within this.
+constexpr std::size_t kAssetSearch_bytes = 16 * 1024;
 
 } // namespace
 
@@ -68,6 +72,25 @@ AddFormat addFormatFor(const std::string& path)
         format.projectFrame = true;
     }
     return format;
+}
+
+bool writtenByModelExport(const std::string& daeFile, const std::string& producer)
+{
+    if (producer.empty())
+        return false;
+    std::ifstream in(daeFile, std::ios::binary);
+    std::string head(kAssetSearch_bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::string open = "<authoring_tool>", close = "</authoring_tool>";
+    const std::size_t asset = head.find("<asset"), assetEnd = head.find("</asset>", asset);
+    const std::size_t tool = head.find(open, asset);
+    if (asset == std::string::npos || assetEnd == std::string::npos || tool > assetEnd)
+        return false;
+    const std::size_t start = tool + open.size(), end = head.find(close, start);
+    return end != std::string::npos && end < assetEnd &&
+           platform::trim(std::string_view(head).substr(start, end - start)) ==
+               platform::escapeMarkup(producer, "'");
 }
 
 std::array<double, 3> addShiftFor(const AddFormat& format, const double modelCenter[3],
@@ -195,7 +218,10 @@ AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& co
                 continue;
             context.imported->push_back(file);
         }
-        const AddFormat format = addFormatFor(file);
+        AddFormat format = addFormatFor(file);
+        if (format.readCode == OV3D_READ_DAE &&
+            writtenByModelExport(format.fileToRead, context.exportProducer))
+            format.projectFrame = false;
         if (format.vectorFile && context.openVectorFile)
         {
             std::string why;

@@ -24,14 +24,20 @@ struct AddFormat
     bool projectFrame = false;    // Collada: coordinates are project coordinates (local + OC)
 };
 
+// True when the Collada file was written by the model export, which writes through the engine
+// under the producer name (the asset's authoring tool; PRODUCERNAME): such a file holds the model
+// file's own coordinates, not project coordinates. False for an unreadable file or another tool.
+bool writtenByModelExport(const std::string& daeFile, const std::string& producer);
+
 // The row of the format table for path (extension without regard to case; anything unknown
 // reads as OBJ).
 AddFormat addFormatFor(const std::string& path);
 
-// What is subtracted from every coordinate of a new layer [m]. Collada files written here (panels,
-// roof models) hold project coordinates, so the whole shift OC = modelCenter + offset goes;
-// every other file lies in the model file's own frame and loses modelCenter alone. Sums are
-// taken in double precision.
+// What is subtracted from every coordinate of a new layer [m]. The Collada files of the panels,
+// the roof models and the shading rays hold project coordinates, so the whole shift
+// OC = modelCenter + offset goes; every other file, the model export's Collada files (the
+// panels-only files among them) included, lies in the model file's own frame and loses modelCenter
+// alone. Sums are taken in double precision.
 std::array<double, 3> addShiftFor(const AddFormat& format, const double modelCenter[3],
                                   const double offset[3]);
 
@@ -56,6 +62,9 @@ struct AddContext
     std::array<double, 3> modelCenter{};          // OriginalobjectCenter
     std::array<double, 3> offset{};               // Offset
     std::vector<std::string>* imported = nullptr; // TSImportedFiles, extended by the add
+    // PRODUCERNAME: a Collada file naming it as its authoring tool is an export of a model, in the
+    // model file's frame; empty: every Collada file is taken in project coordinates.
+    std::string exportProducer;
     // A number from 0 to 79; empty: a generator seeded from the clock for each file.
     std::function<int()> random;
     // Reads a Collada file's panel records into the panel store; may be empty.

@@ -133,7 +133,7 @@ private:
 // temporary Collada file before it takes its name.
 bool finishCollada(const std::string& file, const ExportRequest& request, std::string& error)
 {
-    if (request.epsg > 0 && GetEPSGFromDAE(file) < 0 && !EmbedEPSGInDAE(file, request.epsg, error))
+    if (request.epsg > 0 && collada::epsgCodeOf(file) < 0 && !EmbedEPSGInDAE(file, request.epsg, error))
         return false;
     if (request.embedPanels)
         request.embedPanels(file);
@@ -287,8 +287,9 @@ std::string exportModel(const ExportRequest& request, std::string& error)
             return {};
         }
     }
+    // Beside the file as written: a Collada name carries the panel count the dialog did not show.
     std::string prjError;
-    copyPrjBesideOutput(request.modelPath, request.output, prjError);
+    copyPrjBesideOutput(request.modelPath, target, prjError);
     return target;
 }
 

@@ -66,7 +66,8 @@ std::string exportTargetName(const ExportRequest& request);
 // not shifted); Collada and DXF are shifted, not turned; 3DS and STL, which store single
 // precision, are written in local coordinates. The scene is put back afterwards. Collada output
 // is written under a temporary name, tagged with the EPSG code when it has none (and a code is
-// known), given the panel data and then renamed. The ".prj" is copied once the write succeeded.
+// known), given the panel data and then renamed. The ".prj" is copied once the write succeeded,
+// under the name of the file written (for Collada the one with the panel count).
 // A layer texture that is no exportable texture of the model (see isExportableTexture) is kept
 // out of the written material.
 // Empty, with error set (text for the user), when nothing could be written; no file is left then.

@@ -5,6 +5,7 @@
 #include "core/PanelStore.h"
 #include "models/ModelEvents.h"
 #include "panels/PanelRecords.h"
+#include "panels/PanelsOnly.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
 #include "shell/Trace.h"
@@ -33,6 +34,8 @@ void joinModelEvents()
 {
     models::ModelEvents& events = models::modelEvents();
     events.colladaModelRead.join("panels", readPanelsFromColladaFile);
+    // The panels an opened model brings are kept in its file; only what changes after is unsaved.
+    events.modelOpened.join("panels", [](const std::string&) { markPanelsKept(); });
     // A model without panels has nothing to embed (and no warning to show about it).
     events.colladaWritten.join("panels",
                                [](const std::string& file)

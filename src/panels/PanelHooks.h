@@ -11,8 +11,9 @@ namespace mx::panels
 // left out (store full, names too long) are reported in one message.
 void readPanelsFromColladaFile(const std::string& colladaPath);
 
-// Joins the model events colladaModelRead (reads the panels back) and colladaWritten (embeds the
-// panels' data in the written file when there are panels) under the name "panels".
+// Joins the model events colladaModelRead (reads the panels back), modelOpened (the store as the
+// model brought it counts as kept) and colladaWritten (embeds the panels' data in the written
+// file when there are panels) under the name "panels".
 void joinModelEvents();
 
 } // namespace mx::panels

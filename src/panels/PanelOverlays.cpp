@@ -70,16 +70,33 @@ void addSnapMarker(const TGIS_Point3D& projectPoint, double diameter_m, TColor c
     Ov3d_Sphere_Marker_Add(name.c_str(), diameter_m, centre, rgb, rgb, 0, 0, 0, 1);
 }
 
-int removePanelLabels()
+namespace
+{
+
+// Removes the billboards whose id is (labels true) or is not (false) a panel label's.
+int removeBillboards(bool labels)
 {
     int removed = 0;
     for (int i = Ov3d_Measure_Billboard_Get_Count() - 1; i >= 0; --i)
     {
         char id[80] = {};
-        if (Ov3d_Measure_Billboard_Get_ID(i, id) && startsWith(id, kLabelIdPrefix))
+        Ov3d_Measure_Billboard_Get_ID(i, id);
+        if (startsWith(id, kLabelIdPrefix) == labels)
             removed += Ov3d_Measure_Billboard_Delete_Item(i, 0) ? 1 : 0;
     }
     return removed;
+}
+
+} // namespace
+
+int removePanelLabels()
+{
+    return removeBillboards(true);
+}
+
+int removeBillboardsButPanelLabels()
+{
+    return removeBillboards(false);
 }
 
 int removeSnapMarkers()

@@ -26,6 +26,8 @@ void addSnapMarker(const TGIS_Point3D& projectPoint, double diameter_m, TColor c
 
 // Removes the label billboards (ids beginning with kLabelIdPrefix); returns how many.
 int removePanelLabels();
+// Removes every other billboard (the user's icons and measurement labels); returns how many.
+int removeBillboardsButPanelLabels();
 // Removes the snap markers (names beginning with kSnapMarkerPrefix); returns how many.
 int removeSnapMarkers();
 

@@ -6,11 +6,15 @@
 #include "models/LayerTable.h"
 #include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
+#include "panels/PanelsState.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +25,91 @@ void refreshLayerTable()
 {
     int faces = 0;
     NV = GetTotalVertices(NL, faces);
+}
+
+// FNV-1a over the bytes of each field in turn (never over the padding between fields).
+class FieldHash
+{
+public:
+    template <class T> void add(const T& value)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        addBytes(&value, sizeof value);
+    }
+    template <class T, std::size_t N> void add(const T (&values)[N])
+    {
+        for (const T& value : values)
+            add(value);
+    }
+    void add(const TGIS_Point3D& p)
+    {
+        add(p.X);
+        add(p.Y);
+        add(p.Z);
+        add(p.M);
+    }
+    template <std::size_t N> void add(const char (&text)[N]) { addBytes(text, strnlen(text, N) + 1); }
+    std::uint64_t value() const { return m_hash; }
+
+private:
+    void addBytes(const void* data, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            m_hash ^= static_cast<const unsigned char*>(data)[i];
+            m_hash *= 1099511628211ull;
+        }
+    }
+    std::uint64_t m_hash = 1469598103934665603ull;
+};
+
+std::uint64_t panelHash(const PANEL& p)
+{
+    FieldHash h;
+    h.add(p.ModuleType);
+    h.add(p.Name);
+    h.add(p.Filename);
+    h.add(p.TextureName);
+    h.add(p.Row);
+    h.add(p.GroupingName);
+    h.add(p.PP);
+    h.add(p.CenterPoint);
+    h.add(p.CenterLat);
+    h.add(p.CenterLon);
+    h.add(p.EPSG);
+    h.add(p.RawEnergy);
+    h.add(p.AdjustedEnergy);
+    h.add(p.MonthlyRadiation);
+    h.add(p.Shaded_Hours);
+    h.add(p.DirectSun_Hours);
+    h.add(p.Shading_Percent);
+    h.add(p.Length);
+    h.add(p.Width);
+    h.add(p.Thickness);
+    h.add(p.DTilt);
+    h.add(p.DAzimuth);
+    h.add(p.Lift);
+    h.add(p.Opacity);
+    h.add(p.Gapmm);
+    h.add(p.Repeat);
+    h.add(p.Landscape);
+    h.add(p.Active);
+    h.add(p.Corners);
+    h.add(p.Color1);
+    h.add(p.Color2);
+    h.add(p.Cleaningfactor);
+    h.add(p.RoofType);
+    h.add(p.Efficiency);
+    h.add(p.PanelPowerratingKW);
+    h.add(p.Weight_kg);
+    h.add(p.MaxPowerNOCT_W);
+    h.add(p.TempCoeff_Pmax_PercentPercent);
+    h.add(p.NOCT_C);
+    h.add(p.BifacialFactor_Percent);
+    h.add(p.AnnualDegradation);
+    h.add(p.Annual_kWh);
+    h.add(p.Shadingloss_kWh);
+    return h.value();
 }
 
 bool stemTaken(const std::string& folder, const std::string& stem)
@@ -43,6 +132,33 @@ std::string panelsOnlyFileName(const std::string& modelPath, const std::tm& t)
     for (int n = 2; stemTaken(folder, unique); ++n)
         unique = stem + "_" + std::to_string(n);
     return folder + unique + ".dae";
+}
+
+std::uint64_t panelStoreFingerprint()
+{
+    std::uint64_t sum = 0; // a sum: the order of the records does not count
+    for (int i = 0; i < std::clamp(NumPanelsCreated, 0, MAX_PANELS); ++i)
+        sum += panelHash(::panels[i]);
+    return sum;
+}
+
+void markPanelsKept()
+{
+    keptPanels().fingerprint = panelStoreFingerprint();
+}
+
+bool panelsUnsaved()
+{
+    return NumPanelsCreated > 0 && panelStoreFingerprint() != keptPanels().fingerprint;
+}
+
+std::string unsavedPanelsQuestion(int count)
+{
+    const std::string what = count == 1 ? "1 panel is" : std::to_string(count) + " panels are";
+    return "The placed panels are not saved (" + what +
+           " placed).\n\nSave the panels first?\n\n"
+           "Yes: save them beside the model (as File > \"Save/Restore panels only\" > \"Save\"), "
+           "so that \"Restore\" brings them back.\nNo: drop them.\nCancel: keep them and stop.";
 }
 
 std::string savePanelsOnly(const std::function<std::string(const std::string& file)>& exportScene,
@@ -75,6 +191,8 @@ std::string savePanelsOnly(const std::function<std::string(const std::string& fi
     Ov3d_RenderOpenGLScene();
     if (written.empty())
         error = "The panels were not saved to " + file;
+    else
+        markPanelsKept();
     return written;
 }
 

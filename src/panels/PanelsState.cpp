@@ -32,6 +32,12 @@ PanelOverlays& panelOverlays()
     return overlays;
 }
 
+KeptPanels& keptPanels()
+{
+    static KeptPanels kept;
+    return kept;
+}
+
 void resetPanelsState()
 {
     setLabelTickObserver({});
@@ -58,6 +64,7 @@ void resetPanelsState()
     GLOBALGAP_DISTANCE = 0.02;
     GlobalSnapped[0] = GlobalSnapped[1] = 0;
     panelOverlays() = PanelOverlays{};
+    keptPanels() = KeptPanels{};
 }
 
 } // namespace mx::panels

@@ -7,6 +7,7 @@
 #include "core/PanelStruct.h"
 #include "models/ModelsState.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ struct PanelOverlays
     int snapMarkers = 0;      // sphere markers SnapTile has added since the last clean-up
 };
 PanelOverlays& panelOverlays();
+
+// The panel store as it was last kept in a file: saved as panels only, restored from such a file,
+// or read with the model. Changes since then are the user's unsaved work.
+struct KeptPanels
+{
+    std::uint64_t fingerprint = 0; // panelStoreFingerprint() then; 0 for an empty store
+};
+KeptPanels& keptPanels();
 
 // Everything above back to its start value (empty, zero, false).
 void resetPanelsState();

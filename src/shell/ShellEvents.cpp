@@ -9,4 +9,11 @@ ShellEvents& shellEvents()
     return events;
 }
 
+bool mayDropWork(const std::string& caption)
+{
+    bool goOn = true;
+    shellEvents().droppingWork.notify(caption, goOn);
+    return goOn;
+}
+
 } // namespace mx::shell

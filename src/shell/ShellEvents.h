@@ -24,8 +24,17 @@ struct ShellEvents
     // A long job reported progress (its title and percentage), on the window's thread; at most
     // every few dozen milliseconds.
     mx::core::ObserverList<const std::string&, int> jobProgress;
+    // The user's unsaved work is about to be dropped (the scene emptied for another model, the
+    // program ended); the caption names the command. Each library with work of its own asks the
+    // user about it (keeping it first, when asked to) and sets goOn to false when the user would
+    // rather keep it where it is; it asks nothing once goOn is false.
+    mx::core::ObserverList<const std::string&, bool&> droppingWork;
 };
 
 ShellEvents& shellEvents();
+
+// Asks the droppingWork observers before a command drops the user's work. True when the command
+// may go on (nothing unsaved, kept, or the user lets it go); false when the user cancelled.
+bool mayDropWork(const std::string& caption);
 
 } // namespace mx::shell

@@ -14,6 +14,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -72,6 +74,20 @@ void logSummary(const RayPassResult& rays, const EnergyTotals& t, const Combined
     if (t.missingClimateLines > 0)
         log += platform::format("  Hours without a climate line (no energy): %d\n", t.missingClimateLines);
     log += "================================================\n\n";
+}
+
+// True when a plain file at path holds exactly text (a link or another content: false).
+bool fileHolds(const std::string& path, const std::string& text)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status) ||
+        std::filesystem::file_size(path, ec) != text.size() || ec)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string held(text.size(), '\0');
+    in.read(held.data(), static_cast<std::streamsize>(held.size()));
+    return in.gcount() == static_cast<std::streamsize>(held.size()) && held == text;
 }
 
 void writeFile(const std::string& path, const std::string& text, PanelOutcome& out)
@@ -155,8 +171,11 @@ PanelOutcome runPanel(const PANEL& panel, Orientations& orientations, const RunS
     const std::shared_ptr<const Orientation> orientation = orientations.of(panel.DTilt, panel.DAzimuth);
     const PanelSunPath& path = orientation->path;
     const std::string sunFile = sunPathFileName(setup.sunPathFolder, panel);
+    // A sun path already on disk as this run would write it (the panel and site unchanged) is
+    // left alone: rewriting hundreds of them costs more than the reused results.
     std::string error;
     const bool written =
+        fileHolds(sunFile, path.fileText) ||
         platform::writeAtomically(sunFile, path.fileText, error, platform::SyncToDisk::Later);
     CombinedPanelResults initial;
     initial.panel = panel;

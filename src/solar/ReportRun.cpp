@@ -133,10 +133,34 @@ ReportAnalysis analyseReport(const ReportRunRequest& q, const std::function<bool
     return a;
 }
 
+std::string unwrittenFilesText(const RunOutcome& run)
+{
+    constexpr std::size_t kReasonsShown = 3;
+    int panelsHit = 0;
+    std::vector<std::string> reasons;
+    for (const PanelOutcome& o : run.panels)
+    {
+        panelsHit += o.problems.empty() ? 0 : 1;
+        for (const std::string& problem : o.problems)
+            if (reasons.size() < kReasonsShown &&
+                std::find(reasons.begin(), reasons.end(), problem) == reasons.end())
+                reasons.push_back(problem);
+    }
+    if (panelsHit == 0)
+        return {};
+    std::string text =
+        platform::format("Files of %d of the %zu panels could not be written:", panelsHit, run.panels.size());
+    for (const std::string& reason : reasons)
+        text += "\n" + reason;
+    return text + "\n\nThe report holds this run's results, but without their shading files the next run "
+                  "computes them again. Make sure the folders named above exist and can be written.";
+}
+
 ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a)
 {
     ReportRunOutcome out;
     out.skippedPanels = a.skippedPanels;
+    out.unwrittenFiles = unwrittenFilesText(a.run);
     out.message = a.message;
     out.cancelled = a.cancelled;
     if (!a.message.empty() || a.cancelled)

@@ -59,7 +59,14 @@ struct ReportRunOutcome
     std::vector<CombinedPanelResults> results;
     int skippedPanels = 0; // "UnknownType" panels
     bool cancelled = false;
+    // The files of the run that could not be written (shading, ray and sun-path files), in one
+    // text for the user; empty when every file was written.
+    std::string unwrittenFiles;
 };
+
+// One text about the files a run could not write: how many panels lost files, the first reasons
+// and what it means for the next run. Empty when every file was written.
+std::string unwrittenFilesText(const RunOutcome& run);
 
 // What the analysis of a run leaves for its finish.
 struct ReportAnalysis

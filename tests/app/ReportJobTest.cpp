@@ -38,6 +38,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -128,8 +131,9 @@ protected:
         ASSERT_GT(NumPanelsCreated, 3);
     }
 
-    // Runs "Center + Optimizer" with a 10 % loss; the report opened is recorded.
-    void runReport()
+    // Runs "Center + Optimizer" with a 10 % loss; the report opened is recorded. The run's
+    // messages, when it is to show any, are answered with OK.
+    void runReport(const std::vector<std::string>& messages = {})
     {
         mx::platform::setDocumentOpener(
             [this](const std::string& target)
@@ -138,6 +142,8 @@ protected:
                 return true;
             });
         test::expectInput("Please define the general energy loss", "10");
+        for (const std::string& message : messages)
+            test::expectMessageBox(message, test::kIdOk);
         form().CenterOptimizer1->trigger();
     }
 
@@ -225,6 +231,7 @@ TEST_F(ReportJob, ModelOpenedDuringTheRunGetsNothingOfIt)
     // Afterwards the other model opens as usual, and its folder still holds only its own files.
     mx::shell::shellEvents().jobProgress.leave("test");
     GlobalARGVforDebug = other;
+    test::expectMessageBox("Save the panels first?", test::kIdNo); // the panels laid are not saved
     form().ReadModelBtnClick(nullptr);
     EXPECT_EQ(GlobalModelFileName, other);
     EXPECT_EQ(readFile(ownPanel), "the other model's own panel");
@@ -303,6 +310,80 @@ TEST_F(ReportJob, LinkedReportsAndShadingFoldersGetNothingOfTheRun)
     EXPECT_EQ(filesIn(outside), before);
     for (const std::string& f : before)
         EXPECT_EQ(readFile(outside + f), "precious") << f;
+}
+
+// Identity of each sun-path file of the work folder (its inode): a file written again has a new one.
+std::map<std::string, ino_t> sunPathFiles()
+{
+    std::map<std::string, ino_t> files;
+    for (const std::string& f : filesIn(KORVEL_T))
+    {
+        struct stat info
+        {
+        };
+        if (f.find("_Sun.csv") != std::string::npos && ::stat((KORVEL_T + f).c_str(), &info) == 0)
+            files[f] = info.st_ino;
+    }
+    return files;
+}
+
+std::string statusStripText()
+{
+    char text[256] = {};
+    Ov3d_StatusBar_Get_Text(text, sizeof text);
+    return text;
+}
+
+// Once a module type was remembered, the report took the comprehensive log's name
+// ("<pid>_house_ComprehensiveLog.html"), a new set every run; a second run whose results all came
+// from the shading files wrote the sun paths again (100 MB for 500 panels), and the run's last
+// count ("n of n done") stayed in the status strip. The report is "house_Report.html" in every
+// run, the log stays where the open put it, and the unchanged sun paths are left as they are.
+TEST_F(ReportJob, ReportKeepsItsNameAndARerunWritesNoSunPathAgain)
+{
+    KORVELINI->WriteString("Oskel3D", "ModuleType", "Alpha-590");
+    GlobalARGVforDebug = GlobalModelFileName;
+    form().ReadModelBtnClick(nullptr); // opened again with a module type: the log is opened
+    const std::string reports = session.home() + "site/Reports/";
+    const std::string stem = fs::path(GlobalModelFileName).stem().string();
+    ASSERT_FALSE(SunGlobalLogfileName.empty());
+    EXPECT_EQ(fs::path(SunGlobalLogfileName).parent_path(), fs::path(reports).parent_path());
+    layPanels();
+
+    runReport();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], reports + stem + "_Report.html");
+    EXPECT_TRUE(fs::exists(reports + stem + "_Report.csv"));
+    EXPECT_EQ(statusStripText().find("done"), std::string::npos) << statusStripText();
+    const std::map<std::string, ino_t> sunPaths = sunPathFiles();
+    EXPECT_EQ(static_cast<int>(sunPaths.size()), NumPanelsCreated);
+
+    runReport();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_EQ(sunPathFiles(), sunPaths);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// With the "PANELS/SHADING" folder gone and a file of that name in its place, every run saved no
+// shading files and said nothing but trace lines. The run still reports, and says once which
+// files could not be written.
+TEST_F(ReportJob, UnwritableShadingFilesAreToldOnce)
+{
+    layPanels();
+    const std::string shading = mx::platform::withoutFinalSlash(SHADINGFOLDER);
+    fs::remove_all(shading);
+    std::ofstream(shading) << "not a folder";
+
+    runReport({"could not be written"});
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    const auto unwritten =
+        std::find_if(dialogs.log().begin(), dialogs.log().end(),
+                     [](const mx::platform::DialogCall& call)
+                     { return call.text.find("could not be written") != std::string::npos; });
+    ASSERT_NE(unwritten, dialogs.log().end());
+    EXPECT_NE(unwritten->text.find(shading), std::string::npos) << unwritten->text;
 }
 
 } // namespace

@@ -203,7 +203,9 @@ TEST_F(ModelExport, ColladaCarriesTheEpsgTagOnceAndThePrj)
     const std::string text = test::readFile(written);
     EXPECT_EQ(count(text, "id=\"epsg_data\""), 1u);
     EXPECT_EQ(GetEPSGFromDAE(written), 32636);
-    EXPECT_TRUE(test::fileExists(folder + "site_exported.prj"));
+    // The ".prj" stands beside the file as written, under its name with the panel count.
+    EXPECT_TRUE(test::fileExists(folder + "site_exported_(3).prj"));
+    EXPECT_FALSE(test::fileExists(folder + "site_exported.prj"));
     EXPECT_EQ(embedded.size(), 1u);
     EXPECT_FALSE(test::fileExists(written + ".part"));
     // Collada is written in the model file's frame, not turned: a coordinate of the base shows.

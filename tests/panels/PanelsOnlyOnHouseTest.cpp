@@ -11,7 +11,14 @@
 #include "panels/forms/PanelCommands.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
+#include "shell/Geodesy.h"
+#include "shell/ModelState.h"
+#include "shell/forms/Unit1.h"
 
+#include <QAction>
+
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -101,6 +108,66 @@ TEST(PanelsOnlyOnHouse, SaveHoldsThePanelsAloneAndRestoreBringsThemBack)
     }
     // One set of panel layers: the restored ones replace the placed ones.
     EXPECT_EQ(Ov3d_LayerCount(), layersBefore);
+}
+
+// The local points of a layer's mesh.
+std::vector<std::array<double, 3>> layerPoints(const std::string& layer)
+{
+    std::vector<std::array<double, 3>> points;
+    for (int i = 0; i < Ov3d_VertexCount(layer.c_str()); ++i)
+    {
+        double xyz[3] = {0, 0, 0};
+        if (Ov3d_GetVertex(i, layer.c_str(), xyz))
+            points.push_back({xyz[0], xyz[1], xyz[2]});
+    }
+    return points;
+}
+
+// Restored panels came back with their records right but their shapes 3,550 km away: the file
+// holds the model file's coordinates, and the add took every Collada file for project coordinates
+// and took the house's offset off a second time. Saved and restored through the menu, every
+// panel's shape stands on its corners again. The saved file's ".prj" bears its name with the panel
+// count, and saving prints nothing on the console.
+TEST(PanelsOnlyOnHouse, RestoredPanelsStandWhereTheyWereLaid)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    ASSERT_EQ(housetest::placeOnSouthRoof().size(), 13u);
+    ASSERT_GT(std::abs(Offset[1]), 1e6); // the sample house comes with its "offset.txt"
+    const std::vector<PANEL> placed(panels, panels + NumPanelsCreated);
+
+    test::expectMessageBox("SUCCESS: Embedded data for all 13 panels", test::kIdOk);
+    testing::internal::CaptureStdout();
+    form.Save3->trigger();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("No EPSG code found"), std::string::npos) << console;
+    const std::string folder = mx::platform::folderOf(house.model);
+    const std::vector<std::string> saved = mx::platform::findFiles(folder, "Panels_*_(13).DAE", false);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(test::fileExists(mx::platform::changeExtension(saved[0], ".prj")));
+    EXPECT_EQ(mx::platform::findFiles(folder, "Panels_*.prj", false).size(), 1u);
+
+    test::expectOpenFile("Open the panels model file(input)", saved[0]);
+    form.Restore1->trigger();
+    ASSERT_EQ(NumPanelsCreated, 13);
+    for (const PANEL& p : placed)
+    {
+        SCOPED_TRACE(fieldText(p.Name));
+        const int i = GetPanelIndexFromName(fieldText(p.Name));
+        ASSERT_GE(i, 0);
+        const std::vector<std::array<double, 3>> points = layerPoints(GetLayerOfPanel(panels[i]));
+        ASSERT_FALSE(points.empty());
+        for (const auto& point : points)
+        {
+            double nearest = 1e300;
+            for (const TGIS_Point3D& corner : p.Corners)
+                nearest =
+                    std::min(nearest, std::hypot(point[0] - (corner.X - OC(0)), point[1] - (corner.Y - OC(1)),
+                                                 point[2] - (corner.Z - OC(2))));
+            EXPECT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
+        }
+    }
+    EXPECT_EQ(house.dialogs.pending(), 0u);
 }
 
 TEST(PanelsOnlyOnHouse, NothingToSaveWithoutPanelsAndDeleteAllKeepsTheModel)

@@ -13,6 +13,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -241,6 +244,46 @@ TEST(KorvelMessageBox4, PlacesFourButtonsAndReturnsOneToFour)
         });
     EXPECT_EQ(KorvelMessageBox4("Pick", "T", "A,,C,D", 4), 4);
     EXPECT_EQ(KorvelMsgModalResult, 4);
+}
+
+// "List layers" with 500 panels opened a box 7,086 pixels tall on a 1,080-pixel screen, its OK
+// button out of reach. A text taller than the screen allows scrolls inside a box that fits it; a
+// short text keeps the plain box.
+TEST(MyMessageBox, LongTextScrollsInsideABoxThatFitsTheScreen)
+{
+    std::string listing;
+    for (int i = 1; i <= 500; ++i)
+        listing += "P" + std::to_string(i) + "_" + std::to_string(i) + "_1_geometry   " +
+                   std::to_string(i * 4) + " " + std::to_string(i * 4 + 3) + "\n";
+    struct Case
+    {
+        std::string text;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{listing, true}, Case{"Panels sorted:\n1/1\n2/1\n", false}})
+    {
+        SCOPED_TRACE(c.scrolls ? "long" : "short");
+        ModalDriver driver;
+        driver.onShow(
+            [&c](QWidget* w)
+            {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                const QRect screen = box->screen()->availableGeometry();
+                EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->height() << " px tall";
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+                auto* scroll = box->findChild<QScrollArea*>(QStringLiteral("scrolledText"));
+                EXPECT_EQ(scroll != nullptr, c.scrolls);
+                if (scroll)
+                {
+                    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+                    box->grab().save(QStringLiteral("/tmp/mx-long-message-box.png"));
+                }
+                ok->click();
+            });
+        EXPECT_EQ(MyMessageBox(c.text, "500 layers", MB_OK), IDOK);
+    }
 }
 
 TEST(MyMessageBox, DefaultButtonFromFlagsAndCloseGivesCancel)

@@ -279,6 +279,7 @@ TEST(LongJob, CommandsAreRefusedWhileAJobRuns)
     EXPECT_EQ(NumPanelsCreated, 7);
     EXPECT_EQ(dialogs.pending(), 0u);
 
+    test::expectMessageBox("Save the panels first?", test::kIdNo); // the seven are not saved
     test::expectCancel(mx::platform::DialogKind::OpenFile, "");
     form.OpenFrommenu->trigger();
     EXPECT_EQ(NumPanelsCreated, 0);

@@ -7,6 +7,7 @@
 #include "core/PanelStruct.h"
 #include "engine/ov3dx.h"
 #include "engine/overlay/Overlay.h"
+#include "panels/forms/UnitPanels.h"
 #include "shell/Geodesy.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -17,7 +18,10 @@
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -82,6 +86,19 @@ protected:
     test::DialogScriptGuard dialogs; // made before the window, so it outlives it
     test::MainFormSession session;
 };
+
+// Lays rows of panels as users do: the module table read as opening the menu reads it, "Roofs",
+// three corners of the south roof clicked from above and the "Solar Panels" dialog answered OK.
+inline void layPanelsOnSouthRoof(TFormOv3& form)
+{
+    Q_EMIT form.SolarpanelMnu->aboutToShow();
+    form.Roofs1->trigger();
+    test::expectFormActions("FormPanels", [](QWidget& w) { static_cast<TFormPanels&>(w).OK->click(); });
+    houseroad::lookStraightDown();
+    const TGIS_Point3D roof[3] = {roofPoint(-5.6, -3.8), roofPoint(5.6, -3.8), roofPoint(-5.6, -0.3)};
+    for (int k = 0; k < 3; ++k)
+        houseroad::clickAt(houseroad::engineWindow(form), roof[k], k < 2 ? Qt::LeftButton : Qt::RightButton);
+}
 
 // Sets the engine's rubber band to two mesh points (project coordinates), as two picks leave it.
 inline void setBand(const TGIS_Point3D& p1, const TGIS_Point3D& p2)

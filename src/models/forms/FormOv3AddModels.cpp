@@ -3,6 +3,7 @@
 #include "gis/VectorFile.h"
 #include "models/AddModels.h"
 #include "models/ModelEvents.h"
+#include "models/ModelsState.h"
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -29,6 +30,7 @@ void TFormOv3::AddmodelsClick(QObject* Sender)
     std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
     std::copy_n(Offset, 3, context.offset.begin());
     context.imported = &TSImportedFiles;
+    context.exportProducer = PRODUCERNAME;
     context.readPanels = [](const std::string& file)
     { mx::models::modelEvents().colladaModelRead.notify(file); };
     context.openVectorFile = mx::gis::canOpenVectorFile;

@@ -11,6 +11,7 @@
 #include "shell/KorvelMessages.h"
 #include "shell/LongJob.h"
 #include "shell/ModelState.h"
+#include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
 #include "shell/Trace.h"
 #include "shell/forms/MainWindowControls.h"
@@ -222,7 +223,7 @@ bool TFormOv3::TModelOpenDialog::Execute()
 
 void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 {
-    if (refusedWhileJobRuns())
+    if (refusedWhileJobRuns() || !mx::shell::mayDropWork("Open the model"))
         return;
     GlobalARGVforDebug.clear();
     NumPanelsCreated = 0;
@@ -236,7 +237,9 @@ void TFormOv3::OpenFrommenuClick(QObject* /*Sender*/)
 
 void TFormOv3::ReadModelBtnClick(QObject* Sender)
 {
-    if (refusedWhileJobRuns())
+    // Every open empties the scene and the panel store first, also one another command starts
+    // (the geocoded copy, a model from the models window): unsaved work is asked about here.
+    if (refusedWhileJobRuns() || !mx::shell::mayDropWork("Open the model"))
         return;
     mx::models::prepareOpen();
     if (BackfaceCullingBtn)

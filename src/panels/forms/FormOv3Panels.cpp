@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "shell/KorvelFiles.h"
 #include "shell/KorvelMessages.h"
+#include "shell/ShellEvents.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
 
@@ -92,6 +93,13 @@ void connectPanelsCommands(TFormOv3& form)
     bindCommand(form, form.Listpanels1, &TFormOv3::Listpanels1Click);
     bindCommand(form, form.Sortpanels1, &TFormOv3::Sortpanels1Click);
     bindCommand(form, form.PanelInfoFromOnePanelFile, &TFormOv3::PanelInfoFromOnePanelFileClick);
+    // Opening another model and ending the program ask first when the panels are not saved.
+    mx::shell::shellEvents().droppingWork.join("panels",
+                                               [](const std::string& caption, bool& goOn)
+                                               {
+                                                   if (goOn)
+                                                       goOn = askBeforeDroppingPanels(caption);
+                                               });
     // Labels shown or removed by code tick "Show labels" as the user's choice does.
     mx::panels::setLabelTickObserver(
         [item = QPointer<QAction>(form.ShowpanelsNamesMnu)](bool shown)

@@ -1,5 +1,6 @@
 #include "panels/forms/PanelCommands.h"
 
+#include "core/PanelStore.h"
 #include "panels/ConstructionExport.h"
 #include "panels/PanelLabels.h"
 #include "panels/PanelsOnly.h"
@@ -52,16 +53,19 @@ void ExportConstructionDataCommand()
         ShowMessage(message);
 }
 
-void SavePanelsOnlyCommand()
+bool SavePanelsOnlyCommand()
 {
     std::string error;
     const std::string written = mx::panels::savePanelsOnly(
         [](const std::string& file) { return FormOv3 ? FormOv3->SaveTheModel(file) : std::string(); },
         localNow(), error);
     if (written.empty())
+    {
         ShowMessage(error);
-    else
-        SSetTextOv3W("Panels saved to " + written);
+        return false;
+    }
+    SSetTextOv3W("Panels saved to " + written);
+    return true;
 }
 
 void RestorePanelsOnlyCommand()
@@ -70,8 +74,27 @@ void RestorePanelsOnlyCommand()
     if (!KorvelOpenFile(file, "", mx::panels::kPanelsOnlyFilter, "Open the panels model file(input)",
                         mx::platform::folderOf(GlobalModelFileName)))
         return;
+    if (!askBeforeDroppingPanels("Restore"))
+        return;
     DeleteAllPanels();
     addFilesToScene({file});
+    mx::panels::markPanelsKept();
+}
+
+bool askBeforeDroppingPanels(const std::string& caption)
+{
+    if (!mx::panels::panelsUnsaved())
+        return true;
+    switch (MyMessageBox(mx::panels::unsavedPanelsQuestion(NumPanelsCreated), caption,
+                         MB_YESNOCANCEL | MB_ICONWARNING))
+    {
+    case IDYES:
+        return SavePanelsOnlyCommand();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DeleteAllPanelsCommand()

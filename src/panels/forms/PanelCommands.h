@@ -17,10 +17,15 @@ void ShowRoofPlanesCommand(bool checked);
 void ExportConstructionDataCommand();
 
 // File > "Save/Restore panels only" > "Save" and "Restore"; File > "Solar panels " > "Delete all
-// panels".
-void SavePanelsOnlyCommand();
+// panels". The save returns true when the panels were written.
+bool SavePanelsOnlyCommand();
 void RestorePanelsOnlyCommand();
 void DeleteAllPanelsCommand();
+
+// Before a command (named by caption) drops the store: when it holds unsaved panels, asks whether
+// to save them first (Yes saves them as "Save" does, No drops them, Cancel stops). True when the
+// command may go on. The main window joins it to the shell's droppingWork observers.
+bool askBeforeDroppingPanels(const std::string& caption);
 
 // File > "Misc" > "Show CSV file".
 void ShowCsvFileCommand();

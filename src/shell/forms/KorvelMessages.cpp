@@ -7,10 +7,18 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -77,6 +85,48 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
+// The part of the screen's height a scrolling text may take; the rest is left to the caption,
+// the buttons and the margins.
+constexpr int kTextShareOfScreen_percent = 60;
+
+// A text taller than the screen allows (a listing of hundreds of lines) scrolls inside the box,
+// which then fits the screen with its buttons: the box's label gives way to a scroll area holding
+// the same text. Shorter texts keep the plain box.
+void scrollTextTallerThanScreen(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const int limit = available.height() * kTextShareOfScreen_percent / 100;
+    const QFontMetrics metrics(label->font());
+    const int textWidth = std::min(available.width() / 2, 640);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, textWidth, 1 << 24),
+                                              Qt::TextWordWrap | Qt::AlignLeft, label->text());
+    if (needed.height() <= limit)
+        return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    auto* text = new QLabel(label->text());
+    text->setTextFormat(box.textFormat());
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("scrolledText"));
+    scroll->setWidget(text);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedSize(needed.width() + scroll->verticalScrollBar()->sizeHint().width() +
+                             2 * scroll->frameWidth() + 8,
+                         limit);
+    label->hide();
+    grid->removeWidget(label);
+    grid->addWidget(scroll, row, column, rows, columns);
+}
+
 } // namespace
 
 int MyMessageBox(const std::string& Text, const std::string& Caption, int Flags)
@@ -104,6 +154,7 @@ int MyMessageBox(const std::string& Text, const std::string& Caption, int Flags)
         for (const auto& [button, id] : ids)
             if (id == specs[defaultIndex].id)
                 box.setDefaultButton(qobject_cast<QPushButton*>(button));
+    scrollTextTallerThanScreen(box);
     box.exec();
     const auto found = ids.find(box.clickedButton());
     return found != ids.end() ? found->second : IDCANCEL;

@@ -131,7 +131,8 @@ void TFormOv3::FormResize(QObject* /*Sender*/)
 bool TFormOv3::FormClose(QObject* /*Sender*/)
 {
     if (MyMessageBox("Do you really want to exit?", "Closing Viewer",
-                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES ||
+        !mx::shell::mayDropWork("Closing Viewer"))
         return false;
     if (fp_prt)
     {

@@ -31,10 +31,11 @@
 namespace
 {
 
+// The summary CSV, and with it the report named after it: "<model>_Report.csv" in the model's
+// "Reports/" folder, the same name in every run (the comprehensive log's name carries the run's
+// process id).
 std::string summaryCsvPathOfRun()
 {
-    if (!SunGlobalLogfileName.empty())
-        return std::filesystem::path(SunGlobalLogfileName).replace_extension(".csv").string();
     const mx::shell::ModelFolders folders = mx::shell::modelFoldersOf(GlobalModelFileName);
     std::string ignored; // a folder that cannot be made is told by the writers of the run
     mx::platform::createFolders(folders.reports, ignored);
@@ -61,6 +62,11 @@ mx::solar::ReportRunRequest requestOfCurrentModel()
         q.setup.shift[a] = OC(a);
     q.setup.sunPathFolder = KORVEL_T;
     q.setup.shadingFolder = SHADINGFOLDER;
+    // Made again when it went since the model was opened; one that cannot be made is told once
+    // the run is over, with the files it could not take.
+    std::string why;
+    if (!SHADINGFOLDER.empty())
+        mx::platform::createFolders(SHADINGFOLDER, why);
     q.setup.rays = mx::solar::engineSnapshotRayCaster();
     q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile), mx::solar::sceneFingerprint()};
     q.setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
@@ -124,8 +130,12 @@ std::string GenerateMultipleComprehensiveReportCSV()
         SSetTextOv3W("Detailed report cancelled");
         return {};
     }
+    if (end == mx::shell::JobEnd::Done)
+        SSetTextOv3W(""); // the job's last count ("n of n done") is over
     if (outcome.reportPath.empty() && !outcome.message.empty())
         MyMessageBox(outcome.message, "Detailed report", 0);
+    if (!outcome.unwrittenFiles.empty())
+        MyMessageBox(outcome.unwrittenFiles, "Detailed report", MB_ICONWARNING);
     return outcome.reportPath;
 }
 
