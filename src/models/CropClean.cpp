@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/Numbers.h"
+#include "core/PointInPolygon.h"
 #include "engine/ov3dx.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
@@ -158,12 +159,12 @@ bool cropObj(const CropRequest& request, ObjRewriteReport& report, std::string& 
         xs.push_back(polygon.front().x);
         ys.push_back(polygon.front().y);
     }
-    const int n = static_cast<int>(xs.size());
+    const mx::core::PointInPolygon area(xs.data(), ys.data(), static_cast<int>(xs.size()));
     const auto inside = [&](const Vector3& v)
     {
         if (!(v.x >= minX && v.x <= maxX && v.y >= minY && v.y <= maxY)) // NaN is outside too
             return false;
-        return inpolygon(xs.data(), ys.data(), n, v.x, v.y) == 0;
+        return area.locate(v.x, v.y) == 0; // a corner on an edge counts as outside
     };
     const auto keep = [&](std::span<const std::uint32_t> corners, const std::vector<Vector3>& v)
     {
