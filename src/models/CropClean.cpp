@@ -105,6 +105,14 @@ bool isPlainCopyName(const std::string& name, std::string& error)
         error = "The name may not hold a folder: the copy is written beside the model.\n" + trimmed;
         return false;
     }
+    // A line break or another control character would end up in the file name and in every list
+    // that shows it.
+    if (std::any_of(trimmed.begin(), trimmed.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+    {
+        error = "The name may not hold line breaks, tabs or other control characters: please type it on one "
+                "line.";
+        return false;
+    }
     return true;
 }
 

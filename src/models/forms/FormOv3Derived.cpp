@@ -249,28 +249,21 @@ void CompressOBJ(int ma)
     request.workFolder = KORVEL_T;
     mx::models::PackPlan plan;
     std::string error;
-    if (!mx::models::planPacking(request, plan, error))
-    {
-        ShowMessage(error);
-        return;
-    }
-    const bool packed = inBackground("Compressing " + mx::platform::fileNameOf(plan.archive),
-                                     [&](const mx::models::ObjProgress& progress)
-                                     { return mx::models::packModel(plan, KORVEL_T, error, progress); });
+    // Gathering walks the oblique sets' folders, which may be large: it is part of the job.
+    const bool packed = inBackground(
+        "Compressing " + mx::platform::fileNameOf(mx::models::packedArchiveName(inputs, request.mode)),
+        [&](const mx::models::ObjProgress& progress)
+        {
+            return mx::models::planPacking(request, plan, error, [&] { return progress(0); }) &&
+                   mx::models::packModel(plan, KORVEL_T, error, progress);
+        });
     SSetTextOv3W("");
     if (!packed)
     {
         sayFailure(error, error == "Cancelled");
         return;
     }
-    std::string text = plan.archive + "\nCreated";
-    if (!plan.leftOut.empty())
-    {
-        text += "\n\nLeft out, outside the model's folder:";
-        for (const std::string& file : plan.leftOut)
-            text += "\n" + file;
-    }
-    ShowMessage(text);
+    ShowMessage(mx::models::packingReport(plan));
 }
 
 void TFormOv3::Withobliques1Click(QObject* /*Sender*/)
