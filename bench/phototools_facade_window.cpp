@@ -96,7 +96,7 @@ void loadContainer()
 static void BM_BrowseToNextFacadePhoto(benchmark::State& state)
 {
     loadContainer();
-    ShowPhotoBigWindow(mx::photos::facadePhotoOfLine(mx::photos::facadeLineState.lines[0].id), 0, 0);
+    ShowPhotoBigWindow(mx::photos::photoOfLine(mx::photos::facadeLineState.lines[0].id), 0, 0);
     QApplication::processEvents();
     std::int64_t steps = 0;
     for (auto _ : state)
@@ -105,7 +105,7 @@ static void BM_BrowseToNextFacadePhoto(benchmark::State& state)
         FormPhoto->GIS->viewport()->repaint();
         ++steps;
     }
-    if (THE_JPG != mx::photos::facadePhotoOfLine(mx::photos::facadeLineState.lines[steps % kRecords].id))
+    if (THE_JPG != mx::photos::photoOfLine(mx::photos::facadeLineState.lines[steps % kRecords].id))
         state.SkipWithError("the window did not step through the photos");
     FormPhoto->hide();
     QApplication::processEvents();
@@ -116,7 +116,7 @@ BENCHMARK(BM_BrowseToNextFacadePhoto)->Unit(benchmark::kMillisecond)->UseRealTim
 static void BM_ShowFacadePhotoInClosedWindow(benchmark::State& state)
 {
     loadContainer();
-    const std::string photo = mx::photos::facadePhotoOfLine(mx::photos::facadeLineState.lines[0].id);
+    const std::string photo = mx::photos::photoOfLine(mx::photos::facadeLineState.lines[0].id);
     for (auto _ : state)
     {
         ShowPhotoBigWindow(photo, 0, 0);

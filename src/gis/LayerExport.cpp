@@ -22,8 +22,10 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
-std::string colour(std::int32_t value)
+std::string colour(std::int32_t value, const std::string& field)
 {
+    if (!field.empty())
+        return "FIELD:" + field;
     return platform::format("$%06X", static_cast<unsigned>(value) & 0xFFFFFFu);
 }
 
@@ -63,15 +65,15 @@ std::string styleText(const VectorLayer& layer)
     line(text, "Transparency", std::to_string(s.transparency_percent));
     line(text, "CodePage", std::to_string(s.codePage));
     text += "[Area]\r\n";
-    line(text, "Color", colour(s.fillColour));
+    line(text, "Color", colour(s.fillColour, s.fillColourField));
     line(text, "Pattern", s.filled ? "Solid" : "Clear");
-    line(text, "OutlineColor", colour(s.outlineColour));
-    line(text, "OutlineWidth", std::to_string(s.outlineWidth_px));
+    line(text, "OutlineColor", colour(s.outlineColour, s.outlineColourField));
+    line(text, "OutlineWidth", std::to_string(s.outlineWidth));
     text += "[Line]\r\n";
-    line(text, "Color", colour(s.lineColour));
-    line(text, "Width", std::to_string(s.lineWidth_px));
+    line(text, "Color", colour(s.lineColour, s.lineColourField));
+    line(text, "Width", std::to_string(s.lineWidth));
     text += "[Marker]\r\n";
-    line(text, "Color", colour(s.markerColour));
+    line(text, "Color", colour(s.markerColour, {}));
     line(text, "Size", std::to_string(s.markerSize_px));
     return text;
 }

@@ -61,15 +61,20 @@ struct VectorShape
 };
 
 // How a layer is drawn, saved beside its file as its style file. Colours are the class library's
-// colour values 0x00BBGGRR.
+// colour values 0x00BBGGRR; a colour may instead be taken from a field of each shape (the field's
+// name in the ...Field member, written "FIELD:<name>"). Widths are kept as the style states them
+// (the digitized shapes draw with -2) and written as they are.
 struct LayerStyle
 {
     std::int32_t fillColour = 0x808080;
+    std::string fillColourField;
     bool filled = true; // polygons filled; otherwise outlines only
     std::int32_t outlineColour = 0x000000;
-    int outlineWidth_px = 1;
+    std::string outlineColourField;
+    int outlineWidth = 1;
     std::int32_t lineColour = 0x000000;
-    int lineWidth_px = 1;
+    std::string lineColourField;
+    int lineWidth = 1;
     std::int32_t markerColour = 0x0000FF;
     int markerSize_px = 10;
     int transparency_percent = 0; // 0 opaque, 100 invisible

@@ -6,6 +6,9 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
 #include "measure/Rubberband.h"
+#include "measure/ShapeExport.h"
+#include "photos/PhotosState.h"
+#include "photos/VectorLayers.h"
 #include "view/SceneItems.h"
 #include "core/Geometry.h"
 #include "shell/ModelState.h"
@@ -87,8 +90,9 @@ bool facadeStep(const TGIS_Point3D points[4], float D, const std::string& M, std
     AddLineToScene("CC", hiL, {cc.x, cc.y, upperZ, 0}, kRed, 4);
     AddLineToScene("LOW", {ll.x, ll.y, lowerZ, 0}, {rr.x, rr.y, lowerZ, 0}, kBlue, 4);
 
-    mx::gis::VectorLayer layer;
-    layer.name = fs::path(M).stem().string();
+    mx::gis::VectorLayer& layer = GenNewLayer(GIS_TMP, M);
+    layer.cs = GlobalCS;
+    layer.style = digitizedShapeStyle();
     layer.type = mx::gis::ShapeType::Line;
     layer.fields = {{"Color", mx::gis::FieldType::Integer, 20, 0},
                     {"DistToFacade", mx::gis::FieldType::Real, 20, 0},
@@ -100,7 +104,7 @@ bool facadeStep(const TGIS_Point3D points[4], float D, const std::string& M, std
     const std::string shpo =
         (fs::path(GlobalModelFileName).parent_path() / (fs::path(M).stem().string() + "_Facade.SHP"))
             .string();
-    if (!mx::gis::writeVectorLayer(shpo, layer, GlobalCS, error))
+    if (!SaveLayer(layer, shpo, error))
     {
         error = "Could not write the facade shapefile\n" + shpo + "\n" + error;
         return false;

@@ -1,7 +1,10 @@
 #include "measure/MeasurementShapes.h"
 
 #include "core/Numbers.h"
+#include "measure/ShapeExport.h"
 #include "panels/CsvTable.h"
+#include "photos/PhotosState.h"
+#include "photos/VectorLayers.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelMessages.h"
 #include "shell/ModelState.h"
@@ -21,7 +24,7 @@ double numberOr0(const std::vector<std::string>& row, size_t column)
 void CreateSHPfileFromCsv(const std::string& csvPath, const std::string& shpPath)
 {
     std::string error;
-    if (!mx::measure::writeShapesFromMeasurementCsv(csvPath, shpPath, GlobalCS, error))
+    if (!mx::measure::writeShapesFromMeasurementCsv(csvPath, shpPath, error))
         MyMessageBox("Could not write the shapefile " + shpPath + "\n" + error, "Shapefile", MB_OK);
 }
 
@@ -42,14 +45,13 @@ std::string measurementGroupName(const std::string& segmentName)
     return group;
 }
 
-mx::gis::VectorLayer measurementPolygons(const std::vector<std::vector<std::string>>& rows)
+void addMeasurementPolygons(mx::gis::VectorLayer& layer, const std::vector<std::vector<std::string>>& rows)
 {
-    mx::gis::VectorLayer layer;
-    layer.name = "Polygons";
     layer.type = mx::gis::ShapeType::Polygon;
     layer.hasM = true;
     layer.fields = {{"Polygon", mx::gis::FieldType::String, 40, 0},
                     {"Color", mx::gis::FieldType::Real, 20, 0}};
+    layer.style = digitizedShapeStyle();
     // " !" is a name no group has, so the first row always starts a polygon.
     std::string previous = " !";
     for (size_t r = 1; r < rows.size(); ++r)
@@ -68,16 +70,17 @@ mx::gis::VectorLayer measurementPolygons(const std::vector<std::vector<std::stri
         layer.shapes.back().parts.front().push_back(
             {numberOr0(row, 5), numberOr0(row, 6), numberOr0(row, 7), 0.0});
     }
-    return layer;
 }
 
-bool writeShapesFromMeasurementCsv(const std::string& csvPath, const std::string& shpPath,
-                                   const mx::gis::CoordinateSystem& cs, std::string& error)
+bool writeShapesFromMeasurementCsv(const std::string& csvPath, const std::string& shpPath, std::string& error)
 {
     mx::panels::CsvRows rows;
     if (!mx::panels::readCsvTable(csvPath, rows, error))
         return false;
-    return mx::gis::writeVectorLayer(shpPath, measurementPolygons(rows), cs, error);
+    mx::gis::VectorLayer& layer = GenNewLayer(GIS_TMP, "Polygons");
+    layer.cs = GlobalCS;
+    addMeasurementPolygons(layer, rows);
+    return SaveLayer(layer, shpPath, error);
 }
 
 } // namespace mx::measure

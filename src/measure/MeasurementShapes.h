@@ -2,7 +2,6 @@
 // The measurement table ("Measurement.csv") as a shapefile: the segments of each digitized
 // polygon, grouped by their name, become one 3D polygon with its name and colour.
 
-#include "gis/CoordinateSystem.h"
 #include "gis/VectorLayer.h"
 
 #include <string>
@@ -19,15 +18,17 @@ namespace mx::measure
 // bytes.
 std::string measurementGroupName(const std::string& segmentName);
 
-// The layer "Polygons" of the table's rows (row 0 the header): each run of rows whose group names
-// are equal (ASCII case ignored) is one polygon (X, Y, Z from columns 5 to 7, M 0) with the
-// fields "Polygon" (the group of its first row) and "Color" (column 15 of its first row). A value
-// that is not a number reads as 0; empty rows are skipped.
-mx::gis::VectorLayer measurementPolygons(const std::vector<std::vector<std::string>>& rows);
+// Fills layer with the polygons of the table's rows (row 0 the header): each run of rows whose
+// group names are equal (ASCII case ignored) is one polygon (X, Y, Z from columns 5 to 7, M 0)
+// with the fields "Polygon" (the group of its first row) and "Color" (column 15 of its first row),
+// drawn in the digitized shapes' style. A value that is not a number reads as 0; empty rows are
+// skipped.
+void addMeasurementPolygons(mx::gis::VectorLayer& layer, const std::vector<std::vector<std::string>>& rows);
 
-// Reads the table csvPath and writes its polygons to shpPath in cs. False, with error set, when
-// the table cannot be read or the shapefile cannot be written.
+// Reads the table csvPath and writes its polygons to shpPath through the work layer "Polygons"
+// (GenNewLayer on GIS_TMP) and SaveLayer: in the model's coordinate system, with the style file
+// beside it. False, with error set, when the table cannot be read or a file cannot be written.
 bool writeShapesFromMeasurementCsv(const std::string& csvPath, const std::string& shpPath,
-                                   const mx::gis::CoordinateSystem& cs, std::string& error);
+                                   std::string& error);
 
 } // namespace mx::measure

@@ -8,6 +8,8 @@
 #include "measure/PolygonGeometry.h"
 #include "measure/RoofCollada.h"
 #include "measure/RoofPlanes.h"
+#include "photos/PhotosState.h"
+#include "photos/VectorLayers.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
@@ -257,8 +259,9 @@ bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D>& points, TColor color, co
                              bool polygon)
 {
     ++mx::measure::runCounters().shapeExports;
-    mx::gis::VectorLayer layer;
-    layer.name = "Polygons";
+    mx::gis::VectorLayer& layer = GenNewLayer(GIS_TMP, "Polygons");
+    layer.cs = GlobalCS;
+    layer.style = mx::measure::digitizedShapeStyle();
     layer.type = polygon ? mx::gis::ShapeType::Polygon : mx::gis::ShapeType::Line;
     layer.hasM = true;
     layer.fields = {{"Color", FieldType::Integer, 20, 0}, {"MaxAllowedZ", FieldType::Real, 20, 0}};
@@ -292,7 +295,7 @@ bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D>& points, TColor color, co
     if (BlockDepth == 0)
     {
         std::string error;
-        if (!mx::gis::writeVectorLayer(path, layer, GlobalCS, error))
+        if (!SaveLayer(layer, path, error))
             return refuse("Could not write the shapefile\n" + path + "\n" + error);
     }
     if (roofMode && ROOF != 0 && !writeRoofModel(points, planArea(points)))
@@ -303,6 +306,15 @@ bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D>& points, TColor color, co
 
 namespace mx::measure
 {
+
+mx::gis::LayerStyle digitizedShapeStyle()
+{
+    mx::gis::LayerStyle style;
+    style.filled = false;
+    style.fillColourField = style.outlineColourField = style.lineColourField = "Color";
+    style.outlineWidth = style.lineWidth = -2;
+    return style;
+}
 
 SolarPanelsProposal solarPanelsProposal(double roofTilt_deg)
 {

@@ -5,6 +5,7 @@
 // three-point roof.
 
 #include "core/PanelStruct.h"
+#include "gis/VectorLayer.h"
 #include "measure/MeasureUi.h"
 
 #include <string>
@@ -16,11 +17,17 @@
 // armed; polygon chooses polygon or line geometry. Returns true when the product was made; false
 // when no roof plane results, the "Solar Panels" dialog or the thickness prompt was cancelled, or
 // a file could not be written (the reason shown to the user). BlockDepth returns to 0 on success.
+// The shapes are made in the work layer "Polygons" (GenNewLayer on GIS_TMP) and written with
+// SaveLayer, so the model's ".prj" and the layer's style file lie beside the shapefile.
 bool CreateSHPfileFromPoints(std::vector<TGIS_Point3D>& points, TColor color, const std::string& path,
                              bool polygon);
 
 namespace mx::measure
 {
+
+// The drawing style of the layers of digitized shapes and measurements: outlines only (no fill),
+// areas, outlines and lines in the colour of each shape's "Color" field, outline and line width -2.
+mx::gis::LayerStyle digitizedShapeStyle();
 
 // The three-point roof's proposal for the "Solar Panels" dialog: the roof tilt truncated, a
 // panel tilt of at least 8 degrees, and "WHITE_FLAT " below 10 degrees of roof tilt.

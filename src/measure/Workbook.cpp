@@ -208,12 +208,12 @@ WorkbookFile importWorkbook(const std::string& path, WorkbookRows& rows, std::st
 }
 
 WorkbookFile exportWorkbook(const WorkbookRows& rows, const std::string& target, const std::string& globalCsv,
-                            const mx::gis::CoordinateSystem& cs, std::string& error)
+                            std::string& error)
 {
     const std::string extension = extensionOf(target);
     bool written = false;
     if (extension == ".shp")
-        written = writeShapesFromMeasurementCsv(globalCsv, target, cs, error);
+        written = writeShapesFromMeasurementCsv(globalCsv, target, error);
     else if (extension == ".csv")
         written = mx::platform::writeAtomically(target, workbookCsv(rows), error);
     else if (extension == ".xml")

@@ -2,8 +2,6 @@
 // The measurements workbook's table as text: loaded from a CSV listing, and exported as CSV,
 // XML, an Office Open XML spreadsheet or, from the listing's own CSV file, a shapefile.
 
-#include "gis/CoordinateSystem.h"
-
 #include <string>
 #include <vector>
 
@@ -53,10 +51,10 @@ bool writeWorkbookXlsx(const std::string& path, const WorkbookRows& rows, std::s
 
 // Exports the rows to target by its extension (any case): ".csv", ".xml", ".xls" and ".xlsx"
 // (both the Office Open XML workbook) from the rows; ".shp" the shapefile of the listing's
-// own file globalCsv in the coordinate system cs (edits in the grid are not in it); anything else
-// is ignored. Every file is written under a temporary name and moved into place. Failed, with
-// error set, on failure.
+// own file globalCsv, written as every vector file is (writeShapesFromMeasurementCsv; edits in
+// the grid are not in it); anything else is ignored. Every file is written under a temporary name
+// and moved into place. Failed, with error set, on failure.
 WorkbookFile exportWorkbook(const WorkbookRows& rows, const std::string& target, const std::string& globalCsv,
-                            const mx::gis::CoordinateSystem& cs, std::string& error);
+                            std::string& error);
 
 } // namespace mx::measure

@@ -16,9 +16,10 @@
 namespace mx::models
 {
 
-// The save dialog of the export.
+// The save dialog of the export: the formats the engine writes (it reads COB files but writes
+// none, so COB is not offered).
 constexpr const char* kExportFilter = "OBJ file|*.obj|3DS  file|*.3ds|QMFJ file |*.qmf|DXF file|*.dxf|"
-                                      "COLLADA  file |*.dae|STL file|*.stl|COB file|*.cob";
+                                      "COLLADA  file |*.dae|STL file|*.stl";
 constexpr const char* kExportTitle = "Define the output file. Use save as type  for different formats";
 constexpr int kExportColladaFilter = 5;
 

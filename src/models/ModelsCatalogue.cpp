@@ -71,39 +71,53 @@ std::string csvLineOf(const std::vector<std::string>& fields)
     return line;
 }
 
-std::vector<std::string> foldersBelow(const std::string& master)
+std::vector<std::string> foldersBelow(const std::string& master, const WalkProgress& progress)
 {
     std::vector<std::string> folders;
     const std::string root = mx::platform::withTrailingSlash(master);
     std::error_code ec;
     if (!fs::is_directory(root, ec))
         return folders;
-    // Depth first, each level sorted, the folder before its sub-folders.
-    std::vector<std::string> stack{root};
+    // Depth first, each level sorted, the folder before its sub-folders. branch numbers the
+    // master's own sub-folders in walk order (0 for the master), which measures the progress.
+    struct Pending
+    {
+        std::string folder;
+        int branch = 0;
+    };
+    std::vector<Pending> stack{{root, 0}};
+    int branches = 0;
     while (!stack.empty())
     {
-        const std::string folder = stack.back();
+        const Pending here = stack.back();
         stack.pop_back();
-        folders.push_back(folder);
+        if (progress && !progress(branches > 0 ? std::max(0, here.branch - 1) * 100 / branches : 0))
+            break;
+        folders.push_back(here.folder);
         std::vector<std::string> children;
-        for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::directory_iterator it(here.folder, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end; it.increment(ec))
         {
             std::error_code typeError;
             if (it->is_directory(typeError) && !it->is_symlink(typeError))
-                children.push_back(folder + it->path().filename().string() + "/");
+                children.push_back(here.folder + it->path().filename().string() + "/");
         }
         ec.clear();
         std::sort(children.rbegin(), children.rend());
-        stack.insert(stack.end(), children.begin(), children.end());
+        const bool atRoot = here.folder == root;
+        if (atRoot)
+            branches = static_cast<int>(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i)
+            stack.push_back({children[i], atRoot ? static_cast<int>(children.size() - i) : here.branch});
     }
     return folders;
 }
 
-std::vector<std::string> findModelInformationFiles(const std::string& master, std::FILE* trace)
+std::vector<std::string> findModelInformationFiles(const std::string& master, std::FILE* trace,
+                                                   const WalkProgress& progress)
 {
     std::vector<std::string> found;
-    for (const std::string& folder : foldersBelow(master))
+    for (const std::string& folder : foldersBelow(master, progress))
         for (const std::string& name : filesIn(folder))
             if (mx::platform::matchesMask(name, "*inf.csv"))
             {
@@ -114,6 +128,15 @@ std::vector<std::string> findModelInformationFiles(const std::string& master, st
                         trace);
             }
     return found;
+}
+
+bool isModelFileName(const std::string& path)
+{
+    static const char* const kModelMasks[] = {"*.obj", "*.dae", "*.3ds", "*.qmf",
+                                              "*.dxf", "*.stl", "*.cob", "*.obj.zip"};
+    const std::string name = mx::platform::fileNameOf(path);
+    return std::any_of(std::begin(kModelMasks), std::end(kModelMasks),
+                       [&](const char* mask) { return mx::platform::matchesMask(name, mask); });
 }
 
 ModelInformation readModelInformation(const std::string& informationFile)
@@ -168,33 +191,76 @@ void purgeOldInformation(const std::string& informationFile, const ModelInformat
     }
 }
 
-CatalogueBuild buildCatalogue(const std::vector<std::string>& informationFiles)
+std::string recordRefusal(const std::string& informationFile, const ModelInformation& info)
+{
+    const std::string folder = mx::platform::folderOf(informationFile);
+    if (info.modelPath.empty())
+        return "names no model";
+    if (!liesIn(info.modelPath, folder))
+        return "names a file outside its own folder: " + info.modelPath;
+    if (!isModelFileName(info.modelPath))
+        return "names no model file: " + info.modelPath;
+    return {};
+}
+
+CatalogueBuild buildCatalogue(const std::vector<std::string>& informationFiles, const WalkProgress& progress)
 {
     CatalogueBuild build;
     build.lines.push_back(kCatalogueHeader);
-    for (const std::string& file : informationFiles)
+    const std::size_t count = informationFiles.size();
+    for (std::size_t i = 0; i < count; ++i)
     {
+        const std::string& file = informationFiles[i];
         const ModelInformation info = readModelInformation(file);
-        if (info.layout == InformationLayout::Current && mx::platform::isExistingFile(info.modelPath))
+        if (info.layout == InformationLayout::Old)
+            build.oldLayout.emplace_back(file, info);
+        else if (info.layout != InformationLayout::Current)
+            ++build.passedOver;
+        else if (const std::string why = recordRefusal(file, info); !why.empty())
+        {
+            build.refused.push_back(file + ": " + why);
+            ++build.passedOver;
+        }
+        else if (!mx::platform::isExistingFile(info.modelPath))
+            ++build.passedOver; // moved away: kept on disk, not catalogued
+        else
         {
             build.lines.push_back(catalogueLine(info));
             ++build.catalogued;
         }
-        else if (info.layout == InformationLayout::Old)
-        {
-            purgeOldInformation(file, info);
-            ++build.purged;
-        }
-        else
-            ++build.passedOver;
+        if (progress && !progress(static_cast<int>((i + 1) * 100 / count)))
+            break;
     }
     return build;
 }
 
-std::vector<std::string> findUnanalysedModels(const std::string& master, int& analysed)
+int purgeOldLayouts(const CatalogueBuild& build)
+{
+    for (const auto& [file, info] : build.oldLayout)
+        purgeOldInformation(file, info);
+    return static_cast<int>(build.oldLayout.size());
+}
+
+std::string refusedRecordsText(const CatalogueBuild& build)
+{
+    if (build.refused.empty())
+        return {};
+    constexpr std::size_t kShown = 10;
+    std::string text = mx::platform::format(
+        "%d model-information files were not catalogued: a record names only the model beside it.\n",
+        static_cast<int>(build.refused.size()));
+    for (std::size_t i = 0; i < build.refused.size() && i < kShown; ++i)
+        text += "\n" + build.refused[i];
+    if (build.refused.size() > kShown)
+        text += mx::platform::format("\n... and %d more", static_cast<int>(build.refused.size() - kShown));
+    return text;
+}
+
+std::vector<std::string> findUnanalysedModels(const std::string& master, int& analysed,
+                                              const WalkProgress& progress)
 {
     std::vector<std::string> lines{kUnanalysedHeader};
-    for (const std::string& folder : foldersBelow(master))
+    for (const std::string& folder : foldersBelow(master, progress))
     {
         const std::vector<std::string> names = filesIn(folder);
         const mx::platform::FolderIndex index(folder);

@@ -113,18 +113,36 @@ bool modelFolderToDelete(const std::string& modelPath, const std::string& master
     }
     const fs::path target = canonicalOf(folder);
     folder = mx::platform::withTrailingSlash(target.string());
+    const std::string notDeleted = "\nThe folder is not deleted.";
     if (isFileSystemRoot(target))
     {
-        why = "The model lies at the root of a drive:\n" + folder + "\nThe folder is not deleted.";
+        why = "The model lies at the root of a drive:\n" + folder + notDeleted;
         return false;
     }
-    for (const std::string& kept : {masterFolder, home})
-        if (!kept.empty() && holds(target, canonicalOf(kept)))
-        {
-            why = "The model's folder holds the " + std::string(&kept == &home ? "home" : "master") +
-                  " folder:\n" + folder + "\nThe folder is not deleted.";
-            return false;
-        }
+    // Only a folder below the master folder the catalogue was built from is a model's own.
+    const fs::path master = masterFolder.empty() ? fs::path() : canonicalOf(masterFolder);
+    if (master.empty() || !holds(master, target))
+    {
+        why = "The model's folder lies outside the master folder " +
+              (masterFolder.empty() ? std::string() : mx::platform::withTrailingSlash(master.string())) +
+              ":\n" + folder + notDeleted;
+        return false;
+    }
+    if (target == master || (!home.empty() && holds(target, canonicalOf(home))))
+    {
+        why = "The model's folder " + std::string(target == master ? "is" : "holds") + " the " +
+              (target == master ? "master" : "home") + " folder:\n" + folder + notDeleted;
+        return false;
+    }
+    // The folder is this model's own: the model file and its information file lie in it.
+    const std::string information = mx::platform::changeExtension(modelPath, "_inf.csv");
+    if (!isModelFileName(modelPath) || !mx::platform::isExistingFile(modelPath) ||
+        mx::platform::resolvePathNoCase(information).empty())
+    {
+        why = "The folder is not the model's own: no model with its information file lies in it:\n" +
+              modelPath + notDeleted;
+        return false;
+    }
     const fs::path model = canonicalOf(modelPath);
     for (const std::string& sub : foldersBelow(folder))
         for (fs::directory_iterator it(sub, fs::directory_options::skip_permission_denied, ec), end;
@@ -135,12 +153,10 @@ bool modelFolderToDelete(const std::string& modelPath, const std::string& master
                 mx::platform::matchesMask(name, "*.obj") && canonicalOf(it->path()) != model;
             const bool otherInformation =
                 mx::platform::matchesMask(name, "*inf.csv") &&
-                !mx::platform::equalsNoCase(
-                    name, mx::platform::fileNameOf(mx::platform::changeExtension(modelPath, "_inf.csv")));
+                !mx::platform::equalsNoCase(name, mx::platform::fileNameOf(information));
             if (otherModel || otherInformation)
             {
-                why = "The model's folder holds other models too:\n" + it->path().string() +
-                      "\nThe folder is not deleted.";
+                why = "The model's folder holds other models too:\n" + it->path().string() + notDeleted;
                 return false;
             }
         }

@@ -41,9 +41,10 @@ std::string modelWebMapAddress(const std::string& base, double lat, double lon);
 double zoomAfterWheel(double zoom, int wheelDelta);
 
 // The folder the "Delete the model" button would delete: the model's own folder. False, with why
-// set (text for the user), unless that folder holds this model alone: it must not be the root
-// of a file system, the master folder, the home folder or a folder holding any of them, and it
-// must hold no other OBJ model or model-information file anywhere below it.
+// set (text for the user), unless that folder holds this model alone: it must lie below the master
+// folder (never be it, never lie outside it), must not be the root of a file system nor hold the
+// home folder, must hold the model file with its information file, and must hold no other OBJ
+// model or model-information file anywhere below it.
 bool modelFolderToDelete(const std::string& modelPath, const std::string& masterFolder,
                          const std::string& home, std::string& folder, std::string& why);
 

@@ -118,17 +118,11 @@ float focal35From(float focal_mm, float sensorWidth_mm)
     return focal_mm * factor;
 }
 
-// The XT2 records its height above take-off in tens of metres on some firmware: its absolute
-// altitude then lies 9 x the recorded value below the aircraft's GPS altitude. Only that
-// agreement tells such a listing from a real flight below 12 m.
-bool xt2HeightInTensOfMetres(const Listing& tags, const EXIF& exif)
+// The XT2 records its height above take-off in tens of metres below 12: the relative altitude
+// is taken ten times larger and the absolute altitude rises by the same difference.
+bool xt2HeightInTensOfMetres(const EXIF& exif)
 {
-    if (!mx::platform::equalsNoCase(exif.Model, "XT2") || !(exif.RelativeAltitude > 0.0f) ||
-        exif.RelativeAltitude >= 12.0f || !tags.has("Absolute Altitude") || !tags.has("GPS Altitude"))
-        return false;
-    const double expected = 9.0 * exif.RelativeAltitude;
-    const double gap = exif.GPSAltitude - exif.AbsoluteAltitude;
-    return std::fabs(gap - expected) <= 1.0 + 0.1 * expected;
+    return mx::platform::equalsNoCase(exif.Model, "XT2") && exif.RelativeAltitude < 12.0f;
 }
 
 void readAltitudes(const Listing& tags, EXIF& exif)
@@ -145,7 +139,7 @@ void readAltitudes(const Listing& tags, EXIF& exif)
     if (tags.has("Relative Altitude"))
     {
         exif.RelativeAltitude = tags.number("Relative Altitude");
-        if (xt2HeightInTensOfMetres(tags, exif))
+        if (xt2HeightInTensOfMetres(exif))
         {
             exif.AbsoluteAltitude += 9 * exif.RelativeAltitude;
             exif.RelativeAltitude = 10 * exif.RelativeAltitude;

@@ -465,11 +465,12 @@ int loadFacadeContainers(const std::vector<std::string>& containers)
     return count;
 }
 
-std::string facadeLineId(const std::string& photo, int index)
+namespace
 {
-    if (photo.size() <= kLineIdBytes)
-        return photo;
-    std::string key = "Facade photo " + std::to_string(index + 1) + ": ";
+
+// key + the photo's file name, cut to fit an id at a character boundary.
+std::string keyedLineId(std::string key, const std::string& photo)
+{
     std::string name = mx::platform::fileNameOf(photo);
     size_t room = kLineIdBytes > key.size() ? kLineIdBytes - key.size() : 0;
     if (name.size() > room)
@@ -482,11 +483,34 @@ std::string facadeLineId(const std::string& photo, int index)
     return key + name;
 }
 
-std::string facadePhotoOfLine(const std::string& id)
+} // namespace
+
+std::string facadeLineId(const std::string& photo, int index)
 {
-    for (const FacadeLine& line : facadeLineState.lines)
-        if (line.id == id)
-            return line.photo;
+    if (photo.size() <= kLineIdBytes)
+        return photo;
+    return keyedLineId("Facade photo " + std::to_string(index + 1) + ": ", photo);
+}
+
+std::string reportLineId(const std::string& photo)
+{
+    if (photo.size() <= kLineIdBytes)
+        return photo;
+    auto& reports = facadeLineState.reportLines;
+    for (const FacadeLine& line : reports)
+        if (line.photo == photo)
+            return line.id;
+    reports.push_back(
+        {keyedLineId("Report photo " + std::to_string(reports.size() + 1) + ": ", photo), photo});
+    return reports.back().id;
+}
+
+std::string photoOfLine(const std::string& id)
+{
+    for (const auto* lines : {&facadeLineState.lines, &facadeLineState.reportLines})
+        for (const FacadeLine& line : *lines)
+            if (line.id == id)
+                return line.photo;
     return {};
 }
 

@@ -127,8 +127,11 @@ int loadFacadeContainers(const std::vector<std::string>& containers);
 
 // The measure-list id for record index of photo: the path when it fits 79 bytes, else a key.
 std::string facadeLineId(const std::string& photo, int index);
-// The whole photo path of a facade line's id; empty when the id is no facade line of the last
-// load.
-std::string facadePhotoOfLine(const std::string& id);
+// The measure-list id of a line reported on a point of photo from the oblique window: the path
+// when it fits 79 bytes, else a key kept with the whole path for the run (one key per photo).
+std::string reportLineId(const std::string& photo);
+// The whole photo path of a facade line's id (of the last load) or a report line's key; empty
+// when the id is neither.
+std::string photoOfLine(const std::string& id);
 
 } // namespace mx::photos

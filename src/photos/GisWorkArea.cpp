@@ -40,4 +40,20 @@ gis::FeatureLayer& GisWorkArea::add(std::string name, std::unique_ptr<gis::Featu
     return *m_layers.back().second;
 }
 
+gis::VectorLayer& GisWorkArea::replaceNewLayer(const std::string& name)
+{
+    std::erase_if(m_newLayers, [&](const auto& layer) { return platform::equalsNoCase(layer->name, name); });
+    m_newLayers.push_back(std::make_unique<gis::VectorLayer>());
+    m_newLayers.back()->name = name;
+    return *m_newLayers.back();
+}
+
+gis::VectorLayer* GisWorkArea::newLayer(std::string_view name) const
+{
+    for (const auto& layer : m_newLayers)
+        if (platform::equalsNoCase(layer->name, name))
+            return layer.get();
+    return nullptr;
+}
+
 } // namespace mx::photos

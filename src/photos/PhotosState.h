@@ -77,9 +77,9 @@ extern int relevants;                          // entries of OOO in use
 namespace mx::photos
 {
 
-// The measure-list id of each facade record's line and the record's whole photo path. An id is
-// the photo path itself when it fits the engine's 79-character ids, otherwise a short key; no two
-// records share an id.
+// The measure-list id of a photo's line (a facade record's sight line, or a point reported from
+// the oblique window) and the photo's whole path. An id is the photo path itself when it fits the
+// engine's 79-character ids, otherwise a short key; no two photos share an id.
 struct FacadeLine
 {
     std::string id;
@@ -94,6 +94,8 @@ struct FacadeLineState
     std::string lastSelectedId;
     // The last load found at least one container (the window then shows the lines' tools).
     bool containersFound = false;
+    // The lines reported on points of oblique photos whose paths need a key, for the run.
+    std::vector<FacadeLine> reportLines;
 };
 extern FacadeLineState facadeLineState;
 

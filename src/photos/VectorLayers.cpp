@@ -54,6 +54,15 @@ std::string StripPoints(const std::string& path)
     return name;
 }
 
+mx::gis::VectorLayer& GenNewLayer(mx::photos::GisWorkArea& viewer, const std::string& name)
+{
+    mx::gis::VectorLayer& layer = viewer.replaceNewLayer(StripPoints(name));
+    std::string unknown;
+    if (EPSG > 0)
+        layer.cs = mx::gis::CoordinateSystem::fromEpsg(EPSG, unknown);
+    return layer;
+}
+
 bool SaveLayer(const mx::gis::VectorLayer& layer, const std::string& path, std::string& error)
 {
     return mx::gis::saveLayer(layer, path, GlobalCS, error);

@@ -4,6 +4,7 @@
 // coordinate system, copying one layer into another, and merging several vector files into one.
 
 #include "gis/VectorLayer.h"
+#include "photos/GisWorkArea.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 //   "!", so each footprint file of a set gets a name of its own;
 // - anything else gives its file name, extension kept.
 std::string StripPoints(const std::string& path);
+
+// A new, empty vector layer in the work area (the program passes GIS_TMP), named StripPoints(name)
+// and in the system of the model's EPSG code (none when the code is unknown). A layer made before
+// under that name is removed first. The work area owns the layer; callers add their fields, shapes
+// and style and write it with SaveLayer.
+mx::gis::VectorLayer& GenNewLayer(mx::photos::GisWorkArea& viewer, const std::string& name);
 
 // Writes layer to path as the format the extension names (".shp", ".dxf", ".stl"; any case),
 // labelled with the model's coordinate system GlobalCS, with its style file beside it (SaveParams).

@@ -35,6 +35,7 @@ struct DialogCall
     DialogKind kind = DialogKind::MessageBox;
     std::string caption;
     std::string text;
+    std::string value = {}; // input dialogs: the text proposed
 };
 
 // The answer a scripted dialog gives.

@@ -1,6 +1,5 @@
 #include "view/FlyThrough.h"
 
-#include "gis/CoordinateSystem.h"
 #include "gis/VectorLayer.h"
 #include "platform/TextUtil.h"
 #include "core/Geometry.h"
@@ -154,7 +153,7 @@ int completeWaypoints(std::vector<FLYTROUGHWAYPOINT>& w)
     return completed;
 }
 
-bool writeFlyThroughPath(const std::string& path, const std::vector<FLYTROUGHWAYPOINT>& w, std::string& error)
+mx::gis::VectorLayer flyThroughLayer(const std::vector<FLYTROUGHWAYPOINT>& w)
 {
     mx::gis::VectorLayer layer;
     layer.name = "FlyTrough";
@@ -173,7 +172,7 @@ bool writeFlyThroughPath(const std::string& path, const std::vector<FLYTROUGHWAY
                         V::of(p.DeltaH), V::of(p.Pitch)};
         layer.shapes.push_back(std::move(shape));
     }
-    return mx::gis::writeVectorLayer(path, layer, mx::gis::CoordinateSystem{}, error);
+    return layer;
 }
 
 std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT>& w)

@@ -6,6 +6,7 @@
 // caller's.
 
 #include "core/PanelStruct.h"
+#include "gis/VectorLayer.h"
 
 #include <optional>
 #include <string>
@@ -52,9 +53,9 @@ std::optional<FLYTROUGHWAYPOINT> pointOnFlyThrough(const std::vector<FLYTROUGHWA
 // Every waypoint after the first that was not flown takes the settings of the one before it;
 // returns how many were completed (0, and nothing changed, when none was flown).
 int completeWaypoints(std::vector<FLYTROUGHWAYPOINT>& waypoints);
-// Writes the path with its settings as a point shapefile; false, with error set, on failure.
-bool writeFlyThroughPath(const std::string& path, const std::vector<FLYTROUGHWAYPOINT>& waypoints,
-                         std::string& error);
+// The path with its settings as a point layer "FlyTrough" (one point with Z per waypoint, in
+// order, and the fields "SKEW", "Traversed", "STA", "FOV", "DeltaH", "Pitch"), for a shapefile.
+mx::gis::VectorLayer flyThroughLayer(const std::vector<FLYTROUGHWAYPOINT>& waypoints);
 
 // "FTWP.csv": "Sta,DH,Pitch,FOV,Azim,Skew,Traversed" and one line per waypoint, CR LF.
 std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT>& waypoints);

@@ -8,6 +8,7 @@
 #include "shell/KorvelMessages.h"
 #include "shell/ShellState.h"
 #include "view/ViewState.h"
+#include "view/ViewUi.h"
 #include "shell/StatusTexts.h"
 #include "view/ViewState.h"
 #include "view/NavigationState.h"
@@ -216,8 +217,9 @@ int CompleteFTWP()
     if (std::filesystem::exists(file, ec) &&
         MyMessageBox("Replace the existing file?\n" + file, "Flytrough", MB_YESNO) != IDYES)
         return 0;
-    std::string error;
-    if (!writeFlyThroughPath(file, completed, error))
+    std::string error = "No vector file writer: the path was not saved.";
+    ViewUi* ui = viewUi();
+    if (!ui || !ui->saveLayer(flyThroughLayer(completed), file, error))
     {
         ShowMessage(error);
         return 0;

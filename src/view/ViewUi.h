@@ -3,10 +3,12 @@
 // dialog's width choice (the size of every billboard made from a label, and "Wide" chosen for a
 // marked place), the sign chosen in the sign palette, whether the panel tools dialog or the sign
 // palette is shown (they hold keys and drags off the camera), the main window's caption with the
-// count of recorded markers, and what a click shows of measuring (the tactical grid cell and the
-// digitizing block depth). The program joins one implementation in connectAllCommands and
-// tests join their own; every call must be given, so a piece the program forgets to wire is a
-// compile error instead of a silent no-op.
+// count of recorded markers, what a click shows of measuring (the tactical grid cell and the
+// digitizing block depth), and the writer of vector files. The program joins one implementation
+// in connectAllCommands and tests join their own; every call must be given, so a piece the
+// program forgets to wire is a compile error instead of a silent no-op.
+
+#include "gis/VectorLayer.h"
 
 #include <optional>
 #include <string>
@@ -47,6 +49,10 @@ public:
     virtual std::string gridCellName(double x, double y) const = 0;
     // The block depth of the armed digitizing [m] (BlockDepth), shown with each click.
     virtual double digitizingBlockDepth() const = 0;
+    // Writes a vector layer (the fly-through path) as the program writes every vector file
+    // (SaveLayer): in the model's coordinate system, with its style file. False, with error set.
+    virtual bool saveLayer(const mx::gis::VectorLayer& layer, const std::string& path,
+                           std::string& error) = 0;
 };
 
 // Joins the implementation the view calls (nullptr: none); the caller keeps it alive while joined.

@@ -30,6 +30,7 @@
 #include "view/ViewState.h"
 #include "view/NavigationState.h"
 #include "view/FlyThrough.h"
+#include "view/FlyThroughCommands.h"
 
 #include "support/Fixtures.h"
 #include "support/LocalHttpServer.h"
@@ -245,7 +246,7 @@ TEST_F(HouseWindow, FlyThroughItemFliesThePathAndListsItsWaypoints)
                                                  waypoint(10, 10, 40)};
     const std::string file = session.home() + "path.shp";
     std::string error;
-    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(file, mx::view::flyThroughLayer(path), {}, error)) << error;
 
     test::expectOpenFile("shape file", file);
     test::expectInput("The path length is 40m", "20");
@@ -268,6 +269,14 @@ TEST_F(HouseWindow, FlyThroughItemFliesThePathAndListsItsWaypoints)
     EXPECT_EQ(FormXLS->WorkBookGrid1->columnCount(), 7);
     EXPECT_EQ(FormXLS->WorkBookGrid1->rowCount(), 3);
     EXPECT_EQ(GlobalCSV, KORVEL_T + "FTWP.csv");
+
+    // The completed path is saved as every vector file is: in the model's system, with its style.
+    FTWP[0].Traversed = 1;
+    const std::string saved = session.home() + "V.shp";
+    test::expectSaveFile("flytrough", saved);
+    EXPECT_EQ(mx::view::CompleteFTWP(), 2);
+    EXPECT_NE(test::ogrinfo(saved).find("UTM zone 36N"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(saved + ".ini"));
 
     form().FlytroughVieport->trigger(); // unticks it
     EXPECT_EQ(DezeFTWP, 0);

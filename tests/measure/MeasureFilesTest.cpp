@@ -243,4 +243,8 @@ TEST(MeasureFiles, FacadeGivesTheStandoffLineItsShapefileAndPicture)
     EXPECT_EQ(layer.shapes[0].values[layer.fieldIndex("LowerZ")].number, 0);
     EXPECT_EQ(pictures, (std::vector<std::string>{s.modelFolder() + "20240101_120000_Facade.JPG"}));
     EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_MEASURE_DEPTH_TEST), 1); // depth test on
+    // Written as every vector file: the model's system, and the line drawn in its "Color".
+    EXPECT_NE(test::ogrinfo(shp).find("UTM zone 36N"), std::string::npos);
+    EXPECT_NE(test::readFile(shp + ".ini").find("[Line]\r\nColor=FIELD:Color\r\nWidth=-2\r\n"),
+              std::string::npos);
 }

@@ -1,9 +1,11 @@
 // The measurement and icon tables as text, the measurement table as a shapefile read back by
 // GDAL, and the workbook's exports by extension.
+#include "gis/CoordinateSystem.h"
 #include "gis/VectorLayer.h"
 #include "measure/MeasurementShapes.h"
 #include "measure/MeasurementTables.h"
 #include "measure/Workbook.h"
+#include "shell/ModelState.h"
 
 #include "support/TempHome.h"
 
@@ -113,6 +115,8 @@ TEST(MeasurementTables, IconTableListsBillboardsAndSignsButNoMeasurementLabels)
 TEST(MeasurementShapes, GroupsFollowingSegmentsByNameIntoPolygonsGdalReads)
 {
     test::TempHome home;
+    std::string error;
+    GlobalCS = mx::gis::CoordinateSystem::fromEpsg(32636, error);
     const std::string csv = home.writeFile(
         "Measurement.csv",
         "ID,Dist3D,Dist2D,DZ,Obstruction,X1,Y1,Z1,X2,Y2,Z2,ObstrX,ObstrY,ObstrZ,Observer DZ,Color\n"
@@ -123,8 +127,14 @@ TEST(MeasurementShapes, GroupsFollowingSegmentsByNameIntoPolygonsGdalReads)
         "POL_4-2,1,1,0,0, 700030.00,3550000.00,2, 0,0,0, 0,0,0, 0,0\n"
         "POL_4-3,1,1,0,0, 700030.00,3550010.00,2, 0,0,0, 0,0,0, 0,0\n");
     const std::string shp = home.path() + "polygons.shp";
-    std::string error;
-    ASSERT_TRUE(mx::measure::writeShapesFromMeasurementCsv(csv, shp, {}, error)) << error;
+    ASSERT_TRUE(mx::measure::writeShapesFromMeasurementCsv(csv, shp, error)) << error;
+    // Written as the program writes layers: the model's system and the drawing style beside it.
+    EXPECT_NE(test::ogrinfo(shp).find("UTM zone 36N"), std::string::npos);
+    const std::string style = test::readFile(shp + ".ini");
+    for (const char* line : {"Pattern=Clear\r\n", "Color=FIELD:Color\r\n", "OutlineColor=FIELD:Color\r\n",
+                             "OutlineWidth=-2\r\n"})
+        EXPECT_NE(style.find(line), std::string::npos) << line << style;
+    GlobalCS = {};
 
     mx::gis::VectorLayer layer;
     ASSERT_TRUE(mx::gis::readVectorLayer(shp, layer, nullptr, error)) << error;
@@ -143,12 +153,11 @@ TEST(MeasurementShapes, GroupsFollowingSegmentsByNameIntoPolygonsGdalReads)
 
     // A header alone gives an empty layer; a table that cannot be read writes nothing.
     const std::string empty = home.writeFile("Empty.csv", "ID,Dist3D\n");
-    ASSERT_TRUE(mx::measure::writeShapesFromMeasurementCsv(empty, home.path() + "empty.shp", {}, error))
-        << error;
+    ASSERT_TRUE(mx::measure::writeShapesFromMeasurementCsv(empty, home.path() + "empty.shp", error)) << error;
     ASSERT_TRUE(mx::gis::readVectorLayer(home.path() + "empty.shp", layer, nullptr, error)) << error;
     EXPECT_TRUE(layer.shapes.empty());
     EXPECT_FALSE(mx::measure::writeShapesFromMeasurementCsv(home.path() + "none.csv",
-                                                            home.path() + "none.shp", {}, error));
+                                                            home.path() + "none.shp", error));
     EXPECT_FALSE(std::filesystem::exists(home.path() + "none.shp"));
 }
 
@@ -172,7 +181,7 @@ TEST(WorkbookExport, EachExtensionGetsItsFormatAndOthersNothing)
     std::string error;
     using mx::measure::WorkbookFile;
     auto exportTo = [&](const std::string& name)
-    { return mx::measure::exportWorkbook(rows, home.path() + name, csv, {}, error); };
+    { return mx::measure::exportWorkbook(rows, home.path() + name, csv, error); };
 
     ASSERT_EQ(exportTo("t.CSV"), WorkbookFile::Done) << error;
     EXPECT_EQ(fileText(home.path() + "t.CSV"),
@@ -218,7 +227,7 @@ TEST(WorkbookExport, XmlExportReadsBackAsTheSameRows)
         {"Sta", "Pitch", "2nd col"}, {"0.00", "-5", "x&y"}, {"20.00", "0", ""}};
     std::string error;
     const std::string path = home.path() + "t.xml";
-    ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", {}, error), mx::measure::WorkbookFile::Done);
+    ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", error), mx::measure::WorkbookFile::Done);
     mx::measure::WorkbookRows back;
     ASSERT_TRUE(mx::measure::readWorkbookXml(path, back, error)) << error;
     ASSERT_EQ(back.size(), 3u);

@@ -53,6 +53,12 @@ TEST(ShapeExport, PolygonAndLineShapefilesOpenInOgrinfoWithZAndFields)
     EXPECT_NE(listing.find("Color (Real) = 16711680"), std::string::npos);
     EXPECT_NE(listing.find("MaxAllowed (Real) = 99999"), std::string::npos);
     EXPECT_NE(listing.find("700000 3550000 3.25 0"), std::string::npos);
+    // Its style beside it: outlines only, in each shape's "Color", width -2.
+    const std::string style = test::readFile(polygon + ".ini");
+    for (const char* part :
+         {"Color=FIELD:Color\r\nPattern=Clear\r\nOutlineColor=FIELD:Color\r\nOutlineWidth=-2",
+          "[Line]\r\nColor=FIELD:Color\r\nWidth=-2"})
+        EXPECT_NE(style.find(part), std::string::npos) << part << "\n" << style;
 
     IsPolygon = 0;
     const std::string line = s.modelFolder() + "Measurements/20240101_120001.LIN.SHP";

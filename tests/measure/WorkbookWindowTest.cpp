@@ -152,7 +152,7 @@ TEST(WorkbookWindow, ImportReadsEachFormatTheExportWrites)
     {
         SCOPED_TRACE(name);
         const std::string path = s.files.path() + name;
-        ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", {}, error), mx::measure::WorkbookFile::Done);
+        ASSERT_EQ(mx::measure::exportWorkbook(rows, path, "", error), mx::measure::WorkbookFile::Done);
         mx::measure::setGridRows(*ensureFormXLS().WorkBookGrid1, {{"Other"}});
         test::expectOpenFile("", path);
         FormXLS->ImportBtnClick(nullptr);

@@ -11,13 +11,20 @@
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
+#include "shell/ControlPointGrabber.h"
 #include "shell/Geodesy.h"
+#include "shell/LongJob.h"
+#include "shell/ShellEvents.h"
+#include "view/ViewState.h"
 
 #include "gis/forms/ViewerWnd.h"
+#include "support/QtApp.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -50,6 +57,17 @@ protected:
         mx::platform::setDocumentOpener(nullptr);
     }
     TFormOv3& form() { return m_session->form(); }
+    // The master folder above the house's folder.
+    std::string master() const { return fs::path(m_folder).parent_path().parent_path().string() + "/"; }
+    // The model's information file (or file, when given): obj last accessed at accessed, at latLon.
+    static void writeInformation(const std::string& obj, const std::string& accessed, const char* latLon,
+                                 const std::string& file = {})
+    {
+        addexport::writeText(
+            file.empty() ? mx::platform::changeExtension(obj, "_INF.CSV") : file,
+            std::string(mx::models::kModelInformationHeader) + "\nHouse," + obj + ",2024-01-01 00:00:00," +
+                accessed + ",699990.0,700010.0,3549990.0,3550010.0,0.0,9.0,66,34,,comment," + latLon + "\n");
+    }
 
     test::TempHome m_files; // the models, apart from the program's own HOME
     std::string m_folder, m_model;
@@ -98,6 +116,30 @@ TEST_F(DerivedCommands, ShiftedAndTurnedCopiesBesideTheModel)
     const std::string input = test::readFile(m_model);
     EXPECT_EQ(std::count(turned.begin(), turned.end(), '\n'), std::count(input.begin(), input.end(), '\n'));
     EXPECT_EQ(GlobalModelFileName, m_model); // the copies are not opened
+}
+
+// "Find model shift" and "Shift the model" make one chain: the shift found is the one proposed.
+TEST_F(DerivedCommands, ShiftTheModelProposesTheShiftFindModelShiftFound)
+{
+    form().Findmodelshift1->setVisible(true); // the solar configuration hides both items
+    form().Shiftthemodel1->setVisible(true);
+    FromModel_X = 699990.0;
+    FromModel_Y = 3549995.0;
+    FromModel_Z = GetZFromXY(700000.0, 3550000.0); // the typed place's height: no vertical shift
+    test::expectInput("latitude", "700000 3550000");
+    test::expectMessageBox("10.00 5.00 0.00", test::kIdOk);
+    form().Findmodelshift1->trigger();
+
+    test::expectInput("DX DY DZ", "10 5 0");
+    test::expectMessageBox("house_Shifted_1000_500_0.OBJ\nCreated", test::kIdOk);
+    form().Shiftthemodel1->trigger();
+    const auto& asked = mx::platform::scriptedDialogLog();
+    const auto prompt = std::find_if(asked.rbegin(), asked.rend(),
+                                     [](const mx::platform::DialogCall& c)
+                                     { return c.kind == mx::platform::DialogKind::InputQuery; });
+    ASSERT_NE(prompt, asked.rend());
+    EXPECT_EQ(prompt->value, "10.00 5.00 0.00");
+    EXPECT_TRUE(fs::exists(m_folder + "house_Shifted_1000_500_0.OBJ"));
 }
 
 // The archive holds what the open reads to place the model (its offset and coordinate system), so
@@ -179,6 +221,12 @@ TEST_F(DerivedCommands, RectifyOpensTheConvertedCopyInPlace)
     test::expectMessageBox("Control points 1 and 2 are the same model point", test::kIdOk);
     form().Rectify1->trigger();
     EXPECT_FALSE(fs::exists(m_folder + "house_converted_converted.OBJ"));
+
+    // The floor template needs three digitized points; with fewer the command ends there.
+    TDigitizedPoints = {"1 2 3", "4 5 6"};
+    test::expectInput("Template size", "100");
+    test::expectMessageBox("You need at least 3 digitized points.", test::kIdOk);
+    form().Rectify1->trigger();
 }
 
 TEST_F(DerivedCommands, RectifyByOncAsksBeforeLeavingFacesOut)
@@ -236,6 +284,29 @@ TEST_F(DerivedCommands, CropUsesTheDigitizedPolygonOnly)
     EXPECT_FALSE(fs::exists(m_folder + "house__margin_Cropped.obj"));
 }
 
+// The cropped copy is named after the polygon file last imported into the scene.
+TEST_F(DerivedCommands, CroppedCopyNamedAfterTheImportedPolygonFile)
+{
+    float rgb[3] = {1, 0, 0};
+    double zero[3] = {0, 0, 0};
+    double a[3] = {-100, -100, 0}, b[3] = {0, -100, 0}, c[3] = {0, 100, 0};
+    Ov3d_MeasureList_Add_Item("POL_3-0", 1, 0, 0, 4, rgb, a, b, zero, zero);
+    Ov3d_MeasureList_Add_Item("POL_3-1", 1, 0, 0, 4, rgb, b, c, zero, zero);
+    Ov3d_MeasureList_Add_Item("POL_3-2", 1, 0, 0, 4, rgb, c, a, zero, zero);
+    const std::string polygonFile = m_folder + "Measurements/westside.POL";
+    test::expectSaveFile("Open the polygon file (output)", polygonFile);
+    form().SavePolygonMnu->trigger();
+    ASSERT_TRUE(fs::exists(polygonFile));
+    Ov3d_MeasureList_Clear();
+    test::expectOpenFiles("Polygon(s) files", {polygonFile});
+    form().ImportPolygonMnu->trigger();
+
+    test::expectInput("Cropping", "roof");
+    test::expectMessageBox("house_westside_roof_Cropped.obj\nCreated", test::kIdOk);
+    form().Cropthemodel1->trigger();
+    EXPECT_TRUE(fs::exists(m_folder + "house_westside_roof_Cropped.obj"));
+}
+
 TEST_F(DerivedCommands, CleanLeavesOutTheMarkedRegion)
 {
     // A region of 3 m around the ridge's west end, in project coordinates.
@@ -261,19 +332,12 @@ TEST_F(DerivedCommands, CleanLeavesOutTheMarkedRegion)
 TEST_F(DerivedCommands, ModelsWindowCataloguesOpensShowsAndDeletes)
 {
     // The open house and a second model, each with its information file, under one master folder.
-    const std::string master = fs::path(m_folder).parent_path().parent_path().string() + "/";
-    const auto information = [&](const std::string& obj, const std::string& accessed, const char* latLon)
-    {
-        addexport::writeText(
-            mx::platform::changeExtension(obj, "_INF.CSV"),
-            std::string(mx::models::kModelInformationHeader) + "\nHouse," + obj + ",2024-01-01 00:00:00," +
-                accessed + ",699990.0,700010.0,3549990.0,3550010.0,0.0,9.0,66,34,,comment," + latLon + "\n");
-    };
-    information(m_model, "2024-02-01 00:00:00", "32.1,34.8");
+    const std::string master = this->master();
+    writeInformation(m_model, "2024-02-01 00:00:00", "32.1,34.8");
     fs::create_directories(master + "other");
     const std::string other = test::writeHouseObj(master + "other/", "Shed");
     fs::copy_file(m_folder + "house.prj", master + "other/Shed.prj");
-    information(other, "2024-03-01 00:00:00", "0.4,0.5");
+    writeInformation(other, "2024-03-01 00:00:00", "0.4,0.5");
 
     test::expectFolder("Select the master drive/folder", master);
     form().Explore3Dmodels1->trigger();
@@ -328,9 +392,85 @@ TEST_F(DerivedCommands, ModelsWindowCataloguesOpensShowsAndDeletes)
     EXPECT_TRUE(fs::exists(m_model));
 }
 
+// A received information file that names the user's own document is not catalogued (the listing
+// says why), and "Delete the model" never removes a folder outside the master folder.
+TEST_F(DerivedCommands, ReceivedRecordNamingADocumentNeverLeadsToItsDeletion)
+{
+    writeInformation(m_model, "2024-02-01 00:00:00", "32.1,34.8");
+    const std::string documents = m_files.makeFolder("Documents");
+    const std::string thesis = addexport::writeText(documents + "thesis.txt", "years of work");
+    writeInformation(thesis, "2024-03-01 00:00:00", "32.1,34.8", master() + "received/Parcel_INF.CSV");
+    test::expectFolder("Select the master drive/folder", master());
+    test::expectMessageBox("names a file outside its own folder: " + thesis, test::kIdOk);
+    form().Explore3Dmodels1->trigger();
+    ASSERT_NE(FormModels, nullptr);
+    TFormModels& window = *FormModels;
+    ASSERT_EQ(window.WorkBookGrid1->rowCount(), 1);
+    EXPECT_EQ(window.WorkBookGrid1->item(0, 5)->text().toStdString(), m_model);
+
+    // Even a row that named the document would not have its folder deleted.
+    MODEL = thesis;
+    test::expectMessageBox("lies outside the master folder", test::kIdOk);
+    window.DeleteModelBtn->click();
+    EXPECT_TRUE(fs::exists(thesis));
+}
+
+// The models window is sized once to the screen, stays so, and names what it shows: its resize
+// handler and a layout's spacing once fed each other, growing it at every turn of the event loop.
+TEST_F(DerivedCommands, ModelsWindowKeepsItsSizeOnTheScreenWithItsCaption)
+{
+    writeInformation(m_model, "2024-02-01 00:00:00", "32.1,34.8");
+    test::expectFolder("Select the master drive/folder", master());
+    form().Explore3Dmodels1->trigger();
+    ASSERT_NE(FormModels, nullptr);
+    TFormModels& window = *FormModels;
+    test::processEvents(200);
+    const QSize settled = window.size();
+    test::processEvents(300);
+    EXPECT_EQ(window.size(), settled);
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.width() << " x " << window.height();
+    for (const QPushButton* button : {window.OpenThe3DModelBtn, window.ShowOnMap, window.DeleteModelBtn})
+    {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    }
+    EXPECT_EQ(window.windowTitle().toStdString(), "3D models under " + master());
+    window.grab().save(QStringLiteral("/tmp/mx-models-window.png"));
+}
+
+// Cancel stops the folder walk: nothing is deleted (an older information file stays), nothing is
+// written, and no window opens.
+TEST_F(DerivedCommands, CancelledFolderWalksDeleteNothingAndOpenNothing)
+{
+    addexport::writeText(m_folder + "house_INF.CSV", "Project,Model\nHouse," + m_model + "\n");
+    if (FormModels)
+        FormModels->hide();
+    std::vector<std::string> cancelled;
+    mx::shell::shellEvents().jobProgress.join("test",
+                                              [&](const std::string& title, int)
+                                              {
+                                                  cancelled.push_back(title);
+                                                  mx::shell::cancelLongJob();
+                                              });
+    test::expectFolder("Select the master drive/folder", master());
+    form().Explore3Dmodels1->trigger();
+    test::expectFolder("Select the master drive/folder", master());
+    form().Findunanalyzedmodels1->trigger();
+    mx::shell::shellEvents().jobProgress.leave("test");
+
+    EXPECT_NE(std::find(cancelled.begin(), cancelled.end(), "Exploring 3D models"), cancelled.end());
+    EXPECT_NE(std::find(cancelled.begin(), cancelled.end(), "Finding unanalyzed models"), cancelled.end());
+    EXPECT_TRUE(fs::exists(m_folder + "house_INF.CSV"));
+    EXPECT_FALSE(fs::exists(KORVEL_T + "models.csv"));
+    for (const auto& entry : fs::directory_iterator(KORVEL_T))
+        EXPECT_NE(entry.path().filename().string().rfind("Unanalyzed_", 0), 0u) << entry.path();
+    EXPECT_TRUE(!FormModels || !FormModels->isVisible());
+}
+
 TEST_F(DerivedCommands, UnanalysedModelsListedNewestFirst)
 {
-    const std::string master = fs::path(m_folder).parent_path().parent_path().string() + "/";
+    const std::string master = this->master();
     addexport::writeText(master + "new/New.obj", "v 0 0 0\n");
     addexport::writeText(master + "new/New.mtl", "newmtl a\n");
     fs::last_write_time(m_model, fs::last_write_time(master + "new/New.obj") - std::chrono::hours(24));
@@ -344,4 +484,5 @@ TEST_F(DerivedCommands, UnanalysedModelsListedNewestFirst)
     EXPECT_EQ(MODEL, master + "new/New.obj"); // the first row is selected
     EXPECT_EQ(window.WorkBookGrid1->item(1, 2)->text(), "Has PRJ");
     EXPECT_TRUE(fs::exists(KORVEL_T + "Unanalyzed_0.csv"));
+    window.grab().save(QStringLiteral("/tmp/mx-unanalysed-window.png"));
 }

@@ -268,14 +268,17 @@ TEST_F(ModelExport, TheFormatFollowsTheTypeTheDialogShows)
     { return fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string(); };
 
     // Accepted as it opens: the Collada type, and the name with its extension.
-    test::expectSaveDialogActions(mx::models::kExportTitle,
-                                  [&](QWidget& widget)
-                                  {
-                                      auto& dialog = dynamic_cast<QFileDialog&>(widget);
-                                      EXPECT_EQ(dialog.selectedNameFilter().toStdString(),
-                                                "COLLADA file (*.dae)");
-                                      EXPECT_EQ(fileName(dialog), "site_exported.dae");
-                                  });
+    test::expectSaveDialogActions(
+        mx::models::kExportTitle,
+        [&](QWidget& widget)
+        {
+            auto& dialog = dynamic_cast<QFileDialog&>(widget);
+            EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "COLLADA file (*.dae)");
+            EXPECT_EQ(fileName(dialog), "site_exported.dae");
+            // Only the types the program writes are offered.
+            EXPECT_FALSE(dialog.nameFilters().join(' ').contains("cob", Qt::CaseInsensitive))
+                << dialog.nameFilters().join(' ').toStdString();
+        });
     open.form().ExportModelMnu->trigger();
     EXPECT_NE(test::readFile(folder + "site_exported_(0).DAE").find("<COLLADA"), std::string::npos);
 

@@ -56,7 +56,8 @@ TEST_F(Catalogue, CataloguesCurrentRecordsWhereverTheyLie)
 
     const auto build = mx::models::buildCatalogue(files);
     EXPECT_EQ(build.catalogued, 2);
-    EXPECT_EQ(build.purged, 0);
+    EXPECT_TRUE(build.oldLayout.empty());
+    EXPECT_TRUE(build.refused.empty());
     ASSERT_EQ(build.lines.size(), 3u);
     EXPECT_EQ(build.lines[0], mx::models::kCatalogueHeader);
     EXPECT_EQ(build.lines[1],
@@ -100,8 +101,9 @@ TEST_F(Catalogue, OldLayoutPurgeTouchesOnlyItsOwnFolder)
                                                                  "," + insidePicture + ",c", shortHeader));
 
     const auto build = mx::models::buildCatalogue(mx::models::findModelInformationFiles(m_master, nullptr));
-    EXPECT_EQ(build.purged, 2);
     EXPECT_EQ(build.catalogued, 0);
+    EXPECT_TRUE(fs::exists(oldFolder + "Old_INF.CSV")); // the build only reads
+    EXPECT_EQ(mx::models::purgeOldLayouts(build), 2);
     EXPECT_FALSE(fs::exists(oldFolder + "Old_INF.CSV"));
     EXPECT_FALSE(fs::exists(oldFolder + "Icon.ico"));
     EXPECT_FALSE(fs::exists(oldFolder + "desktop.ini"));
@@ -116,6 +118,62 @@ TEST_F(Catalogue, OldLayoutPurgeTouchesOnlyItsOwnFolder)
     const auto again = mx::models::buildCatalogue(mx::models::findModelInformationFiles(m_master, nullptr));
     EXPECT_EQ(again.passedOver, 1);
     EXPECT_TRUE(fs::exists(m_master + "bad/Bad_INF.CSV"));
+}
+
+// A received record names only the model beside it: a file elsewhere (or no model file) is never
+// catalogued, so "Delete the model" can never be pointed at that file's folder.
+TEST_F(Catalogue, RecordNamingAFileOutsideItsOwnFolderIsNotCatalogued)
+{
+    const std::string thesis = m_home.writeFile("Documents/thesis.txt", "years of work");
+    const std::string notes = m_home.writeFile("master/b/notes.txt", "not a model");
+    m_home.writeFile("master/c/Up.obj", "v 0 0 0\n");
+    fs::create_directories(m_master + "d");
+    fs::create_symlink(thesis, m_master + "d/Linked.obj");
+    const struct
+    {
+        const char* folder;
+        std::string model;
+        const char* why;
+    } cases[] = {
+        {"a/", thesis, "outside its own folder"},
+        {"b/", notes, "no model file"},
+        {"c/sub/", m_master + "c/sub/../Up.obj", "outside its own folder"},
+        {"d/", m_master + "d/Linked.obj", "outside its own folder"}, // a link out of the folder
+    };
+    fs::create_directories(m_master + "c/sub");
+    for (const auto& c : cases)
+        m_home.writeFile(std::string("master/") + c.folder + "X_INF.CSV",
+                         informationText(c.model, "2024", ",pic.jpg,c,52.5,13.25"));
+    const auto build = mx::models::buildCatalogue(mx::models::findModelInformationFiles(m_master, nullptr));
+    EXPECT_EQ(build.catalogued, 0);
+    ASSERT_EQ(build.refused.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].folder);
+        EXPECT_EQ(build.refused[i].rfind(m_master + cases[i].folder + "X_INF.CSV: ", 0), 0u)
+            << build.refused[i];
+        EXPECT_NE(build.refused[i].find(cases[i].why), std::string::npos) << build.refused[i];
+    }
+    const std::string text = mx::models::refusedRecordsText(build);
+    EXPECT_EQ(text.rfind("4 model-information files were not catalogued", 0), 0u) << text;
+    EXPECT_NE(text.find(thesis), std::string::npos);
+}
+
+TEST_F(Catalogue, WalkStopsWhenTheProgressSaysSo)
+{
+    for (const char* f : {"a/A.obj", "b/B.obj", "c/C.obj"})
+        m_home.writeFile(std::string("master/") + f, "v 0 0 0\n");
+    std::vector<int> told;
+    const auto all = mx::models::foldersBelow(m_master,
+                                              [&](int percent)
+                                              {
+                                                  told.push_back(percent);
+                                                  return true;
+                                              });
+    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(told, (std::vector<int>{0, 0, 33, 66})); // the master, then each of its three folders
+    int calls = 0;
+    EXPECT_EQ(mx::models::foldersBelow(m_master, [&](int) { return ++calls < 2; }).size(), 1u);
 }
 
 TEST_F(Catalogue, UnanalysedModelsSkipTilesAndMaterialsWithoutObj)
@@ -172,11 +230,39 @@ TEST_F(Catalogue, DeleteRefusesFoldersThatHoldMoreThanTheModel)
     EXPECT_EQ(folder, m_master + "alone/");
 
     EXPECT_FALSE(mx::models::modelFolderToDelete(top, m_master, m_home.path(), folder, why));
-    EXPECT_NE(why.find("master"), std::string::npos);
+    EXPECT_NE(why.find("is the master folder"), std::string::npos) << why;
     EXPECT_FALSE(mx::models::modelFolderToDelete(shared, m_master, m_home.path(), folder, why));
     EXPECT_NE(why.find("Two.obj"), std::string::npos);
+    EXPECT_FALSE(mx::models::modelFolderToDelete("/Root.obj", "/", "", folder, why));
+}
+
+// The guard says why it refuses, and never deletes a folder outside the master folder or one that
+// is not the model's own.
+TEST_F(Catalogue, DeleteRefusesFoldersOutsideTheMasterOrNotTheModelsOwn)
+{
+    const std::string outside = m_home.writeFile("Documents/thesis.txt", "years of work");
+    m_home.writeFile("Documents/thesis_INF.CSV", "x");
+    const std::string noInformation = m_home.writeFile("master/bare/Bare.obj", "v 0 0 0\n");
+    const std::string notAModel = m_home.writeFile("master/text/notes.txt", "notes");
+    m_home.writeFile("master/text/notes_INF.CSV", "x");
     const std::string inHome = m_home.writeFile("Loose.obj", "v 0 0 0\n");
-    EXPECT_FALSE(mx::models::modelFolderToDelete(inHome, "", m_home.path(), folder, why));
-    EXPECT_NE(why.find("home"), std::string::npos);
-    EXPECT_FALSE(mx::models::modelFolderToDelete("/Root.obj", "", "", folder, why));
+    const std::string aboveHome = fs::path(m_home.path()).parent_path().parent_path().string();
+    const struct
+    {
+        std::string model, master;
+        const char* why;
+    } cases[] = {
+        {outside, m_master, "lies outside the master folder"},
+        {outside, "", "lies outside the master folder"},
+        {noInformation, m_master, "not the model's own"},
+        {notAModel, m_master, "not the model's own"},
+        {inHome, aboveHome, "holds the home folder"}, // a home folder below the master folder
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model + " under " + c.master);
+        std::string folder, why;
+        EXPECT_FALSE(mx::models::modelFolderToDelete(c.model, c.master, m_home.path(), folder, why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
 }

@@ -287,9 +287,9 @@ TEST_F(FacadeLoad, LongPathsGetDistinctKeysThatLeadToTheWholePath)
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_LE(ids[0].size(), 79u);
-    EXPECT_EQ(mx::photos::facadePhotoOfLine(ids[0]), first);
-    EXPECT_EQ(mx::photos::facadePhotoOfLine(ids[1]), second);
-    EXPECT_EQ(mx::photos::facadePhotoOfLine("Distance 1"), "");
+    EXPECT_EQ(mx::photos::photoOfLine(ids[0]), first);
+    EXPECT_EQ(mx::photos::photoOfLine(ids[1]), second);
+    EXPECT_EQ(mx::photos::photoOfLine("Distance 1"), "");
 }
 
 // Damaged lines used to load silently, a 1e308 entry reached "Show on model" as a NaN, and ".."

@@ -96,6 +96,22 @@ TEST(VectorLayers, LayerNamesOfPaths)
         EXPECT_EQ(StripPoints(path), name) << path;
 }
 
+TEST(VectorLayers, NewLayerReplacesItsNamesakeInTheModelsSystem)
+{
+    mx::photos::GisWorkArea area;
+    EPSG = 32636;
+    mx::gis::VectorLayer& first = GenNewLayer(area, "Polygons");
+    first.shapes.push_back({});
+    mx::gis::VectorLayer& second = GenNewLayer(area, "Polygons");
+    EXPECT_TRUE(second.shapes.empty());
+    EXPECT_EQ(area.newLayer("polygons"), &second); // the first is gone
+    EXPECT_EQ(second.cs.epsg(), 32636);
+    EXPECT_EQ(GenNewLayer(area, "C:\\data\\roof.shp").name, "roof.shp");
+    EXPECT_NE(area.newLayer("roof.shp"), nullptr);
+    EPSG = 0;
+    EXPECT_FALSE(GenNewLayer(area, "Polygons").cs); // no code, no system
+}
+
 TEST(VectorLayers, SavedAsTheExtensionSaysWithStyleFileAndTheModelsSystem)
 {
     test::TempHome home;

@@ -7,12 +7,15 @@
 #include "gis/forms/ViewerLayer.h"
 #include "gis/forms/ViewerWnd.h"
 #include "measure/MeasureState.h"
+#include "panels/forms/Unit_M.h"
 #include "photos/PhotosState.h"
 #include "phototools/PhotoToolsState.h"
 #include "phototools/forms/UnitOBLI.h"
+#include "phototools/forms/UnitPhoto.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
+#include "shell/ClickRouter.h"
 #include "shell/StatusTexts.h"
 #include "support/ViewInput.h"
 #include "view/ViewState.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QOpenGLWidget>
 
@@ -232,8 +236,22 @@ TEST_F(ObliqueWindow, DistanceBetweenTwoPhotoPointsBecomesTheMeasurement)
     FormOBLI->Distance1->trigger();
     EXPECT_TRUE(INDISTANCE);
     EXPECT_EQ(title(), "Click on the second point");
-    test::expectForm("Form_M", test::kIdOk);
+    // A text label left the tools dialog in its billboard mode: the distance opens it measuring.
+    ensureForm_M().input = {};
+    ensureForm_M().input.billboardMode = true;
+    std::string opened;
+    bool pivotShown = true;
+    test::expectFormActions("Form_M",
+                            [&](QWidget& form)
+                            {
+                                auto& dialog = dynamic_cast<TForm_M&>(form);
+                                opened = dialog.windowTitle().toStdString();
+                                pivotShown = dialog.PivotValue->isVisibleTo(&dialog);
+                                dialog.accept();
+                            });
     pressAt(kEast + 3, kNorth + y, z);
+    EXPECT_EQ(opened.rfind("Measuring", 0), 0u) << opened;
+    EXPECT_FALSE(pivotShown);
     EXPECT_FALSE(INDISTANCE);
     EXPECT_EQ(title().rfind(" Az 0", 0), 0u);
     // Six metres along the south roof, due east; a screen pixel off is a few centimetres.
@@ -297,6 +315,29 @@ TEST_F(ObliqueWindow, ReportAppendsAQuotedLineAndMarksThePointInTheScene)
                               nullptr);
     EXPECT_EQ(std::string(id), OBLI_O.Proj.substr(0, 79));
     EXPECT_NEAR(v2[2] - v1[2], 5.0, 1e-9);
+}
+
+// A line reported on a photo whose path is too long for the line's id still opens that photo.
+TEST_F(ObliqueWindow, ReportLineOfALongPhotoPathOpensItsPhotoAgain)
+{
+    test::mouseClick(gl, centre(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_NE(FormOBLI, nullptr);
+    const std::string deep =
+        folder.makeFolder("house/obliques/a folder whose name alone takes most of an id/") + "south.jpg";
+    std::filesystem::copy_file(OBLI_O.Proj, deep);
+    ASSERT_GT(deep.size(), 79u);
+    OBLI_O.Proj = deep; // the photo shown, as it lies deep in the set's folders
+    FormOBLI->GIS->setZoom(4.0);
+    FormOBLI->GIS->setCenter(QPointF(320, -240));
+    pressAt(kEast + 1, kNorth - 2, roofZ(-2));
+    test::expectInput("Remark?", "deep");
+    FormOBLI->Report1->trigger();
+    const int line = Ov3d_MeasureList_Get_Count() - 1;
+    ASSERT_GE(line, 0);
+
+    ASSERT_TRUE(mx::shell::clickRouter().engineMessage(1031, 1000 + line, 1));
+    ASSERT_NE(FormPhoto, nullptr);
+    EXPECT_EQ(THE_JPG, deep);
 }
 
 TEST_F(ObliqueWindow, DronePhotoHidesReportOnlyWhileItIsShown)

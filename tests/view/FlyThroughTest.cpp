@@ -36,7 +36,7 @@ TEST(FlyThrough, PathWrittenAndReadBackWithItsSettings)
     path[2].Traversed = 1;
     std::string error;
     const std::string file = home.path() + "V.shp";
-    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(file, mx::view::flyThroughLayer(path), {}, error)) << error;
     std::vector<FLYTROUGHWAYPOINT> read;
     ASSERT_TRUE(mx::view::readFlyThroughPath(file, read, error)) << error;
     ASSERT_EQ(read.size(), 3u);
@@ -121,7 +121,7 @@ TEST(FlyThrough, VideoStepsFollowThePathUntilItsDurationOrEnd)
     std::vector<FLYTROUGHWAYPOINT> path = {waypoint(0, 0, 0), waypoint(0, 100, 100)};
     std::string error;
     const std::string file = view.home() + "path.shp";
-    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(file, mx::view::flyThroughLayer(path), {}, error)) << error;
     ASSERT_TRUE(mx::view::startFlyThrough(file, 2.0f, error)) << error; // 50 frames, 2 m each
     EXPECT_TRUE(view.form().LookAtBtn->isChecked());                    // the roaming view is the look-at's
     EXPECT_EQ(TSCSV.front(), "Sta,st1,st2,Az1,Az2,DeltaAzim,Skew");

@@ -227,7 +227,7 @@ TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesOnlyWhenAsked)
     }
     std::string error;
     const std::string file = view.home() + "path.shp";
-    ASSERT_TRUE(mx::view::writeFlyThroughPath(file, path, error)) << error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(file, mx::view::flyThroughLayer(path), {}, error)) << error;
     EXPECT_FALSE(mx::view::startFlyThrough(file, 0, error)); // a duration of 0 is refused
     EXPECT_EQ(DezeFTWP, 0);
     ASSERT_TRUE(mx::view::startFlyThrough(file, 4, error)) << error;
@@ -249,10 +249,12 @@ TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesOnlyWhenAsked)
     EXPECT_EQ(FlytroughSta, 0.0f);
 
     // Saving: Cancel writes nothing; an existing "V.shp" is replaced only after a Yes.
+    viewtest::ScriptedViewUi ui; // the writer of vector files
     test::expectCancel(mx::platform::DialogKind::SaveFile, "flytrough");
     EXPECT_EQ(mx::view::CompleteFTWP(), 0);
     EXPECT_FALSE(std::filesystem::exists(view.home() + "V.shp"));
-    ASSERT_TRUE(mx::view::writeFlyThroughPath(view.home() + "V.shp", {path[0], path[1]}, error));
+    ASSERT_TRUE(mx::gis::writeVectorLayer(view.home() + "V.shp",
+                                          mx::view::flyThroughLayer({path[0], path[1]}), {}, error));
     test::expectSaveFile("flytrough", view.home() + "V.shp");
     test::expectMessageBox("Replace", test::kIdNo);
     EXPECT_EQ(mx::view::CompleteFTWP(), 0);

@@ -2,9 +2,12 @@
 // What the windows above the view answer it, set by a test: joined for the life of the object,
 // the previous answers joined again afterwards.
 
+#include "gis/LayerExport.h"
+#include "shell/ModelState.h"
 #include "view/ViewUi.h"
 
 #include <optional>
+#include <string>
 
 namespace viewtest
 {
@@ -24,6 +27,11 @@ struct ScriptedViewUi final : mx::view::ViewUi
     void showMarkerCount(int count) override { markerCount = count; }
     std::string gridCellName(double, double) const override { return gridCell; }
     double digitizingBlockDepth() const override { return blockDepth; }
+    // Writes the layer in the model's system with its style file, as the program's writer does.
+    bool saveLayer(const mx::gis::VectorLayer& layer, const std::string& path, std::string& error) override
+    {
+        return mx::gis::saveLayer(layer, path, GlobalCS, error);
+    }
 
     int size = -1;
     std::optional<mx::view::ChosenSign> sign;

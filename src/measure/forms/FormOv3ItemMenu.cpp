@@ -64,8 +64,8 @@ bool measureItemPicked(TFormOv3& form, const mx::shell::EnginePick& pick)
         return true; // an item that cannot be read fills nothing: there is nothing to show
     Display_Measure_Data(GlobalSelectedIdx, &item);
     const std::string id(item.id, strnlen(item.id, sizeof item.id));
-    // A facade line's id names its photo, or is a key for a photo path too long for an id.
-    std::string photo = mx::photos::facadePhotoOfLine(id);
+    // A facade or report line's id names its photo, or is a key for a photo path too long for an id.
+    std::string photo = mx::photos::photoOfLine(id);
     if (photo.empty())
         photo = id;
     if (!mx::platform::isExistingFile(photo))

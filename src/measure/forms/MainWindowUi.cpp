@@ -15,6 +15,7 @@
 #include "panels/forms/PanelsControls.h"
 #include "panels/forms/UnitPanels.h"
 #include "panels/forms/Unit_M.h"
+#include "photos/VectorLayers.h"
 #include "photos/WebServices.h"
 #include "platform/TextUtil.h"
 #include "shell/ShellState.h"
@@ -62,6 +63,10 @@ public:
     }
     std::string gridCellName(double x, double y) const override { return GetGridName(x, y); }
     double digitizingBlockDepth() const override { return BlockDepth; }
+    bool saveLayer(const mx::gis::VectorLayer& layer, const std::string& path, std::string& error) override
+    {
+        return SaveLayer(layer, path, error);
+    }
 };
 
 class MeasureAnswers final : public mx::measure::MeasureUi

@@ -121,8 +121,8 @@ void TFormXLS::ExportbtnClick(QObject* Sender)
         target = XLSSaveDialog1.FileName;
     }
     std::string error;
-    if (mx::measure::exportWorkbook(mx::measure::gridRows(*WorkBookGrid1), target, GlobalCSV, GlobalCS,
-                                    error) == mx::measure::WorkbookFile::Failed)
+    if (mx::measure::exportWorkbook(mx::measure::gridRows(*WorkBookGrid1), target, GlobalCSV, error) ==
+        mx::measure::WorkbookFile::Failed)
     {
         MyMessageBox("Could not export to " + target + "\n" + error, "Export", MB_OK);
         return;

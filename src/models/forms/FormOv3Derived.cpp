@@ -30,6 +30,7 @@
 #include "shell/StatusTexts.h"
 #include "shell/forms/BindCommand.h"
 #include "shell/forms/Unit1.h"
+#include "view/ViewState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -116,12 +117,17 @@ void rememberMasterFolder(const std::string& folder)
         KORVELINI->WriteString("Korvel", "Last Drive3D", folder);
 }
 
-// The model's "Screenshots" folder, for the window's first row.
-void showModelsWindow(TFormModels& window)
+// A folder walk as a long job: the walk stops at Cancel, and a cancelled walk gives false, so the
+// command deletes nothing and opens nothing.
+bool walkInBackground(const std::string& title,
+                      const std::function<void(const mx::models::WalkProgress&)>& walk)
 {
-    window.showMaximized();
-    window.raise();
-    window.activateWindow();
+    return mx::shell::runLongJob({.title = title},
+                                 [&](mx::shell::JobControl& job)
+                                 {
+                                     walk([&job](int percent) { return job.progress(percent); });
+                                     return true;
+                                 }) == mx::shell::JobEnd::Done;
 }
 
 } // namespace
@@ -143,29 +149,36 @@ void DoExploreModels()
     rememberMasterFolder(GlobalWhereSearched3dModels);
     std::vector<std::string> files;
     mx::models::CatalogueBuild build;
-    inBackground("Exploring 3D models",
-                 [&](const mx::models::ObjProgress&)
-                 {
-                     files = mx::models::findModelInformationFiles(GlobalWhereSearched3dModels, fp_prt);
-                     build = mx::models::buildCatalogue(files);
-                     return true;
-                 });
+    if (!walkInBackground("Exploring 3D models",
+                          [&](const mx::models::WalkProgress& progress)
+                          {
+                              files = mx::models::findModelInformationFiles(GlobalWhereSearched3dModels,
+                                                                            fp_prt, progress);
+                              build = mx::models::buildCatalogue(files, progress);
+                          }))
+        return;
     if (files.empty())
     {
         ShowMessage("No 3Dmodels found");
         return;
     }
+    mx::models::purgeOldLayouts(build);
+    const std::string refused = mx::models::refusedRecordsText(build);
     FNCSV = KORVEL_T + mx::models::kCatalogueFileName;
     std::string error;
     if (build.catalogued == 0 || !mx::models::writeCsvLines(FNCSV, build.lines, error))
     {
-        ShowMessage(error.empty() ? "No relevant data found" : error);
+        const std::string text = error.empty() ? "No relevant data found" : error;
+        ShowMessage(refused.empty() ? text : text + "\n\n" + refused);
         return;
     }
     TFormModels& window = ensureFormModels();
     window.LabelkamaModels->setText(QString::number(build.catalogued) + QStringLiteral("  Models"));
     window.loadTable(FNCSV, 9, 2);
-    showModelsWindow(window);
+    window.setWindowTitle(QString::fromStdString("3D models under " + GlobalWhereSearched3dModels));
+    window.showOnScreen();
+    if (!refused.empty())
+        ShowMessage(refused);
 }
 
 void TFormOv3::Explore3Dmodels1Click(QObject* /*Sender*/)
@@ -184,12 +197,9 @@ void TFormOv3::Findunanalyzedmodels1Click(QObject* /*Sender*/)
     rememberMasterFolder(folder);
     int analysed = 0;
     std::vector<std::string> lines;
-    inBackground("Finding unanalyzed models",
-                 [&](const mx::models::ObjProgress&)
-                 {
-                     lines = mx::models::findUnanalysedModels(folder, analysed);
-                     return true;
-                 });
+    if (!walkInBackground("Finding unanalyzed models", [&](const mx::models::WalkProgress& progress)
+                          { lines = mx::models::findUnanalysedModels(folder, analysed, progress); }))
+        return;
     if (lines.size() < 2)
     {
         ShowMessage("No unanalyzed projects found\n");
@@ -209,7 +219,7 @@ void TFormOv3::Findunanalyzedmodels1Click(QObject* /*Sender*/)
     // After the selection, which shows the model in the caption, so the counts are seen.
     window.setWindowTitle(QString::fromStdString(mx::platform::format(
         "%d models already analyzed, %d not", analysed, static_cast<int>(lines.size()) - 1)));
-    showModelsWindow(window);
+    window.showOnScreen();
 }
 
 // ---- Packing ---------------------------------------------------------------------------------------
@@ -300,7 +310,9 @@ void TFormOv3::Shiftthemodel1Click(QObject* /*Sender*/)
 {
     if (!openObjModel())
         return;
-    std::string text = mx::models::shiftPromptText(ShiftXYZ[0], ShiftXYZ[1], ShiftXYZ[2]);
+    // The proposal is the shift "Find model shift" found; the answer goes to ShiftXYZ, which keeps
+    // what the answer leaves out.
+    std::string text = mx::models::shiftPromptText(ModelSHIFTX, ModelSHIFTY, ModelSHIFTZ);
     if (!MyInputQuery("Model shifting", "DX DY DZ (in meters)", text))
         return;
     mx::models::readShiftAnswer(text, ShiftXYZ);
@@ -345,6 +357,11 @@ std::string RectifyModel()
             : 0.0;
     if (templateSize != 0.0)
     {
+        if (TDigitizedPoints.size() < 3)
+        {
+            ShowMessage("You need at least 3 digitized points.");
+            return {};
+        }
         ShowMessage("The floor template is not used for geocoding: answer 0 or Cancel to use a control-point "
                     "file.");
         return {};
@@ -495,7 +512,7 @@ void CropTheModelFromFile()
     if (polygon.empty() && MyMessageBox("No polygon in the Scene\nCrop to margin?", "Crop model",
                                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
-    const std::string output = mx::models::croppedModelName(GlobalModelFileName, "", name);
+    const std::string output = mx::models::croppedModelName(GlobalModelFileName, LastPathFileName, name);
     mx::models::CropRequest request{
         GlobalModelFileName,
         output,

@@ -17,14 +17,16 @@
 #include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 
-#include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 std::string MODEL, IMAGE;
@@ -35,6 +37,7 @@ namespace
 {
 
 constexpr int kPanel2Width_px = 441;
+constexpr int kLeastTableWidth_px = 200;
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption)
 {
@@ -48,12 +51,11 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption)
 TFormModels::TFormModels(QWidget* Owner) : QWidget(Owner, Qt::Window)
 {
     setObjectName(QStringLiteral("FormModels"));
-    setWindowTitle(QStringLiteral("FormModels"));
+    setWindowTitle(QStringLiteral("3D models"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(1057, 654);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The two panels are placed by FormResize, not by a layout of the window: a layout's spacing
+    // added to the width FormResize gives Panel1 would make the window grow at every resize.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* left = new QVBoxLayout(Panel1);
@@ -68,11 +70,9 @@ TFormModels::TFormModels(QWidget* Owner) : QWidget(Owner, Qt::Window)
     WorkBookGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     WorkBookGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     left->addWidget(WorkBookGrid1);
-    layout->addWidget(Panel1, 1);
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(kPanel2Width_px);
     auto* right = new QVBoxLayout(Panel2);
     right->setContentsMargins(0, 0, 0, 0);
     GIS = new TGIS_ViewerWnd(Panel2);
@@ -95,7 +95,9 @@ TFormModels::TFormModels(QWidget* Owner) : QWidget(Owner, Qt::Window)
     right->addStretch();
     DeleteModelBtn->hide();
     ShowOpenPlanora->hide();
-    layout->addWidget(Panel2);
+    // Never smaller than the picture and its buttons, with room for some of the table.
+    setMinimumSize(kPanel2Width_px + kLeastTableWidth_px, Panel2->sizeHint().height());
+    resize(1057, std::max(654, minimumHeight()));
 
     connect(WorkBookGrid1, &QTableWidget::cellClicked, this,
             [this](int row, int column)
@@ -117,6 +119,12 @@ TFormModels::~TFormModels() = default;
 bool TFormModels::loadTable(const std::string& csvFile, int columnCount, int sortColumn)
 {
     const std::vector<std::string> lines = mx::platform::readTextLines(csvFile);
+    // No row of the new table is chosen yet: nothing of an earlier one stays to act on.
+    MODEL.clear();
+    IMAGE.clear();
+    ModelLat = ModelLon = ModelEast = ModelNorth = 0;
+    DeleteModelBtn->hide();
+    showPicture({});
     WorkBookGrid1->setSortingEnabled(false);
     WorkBookGrid1->clear();
     WorkBookGrid1->setRowCount(0);
@@ -204,6 +212,8 @@ void TFormModels::OpenThe3DModelBtnClick(QObject* /*Sender*/)
 
 void TFormModels::ShowOnMapClick(QObject* /*Sender*/)
 {
+    if (MODEL.empty())
+        return; // no row chosen
     if (ShowOnMap->text().toUpper().contains(QStringLiteral("GOOGLE")))
     {
         showMinimized();
@@ -213,8 +223,6 @@ void TFormModels::ShowOnMapClick(QObject* /*Sender*/)
             mx::models::modelWebMapAddress(mx::models::webMapBase(host), ModelLat, ModelLon));
         return;
     }
-    if (MODEL.empty())
-        return;
     std::string prj;
     if (!KorvelOpenFile(prj, "", "PRJ file (*.PRJ)|*.prj", "Open the PRJ file (input)", ""))
         return;
@@ -255,7 +263,24 @@ void TFormModels::DeleteModelBtnClick(QObject* /*Sender*/)
 
 void TFormModels::FormResize(QObject* /*Sender*/)
 {
-    Panel1->setFixedWidth(std::max(0, width() - Panel2->width()));
+    const int panel2 = std::min(kPanel2Width_px, width());
+    Panel1->setGeometry(0, 0, width() - panel2, height());
+    Panel2->setGeometry(width() - panel2, 0, panel2, height());
+}
+
+void TFormModels::showOnScreen()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+    {
+        // A window manager maximises the window to this area; without one the size stands.
+        const QRect free = screen->availableGeometry();
+        setGeometry(free.adjusted(0, 0, -(frameGeometry().width() - width()),
+                                  -(frameGeometry().height() - height())));
+    }
+    showMaximized();
+    raise();
+    activateWindow();
 }
 
 void TFormModels::resizeEvent(QResizeEvent* event)

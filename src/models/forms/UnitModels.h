@@ -31,7 +31,8 @@ public:
 
     // Loads the CSV file into the grid (its first line the header, fields quoted where needed) with
     // columnCount columns or as many as a line holds, then sorts it by column sortColumn, newest first.
-    // False, with a message, when the file cannot be read.
+    // No row is chosen afterwards (the selected model, its picture and place are cleared). False,
+    // with a message, when the file cannot be read.
     bool loadTable(const std::string& csvFile, int columnCount, int sortColumn);
 
     // Row ARow (0 is the header row) chosen: the model, its picture and the buttons.
@@ -39,8 +40,13 @@ public:
     void OpenThe3DModelBtnClick(QObject* Sender);
     void ShowOnMapClick(QObject* Sender);
     void DeleteModelBtnClick(QObject* Sender);
+    // Panel1 takes the width Panel2 leaves; both fill the height.
     void FormResize(QObject* Sender);
     void GISMouseWheel(QObject* Sender, int WheelDelta, bool& Handled);
+
+    // Shows the window maximised on the screen it is on: sized once to the screen's free area, so
+    // every button can be reached, raised and made active.
+    void showOnScreen();
 
 protected:
     void resizeEvent(class QResizeEvent* event) override;

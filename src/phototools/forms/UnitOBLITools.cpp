@@ -7,6 +7,7 @@
 #include "measure/MeasureState.h"
 #include "measure/MeasureTexts.h"
 #include "panels/forms/Unit_M.h"
+#include "photos/FacadeContainers.h"
 #include "photos/PhotosState.h"
 #include "phototools/ObliqueTools.h"
 #include "phototools/PhotoToolsState.h"
@@ -116,6 +117,14 @@ void TFormOBLI::completeDistance()
     DDZ = m.DDZ;
     AzimuthToTarget = m.AzimuthToTarget;
     DisplayDistancesInOv3W("");
+    // The dialog opens for this measurement, whatever its last opener left in it (a label's
+    // billboard mode, a panel picked by a rubber band whose Move and Lift would act again).
+    TForm_M& dialog = ensureForm_M();
+    dialog.input = {};
+    dialog.input.pick.first = first;
+    dialog.input.pick.second = second;
+    dialog.input.pick.moveVector = TGIS_Point3D{0, 0, -9999, 0}; // no snap
+    dialog.input.lastMeasuredArea_m2 = LastmeasuredArea;
     showForm_M();
     mx::shell::clickRouter().setEngineMode(OV3D_FLAG_MESH_LOCATION_MODE, 0);
 }
@@ -145,7 +154,8 @@ void TFormOBLI::Report1Click(QObject* /*Sender*/)
         return;
     }
     const TGIS_Point3D top{point.X, point.Y, point.Z + kReportLineHeight_m, 0};
-    AddLineToScene(OBLI_O.Proj, point, top, kBlue, 4);
+    // Named by the photo, or by a key for a path too long for the line's id.
+    AddLineToScene(mx::photos::reportLineId(OBLI_O.Proj), point, top, kBlue, 4);
     if (!ConfiguredForSolar && FormOv3)
         mx::shell::setControlVisible(FormOv3->SelectMeasuringBtn, true);
 }

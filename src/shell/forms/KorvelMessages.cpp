@@ -205,7 +205,7 @@ int KorvelMessageBox4(const std::string& mess, const std::string& Title, const s
 bool MyInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value)
 {
     DialogAnswer answer;
-    if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::InputQuery, Caption, Prompt}, answer))
+    if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::InputQuery, Caption, Prompt, Value}, answer))
     {
         if (answer.accepted)
             Value = answer.text;
