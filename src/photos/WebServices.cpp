@@ -354,13 +354,20 @@ double GetTerrainElevation(double latitude, double longitude)
 {
     const mx::photos::WebServices services = servicesOfSettings();
     double elevation = 0.0;
-    mx::shell::runLongJob({.title = "Terrain elevation"},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              elevation = mx::photos::terrainElevation(services, latitude, longitude,
-                                                                       progressOf(job));
-                              return true;
-                          });
+    std::string error;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Terrain elevation"},
+        [&](mx::shell::JobControl& job)
+        {
+            elevation = mx::photos::terrainElevation(services, latitude, longitude, progressOf(job));
+            return true;
+        },
+        error);
+    if (end == mx::shell::JobEnd::Failed)
+    {
+        ShowMessage("The terrain elevation could not be asked for:\n" + error);
+        return 0.0;
+    }
     return elevation;
 }
 
@@ -368,13 +375,20 @@ double GetTerrainElevationFromWeb(double latitude, double longitude)
 {
     const mx::photos::WebServices services = servicesOfSettings();
     mx::photos::WebElevation result;
-    mx::shell::runLongJob({.title = "Terrain elevation"},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              result =
-                                  mx::photos::webElevation(services, latitude, longitude, progressOf(job));
-                              return true;
-                          });
+    std::string error;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Terrain elevation"},
+        [&](mx::shell::JobControl& job)
+        {
+            result = mx::photos::webElevation(services, latitude, longitude, progressOf(job));
+            return true;
+        },
+        error);
+    if (end == mx::shell::JobEnd::Failed)
+    {
+        result = {};
+        result.message = "The terrain elevation could not be asked for:\n" + error;
+    }
     if (!result.message.empty())
         ShowMessage(result.message);
     return result.elevation_m;
@@ -389,13 +403,23 @@ double DownloadOrthophoto(double latitude, double longitude, double d, const std
     if (log)
         std::setvbuf(log, nullptr, _IONBF, 0); // every line on disk at once
     double bytes = 0;
-    mx::shell::runLongJob({.title = "Download Orthophoto"},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              bytes = mx::photos::downloadOrthophoto(services, latitude, longitude, d,
-                                                                     outputFile, log, progressOf(job));
-                              return true;
-                          });
+    std::string error;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Download Orthophoto"},
+        [&](mx::shell::JobControl& job)
+        {
+            bytes = mx::photos::downloadOrthophoto(services, latitude, longitude, d, outputFile, log,
+                                                   progressOf(job));
+            return true;
+        },
+        error);
+    if (end == mx::shell::JobEnd::Failed)
+    {
+        // The command that asked says the download failed and points to the log.
+        bytes = 0;
+        if (log)
+            std::fputs(("ERROR: " + error + "\n").c_str(), log);
+    }
     if (log)
         std::fclose(log);
     return bytes;

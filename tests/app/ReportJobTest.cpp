@@ -19,6 +19,7 @@
 #include "solar/SolarState.h"
 
 #include "support/ClimateText.h"
+#include "support/FailingAllocations.h"
 #include "support/Fixtures.h"
 #include "support/HouseRoad.h"
 #include "support/LocalHttpServer.h"
@@ -127,8 +128,9 @@ protected:
         ASSERT_GT(NumPanelsCreated, 3);
     }
 
-    // Runs "Center + Optimizer" with a 10 % loss; the report opened is recorded.
-    void runReport()
+    // Runs "Center + Optimizer" with a 10 % loss; the report opened is recorded. then queues the
+    // dialogs that come after the loss.
+    void runReport(const std::function<void()>& then = {})
     {
         mx::platform::setDocumentOpener(
             [this](const std::string& target)
@@ -137,6 +139,8 @@ protected:
                 return true;
             });
         test::expectInput("Please define the general energy loss", "10");
+        if (then)
+            then();
         form().CenterOptimizer1->trigger();
     }
 
@@ -238,6 +242,32 @@ TEST_F(ReportJob, RunHidesTheRoofPlanesAndLabelsTheGroups)
         const std::string id = mx::core::fieldText(panels[i].Name) + panels[i].GroupingName;
         EXPECT_NE(summary.find("\n" + id + ","), std::string::npos) << id;
     }
+}
+
+// Memory running out on the analysis' workers ended the program (a throw on a thread without a
+// catch), and a job that failed said nothing. The run stops with every worker joined, the user is
+// told why, no report opens and no results are taken; the next run makes its report.
+TEST_F(ReportJob, WorkersOutOfMemoryEndTheRunWithAMessage)
+{
+    if (!test::FailingAllocations::available())
+        GTEST_SKIP() << "operator new cannot be replaced in this build";
+    layPanels();
+    const PANEL before = panels[0];
+    {
+        test::FailingAllocations outOfMemory("mx-panels");
+        runReport([]
+                  { test::expectMessageBox("The detailed report failed:\nnot enough memory", test::kIdOk); });
+        EXPECT_GT(outOfMemory.refused(), 0);
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(g_combinedResults.empty());
+    EXPECT_EQ(panels[0].Shaded_Hours, before.Shaded_Hours);
+    EXPECT_EQ(panels[0].Annual_kWh, before.Annual_kWh);
+
+    runReport();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(static_cast<int>(g_combinedResults.size()), NumPanelsCreated);
 }
 
 } // namespace

@@ -59,13 +59,19 @@ bool openObjModel()
 }
 
 // Runs work as a long job titled title (a worker thread, a progress box with Cancel, no command
-// meanwhile); false when it failed or was cancelled.
-bool inBackground(const std::string& title, const std::function<bool(const mx::models::ObjProgress&)>& work)
+// meanwhile); on Failed error says why.
+mx::shell::JobEnd inBackground(const std::string& title,
+                               const std::function<bool(const mx::models::ObjProgress&)>& work,
+                               std::string& error)
 {
-    return mx::shell::runLongJob({.title = title}, [&](mx::shell::JobControl& job)
-                                 { return work([&job](int percent) { return job.progress(percent); }); }) ==
-           mx::shell::JobEnd::Done;
+    return mx::shell::runLongJob(
+        {.title = title},
+        [&](mx::shell::JobControl& job)
+        { return work([&job](int percent) { return job.progress(percent); }); },
+        error);
 }
+
+using mx::shell::JobEnd;
 
 // The copy's ".prj" beside it; a failed copy is said, a model without one is fine.
 void copyPrj(const std::string& model, const std::string& copy)
@@ -143,20 +149,26 @@ void DoExploreModels()
     rememberMasterFolder(GlobalWhereSearched3dModels);
     std::vector<std::string> files;
     mx::models::CatalogueBuild build;
-    inBackground("Exploring 3D models",
-                 [&](const mx::models::ObjProgress&)
-                 {
-                     files = mx::models::findModelInformationFiles(GlobalWhereSearched3dModels, fp_prt);
-                     build = mx::models::buildCatalogue(files);
-                     return true;
-                 });
+    std::string error;
+    if (inBackground(
+            "Exploring 3D models",
+            [&](const mx::models::ObjProgress&)
+            {
+                files = mx::models::findModelInformationFiles(GlobalWhereSearched3dModels, fp_prt);
+                build = mx::models::buildCatalogue(files);
+                return true;
+            },
+            error) == JobEnd::Failed)
+    {
+        sayFailure(error, false);
+        return;
+    }
     if (files.empty())
     {
         ShowMessage("No 3Dmodels found");
         return;
     }
     FNCSV = KORVEL_T + mx::models::kCatalogueFileName;
-    std::string error;
     if (build.catalogued == 0 || !mx::models::writeCsvLines(FNCSV, build.lines, error))
     {
         ShowMessage(error.empty() ? "No relevant data found" : error);
@@ -184,19 +196,25 @@ void TFormOv3::Findunanalyzedmodels1Click(QObject* /*Sender*/)
     rememberMasterFolder(folder);
     int analysed = 0;
     std::vector<std::string> lines;
-    inBackground("Finding unanalyzed models",
-                 [&](const mx::models::ObjProgress&)
-                 {
-                     lines = mx::models::findUnanalysedModels(folder, analysed);
-                     return true;
-                 });
+    std::string error;
+    if (inBackground(
+            "Finding unanalyzed models",
+            [&](const mx::models::ObjProgress&)
+            {
+                lines = mx::models::findUnanalysedModels(folder, analysed);
+                return true;
+            },
+            error) == JobEnd::Failed)
+    {
+        sayFailure(error, false);
+        return;
+    }
     if (lines.size() < 2)
     {
         ShowMessage("No unanalyzed projects found\n");
         return;
     }
     const std::string list = mx::models::unanalysedListName(KORVEL_T, analysed);
-    std::string error;
     if (!mx::models::writeCsvLines(list, lines, error))
     {
         ShowMessage(error);
@@ -244,13 +262,15 @@ void CompressOBJ(int ma)
         ShowMessage(error);
         return;
     }
-    const bool packed = inBackground("Compressing " + mx::platform::fileNameOf(plan.archive),
-                                     [&](const mx::models::ObjProgress& progress)
-                                     { return mx::models::packModel(plan, KORVEL_T, error, progress); });
+    const JobEnd packed = inBackground(
+        "Compressing " + mx::platform::fileNameOf(plan.archive),
+        [&](const mx::models::ObjProgress& progress)
+        { return mx::models::packModel(plan, KORVEL_T, error, progress); },
+        error);
     SSetTextOv3W("");
-    if (!packed)
+    if (packed != JobEnd::Done)
     {
-        sayFailure(error, error == "Cancelled");
+        sayFailure(error, packed == JobEnd::Cancelled || error == "Cancelled");
         return;
     }
     std::string text = plan.archive + "\nCreated";
@@ -290,13 +310,16 @@ void ExportTheShiftedModel(const std::string& OutOBJ_FILE)
     mx::models::ObjRewriteReport report;
     std::string error;
     const Vector3 shift{ShiftXYZ[0], ShiftXYZ[1], ShiftXYZ[2]};
-    if (!inBackground("Shifting the model",
-                      [&](const mx::models::ObjProgress& progress) {
-                          return mx::models::writeShiftedCopy(GlobalModelFileName, OutOBJ_FILE, shift, report,
-                                                              error, progress);
-                      }))
+    const JobEnd shifted = inBackground(
+        "Shifting the model",
+        [&](const mx::models::ObjProgress& progress) {
+            return mx::models::writeShiftedCopy(GlobalModelFileName, OutOBJ_FILE, shift, report, error,
+                                                progress);
+        },
+        error);
+    if (shifted != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, shifted == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, OutOBJ_FILE);
@@ -327,14 +350,17 @@ void TFormOv3::ShiftRotatethemodel1Click(QObject* /*Sender*/)
     mx::models::ObjRewriteReport report;
     std::string error;
     const Vector3 shift{answer.dx_m, answer.dy_m, answer.dz_m};
-    if (!inBackground("Shifting and turning the model",
-                      [&](const mx::models::ObjProgress& progress)
-                      {
-                          return mx::models::writeTurnedCopy(GlobalModelFileName, copy, answer.angle_deg,
-                                                             shift, report, error, progress);
-                      }))
+    const JobEnd turned = inBackground(
+        "Shifting and turning the model",
+        [&](const mx::models::ObjProgress& progress)
+        {
+            return mx::models::writeTurnedCopy(GlobalModelFileName, copy, answer.angle_deg, shift, report,
+                                               error, progress);
+        },
+        error);
+    if (turned != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, turned == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, copy);
@@ -396,13 +422,15 @@ std::string RectifyModel()
     const std::string copy = mx::models::convertedModelName(GlobalModelFileName);
     const auto fileFit = mx::models::inFileFrame(*fit, {Offset[0], Offset[1], Offset[2]});
     mx::models::ObjRewriteReport report;
-    if (!inBackground("Transforming the model",
-                      [&](const mx::models::ObjProgress& progress) {
-                          return mx::models::writeGeocodedCopy(GlobalModelFileName, copy, fileFit, report,
-                                                               error, progress);
-                      }))
+    const JobEnd transformed = inBackground(
+        "Transforming the model",
+        [&](const mx::models::ObjProgress& progress) {
+            return mx::models::writeGeocodedCopy(GlobalModelFileName, copy, fileFit, report, error, progress);
+        },
+        error);
+    if (transformed != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, transformed == JobEnd::Cancelled || report.cancelled);
         return {};
     }
     copyPrj(GlobalModelFileName, copy);
@@ -442,9 +470,18 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
     mx::models::RectifyRequest request{
         model, mx::models::rectifiedModelName(model), onc, 35.0, {offset[0], offset[1], offset[2]}};
     mx::models::RectifyPlan plan;
-    inBackground("Rectifying the model", [&](const mx::models::ObjProgress& progress)
-                 { return mx::models::planRectification(request, plan, progress); });
+    std::string error;
     const auto& result = plan.result;
+    if (inBackground(
+            "Rectifying the model",
+            [&](const mx::models::ObjProgress& progress)
+            { return mx::models::planRectification(request, plan, progress); },
+            error) == JobEnd::Failed &&
+        result.errorLine.empty())
+    {
+        sayFailure(error, false);
+        return;
+    }
     if (!result.errorLine.empty())
     {
         if (!result.report.cancelled)
@@ -460,8 +497,16 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
                                               static_cast<unsigned long long>(result.farFaces),
                                               static_cast<unsigned long long>(plan.faces.count())),
                          "Rectify by ONC", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-    inBackground("Rectifying the model", [&](const mx::models::ObjProgress& progress)
-                 { return mx::models::writeRectification(plan, leaveOut, progress); });
+    if (inBackground(
+            "Rectifying the model",
+            [&](const mx::models::ObjProgress& progress)
+            { return mx::models::writeRectification(plan, leaveOut, progress); },
+            error) == JobEnd::Failed &&
+        result.errorLine.empty())
+    {
+        sayFailure(error, false);
+        return;
+    }
     if (!result.written)
     {
         if (!result.report.cancelled)
@@ -509,10 +554,14 @@ void CropTheModelFromFile()
         {OriginalobjectCenter[0], OriginalobjectCenter[1], OriginalobjectCenter[2]},
         polygon};
     mx::models::ObjRewriteReport report;
-    if (!inBackground("Cropping the model", [&](const mx::models::ObjProgress& progress)
-                      { return mx::models::cropObj(request, report, error, progress); }))
+    const JobEnd cropped = inBackground(
+        "Cropping the model",
+        [&](const mx::models::ObjProgress& progress)
+        { return mx::models::cropObj(request, report, error, progress); },
+        error);
+    if (cropped != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, cropped == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, output);
@@ -555,10 +604,14 @@ void CleanTheModelFromFile()
         {OriginalobjectCenter[0], OriginalobjectCenter[1], OriginalobjectCenter[2]},
         regions};
     mx::models::ObjRewriteReport report;
-    if (!inBackground("Cleaning the model", [&](const mx::models::ObjProgress& progress)
-                      { return mx::models::cleanObj(request, report, error, progress); }))
+    const JobEnd cleaned = inBackground(
+        "Cleaning the model",
+        [&](const mx::models::ObjProgress& progress)
+        { return mx::models::cleanObj(request, report, error, progress); },
+        error);
+    if (cleaned != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, cleaned == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, output);

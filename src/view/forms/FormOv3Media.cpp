@@ -138,18 +138,21 @@ void CreateVideo(int ma)
                              height);
     // The engine draws every frame on the window's thread, one per turn of the event loop, so
     // Esc and Cancel stop the frames; the video is then made of the frames so far.
+    // A frame that throws counts as failed too (runWindowSteps then puts the reason into error).
     bool failed = false;
     const int frameCount = mx::view::videoFrameCount(AviDuration);
-    mx::shell::runWindowSteps({.title = "Making the video frames"}, frameCount,
-                              [&](int index, mx::shell::JobControl& job)
-                              {
-                                  const auto frame =
-                                      mx::view::makeVideoFrame(ma, frames, width, height, error);
-                                  failed = frame == mx::view::VideoFrame::Failed;
-                                  job.status(mx::platform::format("Frame %d of %d", index + 1, frameCount));
-                                  return frame == mx::view::VideoFrame::Written && keep_goingAVI &&
-                                         job.progress((index + 1) * 100 / frameCount);
-                              });
+    (void)mx::shell::runWindowSteps(
+        {.title = "Making the video frames"}, frameCount,
+        [&](int index, mx::shell::JobControl& job)
+        {
+            failed = true;
+            const auto frame = mx::view::makeVideoFrame(ma, frames, width, height, error);
+            failed = frame == mx::view::VideoFrame::Failed;
+            job.status(mx::platform::format("Frame %d of %d", index + 1, frameCount));
+            return frame == mx::view::VideoFrame::Written && keep_goingAVI &&
+                   job.progress((index + 1) * 100 / frameCount);
+        },
+        error);
     keep_goingAVI = false;
     form.setWindowTitle(caption);
     if (failed)
@@ -172,15 +175,18 @@ void CreateVideo(int ma)
             mx::platform::writeAtomically(mx::view::stationLogName(GlobalModelFileName), log, ignored);
     }
     // The record of the encoder's run; it is never run itself.
+    error.clear(); // the frames' end (their last step returns false) leaves a text here
     if (!mx::view::writeVideoBatch(frames, mx::view::videoBatchLine(encoder, FRAMERATE, output), error))
         ShowMessage(error);
-    const auto encoded =
-        mx::shell::runLongJob({.title = "Encoding the video"},
-                              [&](mx::shell::JobControl& job)
-                              {
-                                  return mx::view::encodeVideo(encoder, frames, FRAMERATE, output, error,
-                                                               [&job] { return !job.cancelled(); });
-                              });
+    error.clear();
+    const auto encoded = mx::shell::runLongJob(
+        {.title = "Encoding the video"},
+        [&](mx::shell::JobControl& job)
+        {
+            return mx::view::encodeVideo(encoder, frames, FRAMERATE, output, error,
+                                         [&job] { return !job.cancelled(); });
+        },
+        error);
     form.setWindowTitle(caption);
     // A cancelled encoding leaves no video and needs no message: the user asked for it.
     if (encoded == mx::shell::JobEnd::Cancelled)
@@ -222,7 +228,8 @@ void TFormOv3::Createpanorama1Click(QObject* /*Sender*/)
     const auto end = mx::shell::runWindowSteps(
         {.title = "Making the panorama"}, mx::view::kPanoramaSteps,
         [&](int index, mx::shell::JobControl& job)
-        { return maker.step(index, error) && job.progress((index + 1) * 100 / mx::view::kPanoramaSteps); });
+        { return maker.step(index, error) && job.progress((index + 1) * 100 / mx::view::kPanoramaSteps); },
+        error);
     if (end == mx::shell::JobEnd::Cancelled)
         return;
     const std::string panorama = end == mx::shell::JobEnd::Done ? maker.finish(error) : std::string();
