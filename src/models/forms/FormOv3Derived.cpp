@@ -470,25 +470,29 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
     mx::models::RectifyRequest request{
         model, mx::models::rectifiedModelName(model), onc, 35.0, {offset[0], offset[1], offset[2]}};
     mx::models::RectifyPlan plan;
-    std::string error;
     const auto& result = plan.result;
-    if (inBackground(
-            "Rectifying the model",
-            [&](const mx::models::ObjProgress& progress)
-            { return mx::models::planRectification(request, plan, progress); },
-            error) == JobEnd::Failed &&
-        result.errorLine.empty())
+    // One step as a long job; false once the user was told why it did not go well (nothing is
+    // told after a cancel).
+    const auto stepWentWell = [&](const std::function<bool(const mx::models::ObjProgress&)>& step,
+                                  const std::function<bool()>& wentWell)
     {
-        sayFailure(error, false);
-        return;
-    }
-    if (!result.errorLine.empty())
-    {
+        std::string error;
+        if (inBackground("Rectifying the model", step, error) == JobEnd::Failed && result.errorLine.empty())
+        {
+            sayFailure(error, false);
+            return false;
+        }
+        if (wentWell())
+            return true;
         if (!result.report.cancelled)
             MyMessageBox(mx::platform::trim(result.errorLine) + "\n\nSee " + result.logPath, "Rectify by ONC",
                          MB_OK | MB_ICONERROR);
+        return false;
+    };
+    if (!stepWentWell([&](const mx::models::ObjProgress& progress)
+                      { return mx::models::planRectification(request, plan, progress); },
+                      [&] { return result.errorLine.empty(); }))
         return;
-    }
     bool leaveOut = false;
     if (result.farFaces > 0)
         leaveOut =
@@ -497,23 +501,10 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
                                               static_cast<unsigned long long>(result.farFaces),
                                               static_cast<unsigned long long>(plan.faces.count())),
                          "Rectify by ONC", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-    if (inBackground(
-            "Rectifying the model",
-            [&](const mx::models::ObjProgress& progress)
-            { return mx::models::writeRectification(plan, leaveOut, progress); },
-            error) == JobEnd::Failed &&
-        result.errorLine.empty())
-    {
-        sayFailure(error, false);
+    if (!stepWentWell([&](const mx::models::ObjProgress& progress)
+                      { return mx::models::writeRectification(plan, leaveOut, progress); },
+                      [&] { return result.written; }))
         return;
-    }
-    if (!result.written)
-    {
-        if (!result.report.cancelled)
-            MyMessageBox(mx::platform::trim(result.errorLine) + "\n\nSee " + result.logPath, "Rectify by ONC",
-                         MB_OK | MB_ICONERROR);
-        return;
-    }
     copyPrj(model, request.output);
     std::string text =
         mx::platform::format("%s\nCreated\n%d control points, RMS %.3f m", request.output.c_str(),
