@@ -6,9 +6,10 @@
 #
 #   bench/compare-analysis-files.sh [BASE_COMMIT]
 #
-# Env: MX_BUILD (this checkout's build folder, default build), MX_COMPARE_DIR (work folder,
-# default /dev/shm/mx-compare-analysis), MX_COMPARE_PANELS (default "500 2000"), MX_COMPARE_BASE_TREE
-# (the base build, default $TMPDIR/mx-compare-base-<commit>, kept for the next comparison).
+# Env: MX_BUILD (this checkout's build folder, default build), MX_JOBS (parallel compiles, default
+# 3), MX_COMPARE_DIR (work folder, default /dev/shm/mx-compare-analysis), MX_COMPARE_PANELS
+# (default "500 2000"), MX_COMPARE_BASE_TREE (the base build, default
+# $TMPDIR/mx-compare-base-<commit>, kept for the next comparison).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:-$(git -C "$here" merge-base HEAD main)}
@@ -22,12 +23,14 @@ if [ ! -x "$base_tree/build/bench/analysis_files" ]; then
     mkdir -p "$base_tree"
     git -C "$here" archive "$base" | tar -x -C "$base_tree"
     cp "$here/bench/analysis_files.cpp" "$here/bench/SolarSite.h" "$base_tree/bench/"
+    # ccache speeds up a second base tree where it is installed; the build does not need it.
+    launcher=()
+    command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     cmake -S "$base_tree" -B "$base_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DMX_TEST_PER_CASE=OFF \
-        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-    cmake --build "$base_tree/build" -j4 --target analysis_files >/dev/null
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DMX_TEST_PER_CASE=OFF "${launcher[@]}" >/dev/null
+    cmake --build "$base_tree/build" -j"${MX_JOBS:-3}" --target analysis_files >/dev/null
 fi
-cmake --build "$build" -j4 --target analysis_files >/dev/null
+cmake --build "$build" -j"${MX_JOBS:-3}" --target analysis_files >/dev/null
 
 status=0
 for n in $panels; do

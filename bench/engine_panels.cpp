@@ -101,6 +101,15 @@ struct Variant
     }
 };
 
+// A segment as the analysis hands it to the packets: seven doubles, from, to and the skip [m].
+struct Segment
+{
+    double from[3];
+    double to[3];
+    double skip_m;
+};
+static_assert(sizeof(Segment) == 7 * sizeof(double));
+
 // The same terrain as a plain Embree scene (one geometry, no instance) with rays prepared as
 // floats around the same origin: the cost of Embree alone.
 struct Raw
@@ -108,7 +117,7 @@ struct Raw
     double origin[3] = {kEast_m + kSize_m / 2, kNorth_m + kSize_m / 2, 100};
     bench::RawEmbreeScene embree;
     explicit Raw(const mx::engine::Layer& layer) : embree(layer, origin) {}
-    int intersect(const mx::engine::Segment& s) const
+    int intersect(const Segment& s) const
     {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
@@ -142,7 +151,7 @@ struct Fixture
     Variant bare{0}, withPanels{kPanels}, withMorePanels{4 * kPanels};
     Raw raw{bare.scene.layer(0)};
     // For each test point, its rays of consecutive sun hours, as the analysis casts them.
-    std::vector<mx::engine::Segment> segments;
+    std::vector<Segment> segments;
     Fixture()
     {
         std::mt19937_64 rng(2024);
@@ -165,7 +174,7 @@ struct Fixture
             {
                 const double azimuth = (70 + 14.0 * h) * M_PI / 180;
                 const double altitude = std::max(6.0, noon * std::sin(M_PI * (h + 0.5) / 16)) * M_PI / 180;
-                mx::engine::Segment s{};
+                Segment s{};
                 for (int a = 0; a < 3; ++a)
                     s.from[a] = c[a];
                 s.to[0] = c[0] + 1000 * std::sin(azimuth) * std::cos(altitude);
@@ -184,7 +193,7 @@ Fixture& fixture()
     return f;
 }
 
-using Side = std::function<void(const mx::engine::Segment* s, std::size_t n)>;
+using Side = std::function<void(const Segment* s, std::size_t n)>;
 
 // first over second, batch by batch in turns; median of the batch ratios.
 void ratio(benchmark::State& state, const Side& first, const Side& second)
@@ -216,7 +225,7 @@ void ratio(benchmark::State& state, const Side& first, const Side& second)
 
 Side nearest(const Variant& v)
 {
-    return [&v](const mx::engine::Segment* s, std::size_t n)
+    return [&v](const Segment* s, std::size_t n)
     {
         for (std::size_t k = 0; k < n; ++k)
             benchmark::DoNotOptimize(v.snapshot->nearestHit(s[k].from, s[k].to, s[k].skip_m));
@@ -225,16 +234,16 @@ Side nearest(const Variant& v)
 
 Side blocked(const Variant& v)
 {
-    return [&v](const mx::engine::Segment* s, std::size_t n)
+    return [&v](const Segment* s, std::size_t n)
     {
         std::uint8_t out[kBatch];
-        benchmark::DoNotOptimize(v.snapshot->blocked(s, n, out));
+        benchmark::DoNotOptimize(v.snapshot->blocked(&s->from[0], n, out));
     };
 }
 
 Side raw()
 {
-    return [](const mx::engine::Segment* s, std::size_t n)
+    return [](const Segment* s, std::size_t n)
     {
         for (std::size_t k = 0; k < n; ++k)
             benchmark::DoNotOptimize(fixture().raw.intersect(s[k]));

@@ -1,7 +1,7 @@
 // The model-open command in the real main window at full-HD size, on a generated untextured
-// terrain of 200,000 triangles: the time from the command to the first frame on screen against
-// the time to the thumbnail that such a model gets, for a first open (thumbnail made) and a
-// reopen of the same file (thumbnail kept). Run it on a display, e.g.
+// terrain of 200,000 triangles: the time from the command to the first frame presented on screen
+// (the view's buffer swap) against the time to the thumbnail that such a model gets, for a first
+// open (thumbnail made) and a reopen of the same file (thumbnail kept). Run it on a display, e.g.
 //   tests/run-with-display.sh build/bench/model_open
 #include "app/ProcessSetup.h"
 #include "models/ModelOpen.h"
@@ -12,7 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
+#include <QOpenGLWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -54,17 +54,23 @@ std::string writeTerrain(const std::string& folder)
     return model;
 }
 
-// Notes the time of the first paint of the engine's view once the open has finished.
-struct FirstFrameClock : QObject
+// Notes the time at which the first frame after the open reaches the screen: the engine's view
+// reports each buffer swap of its window, once the frame is presented (not only drawn).
+struct FirstFrameClock
 {
-    explicit FirstFrameClock(TFormOv3& window) : form(window) {}
-    bool eventFilter(QObject*, QEvent* event) override
+    FirstFrameClock(TFormOv3& form, QOpenGLWidget& view)
     {
-        if (event->type() == QEvent::Paint && frame_ms < 0 && form.windowTitle().contains("s read in"))
-            frame_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        return false;
+        watch = QObject::connect(&view, &QOpenGLWidget::frameSwapped,
+                                 [this, &form]
+                                 {
+                                     if (frame_ms < 0 && form.windowTitle().contains("s read in"))
+                                         frame_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                                 });
     }
-    TFormOv3& form;
+    ~FirstFrameClock() { QObject::disconnect(watch); }
+    FirstFrameClock(const FirstFrameClock&) = delete;
+    FirstFrameClock& operator=(const FirstFrameClock&) = delete;
+    QMetaObject::Connection watch;
     QElapsedTimer clock;
     double frame_ms = -1;
 };
@@ -93,7 +99,7 @@ struct Program
         form->FormCreate(form.get());
         form->resize(1920, 1080);
         QCoreApplication::processEvents();
-        view = form->ViewPanel->findChild<QWidget*>();
+        view = form->ViewPanel->findChild<QOpenGLWidget*>();
     }
 
     // Opens the model; fills the times from the command to the first frame and to the thumbnail
@@ -102,8 +108,7 @@ struct Program
     {
         const std::string thumbnail = mx::models::thumbnailNameOf(model);
         const auto before = fs::exists(thumbnail) ? fs::last_write_time(thumbnail) : fs::file_time_type{};
-        FirstFrameClock clock(*form);
-        view->installEventFilter(&clock);
+        FirstFrameClock clock(*form, *view);
         clock.clock.start();
         GlobalARGVforDebug = model;
         form->ReadModelBtnClick(nullptr);
@@ -117,13 +122,12 @@ struct Program
                 (thumbnail_ms >= 0 || static_cast<double>(clock.clock.elapsed()) > clock.frame_ms + 1500))
                 break;
         }
-        view->removeEventFilter(&clock);
         frame_ms = clock.frame_ms;
     }
 
     std::string home, model;
     std::unique_ptr<TFormOv3> form;
-    QWidget* view = nullptr;
+    QOpenGLWidget* view = nullptr;
 };
 
 Program& program()

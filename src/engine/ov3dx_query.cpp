@@ -31,26 +31,11 @@ int segment(const mx::engine::RaySnapshot& rays, const double from[3], const dou
     return 1;
 }
 
-// Ov3d_Get_Lines_Mesh_Blocked on a snapshot: the segments go to the packets sixteen at a time.
+// Ov3d_Get_Lines_Mesh_Blocked on a snapshot: the segments go to the packets where they are.
 int blockedSegments(const mx::engine::RaySnapshot& rays, int count, const double* segments,
                     unsigned char* blocked) noexcept
 {
-    constexpr int kBatch = 16;
-    mx::engine::Segment batch[kBatch];
-    int total = 0;
-    for (int first = 0; first < count; first += kBatch)
-    {
-        const int n = std::min(kBatch, count - first);
-        for (int k = 0; k < n; ++k)
-        {
-            const double* s = segments + 7 * static_cast<std::size_t>(first + k);
-            std::copy_n(s, 3, batch[k].from);
-            std::copy_n(s + 3, 3, batch[k].to);
-            batch[k].skip_m = s[6];
-        }
-        total += static_cast<int>(rays.blocked(batch, static_cast<std::size_t>(n), blocked + first));
-    }
-    return total;
+    return static_cast<int>(rays.blocked(segments, static_cast<std::size_t>(count), blocked));
 }
 
 } // namespace

@@ -212,7 +212,7 @@ struct FeatureLayer::Impl
     std::vector<GIntBig> fids; // the drivers' id of uid u is fids[u - 1]
     EnvelopeIndex index;
 
-    GisShape shapeOf(const OGRFeature& feature, int uid) const
+    GisShape shapeOf(const OGRFeature& feature, int uid, const std::vector<int>& numbersOnly = {}) const
     {
         GisShape shape;
         shape.uid = uid;
@@ -230,7 +230,8 @@ struct FeatureLayer::Impl
             value.isNull = !feature.IsFieldSetAndNotNull(i);
             if (value.isNull)
                 continue;
-            value.text = feature.GetFieldAsString(i);
+            if (std::find(numbersOnly.begin(), numbersOnly.end(), i) == numbersOnly.end())
+                value.text = feature.GetFieldAsString(i);
             value.number = feature.GetFieldAsDouble(i);
         }
         return shape;
@@ -400,7 +401,7 @@ bool FeatureLayer::forEachShape(const std::function<bool(const GisShape& shape)>
     {
         if (++uid > lastUid())
             break; // the file changed since it was opened
-        if (!visit(m_impl->shapeOf(*feature, uid)))
+        if (!visit(m_impl->shapeOf(*feature, uid, reading.numbersOnly)))
             return true;
     }
     if (CPLGetLastErrorType() == CE_Failure)

@@ -119,10 +119,13 @@ public:
     std::vector<int> uidsMeeting(const Envelope& box) const;
     // What forEachShape reads of each shape: only the fields of the given indexes (all when empty;
     // the others' values stay null) and, unless geometry is false, its parts, extent, length and area.
+    // The fields of numbersOnly get their number without their text (formatting each number as
+    // text is most of the cost of reading a record).
     struct Reading
     {
         std::vector<int> fields;
         bool geometry = true;
+        std::vector<int> numbersOnly;
     };
     // Each shape in file order; visit returns false to stop. False when a shape could not be read
     // (error set), true otherwise.

@@ -1,5 +1,7 @@
 #include "gis/JpegRegion.h"
 
+#include "platform/JpegScanLimit.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
@@ -33,7 +35,11 @@ struct ErrorRecord
 [[noreturn]] void onFatal(j_common_ptr cinfo)
 {
     auto* record = reinterpret_cast<ErrorRecord*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, record->message);
+    if (cinfo->is_decompressor && mx::platform::pastJpegScanLimit(*reinterpret_cast<j_decompress_ptr>(cinfo)))
+        std::snprintf(record->message, sizeof record->message,
+                      "more than %d scans, which would take minutes to decode", mx::platform::kMaxJpegScans);
+    else
+        (*cinfo->err->format_message)(cinfo, record->message);
     std::longjmp(record->jump, 1);
 }
 
@@ -57,6 +63,7 @@ struct Session
     ErrorRecord err{};
     std::FILE* file = nullptr;
     bool created = false;
+    jpeg_progress_mgr scanLimit{};
 
     Session()
     {
@@ -129,6 +136,7 @@ bool startReading(Session& s, const std::string& path, std::string& error)
                  {
                      jpeg_create_decompress(&s.cinfo);
                      s.created = true;
+                     mx::platform::limitJpegScans(s.cinfo, s.scanLimit);
                      jpeg_stdio_src(&s.cinfo, s.file);
                      jpeg_read_header(&s.cinfo, TRUE);
                  }))

@@ -8,6 +8,7 @@
 #include "imaging/Dib.h"
 #include "imaging/detail/DibLayout.h"
 #include "platform/AtomicWrite.h"
+#include "platform/JpegScanLimit.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -383,6 +384,7 @@ int TDibImage::RunJpegDecode(void* jobPointer)
     ErrorRecord err;
     jpeg_decompress_struct cinfo;
     StreamSource src;
+    jpeg_progress_mgr scanLimit;
     cinfo.err = initError(err);
     if (setjmp(err.jump))
     {
@@ -390,6 +392,7 @@ int TDibImage::RunJpegDecode(void* jobPointer)
         return kDecodeFailed;
     }
     jpeg_create_decompress(&cinfo);
+    mx::platform::limitJpegScans(cinfo, scanLimit);
     attachSource(&cinfo, src, job->device);
     jpeg_read_header(&cinfo, TRUE);
     cinfo.scale_num = 1;

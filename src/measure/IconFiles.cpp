@@ -1,23 +1,24 @@
 #include "measure/IconFiles.h"
 
 #include "engine/ov3dx.h"
+#include "measure/MeasureFiles.h"
 #include "measure/MeasureState.h"
 #include "measure/MeasureUi.h"
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelMessages.h"
+#include "shell/LongJob.h"
 #include "shell/ShellState.h"
 #include "shell/Trace.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 
-namespace fs = std::filesystem;
 using mx::platform::format;
 
 namespace mx::measure
@@ -176,23 +177,33 @@ void appendIconEntry(std::string& out, const IconEntry& entry)
     out.append(reinterpret_cast<const char*>(entry.image.data()), entry.image.size());
 }
 
-IconFileContent parseIconFile(const unsigned char* bytes, std::size_t size)
+namespace
+{
+
+// Reads entries through read(dst, n), which copies up to n next bytes of the file to dst and
+// returns how many it copied; the checks before each picture keep a damaged size from reading
+// or allocating anything. keepGoing (may be empty) is asked after each entry with the bytes read.
+IconFileContent parseEntries(const std::function<std::size_t(unsigned char*, std::size_t)>& read,
+                             const std::function<bool(std::size_t)>& keepGoing)
 {
     IconFileContent content;
     std::size_t at = 0;
-    while (at < size)
+    unsigned char record[kIconRecordSize];
+    while (true)
     {
         const int number = static_cast<int>(content.entries.size()) + 1;
-        const std::size_t left = size - at;
-        if (left < kIconRecordSize)
+        const std::size_t got = read(record, kIconRecordSize);
+        if (got == 0)
+            break;
+        if (got < kIconRecordSize)
         {
             content.damage =
                 format("the file ends inside the record of icon %d (%zu of its %zu bytes are there)", number,
-                       left, kIconRecordSize);
+                       got, kIconRecordSize);
             break;
         }
         IconEntry entry;
-        entry.record = decodeRecord(bytes + at);
+        entry.record = decodeRecord(record);
         const std::string fault = pictureSizeFault(entry.record);
         if (!fault.empty())
         {
@@ -201,44 +212,84 @@ IconFileContent parseIconFile(const unsigned char* bytes, std::size_t size)
             break;
         }
         const std::size_t imageBytes = static_cast<std::size_t>(entry.record.imageSize);
-        if (left - kIconRecordSize < imageBytes)
+        entry.image.resize(imageBytes);
+        const std::size_t gotImage = read(entry.image.data(), imageBytes);
+        if (gotImage < imageBytes)
         {
-            content.damage =
-                format("the file ends inside the picture of icon %d (\"%s\"): %zu of its %zu bytes "
-                       "are there",
-                       number, idOf(entry.record).c_str(), left - kIconRecordSize, imageBytes);
+            content.damage = format("the file ends inside the picture of icon %d (\"%s\"): %zu of its %zu "
+                                    "bytes are there",
+                                    number, idOf(entry.record).c_str(), gotImage, imageBytes);
             break;
         }
-        const unsigned char* image = bytes + at + kIconRecordSize;
-        entry.image.assign(image, image + imageBytes);
         content.entries.push_back(std::move(entry));
         at += kIconRecordSize + imageBytes;
+        if (keepGoing && !keepGoing(at))
+            break;
     }
     if (!content.damage.empty())
         content.damagedAt = at;
     return content;
 }
 
-bool readIconFile(const std::string& path, IconFileContent& content, std::string& error)
+} // namespace
+
+IconFileContent parseIconFile(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t at = 0;
+    return parseEntries(
+        [&](unsigned char* dst, std::size_t n)
+        {
+            const std::size_t take = std::min(n, size - at);
+            std::memcpy(dst, bytes + at, take);
+            at += take;
+            return take;
+        },
+        {});
+}
+
+bool readIconFile(const std::string& path, IconFileContent& content, std::string& error,
+                  const std::function<bool(int percent)>& progress)
 {
     content = {};
     error.clear();
-    std::error_code ec;
-    if (!fs::exists(path, ec))
+    std::uint64_t size = 0;
+    const mx::platform::FilePtr file = openMeasureInput(path, size, error);
+    if (!file)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (size > kMaxIconFileBytes)
     {
-        error = "Could not open for input\n[" + path + "]";
+        error = format("The icon file\n%s\nholds %llu MB, more than the %zu MB an icon file of the program "
+                       "holds: it is no icon file, and no icon was imported.",
+                       path.c_str(), static_cast<unsigned long long>(size >> 20), kMaxIconFileBytes >> 20);
         return false;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad())
+    // Only the bytes the file held when it was opened are read, whatever it gains meanwhile.
+    std::uint64_t left = size;
+    bool stopped = false;
+    content = parseEntries(
+        [&](unsigned char* dst, std::size_t n)
+        {
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, left));
+            const std::size_t got = take ? std::fread(dst, 1, take, file.get()) : 0;
+            left -= got;
+            return got;
+        },
+        [&](std::size_t at)
+        {
+            stopped = progress && !progress(size ? static_cast<int>(100 * at / size) : 100);
+            return !stopped;
+        });
+    if (std::ferror(file.get()))
     {
         error = "Could not read\n[" + path + "]";
+        content = {};
         return false;
     }
-    content = parseIconFile(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (stopped)
+    {
+        content = {};
+        return false;
+    }
     return true;
 }
 
@@ -248,6 +299,29 @@ bool writeIconFile(const std::string& path, const std::vector<IconEntry>& entrie
     for (const IconEntry& entry : entries)
         appendIconEntry(bytes, entry);
     return mx::platform::writeAtomically(path, bytes, error);
+}
+
+PivotFrame pivotFromFile(const double localPosition[3], const double storedPivot[3], const double oc[3],
+                         double pivot[3])
+{
+    const auto near = [&](const double p[3])
+    {
+        const double d = std::hypot(p[0] - localPosition[0], p[1] - localPosition[1]);
+        return std::isfinite(d) && std::isfinite(p[2]) && d <= kPivotReach_m;
+    };
+    if (near(storedPivot))
+    {
+        std::copy_n(storedPivot, 3, pivot);
+        return PivotFrame::Engine;
+    }
+    const double unshifted[3] = {storedPivot[0] - oc[0], storedPivot[1] - oc[1], storedPivot[2] - oc[2]};
+    if (near(unshifted))
+    {
+        std::copy_n(unshifted, 3, pivot);
+        return PivotFrame::Project;
+    }
+    std::copy_n(localPosition, 3, pivot);
+    return PivotFrame::AtPosition;
 }
 
 std::vector<IconEntry> sceneIconEntries()
@@ -269,8 +343,8 @@ std::vector<IconEntry> sceneIconEntries()
         if (!read || r.alphaFlag == 2)
             continue;
         r.spareFlag = 0;
+        // The position goes to project coordinates; the pivot stays in the engine's frame.
         shift(r.position, +1);
-        shift(r.pivot, +1);
         entry.record = r;
         entries.push_back(std::move(entry));
     }
@@ -297,7 +371,17 @@ int ImportBillboardData(const std::string& B)
 {
     mx::measure::IconFileContent content;
     std::string error;
-    if (!mx::measure::readIconFile(B, content, error))
+    bool read = false;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Reading icons"},
+        [&](mx::shell::JobControl& job)
+        {
+            read = mx::measure::readIconFile(B, content, error,
+                                             [&job](int percent) { return job.progress(percent); });
+            return true;
+        },
+        error);
+    if (end != mx::shell::JobEnd::Done || !read)
     {
         if (!error.empty())
             ShowMessage(error);
@@ -319,14 +403,24 @@ int ImportBillboardData(const std::string& B)
                      "Import icons", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 0;
     Ov3d_Measure_Billboard_Delete_All();
-    int added = 0;
+    const double oc[3] = {OC(0), OC(1), OC(2)};
+    int added = 0, shiftedPivots = 0, pivotsAtPosition = 0;
     for (mx::measure::IconEntry& entry : content.entries)
     {
         BILLBOARD_DATA& r = entry.record;
         for (int i = 0; i < 3; ++i)
+            r.position[i] -= oc[i];
+        const double stored[3] = {r.pivot[0], r.pivot[1], r.pivot[2]};
+        switch (mx::measure::pivotFromFile(r.position, stored, oc, r.pivot))
         {
-            r.position[i] -= OC(i);
-            r.pivot[i] -= OC(i);
+        case mx::measure::PivotFrame::Engine:
+            break;
+        case mx::measure::PivotFrame::Project:
+            ++shiftedPivots;
+            break;
+        case mx::measure::PivotFrame::AtPosition:
+            ++pivotsAtPosition;
+            break;
         }
         SelectedName = std::string(r.id, strnlen(r.id, sizeof r.id));
         if (Ov3d_Measure_Billboard_Add_Item(r.id, entry.image.data(), r.imageWidth, r.imageHeight,
@@ -335,6 +429,12 @@ int ImportBillboardData(const std::string& B)
                                             r.pivot, r.rotationStatic) > 0)
             ++added;
     }
+    if (shiftedPivots + pivotsAtPosition > 0)
+        ShowMessage(format("%d of the %d icons of\n%s\nhad their pivot far from their place (a file of an "
+                           "earlier build, or saved under another model shift): %d pivots were taken as "
+                           "project coordinates, %d were put at their icon's place.",
+                           shiftedPivots + pivotsAtPosition, static_cast<int>(content.entries.size()),
+                           B.c_str(), shiftedPivots, pivotsAtPosition));
     if (added < static_cast<int>(content.entries.size()))
         ShowMessage(format("%d of the %d icons of\n%s\ncould not be placed (no valid height or position).",
                            static_cast<int>(content.entries.size()) - added,

@@ -12,6 +12,7 @@
 #include "measure/ShapeExport.h"
 #include "measure/TexturedRoof.h"
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "core/Geometry.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 using mx::platform::format;
@@ -258,27 +258,43 @@ bool isShapeFile(const std::string& path)
     return ext == ".pol" || ext == ".lin";
 }
 
+mx::platform::FilePtr openMeasureInput(const std::string& path, std::uint64_t& size, std::string& error)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return {nullptr, &std::fclose}; // a missing file gives nothing, without a message
+    std::string why;
+    mx::platform::FilePtr file = mx::platform::openRegularFile(path, why, &size);
+    if (!file)
+        error = "Could not open for input\n[" + path + "]\nThe file " + why + ".";
+    return file;
+}
+
 bool readMeasureFile(const std::string& path, MeasureFileContent& content, std::string& error)
 {
     content = {};
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return false; // a missing file gives nothing, without a message
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::uint64_t size = 0;
+    const mx::platform::FilePtr file = openMeasureInput(path, size, error);
+    if (!file)
+        return false;
+    if (size > kMaxMeasureRecords * kRecordSize)
     {
-        error = "Could not open for input\n[" + path + "]";
+        error = format("%s\nholds %llu bytes, more than the %zu records a measurement file of the program "
+                       "holds: it is no measurement file, and nothing was imported.",
+                       path.c_str(), static_cast<unsigned long long>(size), kMaxMeasureRecords);
         return false;
     }
+    // Only the bytes the file held when it was opened are read, whatever it gains meanwhile.
+    const std::size_t whole = static_cast<std::size_t>(size / kRecordSize);
+    content.records.reserve(whole);
     char buffer[kRecordSize];
-    while (true)
+    for (std::size_t i = 0; i < whole; ++i)
     {
-        in.read(buffer, kRecordSize);
-        const size_t got = static_cast<size_t>(in.gcount());
+        const size_t got = std::fread(buffer, 1, kRecordSize, file.get());
         if (got < kRecordSize)
         {
             content.trailingBytes = got;
-            break;
+            return true;
         }
         MEASURE_DATA d;
         std::memcpy(&d, buffer, kRecordSize);
@@ -286,6 +302,7 @@ bool readMeasureFile(const std::string& path, MeasureFileContent& content, std::
         d.id[sizeof d.id - 1] = '\0';
         content.records.push_back(d);
     }
+    content.trailingBytes = static_cast<std::size_t>(size % kRecordSize);
     return true;
 }
 

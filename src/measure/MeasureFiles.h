@@ -5,7 +5,9 @@
 // textured roof model.
 
 #include "core/PanelStruct.h"
+#include "platform/LineReader.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,19 @@ namespace mx::measure
 // True for a file of digitized shapes: extension ".pol" or ".lin", any case.
 bool isShapeFile(const std::string& path);
 
+// Opens a measurement or icon file to import: null with error empty when it is missing, null with
+// error set ("Could not open for input" and the cause) when it cannot be read or is no regular file
+// (a pipe or a device is refused without waiting on it); size receives its size [bytes].
+mx::platform::FilePtr openMeasureInput(const std::string& path, std::uint64_t& size, std::string& error);
+
+// The most records a measurement file is read with: thousands of measurements at most are made,
+// and a larger file is no measurement file.
+constexpr size_t kMaxMeasureRecords = 100000;
+
 // The records of a measurement file, each id ending in a zero byte; trailingBytes counts the
-// bytes after the last whole record. False, with error set, when the file cannot be read.
+// bytes after the last whole record. False, with error set, when the file cannot be read, is no
+// regular file (a pipe or a device is refused without waiting on it) or holds more than
+// kMaxMeasureRecords records (nothing is read then); false with error empty when it is missing.
 struct MeasureFileContent
 {
     std::vector<MEASURE_DATA> records;

@@ -32,21 +32,30 @@ CompanionNames companionNamesOf(const std::string& modelPath)
     CompanionNames names;
     const std::string customerFile =
         mx::platform::existingFileNoCase(mx::platform::folderOf(modelPath) + "Customer.TXT");
+    // Read at every open before the window shows: only a file of a customer text's size is read.
     if (!customerFile.empty())
-        names.customer = StringFromFile(customerFile);
+    {
+        std::string problem;
+        names.customer = StringFromFile(customerFile, kMaxCustomerBytes, &problem);
+        if (!problem.empty())
+            names.customerProblem =
+                problem +
+                ": no customer is taken from it (File > Solar panels > Define Customer writes it anew)";
+    }
     names.oncFile = mx::platform::fileToWrite(mx::platform::changeExtension(modelPath, ".ONC"));
     names.todeleteFile = mx::platform::fileToWrite(mx::platform::changeExtension(modelPath, "_Todelete.txt"));
     names.flipped = mx::platform::fileNameOf(modelPath).find("Flipped") != std::string::npos;
     return names;
 }
 
-void readCompanionNames(const std::string& modelPath)
+std::string readCompanionNames(const std::string& modelPath)
 {
     CompanionNames names = companionNamesOf(modelPath);
     Customer = std::move(names.customer);
     GlobalONCFileName = std::move(names.oncFile);
     TodeleteVerticesFile = std::move(names.todeleteFile);
     FLIPPED = names.flipped;
+    return names.customerProblem;
 }
 
 // ---- Offset -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // library's (photos/PhotoCompanions.h). Each stage sets the model state (shell/ModelState.h); the
 // pieces they are made of take everything as arguments.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,18 +15,23 @@ namespace mx::models
 
 // ---- Names ------------------------------------------------------------------------------------
 
+// The largest "Customer.TXT" read: a customer's name and address are a few lines.
+constexpr std::size_t kMaxCustomerBytes = 64 * 1024;
+
 struct CompanionNames
 {
-    std::string customer;     // "Customer.TXT" beside the model, each line followed by "\n"; "" when missing
-    std::string oncFile;      // control points: the model path with ".ONC"
-    std::string todeleteFile; // vertices marked for deletion: the model path with "_Todelete.txt"
-    bool flipped = false;     // the model's file name contains "Flipped" (letter case counts)
+    std::string customer; // "Customer.TXT" beside the model, each line followed by "\n"; "" when missing
+    std::string customerProblem; // why an existing "Customer.TXT" was not read (too large, no plain file)
+    std::string oncFile;         // control points: the model path with ".ONC"
+    std::string todeleteFile;    // vertices marked for deletion: the model path with "_Todelete.txt"
+    bool flipped = false;        // the model's file name contains "Flipped" (letter case counts)
 };
 // An existing file of another letter case is named in its own spelling.
 CompanionNames companionNamesOf(const std::string& modelPath);
 
-// First stage: sets Customer, GlobalONCFileName, TodeleteVerticesFile and FLIPPED.
-void readCompanionNames(const std::string& modelPath);
+// First stage: sets Customer, GlobalONCFileName, TodeleteVerticesFile and FLIPPED. Returns why
+// "Customer.TXT" was not read (text for the user); empty when it was read or is missing.
+std::string readCompanionNames(const std::string& modelPath);
 
 // ---- Offset -----------------------------------------------------------------------------------
 

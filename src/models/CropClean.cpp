@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/Numbers.h"
+#include "core/PointInPolygon.h"
 #include "engine/ov3dx.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
@@ -104,6 +105,14 @@ bool isPlainCopyName(const std::string& name, std::string& error)
         error = "The name may not hold a folder: the copy is written beside the model.\n" + trimmed;
         return false;
     }
+    // A line break or another control character would end up in the file name and in every list
+    // that shows it.
+    if (std::any_of(trimmed.begin(), trimmed.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+    {
+        error = "The name may not hold line breaks, tabs or other control characters: please type it on one "
+                "line.";
+        return false;
+    }
     return true;
 }
 
@@ -158,12 +167,12 @@ bool cropObj(const CropRequest& request, ObjRewriteReport& report, std::string& 
         xs.push_back(polygon.front().x);
         ys.push_back(polygon.front().y);
     }
-    const int n = static_cast<int>(xs.size());
+    const mx::core::PointInPolygon area(xs.data(), ys.data(), static_cast<int>(xs.size()));
     const auto inside = [&](const Vector3& v)
     {
         if (!(v.x >= minX && v.x <= maxX && v.y >= minY && v.y <= maxY)) // NaN is outside too
             return false;
-        return inpolygon(xs.data(), ys.data(), n, v.x, v.y) == 0;
+        return area.locate(v.x, v.y) == 0; // a corner on an edge counts as outside
     };
     const auto keep = [&](std::span<const std::uint32_t> corners, const std::vector<Vector3>& v)
     {

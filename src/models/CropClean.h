@@ -35,8 +35,8 @@ struct CLEAN
 bool readCleaningRegions(const std::string& path, const double oc[3], std::vector<CLEAN>& regions,
                          int& skipped, std::string& error);
 
-// A name typed for a copy must stay in the model's folder: no folder separator and no "..".
-// The name trimmed; empty, with error set, when it is refused.
+// A name typed for a copy must stay in the model's folder and on one line: no folder separator,
+// no "..", no line break or other control character. False, with error set, when it is refused.
 bool isPlainCopyName(const std::string& name, std::string& error);
 
 // M + "_" + P + "_" + N + "_Cropped.obj" (M: model path without extension; P: the last polygon

@@ -2,9 +2,13 @@
 
 #include "core/Numbers.h"
 #include "imaging/Dib.h"
+#include "models/CompanionFiles.h"
+#include "models/CoordinateSystemFiles.h"
 #include "models/ObjStream.h"
 #include "platform/FileLookup.h"
+#include "platform/ImageFile.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 
 #include <algorithm>
@@ -161,11 +165,49 @@ private:
     std::set<std::string> m_seen;
 };
 
-// Every file of each oblique set named in the list (the set's shapefile folder and below, without
-// ".rtree" files); with everySecond only the 2nd, 4th, ... photo of each set in name order.
-void addObliqueSets(const std::string& listFile, bool everySecond, Gatherer& gather)
+// The files under folder (sub-folders too, links to folders not followed) for the oblique sets,
+// in name order; false, with error set, past kMaxObliqueFiles files or when keepGoing stops it.
+bool filesUnder(const std::string& folder, std::vector<std::string>& files, std::string& error,
+                const std::function<bool()>& keepGoing)
 {
-    for (const std::string& raw : mx::platform::readTextLines(listFile))
+    std::error_code ec;
+    auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+    std::size_t seen = 0;
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        // The walk is checked every few hundred entries, so Cancel ends it at once.
+        if (++seen % 256 == 0 && keepGoing && !keepGoing())
+        {
+            error = "Cancelled";
+            return false;
+        }
+        if (!it->is_regular_file(ec))
+            continue;
+        if (files.size() >= kMaxObliqueFiles)
+        {
+            error = mx::platform::format("The oblique photo sets named in %s hold more than %zu files: the "
+                                         "archive was not made.",
+                                         "SlantorSlantor.txt", kMaxObliqueFiles);
+            return false;
+        }
+        files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return true;
+}
+
+// Every file of each oblique set named in the list (the set's shapefile folder and below, without
+// ".rtree" files); with everySecond only the 2nd, 4th, ... photo of each set in name order. A set
+// whose folder lies outside the model's folder tree is not walked; its line goes to refusedSets.
+bool addObliqueSets(const std::string& listFile, const std::string& modelFolder, bool everySecond,
+                    Gatherer& gather, std::vector<std::string>& refusedSets, std::string& error,
+                    const std::function<bool()>& keepGoing)
+{
+    mx::platform::BoundedLines list;
+    if (!mx::platform::readBoundedLines(listFile, kMaxObliqueListLine, kMaxObliqueSets, list))
+        return true; // no readable list: no sets
+    std::vector<std::string> files;
+    for (const std::string& raw : list.lines)
     {
         const std::string line = unquoted(raw);
         if (line.empty())
@@ -174,8 +216,16 @@ void addObliqueSets(const std::string& listFile, bool everySecond, Gatherer& gat
         const std::string folder = mx::platform::folderOf(shapefile);
         if (folder.empty())
             continue;
+        if (!mx::platform::liesInFolderTree(folder, modelFolder))
+        {
+            refusedSets.push_back(line);
+            continue;
+        }
+        files.clear();
+        if (!filesUnder(folder, files, error, keepGoing))
+            return false;
         std::vector<std::string> photos;
-        for (const std::string& file : mx::platform::findFiles(folder, "*.*", true))
+        for (const std::string& file : files)
         {
             if (mx::platform::endsWithNoCase(file, ".rtree"))
                 continue;
@@ -194,6 +244,7 @@ void addObliqueSets(const std::string& listFile, bool everySecond, Gatherer& gat
             if (!everySecond || i % 2 == 1)
                 gather.add(photos[i]);
     }
+    return true;
 }
 
 } // namespace
@@ -221,7 +272,8 @@ std::vector<std::string> texturesOf(const std::string& materialFile)
     return namesOn(materialFile, "map_Kd", false);
 }
 
-bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error)
+bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error,
+                 const std::function<bool()>& keepGoing)
 {
     plan = {};
     if (request.inputFiles.empty())
@@ -262,13 +314,26 @@ bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error)
                 gather.add(texture, request.mode == PackMode::SmallJpg);
             }
         }
-        const std::string prj = mx::platform::resolvePathNoCase(mx::platform::changeExtension(obj, ".prj"));
-        if (mx::platform::isExistingFile(prj))
+        // What the open reads beside the model to place it: its coordinate system (its own ".prj",
+        // else the folder's first, which the open takes then) and its offset.
+        std::string prj = modelPrjFile(obj);
+        if (prj.empty())
+            prj = firstPrjInFolder(mx::platform::folderOf(obj));
+        if (!prj.empty())
             gather.add(prj);
+        const std::string offset = offsetFileOf(obj);
+        if (!offset.empty())
+            gather.add(offset);
     }
     if (request.mode == PackMode::WithObliques || request.mode == PackMode::EverySecondPhoto)
-        if (mx::platform::isExistingFile(request.obliqueListFile))
-            addObliqueSets(request.obliqueListFile, request.mode == PackMode::EverySecondPhoto, gather);
+        if (mx::platform::isExistingFile(request.obliqueListFile) &&
+            !addObliqueSets(request.obliqueListFile, plan.modelFolder,
+                            request.mode == PackMode::EverySecondPhoto, gather, plan.refusedSets, error,
+                            keepGoing))
+        {
+            plan = {};
+            return false;
+        }
     if (mx::platform::isExistingFile(request.tacticalGrid))
         for (const char* extension : {".shp", ".shx", ".dbf", ".prj"})
         {
@@ -278,6 +343,24 @@ bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error)
                 gather.add(part);
         }
     return true;
+}
+
+std::string packingReport(const PackPlan& plan)
+{
+    std::string text = plan.archive + "\nCreated";
+    const auto list = [&text](const char* heading, const std::vector<std::string>& names)
+    {
+        if (names.empty())
+            return;
+        text += heading;
+        for (std::size_t i = 0; i < names.size() && i < kListedLeftOut; ++i)
+            text += "\n" + names[i];
+        if (names.size() > kListedLeftOut)
+            text += mx::platform::format("\n... and %zu more", names.size() - kListedLeftOut);
+    };
+    list("\n\nOblique sets left out, their folder lies outside the model's folder:", plan.refusedSets);
+    list("\n\nLeft out, outside the model's folder:", plan.leftOut);
+    return text;
 }
 
 bool reduceTexture(const std::string& texture, const std::string& output)

@@ -7,6 +7,8 @@
 
 #include "platform/Zip.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +50,16 @@ struct PackPlan
     std::string archive; // the ZIP beside the model
     std::string modelFolder;
     std::vector<PackFile> files;
-    std::vector<std::string> leftOut; // files named outside the model's folder tree
+    std::vector<std::string> leftOut;     // files named outside the model's folder tree
+    std::vector<std::string> refusedSets; // lines of the oblique list naming a folder outside the tree
 };
+
+// Bounds of the oblique list, a received file: its lines, the length of one, and the files its
+// sets may hold in all. Messages list at most kListedLeftOut names and count the rest.
+constexpr std::size_t kMaxObliqueSets = 10000;
+constexpr std::size_t kMaxObliqueListLine = 4096;
+constexpr std::size_t kMaxObliqueFiles = 1000000;
+constexpr std::size_t kListedLeftOut = 20;
 
 // The archive's name: the first file's folder, then every input file's name with its extension
 // removed twice, then "_small.OBJ.ZIP" (small JPG) or ".OBJ.ZIP".
@@ -61,9 +71,20 @@ std::string packedArchiveName(const std::vector<std::string>& inputFiles, PackMo
 std::vector<std::string> materialLibrariesOf(const std::string& objFile);
 std::vector<std::string> texturesOf(const std::string& materialFile);
 
-// Gathers the files. False, with error set ("Missing\n" + the name of a missing OBJ, material
-// file or texture, or "Missing\nMaterial file" for an OBJ that names none), and no plan then.
-bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error);
+// Gathers the files: per OBJ the OBJ, its material files and textures, its coordinate system (its
+// ".prj", else the folder's first ".prj") and its offset file ("offset.txt" or its ".zuz"); in
+// the oblique modes every file of the sets the oblique list names, each set's folder walked only
+// when it lies inside the model's folder tree (else named in refusedSets); the tactical grid.
+// False, with error set ("Missing\n" + the name of a missing OBJ, material file or texture,
+// "Missing\nMaterial file" for an OBJ that names none, more than kMaxObliqueFiles oblique files,
+// or "Cancelled" when keepGoing (may be empty, asked during the walk) returned false), and no
+// plan then. The walk can take long: run it as part of the packing job.
+bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error,
+                 const std::function<bool()>& keepGoing = {});
+
+// The message of a finished packing: the archive and "Created", then the oblique sets refused and
+// the files left out, each list cut after kListedLeftOut names with the count of the rest.
+std::string packingReport(const PackPlan& plan);
 
 // Writes the archive of the plan (textures to reduce first scaled into a folder of its own under
 // workFolder, removed afterwards). False, with error set and no archive left, on any failure or

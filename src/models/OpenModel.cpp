@@ -91,7 +91,9 @@ CsSource beginReading(const std::vector<std::string>& files, OpenUi& ui, OpenRes
     // The further files enter the scene list as the add command adds them; listed here already,
     // the add command would take them for files in the scene and skip them.
     TSImportedFiles = {model};
-    readCompanionNames(model);
+    const std::string customerProblem = readCompanionNames(model);
+    if (!customerProblem.empty())
+        note(customerProblem);
     const std::string folder = mx::platform::folderOf(model);
     if (KORVELINI)
         KORVELINI->WriteString("Modelux3D", "Last Folder", folder);

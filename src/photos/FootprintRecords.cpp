@@ -53,6 +53,17 @@ constexpr std::size_t kShapefileNameLength = 10;
 
 const char* const kRotation[9] = {"q11", "q12", "q13", "q21", "q22", "q23", "q31", "q32", "q33"};
 
+// The attributes read as numbers, beside the rotation matrix.
+constexpr int FootprintSchema::*kNumbers[] = {
+    &FootprintSchema::rotation,   &FootprintSchema::camera,      &FootprintSchema::k1,
+    &FootprintSchema::k2,         &FootprintSchema::k3,          &FootprintSchema::azimuth,
+    &FootprintSchema::ravia,      &FootprintSchema::width,       &FootprintSchema::height,
+    &FootprintSchema::fpc,        &FootprintSchema::sensorWidth, &FootprintSchema::xOrg,
+    &FootprintSchema::yOrg,       &FootprintSchema::zOrg,        &FootprintSchema::xTarget,
+    &FootprintSchema::yTarget,    &FootprintSchema::zTarget,     &FootprintSchema::inclination,
+    &FootprintSchema::principalX, &FootprintSchema::principalY,
+};
+
 double numberAt(const gis::GisShape& shape, int field)
 {
     if (field < 0 || field >= static_cast<int>(shape.values.size()))
@@ -62,9 +73,9 @@ double numberAt(const gis::GisShape& shape, int field)
 }
 
 // A whole number as an integer attribute gives it: rounded, within the range of int.
-int integerAt(const gis::GisShape& shape, int field)
+int integerOf(double number)
 {
-    const double value = std::round(numberAt(shape, field));
+    const double value = std::round(number);
     return static_cast<int>(std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
@@ -124,68 +135,130 @@ bool footprintSchemaOf(const gis::FeatureLayer& layer, FootprintSchema& schema, 
     return false;
 }
 
-OBLIQUE obliqueFromShape(const gis::GisShape& shape, const FootprintSchema& schema,
-                         const std::string& imagePath, double cameraCentreOffset)
+gis::FeatureLayer::Reading footprintReading(const FootprintSchema& schema)
+{
+    gis::FeatureLayer::Reading reading;
+    reading.geometry = true;
+    for (int field : {schema.proj, schema.date})
+        if (field >= 0)
+            reading.fields.push_back(field);
+    for (int FootprintSchema::*slot : kNumbers)
+        if (schema.*slot >= 0)
+        {
+            reading.fields.push_back(schema.*slot);
+            reading.numbersOnly.push_back(schema.*slot);
+        }
+    for (int field : schema.q)
+        if (field >= 0)
+        {
+            reading.fields.push_back(field);
+            reading.numbersOnly.push_back(field);
+        }
+    return reading;
+}
+
+FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSchema& schema)
+{
+    FootprintRecord r;
+    if (schema.proj >= 0 && schema.proj < static_cast<int>(shape.values.size()))
+        r.proj = shape.values[static_cast<std::size_t>(schema.proj)].text;
+    if (schema.date >= 0 && schema.date < static_cast<int>(shape.values.size()))
+        r.date = gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]);
+    r.hidden = shape.hidden;
+    r.rotation = numberAt(shape, schema.rotation);
+    r.camera = numberAt(shape, schema.camera);
+    if (schema.k1 >= 0) // the other two count only beside K1
+    {
+        r.k1 = numberAt(shape, schema.k1);
+        r.k2 = numberAt(shape, schema.k2);
+        r.k3 = numberAt(shape, schema.k3);
+    }
+    r.azimuth = numberAt(shape, schema.azimuth);
+    r.ravia = numberAt(shape, schema.ravia);
+    r.width = numberAt(shape, schema.width);
+    r.height = numberAt(shape, schema.height);
+    r.fpc = numberAt(shape, schema.fpc);
+    r.sensorWidth = numberAt(shape, schema.sensorWidth);
+    r.xOrg = numberAt(shape, schema.xOrg);
+    r.yOrg = numberAt(shape, schema.yOrg);
+    r.zOrg = numberAt(shape, schema.zOrg);
+    r.xTarget = numberAt(shape, schema.xTarget);
+    r.yTarget = numberAt(shape, schema.yTarget);
+    r.zTarget = numberAt(shape, schema.zTarget);
+    r.inclination = schema.inclination >= 0 ? numberAt(shape, schema.inclination) : 45.0;
+    r.principalX = numberAt(shape, schema.principalX);
+    r.principalY = numberAt(shape, schema.principalY);
+    for (int i = 0; i < 9; ++i)
+        r.q[i] = numberAt(shape, schema.q[i]);
+    if (!shape.parts.empty())
+    {
+        const auto& ring = shape.parts.front();
+        r.cornerCount = static_cast<int>(std::min<std::size_t>(4, ring.size()));
+        std::copy_n(ring.begin(), r.cornerCount, r.corners);
+    }
+    r.extent = shape.extent;
+    return r;
+}
+
+OBLIQUE obliqueFromRecord(const FootprintRecord& r, const std::string& imagePath, double cameraCentreOffset)
 {
     OBLIQUE o;
     o.PseudoGlobalUid = -9;
     o.PseudoIndex = -9;
     o.Proj = imagePath;
-    o.IsHidden = shape.hidden;
-    if (schema.date >= 0 && schema.date < static_cast<int>(shape.values.size()))
-        if (const auto date = gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]))
-        {
-            o.Year = date->year;
-            o.Month = date->month;
-            o.Day = date->day;
-        }
-    o.MMount = schema.camera >= 0 ? integerAt(shape, schema.camera) : 0;
-    o.RotationDeg = integerAt(shape, schema.rotation);
-    if (schema.k1 >= 0)
+    o.IsHidden = r.hidden;
+    if (r.date)
     {
-        o.RadialK1 = numberAt(shape, schema.k1);
-        o.RadialK2 = numberAt(shape, schema.k2);
-        o.RadialK3 = numberAt(shape, schema.k3);
+        o.Year = r.date->year;
+        o.Month = r.date->month;
+        o.Day = r.date->day;
     }
-    o.Azimuth = integerAt(shape, schema.azimuth);
-    o.Ravia = integerAt(shape, schema.ravia);
-    o.Width = integerAt(shape, schema.width);
-    o.Height = integerAt(shape, schema.height);
-    o.fpc = static_cast<float>(numberAt(shape, schema.fpc));
-    o.QW_mm = static_cast<float>(numberAt(shape, schema.sensorWidth));
-    o.Qxorg = numberAt(shape, schema.xOrg) - cameraCentreOffset;
-    o.Qyorg = numberAt(shape, schema.yOrg) - cameraCentreOffset;
-    o.Qzorg = static_cast<float>(numberAt(shape, schema.zOrg) - cameraCentreOffset);
-    o.Qxtarg = numberAt(shape, schema.xTarget);
-    o.Qytarg = numberAt(shape, schema.yTarget);
-    o.Qztarg = static_cast<float>(numberAt(shape, schema.zTarget));
-    o.Incl = schema.inclination >= 0 ? integerAt(shape, schema.inclination) : 45;
+    o.MMount = integerOf(r.camera);
+    o.RotationDeg = integerOf(r.rotation);
+    o.RadialK1 = r.k1;
+    o.RadialK2 = r.k2;
+    o.RadialK3 = r.k3;
+    o.Azimuth = integerOf(r.azimuth);
+    o.Ravia = integerOf(r.ravia);
+    o.Width = integerOf(r.width);
+    o.Height = integerOf(r.height);
+    o.fpc = static_cast<float>(r.fpc);
+    o.QW_mm = static_cast<float>(r.sensorWidth);
+    o.Qxorg = r.xOrg - cameraCentreOffset;
+    o.Qyorg = r.yOrg - cameraCentreOffset;
+    o.Qzorg = static_cast<float>(r.zOrg - cameraCentreOffset);
+    o.Qxtarg = r.xTarget;
+    o.Qytarg = r.yTarget;
+    o.Qztarg = static_cast<float>(r.zTarget);
+    o.Incl = integerOf(r.inclination);
     if (o.Qxtarg != 0)
         o.Incl = inclinationOf(o.Qxorg, o.Qyorg, o.Qzorg, o.Qxtarg, o.Qytarg, o.Qztarg);
-    o.PrincipalXOffset = numberAt(shape, schema.principalX);
-    o.PrincipalYOffset = numberAt(shape, schema.principalY);
+    o.PrincipalXOffset = r.principalX;
+    o.PrincipalYOffset = r.principalY;
     double* const q[9] = {&o.q11, &o.q12, &o.q13, &o.q21, &o.q22, &o.q23, &o.q31, &o.q32, &o.q33};
     for (int i = 0; i < 9; ++i)
-        *q[i] = numberAt(shape, schema.q[i]);
-    if (!shape.parts.empty())
+        *q[i] = r.q[i];
+    for (int j = 0; j < r.cornerCount; ++j)
     {
-        const auto& ring = shape.parts.front();
-        for (std::size_t j = 0; j < 4 && j < ring.size(); ++j)
-        {
-            o.FPX[j] = ring[j].x;
-            o.FPY[j] = ring[j].y;
-            o.FPZ[j] = ring[j].z;
-        }
+        o.FPX[j] = r.corners[j].x;
+        o.FPY[j] = r.corners[j].y;
+        o.FPZ[j] = r.corners[j].z;
     }
     setPictureConstants(o);
-    if (!shape.extent.isEmpty())
+    if (!r.extent.isEmpty())
     {
-        o.OX0 = shape.extent.XMin;
-        o.OX1 = shape.extent.XMax;
-        o.OY0 = shape.extent.YMin;
-        o.OY1 = shape.extent.YMax;
+        o.OX0 = r.extent.XMin;
+        o.OX1 = r.extent.XMax;
+        o.OY0 = r.extent.YMin;
+        o.OY1 = r.extent.YMax;
     }
     return o;
+}
+
+OBLIQUE obliqueFromShape(const gis::GisShape& shape, const FootprintSchema& schema,
+                         const std::string& imagePath, double cameraCentreOffset)
+{
+    return obliqueFromRecord(footprintRecordOf(shape, schema), imagePath, cameraCentreOffset);
 }
 
 void ImageLocator::clear()

@@ -14,6 +14,7 @@
 #include "platform/FileLookup.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,9 +36,35 @@ struct FootprintSchema
 // and every required attribute it lacks, when one is missing.
 bool footprintSchemaOf(const gis::FeatureLayer& layer, FootprintSchema& schema, std::string& error);
 
+// What the camera record of one footprint polygon is made of: its attributes as the schema finds
+// them (0 for a missing or non-finite number, "Inclination" 45 when the file has none), the first
+// four points of its outer ring and its box. Read once, when the footprint file is analysed, and
+// kept, so that a click's search reads no file.
+struct FootprintRecord
+{
+    std::string proj; // the "Proj" text: the photo's image as the file names it
+    std::optional<gis::GisDate> date;
+    bool hidden = false;
+    double rotation = 0, camera = 0, k1 = 0, k2 = 0, k3 = 0, azimuth = 0, ravia = 0, width = 0, height = 0,
+           fpc = 0, sensorWidth = 0, xOrg = 0, yOrg = 0, zOrg = 0, xTarget = 0, yTarget = 0, zTarget = 0,
+           inclination = 0, principalX = 0, principalY = 0;
+    double q[9] = {};
+    gis::GisPoint3 corners[4] = {};
+    int cornerCount = 0;
+    gis::Envelope extent;
+};
+
+// What a pass over a footprint file reads for footprintRecordOf: the schema's fields (the numbers
+// without their text) and the geometry.
+gis::FeatureLayer::Reading footprintReading(const FootprintSchema& schema);
+FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSchema& schema);
+
 // The camera record of one footprint polygon. imagePath is the photo's image file (see
 // ImageLocator); cameraCentreOffset is subtracted from the three camera-centre attributes, which
 // the footprint files store with that constant added. PseudoGlobalUid and PseudoIndex are -9.
+OBLIQUE obliqueFromRecord(const FootprintRecord& record, const std::string& imagePath,
+                          double cameraCentreOffset);
+// The same from the polygon as read from its file.
 OBLIQUE obliqueFromShape(const gis::GisShape& shape, const FootprintSchema& schema,
                          const std::string& imagePath, double cameraCentreOffset);
 

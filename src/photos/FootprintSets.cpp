@@ -80,11 +80,13 @@ bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, Imag
             : static_cast<float>((entry.ext.XMax - entry.ext.XMin) * (entry.ext.YMax - entry.ext.YMin));
     photos = 0;
     bool stopped = false;
+    auto records = std::make_shared<std::vector<FootprintRecord>>();
+    records->reserve(static_cast<std::size_t>(std::max(entry.Nimages, 0)));
     const bool read = layer.forEachShape(
         [&](const gis::GisShape& shape)
         {
-            const std::string& text = shape.values[static_cast<std::size_t>(schema.proj)].text;
-            if (images.locate(folder, text).exists)
+            records->push_back(footprintRecordOf(shape, schema));
+            if (images.locate(folder, records->back().proj).exists)
                 ++photos;
             if (shape.uid == 1)
                 entry.FirstDate = shape.values[static_cast<std::size_t>(schema.date)].text;
@@ -92,9 +94,10 @@ bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, Imag
                 stopped = true;
             return !stopped;
         },
-        {{schema.proj, schema.date}, false}, problem);
+        footprintReading(schema), problem);
     if (!read)
         problem += "\nIts photos are left out.";
+    entry.records = std::move(records);
     return read && !stopped;
 }
 
@@ -186,21 +189,18 @@ int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCo
         if (trace)
             std::fprintf(trace, "\n ---- LUID %d  Name %s  File %s \n", layer->lastUid(), name.c_str(),
                          file.FileName.c_str());
-        FootprintSchema schema;
-        std::string problem;
-        if (!footprintSchemaOf(*layer, schema, problem))
+        if (!file.records)
             continue;
         const std::string folder = platform::folderOf(file.FileName);
         for (int uid : layer->uidsMeeting(box))
         {
-            const auto shape = layer->shapeByUid(uid);
-            if (!shape)
+            if (uid > static_cast<int>(file.records->size()))
                 continue;
-            const LocatedImage image =
-                images.locate(folder, shape->values[static_cast<std::size_t>(schema.proj)].text);
+            const FootprintRecord& footprint = (*file.records)[static_cast<std::size_t>(uid - 1)];
+            const LocatedImage image = images.locate(folder, footprint.proj);
             if (!image.exists || !accepted.insert(lower(image.path)).second)
                 continue;
-            OBLIQUE record = obliqueFromShape(*shape, schema, image.path, cameraCentreOffset);
+            OBLIQUE record = obliqueFromRecord(footprint, image.path, cameraCentreOffset);
             record.PseudoGlobalUid = file.N1 + uid - 1;
             record.PseudoIndex = count;
             out[count++] = std::move(record);

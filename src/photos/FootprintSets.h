@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct SLANTOREXTENT
     mx::gis::Envelope ext;
     std::string FileName;  // full path, as the list gives it
     std::string FirstDate; // text of "Date" of its first polygon
+    // The camera records of its polygons by uid - 1, as the analysis read them.
+    std::shared_ptr<const std::vector<mx::photos::FootprintRecord>> records;
 };
 
 namespace mx::photos
@@ -100,7 +103,8 @@ FootprintAnalysis analyzeFootprintFiles(const std::vector<std::string>& paths, G
                                         const std::function<bool(int percent)>& progress = {});
 
 // The candidates around (x, y) from the given files into out (at most capacity), as GetO8s finds
-// them; a trace line per file goes to trace when it is not null.
+// them: the files' envelope indexes and the records kept by their analysis, no file read. A trace
+// line per file goes to trace when it is not null.
 int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCount, const GisWorkArea& area,
                       ImageLocator& images, double cameraCentreOffset, OBLIQUE* out, int capacity,
                       std::FILE* trace);

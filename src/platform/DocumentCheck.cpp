@@ -90,6 +90,9 @@ std::string whyNotADocument(const fs::path& canonical)
     if (lower(canonical.extension().string()) == ".desktop" ||
         head.find("[Desktop Entry]") != std::string::npos)
         return "is a desktop launcher: opening it starts the program it names";
+    // A Java Web Start file names a program on a server, which its opener downloads and runs.
+    if (lower(canonical.extension().string()) == ".jnlp" || head.find("<jnlp") != std::string::npos)
+        return "is a Java launcher: opening it downloads and starts the program it names";
     if (head.rfind("\x7F"
                    "ELF",
                    0) == 0)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -53,9 +54,20 @@ bool isPictureFile(const std::string& path)
 
 bool openForReading(QFile& file, const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking and checked before any read: a pipe or a device under a picture's name is
+    // refused, never waited on or read without end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
     {
         ::close(fd);
@@ -78,10 +90,64 @@ QByteArray imageFormatOf(QFile& file, const std::string& path)
     return QByteArray::fromStdString(toLowerAscii(path.substr(dot + 1)));
 }
 
+int jpegScanCount(QIODevice& device, int stopAbove)
+{
+    const qint64 start = device.pos();
+    char buffer[1 << 16];
+    qint64 got = 0, at = 0;
+    const auto next = [&](unsigned char& c)
+    {
+        if (at == got)
+        {
+            got = device.read(buffer, sizeof buffer);
+            at = 0;
+            if (got <= 0)
+                return false;
+        }
+        c = static_cast<unsigned char>(buffer[at++]);
+        return true;
+    };
+    unsigned char c = 0, m = 0;
+    int scans = 0;
+    if (!next(c) || c != 0xFF || !next(m) || m != 0xD8)
+    {
+        device.seek(start);
+        return 0; // no JPEG
+    }
+    // Segments and entropy-coded data alike: a marker is 0xFF followed by a byte other than 0
+    // (a stuffed 0xFF in the data), a restart marker or more 0xFF fill bytes. Segments are skipped
+    // by their length, so a picture embedded in one (an EXIF thumbnail) is not counted.
+    while (scans <= stopAbove && next(c))
+    {
+        if (c != 0xFF)
+            continue;
+        bool more = true;
+        do
+            more = next(m);
+        while (more && m == 0xFF);
+        if (!more)
+            break;
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8))
+            continue;
+        if (m == 0xD9)
+            break;
+        unsigned char hi = 0, lo = 0;
+        if (!next(hi) || !next(lo))
+            break;
+        if (m == 0xDA)
+            ++scans;
+        for (int left = (hi << 8 | lo) - 2; left > 0; --left)
+            if (!next(c))
+                break;
+    }
+    device.seek(start);
+    return scans;
+}
+
 QImage readImageFile(const std::string& path, int maxSide_px, bool autoTransform)
 {
     QFile file;
-    if (!openForReading(file, path))
+    if (!openForReading(file, path) || jpegScanCount(file, kMaxJpegScans) > kMaxJpegScans)
         return {};
     QImageReader reader(&file, imageFormatOf(file, path));
     reader.setAutoTransform(autoTransform);

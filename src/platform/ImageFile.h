@@ -10,9 +10,19 @@
 namespace mx::platform
 {
 
+// The most scans a JPEG is decoded with. Progressive pictures are made of about ten; thousands of
+// scans in a small file make a decoder work for minutes on nothing (every scan passes over the
+// whole picture), so such a file is refused, as libjpeg-turbo's own tools do.
+constexpr int kMaxJpegScans = 100;
+
+// The number of scans of the JPEG on device from its current place, counting stopped once it
+// passes stopAbove; 0 for data that is no JPEG. The device is put back where it was.
+int jpegScanCount(QIODevice& device, int stopAbove = kMaxJpegScans);
+
 // Opens the file at path for reading into file, its name taken as the bytes the file system holds
 // (a QString name would turn bytes that are not UTF-8 into replacement characters and miss the
-// file). False when it cannot be opened.
+// file). False when it cannot be opened or is no regular file (a pipe or a device is never waited
+// on).
 bool openForReading(QFile& file, const std::string& path);
 // The image format of an open file: told by its content, else by path's extension ("jpg"); the
 // content wins when the two differ, as for a PNG picture named ".jpg".
@@ -21,7 +31,7 @@ QByteArray imageFormatOf(QFile& file, const std::string& path);
 // Decodes the picture file at path, its name taken as the bytes the file system holds (a folder
 // name that is not valid UTF-8 included). A picture larger than maxSide_px (when above 0) is
 // scaled down to fit; autoTransform applies the picture's own orientation. A null image when
-// the file cannot be read or decoded.
+// the file cannot be read or decoded, or is a JPEG of more than kMaxJpegScans scans.
 QImage readImageFile(const std::string& path, int maxSide_px = 0, bool autoTransform = false);
 
 // True when the file starts like a picture the program reads (JPEG, PNG, BMP, GIF, TIFF, WebP,

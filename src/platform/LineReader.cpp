@@ -5,18 +5,78 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace mx::platform
 {
+
+FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64_t* size)
+{
+    FilePtr none(nullptr, &std::fclose);
+    // Non-blocking, so that opening a pipe returns at once instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        return none;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        error = S_ISDIR(info.st_mode) ? "is a folder, not a file"
+                                      : "is no plain file but a pipe, a device or another special file";
+        ::close(fd);
+        return none;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+    {
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        ::close(fd);
+        return none;
+    }
+    if (size)
+        *size = static_cast<std::uint64_t>(info.st_size);
+    return FilePtr(file, &std::fclose);
+}
+
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    std::uint64_t size = 0;
+    const FilePtr file = openRegularFile(path, error, &size);
+    if (!file)
+        return false;
+    if (size > maxBytes)
+    {
+        error = "is too large: " + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) +
+                " are read";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    bytes.resize(got);
+    // What the file held when it was measured is read; what it gained since is not.
+    if (std::ferror(file.get()))
+    {
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
 
 bool readLines(const std::string& path, const LineLimits& limits,
                const std::function<bool(std::string_view line, size_t number)>& take, std::string& error)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const FilePtr file = openRegularFile(path, error);
     if (!file)
-    {
-        error = "cannot be read: " + std::string(std::strerror(errno));
         return false;
-    }
     std::string line;
     size_t number = 0;
     bool lineOpen = false, afterCr = false;

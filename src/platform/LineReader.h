@@ -1,15 +1,33 @@
 #pragma once
-// Reading a text file line by line without holding it whole. Lines end in LF, CR LF or CR. A
-// line longer than the caller's limit, or more lines than the caller's limit, ends the reading
-// at once with a message, so a huge or binary file costs neither memory nor time.
+// Reading files that come from outside without trusting them. A file is opened only when it is a
+// regular file: a pipe, a device or a folder under its name (or behind a link) is refused at once,
+// never waited on. Whole-file reads take at most the caller's number of bytes, and text files are
+// read line by line without holding them whole: a line longer than the caller's limit, or more
+// lines than the caller's limit, ends the reading at once with a message, so a huge or binary
+// file costs neither memory nor time.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace mx::platform
 {
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Opens path for binary reading when it is a regular file (links followed). The open itself
+// never blocks: a pipe or a device is refused before anything is read from it. Null, with error
+// set (the cause, without the path), when the file is missing, cannot be opened or is no regular
+// file; size (when given) receives the file's size in bytes.
+FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64_t* size = nullptr);
+
+// The whole regular file at path when it holds at most maxBytes; false, with error set (the cause,
+// without the path) when it cannot be opened or read or is larger (nothing is read then).
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error);
 
 struct LineLimits
 {

@@ -163,6 +163,15 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine)
     return words;
 }
 
+QUrl desktopUrlOf(const std::string& pathOrUrl)
+{
+    const QString text = QString::fromStdString(pathOrUrl);
+    // A mail address has no "//" after its scheme; taken for a file name it would never open.
+    if (text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("mailto:") + text.mid(7).trimmed());
+    return text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(text);
+}
+
 bool openDocument(const std::string& pathOrUrl)
 {
     // Every document open is judged here, before the desktop (or a test's opener) gets it.
@@ -170,9 +179,7 @@ bool openDocument(const std::string& pathOrUrl)
         return false;
     if (documentOpener())
         return documentOpener()(pathOrUrl);
-    const QString text = QString::fromStdString(pathOrUrl);
-    const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(text);
-    return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(desktopUrlOf(pathOrUrl));
 }
 
 void setDocumentOpener(std::function<bool(const std::string&)> opener)

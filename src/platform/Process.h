@@ -3,6 +3,8 @@
 // shell, so no text from a file or a user can change what is run. Documents and web addresses
 // open with the desktop's associated program.
 
+#include <QUrl>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,7 +56,12 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
 // double quotes group blanks and are removed. Nothing in the line is interpreted further.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
-// Opens a file or a web address ("http://...", "https://...", "file://...") with the desktop's
+// The address the desktop's opener gets for a path or an address: a web or file address as it
+// stands, a mail address ("mailto:" with or without a blank after it) as "mailto:" + the address,
+// anything else as a local file.
+QUrl desktopUrlOf(const std::string& pathOrUrl);
+
+// Opens a file or an address ("http://...", "https://...", "file://...", "mailto:...") with the desktop's
 // associated program. A program, script, launcher or system file is handed over only after the
 // user's yes, an address of another kind never (see DocumentCheck.h). False when it was not
 // handed over or no program could be asked to open it.

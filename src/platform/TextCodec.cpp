@@ -1,5 +1,7 @@
 #include "platform/TextCodec.h"
 
+#include "platform/LineReader.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -210,7 +212,8 @@ std::vector<std::vector<std::string>> csvRecords(std::string_view text)
 bool readBoundedLines(const std::string& path, size_t maxLineBytes, size_t maxLines, BoundedLines& out)
 {
     out = {};
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::string error;
+    const FilePtr file = openRegularFile(path, error);
     if (!file)
         return false;
     std::string line;

@@ -392,6 +392,23 @@ namespace
 {
 
 // What the packing callbacks of libzip share: the caller's progress and whether it stopped.
+// Deflate at zlib's usual level: the highest takes several times as long for a percent or two.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
+// Pictures whose format is compressed already; deflating them again costs time and gains nothing,
+// so they are stored as they are.
+bool isCompressedPicture(const std::string& name)
+{
+    static const char* const kExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".webp", ".jp2", ".ecw"};
+    const std::size_t dot = name.find_last_of("./");
+    if (dot == std::string::npos || name[dot] != '.')
+        return false;
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
+}
+
 struct PackProgress
 {
     const ZipProgress& report;
@@ -439,7 +456,8 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
     for (const auto& entry : entries)
     {
         zip_int64_t index = -1;
-        if (!entry.name.empty() && entry.name.back() == '/')
+        const bool isFolder = !entry.name.empty() && entry.name.back() == '/';
+        if (isFolder)
             index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
         else
         {
@@ -455,7 +473,10 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
                     zip_source_free(source);
             }
         }
-        if (index < 0)
+        const bool stored = isCompressedPicture(entry.name);
+        if (index < 0 || (!isFolder && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                                                stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                                                stored ? 0 : kDeflateLevel) != 0))
         {
             error = "Can not add " + entry.name + " to " + zipPath + ": " + zip_strerror(archive);
             zip_discard(archive);

@@ -21,9 +21,10 @@ struct ZipEntry
 // Long work reports its progress [percent]; returning false stops it.
 using ZipProgress = std::function<bool(int percent)>;
 
-// Writes the entries as a new archive at zipPath (deflated), replacing the old file only when
-// the archive is complete. False, with error set, on any failure or when progress stopped it
-// (error "Cancelled"); no archive is left then.
+// Writes the entries as a new archive at zipPath, replacing the old file only when the archive
+// is complete. Pictures compressed already (JPEG, PNG, GIF, WebP, JPEG 2000, ECW by the entry's
+// extension) are stored, everything else is deflated at the usual level. False, with error set, on any
+// failure or when progress stopped it (error "Cancelled"); no archive is left then.
 bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error,
              const ZipProgress& progress = {});
 

@@ -1,6 +1,7 @@
 #include "shell/KorvelFiles.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 #include "platform/DialogScript.h"
 #include "platform/FileLookup.h"
 #include "platform/Paths.h"
@@ -285,12 +286,15 @@ int KorvelSaveFile(std::string& thefile, const std::string& /*ext*/, const std::
     return finalIndex;
 }
 
-std::string StringFromFile(const std::string& File)
+std::string StringFromFile(const std::string& File, std::size_t maxBytes, std::string* problem)
 {
-    std::ifstream in(File, std::ios::binary);
-    if (!in)
+    std::string raw, error;
+    if (!mx::platform::readRegularFile(File, maxBytes, raw, error))
+    {
+        if (problem)
+            *problem = File + " " + error;
         return {};
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     const std::string text = decodeText(QByteArray::fromStdString(raw));
     std::string joined;
     size_t start = 0;

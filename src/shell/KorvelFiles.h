@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -34,9 +35,14 @@ int KorvelOpenFile(std::string& thefile, const std::string& ext, const std::stri
 int KorvelSaveFile(std::string& thefile, const std::string& ext, const std::string& Filter,
                    const std::string& Title, int filterindex);
 
+// The most bytes StringFromFile reads unless its caller says less: far beyond any text file the
+// program reads whole.
+constexpr std::size_t kStringFromFileLimit = std::size_t(64) << 20;
 // All lines of a text file (UTF-8, UTF-16 with a byte-order mark, or 8-bit Windows text), each
-// followed by "\n"; "" when the file is missing or cannot be read.
-std::string StringFromFile(const std::string& File);
+// followed by "\n"; "" when the file is missing, cannot be read, is no regular file (a pipe or a
+// device is never waited on) or holds more than maxBytes (problem, when given, then says why).
+std::string StringFromFile(const std::string& File, std::size_t maxBytes = kStringFromFileLimit,
+                           std::string* problem = nullptr);
 // Writes the byte-order mark, text and CR LF as a UTF-8 file. False when it was not written.
 bool StringToFile(const std::string& text, const std::string& FileName);
 

@@ -35,6 +35,23 @@ void AddSphere(double East, double North, double Z, float Diameter, unsigned TC)
 namespace mx::view
 {
 
+bool markerCentreFromFile(const double stored[3], const double oc[3], const double localMinMax[6],
+                          double centre[3])
+{
+    const double project[3] = {stored[0] - oc[0], stored[1] - oc[1], stored[2] - oc[2]};
+    const auto nearModel = [&](const double p[3])
+    {
+        // Markers stand on or beside the model: its plan extent grown by half its larger side.
+        const double margin = std::max(kMarkerMargin_m, 0.5 * std::max(localMinMax[1] - localMinMax[0],
+                                                                       localMinMax[3] - localMinMax[2]));
+        return p[0] >= localMinMax[0] - margin && p[0] <= localMinMax[1] + margin &&
+               p[1] >= localMinMax[2] - margin && p[1] <= localMinMax[3] + margin;
+    };
+    const bool engineFrame = !nearModel(project) && nearModel(stored);
+    std::copy_n(engineFrame ? stored : project, 3, centre);
+    return engineFrame;
+}
+
 int importSphereMarkers(const std::string& file, std::string& error)
 {
     std::error_code ec;
@@ -43,7 +60,16 @@ int importSphereMarkers(const std::string& file, std::string& error)
         error = "Cannot open file " + file;
         return -1;
     }
-    std::stringstream in(StringFromFile(file));
+    std::string problem;
+    std::stringstream in(StringFromFile(file, kStringFromFileLimit, &problem));
+    if (!problem.empty())
+    {
+        error = "Cannot read file " + problem;
+        return -1;
+    }
+    const double oc[3] = {OC(0), OC(1), OC(2)};
+    double minMax[6] = {};
+    Ov3d_GetObjectMinMax(minMax);
     int lines = 0;
     for (std::string line; std::getline(in, line);)
     {
@@ -55,7 +81,8 @@ int importSphereMarkers(const std::string& file, std::string& error)
         const auto m = parseSphereMarkerLine(line);
         if (!m)
             continue;
-        double centre[3] = {m->centre[0] - OC(0), m->centre[1] - OC(1), m->centre[2] - OC(2)};
+        double centre[3];
+        markerCentreFromFile(m->centre, oc, minMax, centre);
         float rgb[3] = {m->rgb[0], m->rgb[1], m->rgb[2]};
         Ov3d_Sphere_Marker_Add(m->name.c_str(), m->diameter_m, centre, rgb, rgb, m->color2Flag, m->interval,
                                m->strobeFlag, m->visibleFlag);

@@ -18,8 +18,20 @@ void AddSphere(double East, double North, double Z, float Diameter, unsigned TC)
 namespace mx::view
 {
 
-// Adds the markers of the file (project coordinates); returns the number of lines read, -1 with
-// error set when the file cannot be read. Lines that do not hold a marker are skipped.
+// The least margin [m] around the model's plan extent within which a marker counts as the model's.
+constexpr double kMarkerMargin_m = 50.0;
+// The engine point of a marker whose file line holds stored: the file holds project coordinates
+// (this program writes them, so that derived models with other centres share the file), unless
+// only the engine's frame (which other programs write) puts the marker near the model, that is
+// within the plan extent localMinMax (min/max pairs of x, y, z in engine coordinates) grown by
+// half its larger side and at least kMarkerMargin_m. True when the engine's frame was taken.
+bool markerCentreFromFile(const double stored[3], const double oc[3], const double localMinMax[6],
+                          double centre[3]);
+
+// Adds the markers of the file, each line in the frame markerCentreFromFile finds for it; returns
+// the number of lines read, -1 with error set when the file cannot be read (a pipe, a device or a
+// file of more than kStringFromFileLimit bytes included). Lines that do not hold a marker are
+// skipped.
 int importSphereMarkers(const std::string& file, std::string& error);
 // "Name,X,Y,Z" and one line "%s,%.2lf,%.2lf,%.2lf" per engine marker in project coordinates,
 // lines ending in CR LF.

@@ -13,7 +13,9 @@
 #include "view/ViewState.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 namespace mx::view
 {
@@ -46,6 +48,61 @@ std::string lastWords(const std::string& text)
     if (firstLine != std::string::npos)
         tail = tail.substr(firstLine + 1);
     return mx::platform::trim(tail);
+}
+
+std::uint64_t bigEndian(const unsigned char* at, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | at[i];
+    return v;
+}
+
+// Whether an MP4 file's boxes follow one another to its very end and hold the movie's index
+// ("moov") and data ("mdat"): a file cut short by a full disk ends inside a box or lacks one.
+bool mp4IsWhole(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(file, ec);
+    if (!in || ec)
+        return false;
+    bool moov = false, mdat = false;
+    std::uint64_t at = 0;
+    while (at < size)
+    {
+        unsigned char head[16];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (size - at < 8 || !in.read(reinterpret_cast<char*>(head), 8))
+            return false;
+        std::uint64_t box = bigEndian(head, 4);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (box == 1)
+        {
+            if (size - at < 16 || !in.read(reinterpret_cast<char*>(head + 8), 8))
+                return false;
+            box = bigEndian(head + 8, 8);
+        }
+        else if (box == 0)
+            box = size - at; // the last box runs to the end
+        if (box < 8 || box > size - at)
+            return false;
+        moov = moov || type == "moov";
+        mdat = mdat || type == "mdat";
+        at += box;
+    }
+    return moov && mdat;
+}
+
+// Why an encoder run that ended without an error code left no whole video; empty when the video
+// is whole. The encoder can report a full disk and still end with 0.
+std::string videoFault(const std::string& output, const std::string& errorOutput)
+{
+    if (errorOutput.find("No space left on device") != std::string::npos)
+        return "the disk is full (No space left on device)";
+    if (videoTypeOf(output) == VideoType::Mp4 && !mp4IsWhole(output))
+        return "the video file ends early or lacks its index";
+    return {};
 }
 
 } // namespace
@@ -157,9 +214,14 @@ bool encodeVideo(const std::string& encoder, const std::string& framesFolder, fl
     args.insert(args.end(), rest.begin(), rest.end());
     const mx::platform::ProgramRun run = mx::platform::runProgram(encoder, args, options);
     const auto size = std::filesystem::file_size(output, ec);
-    if (run.started && run.finished && !run.crashed && run.exitCode == 0 && !ec && size > 0)
+    const bool ended = run.started && run.finished && !run.crashed && run.exitCode == 0 && !ec && size > 0;
+    const std::string fault = ended ? videoFault(output, run.errorOutput) : std::string();
+    if (ended && fault.empty())
         return true;
-    if (run.stopped)
+    if (!fault.empty())
+        error = "The video was not made whole: " + fault + ".\n" + output +
+                (run.errorOutput.empty() ? std::string() : "\n" + lastWords(run.errorOutput));
+    else if (run.stopped)
         error = "The video was cancelled.";
     else if (!run.started || !run.finished || run.crashed)
         error = "The video could not be made:\n" + run.error;

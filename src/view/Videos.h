@@ -48,7 +48,9 @@ bool writeVideoBatch(const std::string& framesFolder, const std::string& line, s
 // ("Can not create folder\n" + folder), when it cannot be made.
 bool renewFramesFolder(const std::string& folder, std::string& error);
 
-// Runs the encoder over the frames and checks its exit status and the output file. keepGoing
+// Runs the encoder over the frames and checks its exit status and the output file: a run that
+// reports a full disk, or an MP4 that ends inside a box or lacks its index, is a failure even when
+// the encoder ended with 0. keepGoing
 // (may be empty) is asked while it runs; false stops it. False, with error set (text for the user
 // with the encoder's last words), when it failed, was stopped or left no video; a failed run
 // leaves no output file behind.

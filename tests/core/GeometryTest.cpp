@@ -1,10 +1,12 @@
 #include "core/Geometry.h"
+#include "core/PointInPolygon.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -469,6 +471,8 @@ void expectInPolygon(const std::vector<double>& xs, const std::vector<double>& y
     {
         SCOPED_TRACE(where(c.x, c.y));
         EXPECT_EQ(inpolygon(xs.data(), ys.data(), int(xs.size()), c.x, c.y), c.result);
+        // The crossing test for many points gives the same answers.
+        EXPECT_EQ(mx::core::PointInPolygon(xs.data(), ys.data(), int(xs.size())).locate(c.x, c.y), c.result);
     }
 }
 } // namespace
@@ -501,6 +505,56 @@ TEST(GeometryInPolygon, ConcaveNotchIsOutside)
     // An L: the square (1..2, 1..2) is cut out of (0..2, 0..2).
     expectInPolygon({0, 2, 2, 1, 1, 0, 0}, {0, 0, 1, 1, 2, 2, 0},
                     {{1.5, 1.5, 1}, {0.5, 1.5, 0}, {1.5, 0.5, 0}, {1.5, 1, -1}, {1, 1, -1}, {3, 0.5, 1}});
+}
+
+TEST(GeometryInPolygon, StarCountsItsCentreInsideAsTheAngleSumDoes)
+{
+    // A pentagram winds twice round its centre: inside for the angle sum (an even-odd crossing
+    // count would call it outside); its points are once round, and a point beyond is outside.
+    std::vector<double> xs, ys;
+    for (int k = 0; k <= 5; ++k)
+    {
+        const double a = std::numbers::pi / 2 + 4 * std::numbers::pi * k / 5;
+        xs.push_back(10 * std::cos(a));
+        ys.push_back(10 * std::sin(a));
+    }
+    expectInPolygon(xs, ys, {{0, 0, 0}, {0, 8, 0}, {0, 11, 1}, {xs[1], ys[1], -1}});
+}
+
+TEST(GeometryInPolygon, CrossingTestAgreesWithAngleSumEverywhere)
+{
+    // Random points, and points within a hair of the edges and on them, against a concave
+    // polygon and a self-crossing one at model coordinates: the two tests never differ.
+    const std::vector<std::vector<double>> polygons[] = {
+        {{0, 7, 7, 3.3, 3, 0, 0}, {0, 0.5, 6, 2.2, 6, 5, 0}},
+        {{-2, 9, 9, -2, 4, -2}, {0, 6, 0, 6, -3, 0}},
+    };
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> place(-3, 10), along(0, 1), hair(-1e-7, 1e-7);
+    for (const auto& polygon : polygons)
+    {
+        const std::vector<double>& xs = polygon[0];
+        const std::vector<double>& ys = polygon[1];
+        const int n = static_cast<int>(xs.size());
+        const mx::core::PointInPolygon test(xs.data(), ys.data(), n);
+        int onEdge = 0;
+        for (int k = 0; k < 20000; ++k)
+        {
+            double x = place(random), y = place(random);
+            if (k % 2 == 1)
+            {
+                // Near or on edge i: a point of it moved by up to a ten-millionth of a metre.
+                const int i = k / 2 % (n - 1);
+                const double t = along(random), d = k % 4 == 1 ? 0.0 : hair(random);
+                x = xs[i] + t * (xs[i + 1] - xs[i]) + d;
+                y = ys[i] + t * (ys[i + 1] - ys[i]) - d;
+            }
+            const int expected = inpolygon(xs.data(), ys.data(), n, x, y);
+            onEdge += expected == -1;
+            ASSERT_EQ(test.locate(x, y), expected) << where(x, y);
+        }
+        EXPECT_GT(onEdge, 0); // the boundary was met
+    }
 }
 
 // ---- Polygons -----------------------------------------------------------------------------------------

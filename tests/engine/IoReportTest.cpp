@@ -3,6 +3,9 @@
 #include "ViewTestSession.h"
 
 #include "engine/io/ModelIo.h"
+#include "engine/io/TextureFile.h"
+#include "engine/scene/Scene.h"
+#include "support/ProgressiveJpeg.h"
 
 #include <QImage>
 #include <QPainter>
@@ -168,6 +171,72 @@ TEST(IoTexture, TextureThatFailsToDecodeWhenDrawnIsNotedAndShown)
     char strip[256];
     Ov3d_StatusBar_Get_Text(strip, sizeof strip);
     EXPECT_EQ(notes.substr(0, notes.find('\n')).substr(0, 255), std::string(strip));
+}
+
+// Thousands of scans in a small JPEG would keep the decoder busy for minutes: the texture is
+// refused with a note, while an ordinary progressive picture is drawn.
+TEST(IoTexture, ProgressiveJpegOfTooManyScansIsNotDecoded)
+{
+    test::ViewTestSession session;
+    ASSERT_TRUE(session.started);
+    mx::engine::instance().readReport().clear();
+    session.addTexturedSquare();
+    const std::string many = session.home.writeFile("many.jpg", test::progressiveJpeg(64, 64, 150));
+    const std::string plain = session.home.writeFile("plain.jpg", test::plainProgressiveJpeg(64, 64));
+    std::string reason;
+    EXPECT_TRUE(mx::engine::loadTexture(many, 1024, reason).isNull());
+    EXPECT_NE(reason.find("more than 100 scans"), std::string::npos) << reason;
+    EXPECT_FALSE(mx::engine::loadTexture(plain, 1024, reason).isNull()) << reason;
+
+    Ov3d_SetTextureName("Square_geometry", many.c_str());
+    std::string error;
+    ASSERT_FALSE(mx::engine::instance().renderPicture(160, 120, error).isNull()) << error;
+    EXPECT_NE(warnings().find("texture " + many + " is a JPEG of more than 100 scans"), std::string::npos)
+        << warnings();
+}
+
+// The drawn textures share one budget: once it is nearly spent a texture comes in smaller, and
+// when not even a small picture fits it is left out; each is noted. The header's size decides
+// before anything is decoded.
+TEST(IoTexture, TexturesTogetherStayWithinTheirBudget)
+{
+    test::ViewTestSession session;
+    ASSERT_TRUE(session.started);
+    mx::engine::instance().readReport().clear();
+    test::ViewTestSession::lookDown(20.0);
+    mx::engine::TextureBudget& budget = mx::engine::textureBudget();
+    const std::uint64_t before = budget.total_bytes(), held = budget.held_bytes();
+    const std::uint64_t full = mx::engine::textureBytes(QSize(1024, 1024));
+    const std::uint64_t half = mx::engine::textureBytes(QSize(512, 512));
+    // Room for one whole texture, one at half its sides and not quite one at a quarter.
+    budget.setTotal_bytes(held + full + half + mx::engine::textureBytes(QSize(256, 256)) / 2);
+    auto& scene = mx::engine::instance().scene();
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string file = session.home.file(std::string(1, char('a' + i)) + ".png");
+        writeQuadrants(file, 1024, 1024);
+        auto& layer = scene.addLayer("Square" + std::to_string(i) + "_geometry");
+        const double z = 0.1 * (i + 1);
+        layer.positions = {-5, -5, z, 5, -5, z, 5, 5, z};
+        layer.texCoords = {0, 0, 1, 0, 1, 1};
+        layer.triangles = {0, 1, 2};
+        layer.material.textureFile = file;
+        layer.touch();
+    }
+    std::string error;
+    ASSERT_FALSE(mx::engine::instance().renderPicture(160, 120, error).isNull()) << error;
+    const std::string notes = warnings();
+    EXPECT_NE(notes.find("b.png is shown at 512 x 512 pixels instead of 1024 x 1024"), std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("c.png (1024 x 1024 pixels) is not shown"), std::string::npos) << notes;
+    EXPECT_EQ(budget.held_bytes(), held + full + half);
+
+    // The sides left for a declared size: its own limit when it fits, halved until it does.
+    EXPECT_EQ(mx::engine::sideWithinBudget(QSize(31622, 31622), 16384, full), 1024);
+    EXPECT_EQ(mx::engine::sideWithinBudget(QSize(2000, 1000), 16384, UINT64_MAX), 2000);
+    EXPECT_EQ(mx::engine::sideWithinBudget(QSize(31622, 31622), 16384, 1000), 0);
+    Ov3d_Clear();
+    budget.setTotal_bytes(before);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "PhotoFiles.h"
 #include "support/QtApp.h"
+#include "support/ProgressiveJpeg.h"
 #include "support/TempHome.h"
 
 #include <QImageReader>
@@ -180,6 +181,7 @@ TEST(PhotoPyramid, DamagedMissingOrForeignFilesGiveAMessage)
     const std::string empty = home.writeFile("empty.jpg", "");
     const std::string text = home.writeFile("notes.jpg", "this is a text file, not a photo\n");
     home.makeFolder("folder.jpg");
+    const std::string scans = home.writeFile("scans.jpg", test::progressiveJpeg(64, 48, 150));
 
     struct Case
     {
@@ -192,6 +194,7 @@ TEST(PhotoPyramid, DamagedMissingOrForeignFilesGiveAMessage)
         {headless, "is damaged or is no JPEG picture"},
         {text, "is damaged or is no picture this program can show"},
         {home.file("folder.jpg"), "is not a file"},
+        {scans, "more than 100 scans"},
     };
     PhotoPyramid photo;
     std::string error;

@@ -1,5 +1,6 @@
 // JPEG decoding and encoding, checked against libjpeg-turbo's own cjpeg and djpeg.
 #include "imaging/Dib.h"
+#include "support/ProgressiveJpeg.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -146,6 +147,9 @@ TEST(DibJpeg, UndecodableInputIsAFailureWithoutImage)
         {"header only", bytes.substr(0, 300)},
         {"scan cut and closed", bytes.substr(0, bytes.size() - 40) + "\xFF\xD9"},
         {"unknown colour space", test::readFile(kData + "unknown8x8.jpg")},
+        // Each scan of a progressive picture passes over the whole of it: past the limit the
+        // decode stops instead of working for minutes.
+        {"thousands of scans", test::progressiveJpeg(16, 16, 150)},
     };
     for (const auto& c : cases)
     {
@@ -164,6 +168,8 @@ TEST(DibJpeg, UndecodableInputIsAFailureWithoutImage)
     }
     TDibImage image;
     EXPECT_FALSE(image.DecodeJpegFromFile(home.file("missing.jpg"), false));
+    EXPECT_TRUE(
+        image.DecodeJpegFromFile(home.writeFile("plain.jpg", test::plainProgressiveJpeg(16, 16)), false));
 }
 
 TEST(DibJpeg, FailedDecodePutsTheStreamBack)

@@ -206,11 +206,17 @@ TEST(SaveLoadCommands, EveryKindRoundTripsThroughSaveClearAndImport)
     }
 }
 
-TEST(SaveLoadCommands, IconFileHoldsProjectPlacesFieldByFieldAndLandsRightAfterAModelShift)
+// The icon file holds each position in project coordinates and its pivot (the anchor) as the
+// engine holds it, the layout other readers of these files follow. Reading takes the pivot so;
+// a file of an earlier build (pivot in project coordinates) and one saved under another model
+// shift still put every pivot at its icon, and the user is told once.
+TEST(SaveLoadCommands, IconFileHoldsProjectPositionsAndEnginePivotsAndReadsEarlierLayouts)
 {
     measuretest::Session s;
     const std::string file = s.modelFolder() + "Measurements/icons.BLB";
     addBillboard("TREE|120", project(2.5, -3.5, 3.25), 1.5, 1, 2);
+    double local[3];
+    measuretest::toLocal(project(2.5, -3.5, 3.25), local);
     test::expectSaveFile("Define the iBillboard container file (output)", file);
     s.form().Saveicons1->trigger();
 
@@ -225,25 +231,74 @@ TEST(SaveLoadCommands, IconFileHoldsProjectPlacesFieldByFieldAndLandsRightAfterA
     EXPECT_EQ(doubleAt(bytes, 144), measuretest::kEast + 2.5);
     EXPECT_EQ(doubleAt(bytes, 152), measuretest::kNorth - 3.5);
     EXPECT_EQ(doubleAt(bytes, 160), 3.25);
-    // The anchor is in project coordinates too, 1.5 m above the position.
-    EXPECT_EQ(doubleAt(bytes, 168), measuretest::kEast + 2.5);
-    EXPECT_EQ(doubleAt(bytes, 176), measuretest::kNorth - 3.5);
-    EXPECT_EQ(doubleAt(bytes, 184), 4.75);
+    // The anchor in engine coordinates, 1.5 m above the position.
+    EXPECT_EQ(doubleAt(bytes, 168), local[0]);
+    EXPECT_EQ(doubleAt(bytes, 176), local[1]);
+    EXPECT_EQ(doubleAt(bytes, 184), local[2] + 1.5);
     for (int i = 216; i < 224; ++i)
         EXPECT_EQ(bytes[static_cast<size_t>(i)], '\0') << "no memory address in the file";
 
-    // The same site opened with another shift: the sign and its anchor stand where they stood.
-    Offset[0] += 25.0;
-    Offset[1] -= 40.0;
+    // Read back under the same shift: exactly as it was, without a word.
     test::expectMessageBox("Replace them?", test::kIdYes);
     s.form().DoImportMeasurements(file);
-    const auto back = billboards();
-    ASSERT_EQ(back.size(), 1u);
-    const Placed& p = back.at("TREE|120");
-    EXPECT_NEAR(p.position[0], measuretest::kEast + 2.5, 1e-9);
+    Placed p = billboards().at("TREE|120");
+    EXPECT_NEAR(p.pivot[0], measuretest::kEast + 2.5, 1e-9);
+    EXPECT_NEAR(p.pivot[2] - p.position[2], 1.5, 1e-9);
+
+    // A file of an earlier build, its pivot in project coordinates: the frame that puts the pivot
+    // at its icon is taken.
+    std::string earlier = bytes;
+    const double projectPivot[3] = {measuretest::kEast + 2.5, measuretest::kNorth - 3.5, 4.75};
+    std::memcpy(earlier.data() + 168, projectPivot, sizeof projectPivot);
+    const std::string old = s.files.writeFile("earlier.blb", earlier);
+    test::expectMessageBox("Replace them?", test::kIdYes);
+    test::expectMessageBox("1 pivots were taken as project coordinates, 0 were put at their icon's place",
+                           test::kIdOk);
+    s.form().DoImportMeasurements(old);
+    p = billboards().at("TREE|120");
     EXPECT_NEAR(p.pivot[0], measuretest::kEast + 2.5, 1e-9);
     EXPECT_NEAR(p.pivot[1], measuretest::kNorth - 3.5, 1e-9);
     EXPECT_NEAR(p.pivot[2] - p.position[2], 1.5, 1e-9);
+
+    // The same site opened with another shift: the sign stands where it stood; its pivot, stored
+    // for the other shift, lies in neither frame near it and is put at the sign's place.
+    Offset[0] += 25.0;
+    Offset[1] -= 40.0;
+    test::expectMessageBox("Replace them?", test::kIdYes);
+    test::expectMessageBox("0 pivots were taken as project coordinates, 1 were put at their icon's place",
+                           test::kIdOk);
+    s.form().DoImportMeasurements(file);
+    p = billboards().at("TREE|120");
+    EXPECT_NEAR(p.position[0], measuretest::kEast + 2.5, 1e-9);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(p.pivot[a], p.position[a], 1e-9);
+}
+
+// A pipe, a link to /dev/zero and a huge sparse file under a measurement or icon file's name are
+// refused at once with a message naming the cause; nothing is read from them or added.
+TEST(SaveLoadCommands, PipesDevicesAndHugeFilesAreRefusedAtOnce)
+{
+    measuretest::Session s;
+    struct Case
+    {
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {s.files.makeFifo("pipe.MES"), "no plain file"},
+        {s.files.makeLinkToDevZero("zero.MES"), "no plain file"},
+        {s.files.makeSparseFile("huge.MES", 2ULL << 30), "no measurement file"},
+        {s.files.makeFifo("pipe.BLB"), "no plain file"},
+        {s.files.makeLinkToDevZero("zero.BLB"), "no plain file"},
+        {s.files.makeSparseFile("huge.BLB", 2ULL << 30), "no icon file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        test::expectMessageBox(c.says, test::kIdOk);
+        s.form().DoImportMeasurements(c.file);
+        EXPECT_EQ(Ov3d_MeasureList_Get_Count() + Ov3d_Measure_Billboard_Get_Count(), 0);
+    }
 }
 
 TEST(SaveLoadCommands, ImportThatReplacesIconsAsksAndDamagedFilesBringOnlyWholeIcons)

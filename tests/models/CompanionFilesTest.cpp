@@ -62,6 +62,40 @@ TEST_F(CompanionFixture, NamesCustomerTextAndFlippedFlag)
     EXPECT_EQ(lower.oncFile, m_home.file("Other/house_flipped.ONC"));
 }
 
+// "Customer.TXT" is read at every open before the window shows: a huge file is not read, and the
+// user learns why there is no customer; a pipe or a device under its name counts as no file.
+TEST_F(CompanionFixture, CustomerTextIsReadOnlyWhenSmallAndPlain)
+{
+    struct Case
+    {
+        std::string folder, says;
+    };
+    const Case cases[] = {
+        {"big", (m_home.makeSparseFile("big/Customer.TXT", 1ULL << 30, "J. Smith\n"), "is too large")},
+        {"pipe", (m_home.makeFifo("pipe/Customer.TXT"), "")},
+        {"zero", (m_home.makeLinkToDevZero("zero/customer.txt"), "")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const auto names = mx::models::companionNamesOf(m_home.file(c.folder + "/house.obj"));
+        EXPECT_EQ(names.customer, "");
+        if (c.says.empty())
+            EXPECT_EQ(names.customerProblem, "");
+        else
+        {
+            EXPECT_NE(names.customerProblem.find(c.says), std::string::npos) << names.customerProblem;
+            EXPECT_NE(names.customerProblem.find("(File > Solar panels > Define Customer writes it anew)"),
+                      std::string::npos)
+                << names.customerProblem;
+        }
+    }
+    m_home.writeFile("fits/Customer.TXT", std::string(mx::models::kMaxCustomerBytes - 1, 'a'));
+    const auto fits = mx::models::companionNamesOf(m_home.file("fits/house.obj"));
+    EXPECT_EQ(fits.customer.size(), mx::models::kMaxCustomerBytes);
+    EXPECT_EQ(fits.customerProblem, "");
+}
+
 // ---- Offset -----------------------------------------------------------------------------------
 
 struct OffsetCase

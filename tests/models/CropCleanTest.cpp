@@ -159,7 +159,8 @@ TEST_F(CropClean, RegionFileNamesAndLinFile)
     EXPECT_EQ(mx::models::croppedModelName("/m/House.obj", "/m/Measurements/P1.POL", "a"),
               "/m/House_P1_a_Cropped.obj");
     EXPECT_EQ(mx::models::cleanedModelName("/m/House.obj", "x"), "/m/House_x_Cleaned.obj");
-    for (const char* name : {"../up", "a/b", "a\\b"})
+    for (const char* name :
+         {"../up", "a/b", "a\\b", "roof\nnorth", "roof\r2", "a\tb", "x\x1b[31m", "del\x7f"})
         EXPECT_FALSE(mx::models::isPlainCopyName(name, m_error)) << name;
     EXPECT_TRUE(mx::models::isPlainCopyName(" roof 2 ", m_error));
 

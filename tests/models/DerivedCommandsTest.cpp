@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
+#include "platform/Zip.h"
 #include "shell/Geodesy.h"
 
 #include "gis/forms/ViewerWnd.h"
@@ -99,8 +100,13 @@ TEST_F(DerivedCommands, ShiftedAndTurnedCopiesBesideTheModel)
     EXPECT_EQ(GlobalModelFileName, m_model); // the copies are not opened
 }
 
-TEST_F(DerivedCommands, PackedModelOpensAgainWithItsTexture)
+// The archive holds what the open reads to place the model (its offset and coordinate system), so
+// the unpacked model opens at its place, with the same site for the sun and the reports.
+TEST_F(DerivedCommands, PackedModelOpensAgainAtItsPlaceWithItsTexture)
 {
+    const double site[2] = {OCENTERLat, OCENTERLon};
+    ASSERT_NE(site[0], 0.0);
+    ASSERT_DOUBLE_EQ(Offset[0], 700000.0);
     test::expectMessageBox("house.OBJ.ZIP\nCreated", test::kIdOk);
     form().Asis1->trigger();
     const std::string archive = m_folder + "house.OBJ.ZIP";
@@ -110,11 +116,39 @@ TEST_F(DerivedCommands, PackedModelOpensAgainWithItsTexture)
     form().ReadModelBtnClick(nullptr);
     EXPECT_NE(GlobalModelFileName, m_model);
     EXPECT_EQ(fs::path(GlobalModelFileName).filename(), "house.obj");
+    EXPECT_DOUBLE_EQ(Offset[0], 700000.0);
+    EXPECT_DOUBLE_EQ(Offset[1], 3550000.0);
+    EXPECT_EQ(EPSG, 32636);
+    EXPECT_NEAR(OCENTERLat, site[0], 1e-9);
+    EXPECT_NEAR(OCENTERLon, site[1], 1e-9);
     EXPECT_GT(Ov3d_LayerCount(), 0);
     const auto textures = mx::models::shownLayerTextures();
     ASSERT_FALSE(textures.empty());
     EXPECT_EQ(fs::path(textures.front()).filename(), "house.jpg");
     EXPECT_TRUE(fs::exists(textures.front()));
+}
+
+// A received oblique list naming the root folder: the sets outside the model's folder are not
+// walked, only named in the message, and the model is packed with its own sets.
+TEST_F(DerivedCommands, ObliqueSetsOutsideTheModelFolderAreRefusedNotWalked)
+{
+    m_files.writeFile("master/house/obl/north/IMG_1.JPG", "j");
+    m_files.writeFile("master/house/obl/north/footprints.shp", "s");
+    m_files.writeFile("master/house/SlantorSlantor.txt", "/\n" + m_folder + "obl/north/footprints.shp\n");
+    test::expectMessageBox("Oblique sets left out, their folder lies outside the model's folder:\n/",
+                           test::kIdOk);
+    form().Withobliques1->trigger();
+    const std::string out = m_files.makeFolder("out");
+    std::string error;
+    ASSERT_TRUE(mx::platform::unpackZip(m_folder + "house.OBJ.ZIP", out, error)) << error;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().lexically_relative(out).generic_string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"house.jpg", "house.mtl", "house.obj", "house.prj",
+                                        "obl/north/IMG_1.JPG", "obl/north/footprints.shp", "offset.txt"}));
 }
 
 TEST_F(DerivedCommands, RectifyOpensTheConvertedCopyInPlace)
@@ -212,6 +246,12 @@ TEST_F(DerivedCommands, CleanLeavesOutTheMarkedRegion)
     ASSERT_TRUE(fs::exists(m_folder + "house_ridge_Cleaned.obj"));
     const std::string log = mx::platform::scriptedDialogLog().back().text;
     EXPECT_EQ(log.find("0 faces cleaned"), std::string::npos) << log;
+
+    // A name over two lines is refused with a message, and nothing is written.
+    test::expectInput("Cleaning the model using 1 regions", "ridge\nnorth");
+    test::expectMessageBox("may not hold line breaks", test::kIdOk);
+    form().Cleanthemodel1->trigger();
+    EXPECT_FALSE(fs::exists(m_folder + "house_ridge\nnorth_Cleaned.obj"));
 
     fs::remove(TodeleteVerticesFile);
     test::expectMessageBox("Missing", test::kIdOk);

@@ -52,13 +52,14 @@ TEST_F(Packing, SampleHousePacksAndUnpacksWhole)
     std::string error;
     ASSERT_TRUE(mx::models::planPacking(request, plan, error)) << error;
     EXPECT_EQ(plan.archive, m_folder + "house.OBJ.ZIP");
+    // The offset file too: without it the packed model would open at local coordinates.
     EXPECT_EQ(entriesOf(plan),
-              (std::vector<std::string>{"house.obj", "house.mtl", "house.jpg", "house.prj"}));
+              (std::vector<std::string>{"house.obj", "house.mtl", "house.jpg", "house.prj", "offset.txt"}));
     ASSERT_TRUE(mx::models::packModel(plan, m_work, error)) << error;
 
     const std::string unpacked = m_home.makeFolder("unpacked");
     ASSERT_TRUE(mx::platform::unpackZip(plan.archive, unpacked, error)) << error;
-    for (const char* name : {"house.obj", "house.mtl", "house.jpg", "house.prj"})
+    for (const char* name : {"house.obj", "house.mtl", "house.jpg", "house.prj", "offset.txt"})
         EXPECT_EQ(test::readFile(unpacked + name), test::readFile(m_folder + name)) << name;
 }
 
@@ -164,4 +165,56 @@ TEST_F(Packing, EverySecondPhotoOfEachSetInNameOrder)
         }
     }
     EXPECT_EQ(photos.size(), 5u);
+}
+
+// Without an offset.txt the model's ".zuz" is what the open reads; without its own ".prj" the
+// folder's first, which the open takes then. Both are packed.
+TEST_F(Packing, ZuzAndTheFoldersPrjStandInForTheModelsOwn)
+{
+    m_home.writeFile("model/M.obj", "mtllib M.mtl\n");
+    m_home.writeFile("model/M.mtl", "newmtl a\n");
+    m_home.writeFile("model/M.zuz", "700000 3550000 0\n");
+    m_home.writeFile("model/b.prj", "PROJCS[\"b\"]");
+    m_home.writeFile("model/a.prj", "PROJCS[\"a\"]");
+    mx::models::PackPlan plan;
+    std::string error;
+    ASSERT_TRUE(
+        mx::models::planPacking({{m_folder + "M.obj"}, PackMode::Normal, "", "", m_work}, plan, error));
+    EXPECT_EQ(entriesOf(plan), (std::vector<std::string>{"M.obj", "M.mtl", "a.prj", "M.zuz"}));
+}
+
+// The oblique list is a received file: a set outside the model's folder is named, not walked; the
+// walk stops at once when the job is cancelled; long lists in the message are cut with a count.
+TEST_F(Packing, ObliqueWalkStaysInTheModelTreeStopsOnCancelAndItsListsAreCut)
+{
+    m_home.writeFile("model/M.obj", "mtllib M.mtl\n");
+    m_home.writeFile("model/M.mtl", "newmtl a\n");
+    for (int i = 0; i < 600; ++i)
+        m_home.writeFile("model/obl/IMG_" + std::to_string(i) + ".JPG", "j");
+    m_home.writeFile("outside/fp.shp", "s");
+    m_home.writeFile("model/SlantorSlantor.txt",
+                     "/\n" + m_home.file("outside/fp.shp") + "\n" + m_folder + "obl/fp.shp\n");
+    const mx::models::PackRequest request{
+        {m_folder + "M.obj"}, PackMode::WithObliques, m_folder + "SlantorSlantor.txt", "", m_work};
+    mx::models::PackPlan plan;
+    std::string error;
+    ASSERT_TRUE(mx::models::planPacking(request, plan, error)) << error;
+    EXPECT_EQ(plan.refusedSets, (std::vector<std::string>{"/", m_home.file("outside/fp.shp")}));
+    EXPECT_EQ(plan.files.size(), 602u);
+
+    int asked = 0;
+    EXPECT_FALSE(mx::models::planPacking(request, plan, error, [&] { return ++asked < 2; }));
+    EXPECT_EQ(error, "Cancelled");
+    EXPECT_EQ(asked, 2);
+
+    plan = {};
+    plan.archive = "/m/M.OBJ.ZIP";
+    for (int i = 0; i < 25; ++i)
+        plan.leftOut.push_back("/elsewhere/" + std::to_string(i) + ".jpg");
+    const std::string text = mx::models::packingReport(plan);
+    EXPECT_EQ(
+        text.rfind("/m/M.OBJ.ZIP\nCreated\n\nLeft out, outside the model's folder:\n/elsewhere/0.jpg", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("/elsewhere/19.jpg\n... and 5 more"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/elsewhere/20.jpg"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include "photos/ObliqueScene.h"
 #include "photos/PhotosState.h"
 #include "platform/Paths.h"
+#include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
 #include "support/ScriptedDialogs.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -233,6 +235,113 @@ TEST(FootprintSets, CandidatesWithinTenMetresEachImageOnceInFileOrder)
     EXPECT_EQ(mx::platform::fileNameOf(out[2].Proj), "own.jpg");
     EXPECT_EQ(out[2].PseudoGlobalUid, 3);
     EXPECT_EQ(out[2].PseudoIndex, 2);
+}
+
+namespace
+{
+// Every field of a camera record, exactly.
+std::string everyField(const OBLIQUE& o)
+{
+    std::string text = o.Proj;
+    const double values[] = {o.q11,
+                             o.q12,
+                             o.q13,
+                             o.q21,
+                             o.q22,
+                             o.q23,
+                             o.q31,
+                             o.q32,
+                             o.q33,
+                             o.Qxtarg,
+                             o.Qytarg,
+                             o.Qxorg,
+                             o.Qyorg,
+                             o.Qztarg,
+                             o.Qzorg,
+                             o.PrincipalXOffset,
+                             o.PrincipalYOffset,
+                             o.RadialK1,
+                             o.RadialK2,
+                             o.RadialK3,
+                             double(o.RotationDeg),
+                             double(o.PseudoIndex),
+                             double(o.PseudoGlobalUid),
+                             o.fpc,
+                             o.QW_mm,
+                             o.QPicX0,
+                             o.QPicY0,
+                             o.QScale,
+                             o.QPicX00,
+                             o.QPicY00,
+                             o.FPX[0],
+                             o.FPX[3],
+                             o.FPY[1],
+                             o.FPY[2],
+                             o.FPZ[0],
+                             o.FPZ[3],
+                             double(o.Azimuth),
+                             double(o.Ravia),
+                             double(o.Incl),
+                             double(o.Width),
+                             double(o.Height),
+                             double(o.MMount),
+                             double(o.Month),
+                             double(o.Year),
+                             double(o.Day),
+                             o.Xmin,
+                             o.Xmax,
+                             o.Ymin,
+                             o.Ymax,
+                             o.OX0,
+                             o.OX1,
+                             o.OY0,
+                             o.OY1,
+                             double(o.IsHidden),
+                             double(o.PrincipalXOffsetASREAD)};
+    for (double v : values)
+        text += " " + mx::platform::format("%.17g", v);
+    return text;
+}
+} // namespace
+
+TEST(FootprintSets, SearchTakesTheRecordsKeptWhenTheSetWasRead)
+{
+    test::TempHome home;
+    const double x = kShiftEast_m, y = kShiftNorth_m;
+    const std::string path = writeSet(home, "m/a/", {photoAt(x + 3, y - 2, "a.jpg"), photoAt(x, y, "b.jpg")});
+    mx::photos::GisWorkArea area;
+    mx::photos::ImageLocator images;
+    const auto result = mx::photos::analyzeFootprintFiles({path}, area, images);
+    ASSERT_EQ(result.files.size(), 1u);
+    // What the file holds for the second photo, read from it as a record of its own.
+    const mx::gis::FeatureLayer* layer = area.byPath(path);
+    ASSERT_NE(layer, nullptr);
+    mx::photos::FootprintSchema schema;
+    std::string error;
+    ASSERT_TRUE(mx::photos::footprintSchemaOf(*layer, schema, error)) << error;
+    OBLIQUE expected =
+        mx::photos::obliqueFromShape(*layer->shapeByUid(2), schema, home.file("m/a/b.jpg"), 7.5);
+    expected.PseudoGlobalUid = 1;
+    expected.PseudoIndex = 1;
+
+    // The attribute table overwritten behind the open layer: a search that read it again per
+    // click would find no photo.
+    const std::string table = mx::platform::changeExtension(path, ".dbf");
+    const std::string bytes = test::readFile(table);
+    const std::size_t records = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9])
+                                                                           << 8;
+    const std::string blank(bytes.size() - records, ' ');
+    std::FILE* f = std::fopen(table.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, static_cast<long>(records), SEEK_SET);
+    std::fwrite(blank.data(), 1, blank.size(), f);
+    std::fclose(f);
+
+    std::vector<OBLIQUE> out(300);
+    ASSERT_EQ(mx::photos::collectCandidates(x, y, result.files.data(), 1, area, images, 7.5, out.data(), 300,
+                                            nullptr),
+              2);
+    EXPECT_EQ(everyField(out[1]), everyField(expected));
 }
 
 TEST(FootprintSets, AtMostThreeHundredCandidatesInPolygonOrder)

@@ -42,6 +42,11 @@ TEST(DocumentCheck, DocumentsOpenProgramsAreAskedOtherAddressesRefused)
          Verdict::Ask, "program"},
         {home.writeFile("start.desktop", "[Desktop Entry]\nExec=xterm\n"), Verdict::Ask, "launcher"},
         {home.writeFile("start", "\n[Desktop Entry]\nExec=xterm\n"), Verdict::Ask, "launcher"},
+        // A Java Web Start file is a launcher too: its opener downloads and runs a program.
+        {home.writeFile("viewer.jnlp", "<?xml version=\"1.0\"?>\n<jnlp codebase=\"https://x\">"),
+         Verdict::Ask, "Java launcher"},
+        {home.writeFile("viewer.xml", "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\">"), Verdict::Ask,
+         "Java launcher"},
         {marked, Verdict::Ask, "executable"},
         {"/etc/passwd", Verdict::Ask, "system file"},
         {home.file("plan.pdf"), Verdict::Ask, "system file"},

@@ -52,4 +52,31 @@ TEST(LineReader, LineEndsOfEveryKindAndLimits)
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
+// A pipe (which would wait for ever for a writer), the endless /dev/zero behind a link and a
+// folder are refused at once; a file past the caller's bound is refused before it is read.
+TEST(LineReader, OnlyRegularFilesAreOpenedAndWholeReadsAreBounded)
+{
+    test::TempHome home;
+    std::string bytes, error;
+    for (const std::string& path :
+         {home.makeFifo("pipe.txt"), home.makeLinkToDevZero("zero.txt"), home.makeFolder("folder.txt")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(mx::platform::openRegularFile(path, error));
+        EXPECT_FALSE(mx::platform::readRegularFile(path, 1000, bytes, error));
+        EXPECT_TRUE(error.find("no plain file") != std::string::npos ||
+                    error.find("folder") != std::string::npos)
+            << error;
+        bool ok = true;
+        read(path, {}, ok, error);
+        EXPECT_FALSE(ok);
+    }
+    const std::string sparse = home.makeSparseFile("big.txt", 3ULL << 30, "head");
+    EXPECT_FALSE(mx::platform::readRegularFile(sparse, 1 << 20, bytes, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(mx::platform::readRegularFile(home.writeFile("small.txt", "12345"), 5, bytes, error));
+    EXPECT_EQ(bytes, "12345");
+}
+
 } // namespace

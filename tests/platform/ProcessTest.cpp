@@ -120,3 +120,16 @@ TEST(Process, DocumentsGoToTheOpener)
     setDocumentOpener(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"/tmp/report.html", "https://example.org/?q=1"}));
 }
+
+TEST(Process, MailAddressesReachTheDesktopAsMailNotAsFiles)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"mailto:support@example.org", "mailto:support@example.org"},
+        {"mailto: support@example.org", "mailto:support@example.org"}, // as the About box shows it
+        {"MAILTO:support@example.org", "mailto:support@example.org"},
+        {"https://example.org/?q=1", "https://example.org/?q=1"},
+        {"/tmp/report.html", "file:///tmp/report.html"},
+    };
+    for (const auto& [given, url] : cases)
+        EXPECT_EQ(desktopUrlOf(given).toString().toStdString(), url) << given;
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +31,54 @@ TEST(Zip, PacksAndUnpacksFoldersAndFiles)
     EXPECT_EQ(test::readFile(home.path() + "Unzipped/house/house.obj"), "v 0 0 0\n");
     EXPECT_EQ(test::readFile(home.path() + "Unzipped/house/tex.jpg"), std::string(100000, 'j'));
     EXPECT_EQ(written.size(), 2u);
+}
+
+TEST(Zip, PicturesAreStoredAndTheRestDeflatedAtTheUsualLevel)
+{
+    test::TempHome home;
+    std::string noise(200000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string texture = home.writeFile("src/tex.JPG", noise);
+    std::string obj;
+    for (int i = 0; i < 20000; ++i)
+        obj += "v " + std::to_string(i) + " 1.5 2.25\n";
+    const std::string zip = home.path() + "house.OBJ.ZIP";
+    std::string error;
+    ASSERT_TRUE(packZip(zip,
+                        {{"house/", "", "", 0},
+                         {"house/house.obj", "", obj, 0},
+                         {"house/tex.JPG", texture, "", 0},
+                         {"house/roof.png", "", noise, 0},
+                         {"house/house.prj", "", "PROJCS[\"a\"]", 0}},
+                        error))
+        << error;
+
+    // Another reader checks every entry's CRC and lists its method (0 stored, 8 deflated) and the
+    // deflate option bits of its flags (0 the usual level, 2 the highest).
+    const std::string script = "import zipfile, sys\n"
+                               "z = zipfile.ZipFile(sys.argv[1])\n"
+                               "print(z.testzip())\n"
+                               "for i in z.infolist(): print(i.filename, i.compress_type, i.flag_bits & 6)\n";
+    const std::string command = "python3 -c '" + script + "' " + zip;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        listing += buffer;
+    ASSERT_EQ(::pclose(pipe), 0) << listing;
+    EXPECT_EQ(listing, "None\n"
+                       "house/ 0 0\n"
+                       "house/house.obj 8 0\n"
+                       "house/tex.JPG 0 0\n"
+                       "house/roof.png 0 0\n"
+                       "house/house.prj 8 0\n");
+    EXPECT_LT(fs::file_size(zip), 2 * noise.size() + obj.size() / 4); // the text was deflated
+
+    ASSERT_TRUE(unpackZip(zip, home.path() + "Unzipped/", error)) << error;
+    EXPECT_EQ(test::readFile(home.path() + "Unzipped/house/tex.JPG"), noise);
+    EXPECT_EQ(test::readFile(home.path() + "Unzipped/house/house.obj"), obj);
 }
 
 TEST(Zip, RefusesArchivesThatWouldWriteOutsideTheFolder)

@@ -10,8 +10,10 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,17 @@ struct UtcZone
     }
     std::string m_old;
     bool m_had = false;
+};
+
+// Takes the addresses the desktop would open for the "mailto" scheme.
+class MailCatcher : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.push_back(url.toString().toStdString()); }
+
+public:
+    std::vector<std::string> urls;
 };
 
 } // namespace
@@ -227,3 +240,18 @@ TEST(AboutWindow, FileAboutFillsTheWindow)
     ResolutionReason.clear();
     BrandingFileName.clear();
 }
+
+TEST(AboutWindow, MailLinkOpensTheMailAddressNotAFile)
+{
+    test::qtApp();
+    test::TempHome home;
+    test::DialogScriptGuard dialogs;
+    MailCatcher desktop;
+    QDesktopServices::setUrlHandler("mailto", &desktop, "open");
+    TForm_About about;
+    Q_EMIT about.MailTo103->linkActivated(QString::fromUtf8(mx::shell::kMakerMail));
+    QDesktopServices::unsetUrlHandler("mailto");
+    EXPECT_EQ(desktop.urls, std::vector<std::string>{"mailto:viewer@example.org"});
+}
+
+#include "AboutTest.moc"

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace test
@@ -80,6 +82,38 @@ std::string TempHome::writeFile(std::string_view relative, std::string_view cont
         ADD_FAILURE() << "Can not write " << path;
         return {};
     }
+    return path;
+}
+
+std::string TempHome::makeFifo(std::string_view relative) const
+{
+    const std::string path = file(relative);
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        ADD_FAILURE() << "Can not make the pipe " << path;
+    return path;
+}
+
+std::string TempHome::makeLinkToDevZero(std::string_view relative) const
+{
+    const std::string path = file(relative);
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    fs::create_symlink("/dev/zero", path, ec);
+    if (ec)
+        ADD_FAILURE() << "Can not link " << path << ": " << ec.message();
+    return path;
+}
+
+std::string TempHome::makeSparseFile(std::string_view relative, unsigned long long size,
+                                     std::string_view start) const
+{
+    const std::string path = writeFile(relative, start);
+    std::error_code ec;
+    fs::resize_file(path, size, ec);
+    if (ec)
+        ADD_FAILURE() << "Can not size " << path << ": " << ec.message();
     return path;
 }
 

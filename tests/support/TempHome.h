@@ -27,6 +27,15 @@ public:
     // empty string (and a test failure) when it cannot be written.
     std::string writeFile(std::string_view relative, std::string_view content) const;
 
+    // Hostile stand-ins for a received file at path() + relative (parent folders made), each
+    // returning the full path: a named pipe no one writes to (opening it to read would wait
+    // for ever), a link to the endless device /dev/zero, and a file of size bytes that takes no
+    // disk (all zero bytes but the few of start, written at its beginning).
+    std::string makeFifo(std::string_view relative) const;
+    std::string makeLinkToDevZero(std::string_view relative) const;
+    std::string makeSparseFile(std::string_view relative, unsigned long long size,
+                               std::string_view start = {}) const;
+
 private:
     std::string m_path;
     std::string m_oldHome;

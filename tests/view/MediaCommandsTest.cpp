@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,36 @@ TEST_F(MediaCommands, VideoTurnsAroundAndEncodesWithFfmpeg)
     test::expectMessageBox("no video", test::kIdOk);
     view.form().Createvideo1->trigger();
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// On a full disk the encoder says so and still ends with 0, leaving a video cut short: that is no
+// video, the user is told why, and neither the broken file nor a player is left.
+TEST_F(MediaCommands, FullDiskFailsTheVideoThoughTheEncoderEndsWithZero)
+{
+    const std::string bin = view.home() + "bin/";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin + "ffmpeg");
+        script << "#!/bin/sh\n"
+                  "for last; do :; done\n"
+                  "printf '\\000\\000\\000\\030ftypisom\\000\\000\\002\\000isomiso2"
+                  "\\000\\000\\020\\000mdat' > \"$last\"\n"
+                  "echo 'Error writing trailer of out.mp4: No space left on device' >&2\n"
+                  "exit 0\n";
+    }
+    fs::permissions(bin + "ffmpeg", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.substr(0, bin.size() - 1) + ":" + path).c_str(), 1);
+    const std::string video = SCREENSHOTSFOLDER + "full.mp4";
+    test::expectInput("Video creation", "0.2");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", video);
+    test::expectMessageBox("The video was not made whole: the disk is full (No space left on device)",
+                           test::kIdOk);
+    view.form().Createvideo1->trigger();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_TRUE(opened.empty());
 }
 
 // Esc during the frames stops them: the video is made of the frames so far, and the progress

@@ -424,6 +424,34 @@ TEST_F(ObserverCommands, ImportedMarkersStayAndTheHideRemovesEveryMarker)
     EXPECT_EQ(Ov3d_Sphere_Marker_Get_Count(), 1);
 }
 
+// Other programs write the marker file in the engine's coordinates, this one in project
+// coordinates: each line is taken in the frame that puts its marker at the model.
+TEST_F(ObserverCommands, MarkersOfEitherFrameLandAtTheModel)
+{
+    const TGIS_Point3D p = project(1.5, 2.5, 3.5), q = project(-2, 1, 4);
+    const double local[3] = {q.X - OC(0), q.Y - OC(1), q.Z - OC(2)};
+    StringToFile(mx::platform::format("A|1,2.0,%.3f,%.3f,%.3f,1.0,0.0,0.0,0,0,0,1\r\n"
+                                      "B|2,1.0,%.3f,%.3f,%.3f,0.0,1.0,0.0,0,0,0,1\r\n",
+                                      p.X, p.Y, p.Z, local[0], local[1], local[2]),
+                 MEASUREMENTSFOLDER + "SpheresAndCranes.csv");
+    s.form().Importspheresandcranes->trigger();
+    const auto centreOf = [](const char* name, double centre[3])
+    {
+        double diameter = 0;
+        float rgb[3], rgb2[3];
+        int c2, interval, strobe, visible;
+        return Ov3d_Sphere_Marker_Get_Data(name, &diameter, centre, rgb, rgb2, &c2, &interval, &strobe,
+                                           &visible) != 0;
+    };
+    double centre[3];
+    ASSERT_TRUE(centreOf("A|1", centre));
+    EXPECT_NEAR(centre[0] + OC(0), p.X, 1e-3);
+    EXPECT_NEAR(centre[1] + OC(1), p.Y, 1e-3);
+    ASSERT_TRUE(centreOf("B|2", centre));
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(centre[a], local[a], 1e-3);
+}
+
 TEST(CameraCentre, OpenFindsTheFootprintAndShowsTheItem)
 {
     test::TempHome files;

@@ -150,6 +150,39 @@ TEST(Videos, TurnAroundFramesEncodeIntoARealVideo)
     EXPECT_NE(error.find("could not be written"), std::string::npos);
 }
 
+// Encoders that end with 0 without a whole video: one that reports a full disk, one whose MP4
+// stops inside its data and has no index. Neither counts as made, and neither file is left.
+TEST(Videos, EncoderEndingWithZeroWithoutAWholeVideoFails)
+{
+    test::TempHome home;
+    const std::string frames = home.makeFolder("frames");
+    struct Case
+    {
+        const char* name;
+        const char* errorLine;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"full", "echo 'av_interleaved_write_frame(): No space left on device' >&2\n", "the disk is full"},
+        {"cut", "", "the video file ends early or lacks its index"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string encoder = home.writeFile(
+            std::string(c.name) + ".sh", std::string("#!/bin/sh\nfor last; do :; done\n"
+                                                     "printf '\\000\\000\\000\\020ftypisom\\000\\000"
+                                                     "\\002\\000\\000\\000\\020\\000mdat' > \"$last\"\n") +
+                                             c.errorLine + "exit 0\n");
+        fs::permissions(encoder, fs::perms::owner_all);
+        const std::string video = home.file(std::string(c.name) + ".mp4");
+        std::string error;
+        EXPECT_FALSE(mx::view::encodeVideo(encoder, frames, 25.0f, video, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(video));
+    }
+}
+
 TEST(Panoramas, StripsAreCutAndJoined)
 {
     test::TempHome home;

@@ -24,6 +24,10 @@ namespace
 struct Group
 {
     std::unique_ptr<Layer> layer;
+    // The layer's positions and triangles while the file is read: plain arrays, handed to the layer
+    // at the end (the layer's own arrays check on every append whether they are shared).
+    std::vector<double> positions;
+    std::vector<std::uint32_t> triangles;
     std::string materialName;
     CornerTable corners;
     bool hasTexCoords = false;
@@ -53,11 +57,10 @@ std::string_view restOfLine(const char* p, const char* e)
 
 // The word after "#" in a number as one common C runtime prints what is not a finite number
 // ("1.#INF", "-1.#IND", "1.#QNAN", "1.#SNAN", with digits of the precision after it): infinity
-// or NaN with the number's sign. False, and p unchanged, for any other text.
-inline bool readRuntimeSpecial(const char*& p, const char* e, double& value)
+// or NaN with the number's sign. False, and p unchanged, for any other text. p points at "#".
+// Rare, so kept out of the number parsing that every vertex runs through.
+[[gnu::noinline, gnu::cold]] bool readRuntimeSpecial(const char*& p, const char* e, double& value)
 {
-    if (p >= e || *p != '#')
-        return false;
     const char* q = p + 1;
     std::string word;
     while (q < e && std::isalpha(static_cast<unsigned char>(*q)) && word.size() < 5)
@@ -86,7 +89,8 @@ inline bool parseAnyNumber(const char*& p, const char* e, double& out)
     if (r.ec != std::errc())
         return false;
     p = r.ptr;
-    readRuntimeSpecial(p, e, out);
+    if (p < e && *p == '#')
+        readRuntimeSpecial(p, e, out);
     return true;
 }
 
@@ -202,16 +206,17 @@ public:
         ahead(m_vn, m_seen[2]);
         if (m_current >= 0)
         {
-            Layer& l = *m_groups[m_current].layer;
+            Group& g = m_groups[m_current];
+            Layer& l = *g.layer;
             if (m_seenLayer != &l)
             {
                 m_seenLayer = &l;
                 std::fill(m_seen + 3, m_seen + 7, std::size_t(0));
             }
-            ahead(l.positions, m_seen[3]);
+            ahead(g.positions, m_seen[3]);
             ahead(l.texCoords, m_seen[4]);
             ahead(l.normals, m_seen[5]);
-            ahead(l.triangles, m_seen[6]);
+            ahead(g.triangles, m_seen[6]);
         }
     }
 
@@ -447,11 +452,9 @@ bool ObjParser::resolveCorner(const char*& p, const char* e, std::uint32_t& vert
 std::uint32_t ObjParser::addVertex(Group& g, std::uint32_t v, std::uint32_t t, std::uint32_t n)
 {
     Layer& l = *g.layer;
-    const std::size_t index = l.positions.size() / 3;
+    const std::size_t index = g.positions.size() / 3;
     const double* p = &m_v[3 * v];
-    l.positions.push_back(p[0]);
-    l.positions.push_back(p[1]);
-    l.positions.push_back(p[2]);
+    g.positions.insert(g.positions.end(), p, p + 3);
     // Texture coordinates and normals are kept only once a corner has them; earlier vertices
     // then get zeros.
     if (t && !g.hasTexCoords)
@@ -497,12 +500,11 @@ bool ObjParser::parseFace(const char* p, const char* e)
         ++m_shortFaces;
         return true;
     }
-    Layer& layer = *currentGroup().layer;
+    Group& g = currentGroup();
     if (m_faceCorners.size() == 3)
-        layer.triangles.insert(layer.triangles.end(), m_faceCorners.begin(), m_faceCorners.end());
+        g.triangles.insert(g.triangles.end(), m_faceCorners.begin(), m_faceCorners.end());
     else
-        triangulatePolygon(m_faceCorners.data(), m_faceCorners.size(), std::as_const(layer.positions).data(),
-                           layer.triangles.edit());
+        triangulatePolygon(m_faceCorners.data(), m_faceCorners.size(), g.positions.data(), g.triangles);
     return true;
 }
 
@@ -677,18 +679,20 @@ bool ObjParser::finish(LayerList& layers)
             else
                 m_warnings.push_back("material not defined: " + g.materialName);
         }
-        if (l.faceCount() || l.lineVertexCount())
-            ++withGeometry;
         // Give back a reservation that was much too large (the first block misjudged the file).
         auto trim = [](auto& v)
         {
             if (v.capacity() > v.size() + v.size() / 4 + 1024)
                 v.shrink_to_fit();
         };
-        trim(l.positions);
+        trim(g.positions);
         trim(l.texCoords);
         trim(l.normals);
-        trim(l.triangles);
+        trim(g.triangles);
+        l.positions = std::move(g.positions);
+        l.triangles = std::move(g.triangles);
+        if (l.faceCount() || l.lineVertexCount())
+            ++withGeometry;
     }
     if (withGeometry == 0)
     {

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Scene.h"
 #include "platform/ImageFile.h"
+#include "platform/SystemInfo.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -31,6 +32,13 @@ long long decodeBudget_MB(int limit_px)
 // reason set when the picture cannot be read or is too large.
 bool prepare(QImageReader& reader, const std::string& file, int limit_px, std::string& reason)
 {
+    if (reader.device() && mx::platform::jpegScanCount(*reader.device()) > mx::platform::kMaxJpegScans)
+    {
+        reason = "texture " + file + " is a JPEG of more than " +
+                 std::to_string(mx::platform::kMaxJpegScans) +
+                 " scans, which would take minutes to decode; it is not shown";
+        return false;
+    }
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
     {
@@ -61,6 +69,54 @@ bool prepare(QImageReader& reader, const std::string& file, int limit_px, std::s
 }
 
 } // namespace
+
+std::uint64_t TextureBudget::defaultTotal_bytes()
+{
+    constexpr std::uint64_t kGigabyte = std::uint64_t(1) << 30;
+    const mx::platform::MemoryInfo memory = mx::platform::readMemoryInfo();
+    return memory.valid ? std::max(kGigabyte, memory.totalBytes / 4) : kGigabyte;
+}
+
+TextureBudget& textureBudget()
+{
+    static TextureBudget budget;
+    return budget;
+}
+
+std::uint64_t textureBytes(QSize size_px)
+{
+    const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(0, size_px.width())) *
+                                 static_cast<std::uint64_t>(std::max(0, size_px.height()));
+    return pixels * 4 + pixels * 4 / 3;
+}
+
+int sideWithinBudget(QSize declared_px, int limit_px, std::uint64_t left_bytes)
+{
+    if (!declared_px.isValid() || declared_px.isEmpty())
+        return std::max(1, limit_px);
+    int side = std::min(std::max(1, limit_px), std::max(declared_px.width(), declared_px.height()));
+    // side never exceeds the picture's larger side, so this only ever scales down.
+    const auto fits = [&](int s) {
+        return textureBytes(declared_px.scaled(s, s, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))) <=
+               left_bytes;
+    };
+    while (!fits(side))
+    {
+        if (side <= kMinBudgetSide_px)
+            return 0;
+        side = std::max(kMinBudgetSide_px, side / 2);
+    }
+    return side;
+}
+
+QSize declaredTextureSize(const std::string& file)
+{
+    QFile device;
+    if (!mx::platform::openForReading(device, file))
+        return {};
+    QImageReader reader(&device, mx::platform::imageFormatOf(device, file));
+    return reader.size();
+}
 
 QImage loadTexture(const std::string& file, int limit_px, std::string& reason)
 {

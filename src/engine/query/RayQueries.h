@@ -37,14 +37,6 @@ struct RayHit
     }
 };
 
-// A segment of a batch of occlusion queries: from -> to, with skip_m left out at its start.
-struct Segment
-{
-    double from[3];
-    double to[3];
-    double skip_m;
-};
-
 // Everything a query reads, frozen at one commit: the top level, the layers' own structures and
 // the double-precision copies of their triangles. Later scene edits never reach it; it lives as
 // long as a shared_ptr holds it.
@@ -70,8 +62,9 @@ public:
                                              const double direction[3]) const noexcept;
     // Whether each segment meets the scene farther than its skip from its start (blocked[k] 1 or
     // 0): nearestHit's answer, without the point, for many segments at once, cast in packets.
-    // Returns how many are blocked.
-    std::size_t blocked(const Segment* segments, std::size_t count, std::uint8_t* blocked) const noexcept;
+    // segments holds seven doubles per segment, read where they are: from x, y, z, to x, y, z and
+    // the skip [m]. Returns how many are blocked.
+    std::size_t blocked(const double* segments, std::size_t count, std::uint8_t* blocked) const noexcept;
 
     // Shown layers with triangles in this snapshot.
     std::size_t layerCount() const;

@@ -44,7 +44,9 @@ void setRay(RTCRayHit& rh, const double org[3], const double dir[3], double tnea
     rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
 }
 
-void setPacketRay(RTCRay16& r, int k, const double org[3], const double dir[3], double tnear, double tfar)
+// Where a lane's ray starts and runs; the lane's other fields are set once by setPacketLane.
+inline void placePacketRay(RTCRay16& r, int k, const double org[3], const double dir[3], double tnear,
+                           double tfar)
 {
     r.org_x[k] = static_cast<float>(org[0]);
     r.org_y[k] = static_cast<float>(org[1]);
@@ -54,6 +56,12 @@ void setPacketRay(RTCRay16& r, int k, const double org[3], const double dir[3], 
     r.dir_z[k] = static_cast<float>(dir[2]);
     r.tnear[k] = static_cast<float>(tnear);
     r.tfar[k] = static_cast<float>(tfar);
+}
+
+inline void setPacketLane(RTCRay16& r, int k, const double org[3], const double dir[3], double tnear,
+                          double tfar)
+{
+    placePacketRay(r, k, org, dir, tnear, tfar);
     r.time[k] = 0;
     r.mask[k] = 0xFFFFFFFFu;
     r.id[k] = 0;
@@ -61,9 +69,10 @@ void setPacketRay(RTCRay16& r, int k, const double org[3], const double dir[3], 
 }
 
 // A segment as a unit direction, its length and the distance skipped at its start; false when it
-// cannot meet anything (not finite, no length, all skipped).
-bool segmentRay(const double from[3], const double to[3], double skip_m, double unit[3], double& length,
-                double& skip)
+// cannot meet anything (not finite, no length, all skipped). Inline: in a loop over segments the
+// square roots and divisions of consecutive segments then overlap.
+[[gnu::always_inline]] inline bool segmentRay(const double from[3], const double to[3], double skip_m,
+                                              double unit[3], double& length, double& skip)
 {
     if (!finite3(from) || !finite3(to) || !std::isfinite(skip_m))
         return false;
@@ -155,27 +164,42 @@ std::optional<RayHit> RaySnapshot::Impl::cast(const double from[3], const double
     return hit;
 }
 
-void RaySnapshot::Impl::blockedPacket(const Segment* segments, int count,
-                                      std::uint8_t* blocked) const noexcept
+void RaySnapshot::Impl::blockedPacket(const double* segments, int count, std::uint8_t* blocked) const noexcept
 {
     alignas(64) int valid[kPacket];
     alignas(64) RTCRay16 packet;
     double unit[kPacket][3], length[kPacket], skip[kPacket];
     int open = 0;
+    const rays::Placed* own = direct >= 0 ? &placed[static_cast<std::size_t>(direct)] : nullptr;
     const double nowhere[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    // Each lane is written once: a segment that can meet something as a ray in the frame of the
+    // first structure searched, any other lane as a ray of no length (Embree passes over it).
     for (int k = 0; k < kPacket; ++k)
     {
-        valid[k] = 0;
-        setPacketRay(packet, k, nowhere, up, 0, 0);
-        if (k >= count)
-            continue;
-        blocked[k] = 0;
-        if (segmentRay(segments[k].from, segments[k].to, segments[k].skip_m, unit[k], length[k], skip[k]))
+        const double* s = k < count ? segments + 7 * static_cast<std::ptrdiff_t>(k) : nullptr;
+        if (s)
+            blocked[k] = 0;
+        if (!s || !segmentRay(s, s + 3, s[6], unit[k], length[k], skip[k]))
         {
-            valid[k] = -1;
-            ++open;
+            valid[k] = 0;
+            setPacketLane(packet, k, nowhere, up, 0, 0);
+            continue;
         }
+        valid[k] = -1;
+        ++open;
+        double local[3], dir[3];
+        if (own)
+            own->toLayer(s, unit[k], local, dir);
+        else
+            for (int a = 0; a < 3; ++a)
+            {
+                local[a] = s[a] - origin[a];
+                dir[a] = unit[k][a];
+            }
+        setPacketLane(packet, k, local, dir, skip[k], length[k]);
     }
+    if (open == 0)
+        return;
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     // Occluded rays come back with tfar set to minus infinity.
@@ -189,28 +213,22 @@ void RaySnapshot::Impl::blockedPacket(const Segment* segments, int count,
                 --open;
             }
     };
-    if (open > 0 && direct >= 0)
+    if (own)
     {
-        const rays::Placed& p = placed[static_cast<std::size_t>(direct)];
-        for (int k = 0; k < count; ++k)
-            if (valid[k])
-            {
-                double local[3], dir[3];
-                p.toLayer(segments[k].from, unit[k], local, dir);
-                setPacketRay(packet, k, local, dir, skip[k], length[k]);
-            }
-        rtcOccluded16(valid, p.rays->scene.scene, &context, &packet);
+        rtcOccluded16(valid, own->rays->scene.scene, &context, &packet);
         take();
-    }
-    if (open > 0 && top.scene)
-    {
+        if (open == 0 || !top.scene)
+            return;
         for (int k = 0; k < count; ++k)
             if (valid[k])
             {
-                const double* f = segments[k].from;
+                const double* f = segments + 7 * static_cast<std::ptrdiff_t>(k);
                 const double shifted[3] = {f[0] - origin[0], f[1] - origin[1], f[2] - origin[2]};
-                setPacketRay(packet, k, shifted, unit[k], skip[k], length[k]);
+                placePacketRay(packet, k, shifted, unit[k], skip[k], length[k]);
             }
+    }
+    if (top.scene)
+    {
         rtcOccluded16(valid, top.scene, &context, &packet);
         take();
     }
@@ -233,14 +251,14 @@ std::optional<RayHit> RaySnapshot::nearestHit(const double from[3], const double
     return m_impl->cast(from, unit, skip, length, false);
 }
 
-std::size_t RaySnapshot::blocked(const Segment* segments, std::size_t count,
+std::size_t RaySnapshot::blocked(const double* segments, std::size_t count,
                                  std::uint8_t* blocked) const noexcept
 {
     std::size_t total = 0;
     for (std::size_t first = 0; first < count; first += kPacket)
     {
         const int n = static_cast<int>(std::min<std::size_t>(kPacket, count - first));
-        m_impl->blockedPacket(segments + first, n, blocked + first);
+        m_impl->blockedPacket(segments + 7 * first, n, blocked + first);
         for (int k = 0; k < n; ++k)
             total += blocked[first + static_cast<std::size_t>(k)];
     }

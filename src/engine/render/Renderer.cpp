@@ -5,6 +5,7 @@
 #include "engine/overlay/OverlayGeometry.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/Scene.h"
+#include "platform/TextUtil.h"
 
 #include <QImage>
 #include <QOpenGLFunctions>
@@ -85,12 +86,24 @@ QImage billboardImage(const Billboard& billboard)
 
 } // namespace
 
+// A texture on the GPU and the share of the texture budget it holds until it is dropped.
+struct DrawnTexture
+{
+    std::unique_ptr<QOpenGLTexture> texture;
+    std::uint64_t bytes = 0;
+
+    DrawnTexture() = default;
+    DrawnTexture(const DrawnTexture&) = delete;
+    DrawnTexture& operator=(const DrawnTexture&) = delete;
+    ~DrawnTexture() { textureBudget().release(bytes); }
+};
+
 struct Renderer::Impl : QOpenGLFunctions
 {
     QOpenGLShaderProgram mesh;
     QOpenGLShaderProgram color;
     std::unordered_map<std::uint64_t, GpuLayer> layers;
-    std::map<std::pair<std::string, int>, std::unique_ptr<QOpenGLTexture>> textures;
+    std::map<std::pair<std::string, int>, DrawnTexture> textures;
     std::map<std::uint64_t, std::unique_ptr<QOpenGLTexture>> billboardTextures;
     GLuint stream = 0;
     GLuint sphereVertices = 0, sphereIndices = 0;
@@ -210,20 +223,51 @@ struct Renderer::Impl : QOpenGLFunctions
         const auto key = std::make_pair(file, limit_px);
         auto found = textures.find(key);
         if (found != textures.end())
-            return found->second.get();
-        std::unique_ptr<QOpenGLTexture>& slot = textures[key];
+            return found->second.texture.get();
+        DrawnTexture& slot =
+            textures[key]; // a failure stays remembered, so a bad file is not read every frame
+        // The size the header declares decides, before anything is decoded, how large the picture
+        // may come in: within its own limit and within what the budget has left.
+        const QSize declared = declaredTextureSize(file);
+        TextureBudget& budget = textureBudget();
+        const int side = sideWithinBudget(declared, limit_px, budget.left_bytes());
+        const auto budgetText = [&]
+        {
+            return mx::platform::format("the textures shown take %llu MB of their %llu MB",
+                                        static_cast<unsigned long long>(budget.held_bytes() >> 20),
+                                        static_cast<unsigned long long>(budget.total_bytes() >> 20));
+        };
+        if (side == 0)
+        {
+            engine.noteTextureFailure(
+                mx::platform::format("texture %s (%d x %d pixels) is not shown: ", file.c_str(),
+                                     declared.width(), declared.height()) +
+                budgetText());
+            return nullptr;
+        }
         std::string reason;
-        const QImage image = loadTexture(file, limit_px, reason);
+        QImage image = loadTexture(file, side, reason);
         if (image.isNull())
         {
             engine.noteTextureFailure(reason);
-            return nullptr; // remembered as missing, so a bad file is not read every frame
+            return nullptr;
         }
+        if (side < std::min(limit_px, std::max(declared.width(), declared.height())))
+            engine.noteTextureFailure(mx::platform::format("texture %s is shown at %d x %d pixels instead of "
+                                                           "%d x %d: ",
+                                                           file.c_str(), image.width(), image.height(),
+                                                           declared.width(), declared.height()) +
+                                      budgetText());
+        // Converted and turned in place: a large picture is never held three times over.
         // Texture row 0 is the bottom (v = 0), so the picture goes up bottom row first.
-        slot = std::make_unique<QOpenGLTexture>(image.convertToFormat(QImage::Format_RGBA8888).mirrored());
-        slot->setMinMagFilters(QOpenGLTexture::LinearMipMapLinear, QOpenGLTexture::Linear);
-        slot->setWrapMode(QOpenGLTexture::Repeat);
-        return slot.get();
+        image = std::move(image).convertToFormat(QImage::Format_RGBA8888);
+        image = std::move(image).mirrored();
+        slot.texture = std::make_unique<QOpenGLTexture>(image);
+        slot.texture->setMinMagFilters(QOpenGLTexture::LinearMipMapLinear, QOpenGLTexture::Linear);
+        slot.texture->setWrapMode(QOpenGLTexture::Repeat);
+        slot.bytes = textureBytes(image.size());
+        budget.hold(slot.bytes);
+        return slot.texture.get();
     }
 
     void dropUnusedTextures(const Scene& scene)

@@ -257,15 +257,14 @@ void CompressOBJ(int ma)
     request.workFolder = KORVEL_T;
     mx::models::PackPlan plan;
     std::string error;
-    if (!mx::models::planPacking(request, plan, error))
-    {
-        ShowMessage(error);
-        return;
-    }
+    // Gathering walks the oblique sets' folders, which may be large: it is part of the job.
     const JobEnd packed = inBackground(
-        "Compressing " + mx::platform::fileNameOf(plan.archive),
+        "Compressing " + mx::platform::fileNameOf(mx::models::packedArchiveName(inputs, request.mode)),
         [&](const mx::models::ObjProgress& progress)
-        { return mx::models::packModel(plan, KORVEL_T, error, progress); },
+        {
+            return mx::models::planPacking(request, plan, error, [&] { return progress(0); }) &&
+                   mx::models::packModel(plan, KORVEL_T, error, progress);
+        },
         error);
     SSetTextOv3W("");
     if (packed != JobEnd::Done)
@@ -273,14 +272,7 @@ void CompressOBJ(int ma)
         sayFailure(error, packed == JobEnd::Cancelled || error == "Cancelled");
         return;
     }
-    std::string text = plan.archive + "\nCreated";
-    if (!plan.leftOut.empty())
-    {
-        text += "\n\nLeft out, outside the model's folder:";
-        for (const std::string& file : plan.leftOut)
-            text += "\n" + file;
-    }
-    ShowMessage(text);
+    ShowMessage(mx::models::packingReport(plan));
 }
 
 void TFormOv3::Withobliques1Click(QObject* /*Sender*/)

@@ -20,9 +20,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace
 {
@@ -147,25 +150,39 @@ void showOpenResult(TFormOv3& form, const mx::models::OpenResult& result)
 }
 
 // The picture of the first view for a model whose first texture is missing, made once per
-// model file version. It comes after the first frame has reached the screen, so rendering it
-// (2.5 times the view) never holds the model's first frame back.
+// model file version. It waits for the view's first frame after the open to reach the screen
+// (the engine's view reports each buffer swap), so rendering it (2.5 times the view) never holds
+// the model's first frame back. A view that is not on screen makes it at once.
 void scheduleThumbnail(TFormOv3& form)
 {
     const std::string model = GlobalModelFileName;
     if (!fileLoaded || !mx::models::thumbnailWanted(model, JPG))
         return;
-    QTimer::singleShot(0, &form,
-                       [&form, model]
-                       {
-                           if (!fileLoaded || GlobalModelFileName != model)
-                               return; // another open came first
-                           form.repaint();
-                           const int width = static_cast<int>(form.ViewPanel->width() * 2.5);
-                           const int height = static_cast<int>(form.ViewPanel->height() * 2.5);
-                           std::string error;
-                           if (!mx::models::writeThumbnail(model, width, height, error))
-                               trace(" " + error + "\n");
-                       });
+    const auto write = [&form, model]
+    {
+        if (!fileLoaded || GlobalModelFileName != model)
+            return; // another open came first
+        const int width = static_cast<int>(form.ViewPanel->width() * 2.5);
+        const int height = static_cast<int>(form.ViewPanel->height() * 2.5);
+        std::string error;
+        if (!mx::models::writeThumbnail(model, width, height, error))
+            trace(" " + error + "\n");
+    };
+    auto* view = form.ViewPanel->findChild<QOpenGLWidget*>();
+    if (!view || !view->isVisible())
+    {
+        QTimer::singleShot(0, &form, write);
+        return;
+    }
+    // One shot: the connection goes at the first swap, and the picture follows once the swap's
+    // signal has returned.
+    auto swapped = std::make_shared<QMetaObject::Connection>();
+    *swapped = QObject::connect(view, &QOpenGLWidget::frameSwapped, &form,
+                                [swapped, &form, write]
+                                {
+                                    QObject::disconnect(*swapped);
+                                    QTimer::singleShot(0, &form, write);
+                                });
 }
 
 } // namespace

@@ -46,8 +46,8 @@ struct RaySnapshot::Impl
     // compared with mesh points); otherwise only where float rounding could reach 0.1 mm.
     std::optional<RayHit> cast(const double from[3], const double unitDir[3], double tnear, double tfar,
                                bool exact) const noexcept;
-    // Up to 16 segments: blocked[k] set for the ones that meet the scene.
-    void blockedPacket(const Segment* segments, int count, std::uint8_t* blocked) const noexcept;
+    // Up to 16 segments of seven doubles: blocked[k] set for the ones that meet the scene.
+    void blockedPacket(const double* segments, int count, std::uint8_t* blocked) const noexcept;
 };
 
 } // namespace mx::engine
