@@ -11,8 +11,11 @@
 #                slow by design; MX_FUZZ_SEED, 1), so a run here repeats what CI ran; a crash or
 #                hang fails it, and so does a harness that has not made its runs in
 #                MX_FUZZ_SECONDS (600)
-#   tsan         the tests of code that runs on several threads (the engine's query snapshots,
-#                the analysis workers) built alone under ThreadSanitizer (build-tsan/)
+#   tsan         the tests of code that runs on several threads (the engine's query snapshots, the
+#                long-job helper, the panel and report runs with their workers, the folder inbox,
+#                the climate downloads, the detailed report run through the main window) built
+#                alone under ThreadSanitizer (build-tsan/), with the libraries it cannot see into
+#                suppressed (tests/sanitizers/tsan.supp)
 #   format       clang-format over our sources (scripts/check-format.sh); MX_SKIP_FORMAT=1 skips it
 # The sanitizer builds are unity builds (several sources per compile, see the root CMakeLists.txt),
 # and so is build/ when .ci/run or scripts/build.sh makes it; every test stage fails when it finds
@@ -131,10 +134,13 @@ stage_fuzz()
 
 stage_tsan()
 {
-    # Only the libraries those tests need are built; the rest of the tree is left out.
+    # Only the test program and the libraries it needs are built; the other test programs, the
+    # program itself and the benchmarks are left out. Qt, Mesa and D-Bus are not instrumented: what
+    # happens inside them is suppressed by tests/sanitizers/tsan.supp, every report with our code
+    # in it fails the stage.
     configure_clang build-tsan thread -DMX_THREAD_TESTS=ON
     cmake --build build-tsan -j"$jobs" --target thread_tests
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp \
         ctest --test-dir build-tsan --output-on-failure --no-tests=error -L threads -j"$jobs"
 }
 

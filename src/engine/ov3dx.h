@@ -72,7 +72,8 @@ extern "C"
         OV3D_FLAG_NORMAL_ACCURACY = 300,    // 1 normal mode, 0 "High accuracy"; stored only
         OV3D_FLAG_SHOW_SPHERES = 303,       // engine: 1 draws the sphere markers (= 1)
         OV3D_FLAG_READ_305 = 305,           // 0 at the end of a model read; stored only
-        OV3D_FLAG_NORTH_ARROW = 308         // 1 once the north-arrow decal is placed; stored only
+        OV3D_FLAG_NORTH_ARROW = 308,        // 1 once the north-arrow decal is placed; stored only
+        OV3D_FLAG_TURNING_HELD = 310        // engine: 1 holds the camera's own turning (= 0)
     };
     // Draws the scene now (nothing while OV3D_FLAG_NO_DRAW is 1).
     int Ov3d_RenderOpenGLScene(void);
@@ -382,7 +383,8 @@ extern "C"
     int Ov3d_ZoomIn(void);
     int Ov3d_ZoomOut(void);
     int Ov3d_SetCameraZoomSpeed(int speed);
-    // Turns the orbit camera by speed degrees about every 40 ms; 0 stops.
+    // Turns the orbit camera by speed degrees about every 40 ms; 0 stops. Flag 310 holds the
+    // turning without forgetting the speed.
     int Ov3d_Camera_Rotate_Set_Speed(double speed);
     // Fits the whole scene into the view from the current direction.
     int Ov3d_ZoomReset(void);

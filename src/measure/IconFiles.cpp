@@ -379,7 +379,8 @@ int ImportBillboardData(const std::string& B)
             read = mx::measure::readIconFile(B, content, error,
                                              [&job](int percent) { return job.progress(percent); });
             return true;
-        });
+        },
+        error);
     if (end != mx::shell::JobEnd::Done || !read)
     {
         if (!error.empty())

@@ -62,6 +62,18 @@ std::string archiveFolder(const std::string& zipPath)
     const std::string folder = mx::platform::folderOf(zipPath);
     return folder.empty() ? std::string("./") : folder;
 }
+
+// Removes a folder an unpack of this run made for itself. Only a folder is removed, never what a
+// link standing in its place leads to; links inside it go as links, never followed.
+void discardUnpackedFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)))
+        return;
+    std::filesystem::remove_all(folder, ec);
+}
 } // namespace
 
 bool checkZipModel(const std::string& zipPath, const UnzipLimits& limits, std::string& question,
@@ -114,11 +126,12 @@ bool checkZipContents(const std::string& zipPath, const mx::platform::ZipContent
 }
 
 std::vector<std::string> unpackZipModel(const std::string& zipPath, const std::string& workFolder,
-                                        std::string& error, const std::function<bool(int percent)>& progress)
+                                        std::string& folder, std::string& error,
+                                        const std::function<bool(int percent)>& progress)
 {
     std::string why;
-    const std::string folder = mx::platform::unpackZipIntoNewFolder(zipPath, archiveFolder(zipPath),
-                                                                    "Unzipped_", workFolder, why, progress);
+    folder = mx::platform::unpackZipIntoNewFolder(zipPath, archiveFolder(zipPath), "Unzipped_", workFolder,
+                                                  why, progress);
     if (folder.empty())
     {
         error = "Can not unzip " + zipPath + "\n" + why;
@@ -138,14 +151,24 @@ std::vector<std::string> unzipModel(const std::string& zipPath, std::string& err
     if (!question.empty() && MyMessageBox(question, "Open the model", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return {};
     std::vector<std::string> models;
-    mx::shell::runLongJob({.title = "Unpacking " + mx::platform::fileNameOf(zipPath)},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              models = unpackZipModel(zipPath, KORVEL_T, error,
-                                                      [&job](int percent) { return job.progress(percent); });
-                              return !models.empty();
-                          });
-    return models;
+    std::string folder;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Unpacking " + mx::platform::fileNameOf(zipPath)},
+        [&](mx::shell::JobControl& job)
+        {
+            models = unpackZipModel(zipPath, KORVEL_T, folder, error,
+                                    [&job](int percent) { return job.progress(percent); });
+            return !models.empty();
+        },
+        error);
+    if (end == mx::shell::JobEnd::Done)
+        return models;
+    // Cancelled (even after the last file) or failed: nothing opens, and what this run unpacked
+    // goes again.
+    if (end == mx::shell::JobEnd::Cancelled)
+        error.clear();
+    discardUnpackedFolder(folder);
+    return {};
 }
 
 std::string archiveNotOpenedCaption(const std::string& zipPath, const std::string& error)

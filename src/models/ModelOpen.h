@@ -56,14 +56,17 @@ bool checkZipContents(const std::string& zipPath, const mx::platform::ZipContent
 // Unpacks a zipped model into a new folder of its own beside the archive ("Unzipped_" and six
 // random characters; never an existing folder or link, never the files of an earlier archive)
 // and returns every "*.obj" in it, sub-folders included, sorted by path. workFolder keeps the
-// record that lets the next start remove what a killed run left. Empty, with error set, when the
-// archive cannot be unpacked (nothing is left behind then) or holds no OBJ.
+// record that lets the next start remove what a killed run left; folder receives the folder made
+// ("" when none was). Empty, with error set, when the archive cannot be unpacked (nothing is left
+// behind then) or holds no OBJ.
 std::vector<std::string> unpackZipModel(const std::string& zipPath, const std::string& workFolder,
-                                        std::string& error,
+                                        std::string& folder, std::string& error,
                                         const std::function<bool(int percent)>& progress = {});
 
 // Both steps with the user: the question as a Yes/No box (No: empty, error empty), then the
-// unpacking on a worker thread with a progress box, records in KORVEL_T.
+// unpacking on a worker thread with a progress box, records in KORVEL_T. Whenever no model comes
+// out of it (a Cancel, even after the last file: empty, error empty; a failure or an archive
+// without an OBJ: error set), the folder it unpacked into is removed.
 std::vector<std::string> unzipModel(const std::string& zipPath, std::string& error,
                                     const UnzipLimits& limits = {});
 // The caption of the main window after an archive was not opened: "No model loaded: " and the

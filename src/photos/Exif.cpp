@@ -417,12 +417,13 @@ EXIF AnalyzeExif(const std::string& FN, bool display)
     std::string error;
     // The reader may take a while on a large file: the window stays drawn meanwhile, and
     // Cancel stops it.
-    const mx::shell::JobEnd end =
-        mx::shell::runLongJob({.title = "Reading the photo's EXIF"},
-                              [&](mx::shell::JobControl& job) {
-                                  return mx::photos::readExifListing(reader, FN, listing, error,
-                                                                     [&job] { return job.cancelled(); });
-                              });
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Reading the photo's EXIF"},
+        [&](mx::shell::JobControl& job) {
+            return mx::photos::readExifListing(reader, FN, listing, error,
+                                               [&job] { return job.cancelled(); });
+        },
+        error);
     if (end == mx::shell::JobEnd::Cancelled)
         return EXIF{};
     const bool read = end == mx::shell::JobEnd::Done;

@@ -223,6 +223,7 @@ int AnalyzeExtentOfslantorSlantor()
     mx::photos::FootprintAnalysis result;
     // Read on a worker: a set of many thousand photos takes seconds. Cancelled, the model opens
     // with the footprint files read so far.
+    std::string error;
     const mx::shell::JobEnd end = mx::shell::runLongJob(
         {.title = "Reading the oblique photo footprints"},
         [&](mx::shell::JobControl& job)
@@ -230,9 +231,10 @@ int AnalyzeExtentOfslantorSlantor()
             result = mx::photos::analyzeFootprintFiles(paths, GIS_TMP, mx::photos::imageLocator(),
                                                        [&job](int percent) { return job.progress(percent); });
             return true;
-        });
+        },
+        error);
     if (end == mx::shell::JobEnd::Failed)
-        result.problems.push_back("The oblique photo footprints could not be read.");
+        result.problems.push_back("The oblique photo footprints could not be read: " + error);
     DezeSlantorExtents = 0;
     LL = nullptr;
     for (SLANTOREXTENT& file : result.files)

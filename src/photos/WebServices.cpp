@@ -336,9 +336,19 @@ mx::photos::WebServices servicesOfSettings()
     return mx::photos::webServicesFromSettings(KORVELINI, KORVEL_T);
 }
 
-mx::photos::RequestProgress progressOf(mx::shell::JobControl& job)
+// Runs request(progress) as a long job titled title; false, with error set, when the job failed
+// in the program itself (the request's own failures are its result's business).
+bool requestAsJob(const char* title, const std::function<void(const mx::photos::RequestProgress&)>& request,
+                  std::string& error)
 {
-    return [&job](int percent) { return job.progress(percent); };
+    return mx::shell::runLongJob(
+               {.title = title},
+               [&](mx::shell::JobControl& job)
+               {
+                   request([&job](int percent) { return job.progress(percent); });
+                   return true;
+               },
+               error) != mx::shell::JobEnd::Failed;
 }
 
 } // namespace
@@ -354,13 +364,16 @@ double GetTerrainElevation(double latitude, double longitude)
 {
     const mx::photos::WebServices services = servicesOfSettings();
     double elevation = 0.0;
-    mx::shell::runLongJob({.title = "Terrain elevation"},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              elevation = mx::photos::terrainElevation(services, latitude, longitude,
-                                                                       progressOf(job));
-                              return true;
-                          });
+    std::string error;
+    if (!requestAsJob(
+            "Terrain elevation",
+            [&](const mx::photos::RequestProgress& progress)
+            { elevation = mx::photos::terrainElevation(services, latitude, longitude, progress); },
+            error))
+    {
+        ShowMessage("The terrain elevation could not be asked for:\n" + error);
+        return 0.0;
+    }
     return elevation;
 }
 
@@ -368,13 +381,16 @@ double GetTerrainElevationFromWeb(double latitude, double longitude)
 {
     const mx::photos::WebServices services = servicesOfSettings();
     mx::photos::WebElevation result;
-    mx::shell::runLongJob({.title = "Terrain elevation"},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              result =
-                                  mx::photos::webElevation(services, latitude, longitude, progressOf(job));
-                              return true;
-                          });
+    std::string error;
+    if (!requestAsJob(
+            "Terrain elevation",
+            [&](const mx::photos::RequestProgress& progress)
+            { result = mx::photos::webElevation(services, latitude, longitude, progress); },
+            error))
+    {
+        result = {};
+        result.message = "The terrain elevation could not be asked for:\n" + error;
+    }
     if (!result.message.empty())
         ShowMessage(result.message);
     return result.elevation_m;
@@ -389,13 +405,20 @@ double DownloadOrthophoto(double latitude, double longitude, double d, const std
     if (log)
         std::setvbuf(log, nullptr, _IONBF, 0); // every line on disk at once
     double bytes = 0;
-    mx::shell::runLongJob({.title = "Download Orthophoto"},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              bytes = mx::photos::downloadOrthophoto(services, latitude, longitude, d,
-                                                                     outputFile, log, progressOf(job));
-                              return true;
-                          });
+    std::string error;
+    if (!requestAsJob(
+            "Download Orthophoto",
+            [&](const mx::photos::RequestProgress& progress) {
+                bytes = mx::photos::downloadOrthophoto(services, latitude, longitude, d, outputFile, log,
+                                                       progress);
+            },
+            error))
+    {
+        // The command that asked says the download failed and points to the log.
+        bytes = 0;
+        if (log)
+            std::fputs(("ERROR: " + error + "\n").c_str(), log);
+    }
     if (log)
         std::fclose(log);
     return bytes;

@@ -24,7 +24,8 @@ class IniFile;
 float ViewGoogleMap();
 
 // The ground elevation [m] of a WGS84 point from the terrain elevation service; 0.0 on any
-// failure (no answer, no "elevation" member). Shows nothing.
+// failure (no answer, no "elevation" member), which shows nothing, but a request that failed
+// in the program itself (memory running out) is told in a message box.
 double GetTerrainElevation(double latitude, double longitude);
 
 // The ground elevation [m] from the second elevation service, in single precision; -9999.0 on
@@ -33,7 +34,7 @@ double GetTerrainElevationFromWeb(double latitude, double longitude);
 
 // Downloads the orthophoto of the square of side d [m] around the point into outputFile,
 // logging to the log file of the settings; the bytes now in outputFile, 0 on failure (the file
-// is then left as it was).
+// is then left as it was, and the log says why).
 double DownloadOrthophoto(double latitude, double longitude, double d, const std::string& outputFile);
 
 namespace mx::photos

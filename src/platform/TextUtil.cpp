@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <vector>
 
 namespace mx::platform
@@ -142,6 +143,26 @@ std::vector<std::string> readTextLines(const std::string& fileName)
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string exceptionText(const std::exception_ptr& error)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return "not enough memory";
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    catch (...)
+    {
+        return "an unknown error";
+    }
 }
 
 std::string format(const char* fmt, ...)

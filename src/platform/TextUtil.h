@@ -2,6 +2,7 @@
 // Small text helpers shared by every subsystem: trimming, case-free comparison and locale-free
 // number formatting.
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ std::string withoutFinalSlash(std::string text);
 std::vector<std::string> splitTextLines(std::string_view text);
 // The lines of a text file without their line ends (LF or CR LF); empty when it cannot be read.
 std::vector<std::string> readTextLines(const std::string& fileName);
+// What a caught exception says, for the user: "not enough memory" for a failed allocation, the
+// exception's own text otherwise, "an unknown error" for anything that is no std::exception.
+std::string exceptionText(const std::exception_ptr& error);
 // printf-style formatting into a std::string; numbers always use "." (LC_NUMERIC is "C").
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -81,7 +81,10 @@ TDirectoryThreadEx::TDirectoryThreadEx(TFolderWatchObjectEx* owner) : FFolderWat
 
 TDirectoryThreadEx::~TDirectoryThreadEx()
 {
-    ThreadOnTerminateEx();
+    {
+        const std::lock_guard<std::mutex> lock(FShared);
+        ThreadOnTerminateEx();
+    }
     if (FhWake >= 0)
         ::close(FhWake);
 }
@@ -89,13 +92,24 @@ TDirectoryThreadEx::~TDirectoryThreadEx()
 std::string TDirectoryThreadEx::ErrorText() const
 {
     // Written by the worker before it ends; read only once the thread has finished.
-    return isFinished() ? FError : std::string();
+    if (!isFinished())
+        return {};
+    const std::lock_guard<std::mutex> lock(FShared);
+    return FError;
 }
 
 void TDirectoryThreadEx::fail(const char* text)
 {
+    const std::lock_guard<std::mutex> lock(FShared);
     FError = text;
     ThreadOnTerminateEx();
+}
+
+void TDirectoryThreadEx::finish()
+{
+    const std::lock_guard<std::mutex> lock(FShared);
+    ThreadOnTerminateEx();
+    FbDirectoryReadActive = false;
 }
 
 bool TDirectoryThreadEx::WaitForFolder()
@@ -121,12 +135,15 @@ bool TDirectoryThreadEx::WaitForFolder()
 
 void TDirectoryThreadEx::HandOver(const std::string& name, unsigned action)
 {
-    FwchFileName = name;
-    FAction = action;
+    {
+        const std::lock_guard<std::mutex> lock(FShared);
+        FwchFileName = name;
+        FAction = action;
+    }
     // Waits until the user-interface thread has handled the change; the owner's destructor
-    // releases this wait when it drops the pending call.
-    QMetaObject::invokeMethod(
-        FFolderWatchObjectEx, [this] { Update(); }, Qt::BlockingQueuedConnection);
+    // releases this wait when it drops the pending call. Called by name, so nothing made on
+    // this thread but the entry above is read there.
+    QMetaObject::invokeMethod(FFolderWatchObjectEx, "TakeHandOver", Qt::BlockingQueuedConnection);
 }
 
 void TDirectoryThreadEx::HandOverEntries()
@@ -200,14 +217,16 @@ void TDirectoryThreadEx::Execute()
                 HandOverEntries();
         }
     }
-    ThreadOnTerminateEx();
-    FbDirectoryReadActive = false;
+    finish();
 }
 
 void TDirectoryThreadEx::Update()
 {
-    FFolderWatchObjectEx->FResultFileName = FwchFileName;
-    FFolderWatchObjectEx->FResultAction = FAction;
+    {
+        const std::lock_guard<std::mutex> lock(FShared);
+        FFolderWatchObjectEx->FResultFileName = FwchFileName;
+        FFolderWatchObjectEx->FResultAction = FAction;
+    }
     // No exception may cross into the event loop or back to the worker.
     try
     {
@@ -268,6 +287,11 @@ void TFolderWatchObjectEx::SetPathToMonitor(const std::string& path)
     FThread->FWatchFlags = FWatchFlags;
     FThread->FPathToMonitor = FPathToMonitor;
     FThread->start();
+}
+
+void TFolderWatchObjectEx::TakeHandOver()
+{
+    FThread->Update();
 }
 
 void TFolderWatchObjectEx::UpdateNotify()

@@ -4,6 +4,10 @@
 // the change has been handled. A folder that is removed or moved away is watched again once a
 // folder stands at its path again; the entries it then holds are handed over as added. The
 // watcher stops and joins its thread when it is destroyed.
+//
+// What the two threads share (the entry handed over, the handles released at the end, the start
+// error) is guarded by a lock of its own besides Qt's hand-over and join, so the order of their
+// accesses is plain to a race checker, which cannot see into Qt.
 
 #include <QObject>
 #include <QThread>
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TFolderWatchObjectEx;
@@ -49,6 +54,8 @@ private:
     // Releases the inotify handle and the buffer when they are still held.
     void ThreadOnTerminateEx();
     void fail(const char* text);
+    // The thread's last step: releases what it holds and marks the read inactive.
+    void finish();
 
     TFolderWatchObjectEx* FFolderWatchObjectEx;
     std::uint32_t FWatchFlags = 0;
@@ -59,6 +66,7 @@ private:
     std::uint32_t FMask = 0;
     int FhWake = -1; // eventfd that interrupts the wait
     std::unique_ptr<unsigned char[]> FlpBuffer;
+    mutable std::mutex FShared; // guards FAction, FwchFileName, FError and the release of the handles
     unsigned FAction = 0;
     std::string FwchFileName; // the entry being handed over, relative to the folder
     std::atomic<bool> FTerminate{false};
@@ -67,6 +75,8 @@ private:
 
 class TFolderWatchObjectEx : public QObject
 {
+    Q_OBJECT
+
 public:
     // The change filter of the system's folder notifications: names of files and folders,
     // attributes, size, last write, last access, creation time and security (0x17F).
@@ -91,6 +101,9 @@ public:
 
 private:
     friend class TDirectoryThreadEx;
+
+    // Run on this object's thread by the worker's blocking call: takes the entry handed over.
+    Q_INVOKABLE void TakeHandOver();
 
     std::unique_ptr<TDirectoryThreadEx> FThread;
     std::uint32_t FWatchFlags;

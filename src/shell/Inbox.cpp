@@ -4,6 +4,7 @@
 #include "engine/ov3dx.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
+#include "shell/LongJob.h"
 #include "shell/ShellState.h"
 #include "shell/Trace.h"
 
@@ -176,6 +177,19 @@ InboxSettler::InboxSettler(QObject* parent, std::function<void(const std::string
     QObject::connect(&m_timer, &QTimer::timeout, this,
                      [this]
                      {
+                         // A view moved under a long job would spoil a video's frames or the
+                         // report's picture: the request waits for the job's end, and the
+                         // file's content then is the last one asked for.
+                         if (longJobRunning())
+                         {
+                             if (!m_held)
+                                 trace("Inbox: " + m_fileName + " waits until \"" + runningJobTitle() +
+                                       "\" has ended");
+                             m_held = true;
+                             m_timer.start();
+                             return;
+                         }
+                         m_held = false;
                          if (m_act)
                              m_act(m_fileName);
                      });

@@ -76,7 +76,8 @@ void centreViewOnInboxFile(const std::string& fileName);
 
 // Waits for the inbox to settle: every centre-view change (re)starts a quiet gap, and act runs
 // with the file's name once no change came for the whole gap. A writer's slow or repeated
-// writes thus lead to one reaction on the content it left last.
+// writes thus lead to one reaction on the content it left last. While a long job runs the
+// reaction waits (a trace line says so) and comes once the job has ended.
 class InboxSettler : public QObject
 {
 public:
@@ -90,6 +91,7 @@ public:
 
 private:
     QTimer m_timer;
+    bool m_held = false; // waiting for a long job to end
     std::string m_fileName;
     std::function<void(const std::string&)> m_act;
 };

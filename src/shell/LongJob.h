@@ -10,16 +10,23 @@
 // given, such as an engine query snapshot); its results are applied on the window's thread at
 // the end, and only when the job was neither cancelled nor failed.
 //
-//     mx::shell::runLongJob(
+//     std::string error;
+//     const mx::shell::JobEnd end = mx::shell::runLongJob(
 //         {.title = "Detailed report"},
-//         [&](mx::shell::JobControl& job) { return analyse(request, job); }, // worker thread
-//         [&] { saveResults(); });                                           // window's thread
+//         [&](mx::shell::JobControl& job) { return analyse(request, job, error); }, // worker thread
+//         [&] { saveResults(); },                                                  // window's thread
+//         error);
+//     if (end == mx::shell::JobEnd::Failed)
+//         MyMessageBox("The detailed report failed:\n" + error, "Detailed report", MB_OK);
 //
 // An outside program runs inside a job's work through platform::runProgram with its time limit
 // and the job's cancel as its stop ([&job] { return job.cancelled(); }); a web request passes
 // job.progress as its progress. Frames that must be drawn by the engine run through
 // runWindowSteps instead: one step per turn of the window's event loop, so the window stays
 // responsive for Esc and Cancel, and commands stay refused between the steps.
+//
+// While a job runs, the timers that would change the scene wait: the engine's own turning of the
+// camera is held (OV3D_FLAG_TURNING_HELD), and the folder inbox keeps its request for the end.
 //
 // The window's thread tells shellEvents().jobProgress of every report a job makes.
 
@@ -67,23 +74,29 @@ struct JobOptions
 enum class JobEnd
 {
     Done,      // the work returned true; the results were applied
-    Failed,    // the work returned false or threw
+    Failed,    // the work returned false, or the work or its apply step threw
     Cancelled, // the user cancelled; nothing was applied
 };
 
 // Runs work on a worker thread while the window's thread shows its progress and refuses
 // commands, then apply (may be empty) on the window's thread when the work returned true and
-// was not cancelled. Returns when everything is done. Called from a worker thread, without a
+// was not cancelled. Returns when everything is done. On Failed, error says why for the user:
+// what the work wrote there, or what the work or apply threw ("not enough memory" for a failed
+// allocation), never empty; the caller tells the user. Called from a worker thread, without a
 // running application, or while another job runs (its apply step, for instance), the work runs
 // at once on the calling thread as part of what is already running.
-JobEnd runLongJob(const JobOptions& options, const std::function<bool(JobControl& job)>& work,
-                  const std::function<void()>& apply = {});
+[[nodiscard]] JobEnd runLongJob(const JobOptions& options, const std::function<bool(JobControl& job)>& work,
+                                const std::function<void()>& apply, std::string& error);
+[[nodiscard]] JobEnd runLongJob(const JobOptions& options, const std::function<bool(JobControl& job)>& work,
+                                std::string& error);
 
 // Runs step(index, job) for index 0 .. count - 1 on the window's thread, one step per turn of
 // the event loop, with the progress box shown and commands refused; stops early when a step
-// returns false (Failed) or the user cancels (Cancelled). For work the engine must draw.
-JobEnd runWindowSteps(const JobOptions& options, int count,
-                      const std::function<bool(int index, JobControl& job)>& step);
+// returns false or throws (Failed, with error as runLongJob sets it) or the user cancels
+// (Cancelled). For work the engine must draw.
+[[nodiscard]] JobEnd runWindowSteps(const JobOptions& options, int count,
+                                    const std::function<bool(int index, JobControl& job)>& step,
+                                    std::string& error);
 
 // True while a job runs (its work, its steps or its apply step).
 bool longJobRunning();
@@ -91,5 +104,9 @@ bool longJobRunning();
 std::string runningJobTitle();
 // Asks the running job to stop, as its Cancel button does; nothing when none runs.
 void cancelLongJob();
+// Runs act on the window's thread once no job runs: at once when none runs, otherwise from the
+// event loop soon after the running job has ended (a job started meanwhile may be running then
+// again, which act should check).
+void afterLongJob(std::function<void()> act);
 
 } // namespace mx::shell

@@ -1,5 +1,9 @@
 #include "shell/ShellHooks.h"
 
+#include "shell/ModelState.h"
+#include "shell/ShellState.h"
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace mx::shell
@@ -14,6 +18,20 @@ ShellHooks& hooks()
         .showListing = nullptr,
     };
     return h;
+}
+
+void closeRunFiles()
+{
+    if (fp_prt)
+        std::fclose(fp_prt);
+    fp_prt = nullptr;
+    closeComprehensiveLog();
+}
+
+void endProcess(int code)
+{
+    closeRunFiles();
+    hooks().exitProcess(code);
 }
 
 bool showCsvListing(const CsvListing& listing)

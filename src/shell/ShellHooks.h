@@ -35,6 +35,13 @@ struct ShellHooks
 
 ShellHooks& hooks();
 
+// Closes the trace file of the run (fp_prt) and the comprehensive log, so every line written to
+// them is on the disk; later lines go nowhere.
+void closeRunFiles();
+// Ends the process with this exit code (hooks().exitProcess) after closeRunFiles: every way the
+// program ends goes through here.
+void endProcess(int code);
+
 // The one call point of every listing: hands it to the workbook. False when no workbook is
 // joined (nothing is shown).
 bool showCsvListing(const CsvListing& listing);

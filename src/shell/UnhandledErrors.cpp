@@ -41,7 +41,7 @@ bool dispatchGuarded(const std::function<bool()>& dispatch)
     {
         what = "an unknown error";
     }
-    hooks().exitProcess(reportUnhandledError(what));
+    endProcess(reportUnhandledError(what));
     return true;
 }
 

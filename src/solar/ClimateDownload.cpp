@@ -301,19 +301,26 @@ ClimateRequest currentClimateRequest()
 ClimateOutcome obtainClimateFileAsJob(ClimateRequest request)
 {
     ClimateOutcome outcome;
-    const shell::JobEnd end =
-        shell::runLongJob({.title = "Climate data"},
-                          [&](shell::JobControl& job)
-                          {
-                              request.status = [&job](const std::string& text) { job.status(text); };
-                              request.progress = [&job](int percent) { return job.progress(percent); };
-                              outcome = obtainClimateFile(request);
-                              return true;
-                          });
+    std::string error;
+    const shell::JobEnd end = shell::runLongJob(
+        {.title = "Climate data"},
+        [&](shell::JobControl& job)
+        {
+            request.status = [&job](const std::string& text) { job.status(text); };
+            request.progress = [&job](int percent) { return job.progress(percent); };
+            outcome = obtainClimateFile(request);
+            return true;
+        },
+        error);
     if (end == shell::JobEnd::Cancelled)
     {
         outcome = {};
         outcome.cancelled = true;
+    }
+    else if (end == shell::JobEnd::Failed)
+    {
+        outcome = {};
+        outcome.message = "The climate data could not be obtained:\n" + error;
     }
     return outcome;
 }

@@ -14,11 +14,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
 
 namespace mx::solar
 {
@@ -384,28 +387,35 @@ public:
     // Panels one after the other on this thread, asking the progress function between points.
     void onThisThread()
     {
-        for (size_t i = 0; i < m_panels.size() && !m_cancel; ++i)
-        {
-            ask(m_run.finished);
-            if (m_cancel)
-                break;
-            finish(i, runPanel(
-                          m_panels[i], m_orientations, m_setup, &m_cancel, [&](int) { ask(m_run.finished); },
-                          m_buffers));
-            flushLogs();
-        }
+        guarded(
+            [&]
+            {
+                for (size_t i = 0; i < m_panels.size() && !m_cancel; ++i)
+                {
+                    ask(m_run.finished);
+                    if (m_cancel)
+                        break;
+                    finish(i, runPanel(
+                                  m_panels[i], m_orientations, m_setup, &m_cancel,
+                                  [&](int) { ask(m_run.finished); }, m_buffers));
+                    flushLogs();
+                }
+            });
     }
 
     // Panels on worker threads; this thread only reports progress, writes the log and may cancel.
+    // A worker that throws (memory running out on a large run) stops the run: the others are
+    // cancelled and every thread is joined before the failure is returned.
     void onWorkers(int workers)
     {
         std::mutex mutex;
         std::condition_variable changed;
         std::atomic<size_t> next{0};
         int running = workers;
-        std::vector<std::thread> threads;
-        for (int w = 0; w < workers; ++w)
-            threads.emplace_back(
+        const auto work = [&]
+        {
+            ::pthread_setname_np(::pthread_self(), "mx-panels");
+            guarded(
                 [&]
                 {
                     PanelBuffers buffers;
@@ -417,21 +427,37 @@ public:
                         finish(i, std::move(outcome));
                         changed.notify_one();
                     }
-                    std::lock_guard<std::mutex> lock(mutex);
-                    --running;
-                    changed.notify_one();
                 });
-        std::unique_lock<std::mutex> lock(mutex);
-        while (running > 0)
+            std::lock_guard<std::mutex> lock(mutex);
+            --running;
+            changed.notify_one();
+        };
+        std::vector<std::thread> threads;
+        guarded(
+            [&]
+            {
+                threads.reserve(static_cast<size_t>(workers));
+                for (int w = 0; w < workers; ++w)
+                    threads.emplace_back(work);
+            });
         {
-            changed.wait_for(lock, std::chrono::milliseconds(40));
-            flushLogs();
-            const int finished = m_run.finished;
-            lock.unlock();
-            ask(finished);
-            lock.lock();
+            // Workers that could not be started never count down.
+            std::lock_guard<std::mutex> lock(mutex);
+            running -= workers - static_cast<int>(threads.size());
         }
-        lock.unlock();
+        for (;;)
+        {
+            int finished = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (running <= 0)
+                    break;
+                changed.wait_for(lock, std::chrono::milliseconds(40));
+                flushLogs();
+                finished = m_run.finished;
+            }
+            guarded([&] { ask(finished); });
+        }
         for (std::thread& t : threads)
             t.join();
     }
@@ -441,19 +467,37 @@ public:
         flushLogs();
         for (const PanelOutcome& p : m_run.panels)
             tracePanelNotes(p);
-        m_run.cancelled = m_cancel.load();
+        if (m_failure)
+            m_run.failure = platform::exceptionText(m_failure);
+        m_run.cancelled = m_cancel.load() && !m_failure;
         for (size_t i = 0; i < m_panels.size(); ++i)
             if (!m_done[i]) // never started: cancelled like a panel in progress
             {
                 m_run.panels[i].result.panel = m_panels[i];
                 m_run.panels[i].cancelled = true;
             }
-        if (m_progress && !m_run.cancelled)
+        if (m_progress && !m_cancel.load())
             m_progress(100);
         return std::move(m_run);
     }
 
 private:
+    // Runs part of the run; a throw stops the whole run, which keeps the first one. Nothing here
+    // allocates: memory may have run out on this thread.
+    template <class Part> void guarded(const Part& part) noexcept
+    {
+        try
+        {
+            part();
+        }
+        catch (...)
+        {
+            std::lock_guard<std::mutex> lock(m_failureMutex);
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_cancel = true;
+        }
+    }
     void ask(int finished)
     {
         const int n = static_cast<int>(m_panels.size());
@@ -481,6 +525,8 @@ private:
     RunOutcome m_run;
     std::vector<char> m_done;
     std::atomic<bool> m_cancel{false};
+    std::mutex m_failureMutex;
+    std::exception_ptr m_failure; // what a part of the run threw first
     size_t m_nextLog = 0;
     Orientations m_orientations;
     PanelBuffers m_buffers; // of the panels on the calling thread

@@ -67,7 +67,8 @@ struct RunOutcome
 {
     std::vector<PanelOutcome> panels; // one per input panel, in input order
     bool cancelled = false;
-    int finished = 0; // panels whose results and files are complete
+    int finished = 0;    // panels whose results and files are complete
+    std::string failure; // why the run stopped early (what a panel's work threw); "" when it did not
 };
 
 // Brings the files of a run (shading, ray and sun-path files, written without a flush of their
@@ -90,8 +91,9 @@ PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHo
 
 // Analyses the panels. progress receives the percentage of finished panels at least once per
 // panel (and every few milliseconds with workers); false cancels: panels in progress are
-// abandoned, finished ones keep their files. Each panel's log lines go to log (may be null) in
-// panel order, from the calling thread.
+// abandoned, finished ones keep their files. A panel whose work throws (memory running out)
+// stops the run the same way, with the outcome's failure set; nothing is thrown. Each panel's log lines go to
+// log (may be null) in panel order, from the calling thread.
 RunOutcome analyzePanels(const std::vector<PANEL>& panels, const SiteSunTable& site, const RunSetup& setup,
                          const std::function<bool(int percent)>& progress, std::FILE* log);
 

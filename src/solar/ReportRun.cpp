@@ -130,6 +130,8 @@ ReportAnalysis analyseReport(const ReportRunRequest& q, const std::function<bool
     a.skippedPanels = static_cast<int>(q.panels.size() - a.analysed.size());
     a.run = analyzePanels(a.analysed, site, setup, progress, q.log);
     a.cancelled = a.run.cancelled;
+    if (!a.run.failure.empty())
+        a.message = "The analysis of the panels failed: " + a.run.failure;
     return a;
 }
 

@@ -75,14 +75,14 @@ struct ReportAnalysis
     RunOutcome run;
     int skippedPanels = 0;
     bool cancelled = false;
-    std::string message;             // why nothing was analysed; empty when run holds the results
+    std::string message;             // why there are no results to report; empty when run holds them
     std::optional<SiteAddress> site; // the answer of request.addressService
 };
 
 // The analysis of a run: checks the site, the store and the climate file (read and checked for
 // the site, solar/ClimateFileCheck.h), asks the address service when the request names one,
 // then analyses every panel through request.setup.rays, with workers when that query is
-// thread-safe. Touches no window and calls no Ov3d_ function
+// thread-safe (a run stopped by a failure sets message). Touches no window and calls no Ov3d_ function
 // unless the query does, so a thread-safe query lets it run on a worker thread; progress (may be
 // empty) gets the percentage of finished panels, false cancels.
 ReportAnalysis analyseReport(const ReportRunRequest& request,

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Json.h"
 #include "platform/TextUtil.h"
+#include "shell/KorvelMessages.h"
 #include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
@@ -83,13 +84,21 @@ std::string GetLocationAddress(double lat, double lon, std::string& Country)
 {
     const mx::solar::AddressService service = mx::solar::addressServiceFromSettings(KORVELINI);
     mx::solar::SiteAddress site;
-    mx::shell::runLongJob({.title = "Site address"},
-                          [&](mx::shell::JobControl& job)
-                          {
-                              site = mx::solar::lookupSiteAddress(
-                                  service, lat, lon, [&job](int percent) { return job.progress(percent); });
-                              return true;
-                          });
+    std::string error;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Site address"},
+        [&](mx::shell::JobControl& job)
+        {
+            site = mx::solar::lookupSiteAddress(service, lat, lon,
+                                                [&job](int percent) { return job.progress(percent); });
+            return true;
+        },
+        error);
+    if (end == mx::shell::JobEnd::Failed)
+    {
+        MyMessageBox("The site's address could not be looked up:\n" + error, "Site address", MB_OK);
+        site = {};
+    }
     if (site.answered)
         Country = site.country;
     return site.address.empty() ? "Unknown location" : site.address;

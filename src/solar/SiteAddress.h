@@ -18,7 +18,7 @@ class IniFile;
 // location" when nothing usable came back. Country receives the answer's country name
 // (possibly empty); it is left as it was when the request failed before an answer arrived.
 // The request runs as a long job (progress box with Cancel after a moment); a cancelled one
-// gives "Unknown location".
+// gives "Unknown location", and so does a failed one after a message saying why.
 std::string GetLocationAddress(double lat, double lon, std::string& Country);
 
 // The string value of the first "key" member anywhere in the JSON text, escapes decoded; ""

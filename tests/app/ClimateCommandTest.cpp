@@ -105,6 +105,10 @@ TEST_F(ClimateCommand, CancelStopsAHangingDownload)
                                               [&](const std::string& title, int)
                                               {
                                                   EXPECT_EQ(title, "Climate data");
+                                                  // Once the request hangs: on a busy machine the
+                                                  // first report may come before it is sent.
+                                                  if (pvgis.requestCount() == 0)
+                                                      return;
                                                   cancelled = true;
                                                   mx::shell::cancelLongJob();
                                               });

@@ -20,6 +20,7 @@
 #include "solar/SolarState.h"
 
 #include "support/ClimateText.h"
+#include "support/FailingAllocations.h"
 #include "support/Fixtures.h"
 #include "support/HouseRoad.h"
 #include "support/LocalHttpServer.h"
@@ -384,6 +385,31 @@ TEST_F(ReportJob, UnwritableShadingFilesAreToldOnce)
                      { return call.text.find("could not be written") != std::string::npos; });
     ASSERT_NE(unwritten, dialogs.log().end());
     EXPECT_NE(unwritten->text.find(shading), std::string::npos) << unwritten->text;
+}
+
+// Memory running out on the analysis' workers ended the program (a throw on a thread without a
+// catch), and a job that failed said nothing. The run stops with every worker joined, the user is
+// told why, no report opens and no results are taken; the next run makes its report.
+TEST_F(ReportJob, WorkersOutOfMemoryEndTheRunWithAMessage)
+{
+    if (!test::FailingAllocations::available())
+        GTEST_SKIP() << "operator new cannot be replaced in this build";
+    layPanels();
+    const PANEL before = panels[0];
+    {
+        test::FailingAllocations outOfMemory("mx-panels");
+        runReport({"The detailed report failed:\nnot enough memory"});
+        EXPECT_GT(outOfMemory.refused(), 0);
+    }
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(g_combinedResults.empty());
+    EXPECT_EQ(panels[0].Shaded_Hours, before.Shaded_Hours);
+    EXPECT_EQ(panels[0].Annual_kWh, before.Annual_kWh);
+
+    runReport();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(static_cast<int>(g_combinedResults.size()), NumPanelsCreated);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "shell/ModelState.h"
 #include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
+#include "solar/SiteAddress.h"
 
+#include "support/FailingAllocations.h"
 #include "support/LocalHttpServer.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,39 @@ TEST_F(WebMapCommands, DownloadOrthophotoOpensOnlyAPictureThatArrived)
     session.form().DownloadOrthophoto1->trigger();
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(test::readFile(picture), tiff);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// A web request whose job failed in the program itself (memory running out on its worker) used
+// to pass for an answer: an elevation of 0, no address, no log line. Each now says why.
+TEST_F(WebMapCommands, RequestsThatFailInTheProgramSayWhy)
+{
+    if (!test::FailingAllocations::available())
+        GTEST_SKIP() << "operator new cannot be replaced in this build";
+    const std::string picture = KORVEL_T + "a.tif";
+    std::ofstream(picture) << "the earlier picture";
+    server.serve("/v1/aster30m", test::HttpResponse{200, {}, R"({"results": [{"elevation": 35.7}]})"});
+    server.serve("/arcgis/", test::HttpResponse{200, {}, std::string("MM\0*\0\0\0\x08", 8)});
+    server.serve("/data/", test::HttpResponse{200, {}, R"({"countryName": "Norway"})"});
+    KORVELINI->WriteString("Services", "Address lookup", server.baseUrl());
+    test::FailingAllocations outOfMemory("mx-job");
+
+    test::expectMessageBox("The terrain elevation could not be asked for:\nnot enough memory", test::kIdOk);
+    session.form().ShowonGoggleMap1->trigger();
+    EXPECT_EQ(statusStrip(), "Terrain is  0m above sea level");
+    EXPECT_EQ(opened.size(), 1u); // the map opens all the same
+
+    test::expectMessageBox("The orthophoto could not be downloaded", test::kIdOk);
+    session.form().DownloadOrthophoto1->trigger();
+    EXPECT_EQ(test::readFile(picture), "the earlier picture");
+    EXPECT_NE(test::readFile(KORVEL_T + "a.log").find("ERROR: not enough memory\n"), std::string::npos);
+
+    std::string country = "unchanged";
+    test::expectMessageBox("The site's address could not be looked up:\nnot enough memory", test::kIdOk);
+    EXPECT_EQ(GetLocationAddress(60, 10, country), "Unknown location");
+    EXPECT_EQ(country, "unchanged");
+    EXPECT_GT(outOfMemory.refused(), 0);
+    EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

@@ -1,17 +1,21 @@
 #include "engine/ov3dx.h"
 #include "shell/FolderWatch.h"
 #include "shell/Inbox.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
+#include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
 #include "support/MainFormSession.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <sys/stat.h>
 #include <cstdio>
@@ -360,4 +364,65 @@ TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
     // Written again later, in capital letters: the view moves again.
     ASSERT_TRUE(writeUntilCameraMoves("CENTER3DVIEW.TMP", "1010 2020 5 from Planora\n", p));
     EXPECT_EQ(cameraViewPoint(), (std::array<double, 3>{10, 20, 5}));
+}
+
+// A centre request and the camera's own turning used to move the view under a long job (a video's
+// frames jumped, the report's picture changed). Both wait while it runs: the view stays as the
+// job took it, the request is applied once the job has ended, and the turning goes on.
+TEST_F(FolderInbox, CentreRequestAndTurningWaitForARunningJob)
+{
+    ASSERT_NE(dllOpen, 0);
+    Ov3d_SetCameraViewPoint(7, 7, 7);
+    double tilt = 0, roll = 0, azimuth = 0;
+    Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
+    const double startAzimuth = azimuth;
+    Ov3d_Camera_Rotate_Set_Speed(2.0);
+    std::atomic<bool> written{false};
+    bool asked = false;
+    mx::shell::shellEvents().jobProgress.join("test",
+                                              [&](const std::string&, int)
+                                              {
+                                                  if (asked)
+                                                      return;
+                                                  asked = true;
+                                                  writeInbox("Center3DView.tmp", "1 2 3\n");
+                                                  written = true;
+                                              });
+    std::array<double, 3> pointInJob{};
+    double azimuthInJob = 0;
+    std::string error;
+    const mx::shell::JobEnd end = mx::shell::runLongJob(
+        {.title = "Frames"},
+        [&](mx::shell::JobControl& job)
+        {
+            // Long enough for several quiet gaps of the inbox and turning steps of the camera.
+            const auto start = std::chrono::steady_clock::now();
+            while (!written || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500))
+            {
+                job.progress(50);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return true;
+        },
+        [&]
+        {
+            pointInJob = cameraViewPoint();
+            Ov3d_GetCameraAngles(&tilt, &roll, &azimuthInJob);
+        },
+        error);
+    mx::shell::shellEvents().jobProgress.leave("test");
+    ASSERT_EQ(end, mx::shell::JobEnd::Done) << error;
+    EXPECT_EQ(pointInJob, (std::array<double, 3>{7, 7, 7}));
+    EXPECT_EQ(azimuthInJob, startAzimuth);
+    EXPECT_TRUE(test::waitUntil([] { return cameraViewPoint() == std::array<double, 3>{1, 2, 3}; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&]
+        {
+            Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
+            return azimuth != startAzimuth;
+        }));
+    Ov3d_Camera_Rotate_Set_Speed(0.0);
+    std::fflush(fp_prt);
+    EXPECT_NE(test::readFile(LogFile).find("Inbox: Center3DView.tmp waits until \"Frames\" has ended"),
+              std::string::npos);
 }

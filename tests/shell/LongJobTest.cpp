@@ -4,13 +4,18 @@
 #include "shell/LongJob.h"
 
 #include "core/PanelStore.h"
+#include "engine/ov3dx.h"
 #include "platform/DialogScript.h"
 #include "shell/ShellEvents.h"
+#include "shell/ShellHooks.h"
+#include "shell/ShellState.h"
 #include "shell/forms/Unit1.h"
 
 #include "support/MainFormSession.h"
 #include "support/QtApp.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +72,7 @@ TEST(LongJob, WorkRunsOffTheWindowAndItsResultsApplyOnIt)
         });
     bool workOffWindow = false, applyOnWindow = false, runningDuringApply = false;
     int result = 0, applied = 0;
+    std::string error;
     const JobEnd end = mx::shell::runLongJob(
         {.title = "Counting"},
         [&](JobControl& job)
@@ -85,7 +91,8 @@ TEST(LongJob, WorkRunsOffTheWindowAndItsResultsApplyOnIt)
             applyOnWindow = onWindowThread();
             runningDuringApply = mx::shell::longJobRunning();
             applied = result;
-        });
+        },
+        error);
     EXPECT_EQ(end, JobEnd::Done);
     EXPECT_TRUE(workOffWindow);
     EXPECT_TRUE(applyOnWindow);
@@ -136,6 +143,7 @@ TEST(LongJob, CancelStopsTheWorkAndNothingIsApplied)
                 asked = true;
             });
         bool applied = false, workSawCancel = false;
+        std::string error;
         const JobEnd end = mx::shell::runLongJob(
             {.title = "Endless", .showAfter_ms = 50},
             [&](JobControl& job)
@@ -152,26 +160,80 @@ TEST(LongJob, CancelStopsTheWorkAndNothingIsApplied)
                 }
                 return true;
             },
-            [&] { applied = true; });
+            [&] { applied = true; }, error);
         EXPECT_EQ(end, JobEnd::Cancelled);
         EXPECT_TRUE(workSawCancel);
         EXPECT_FALSE(applied);
     }
 }
 
-TEST(LongJob, FailedOrThrowingWorkAppliesNothing)
+// A failed job applies nothing and always says why: the work's own reason, or what the work or
+// its apply step threw; a failed allocation reads "not enough memory". Run from inside a job
+// (no box, no worker) the same holds.
+TEST(LongJob, FailedOrThrowingWorkAppliesNothingAndSaysWhy)
 {
     test::qtApp();
+    struct Case
+    {
+        const char* name;
+        std::function<bool(JobControl&)> work;
+        std::function<void()> apply;
+        const char* reason;
+    };
     bool applied = false;
+    const auto markApplied = [&] { applied = true; };
+    const Case cases[] = {
+        {"returns false", [](JobControl&) { return false; }, markApplied,
+         "\"No\" stopped without saying why."},
+        {"throws", [](JobControl&) -> bool { throw std::runtime_error("broken"); }, markApplied, "broken"},
+        {"runs out of memory", [](JobControl&) -> bool { throw std::bad_alloc(); }, markApplied,
+         "not enough memory"},
+        {"apply throws", [](JobControl&) { return true; }, [] { throw std::runtime_error("disk gone"); },
+         "disk gone"},
+    };
+    for (const bool nested : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (nested ? " inside a job" : ""));
+            applied = false;
+            std::string error;
+            JobEnd end = JobEnd::Done;
+            const auto run = [&] { end = mx::shell::runLongJob({.title = "No"}, c.work, c.apply, error); };
+            if (nested)
+            {
+                std::string outerError;
+                (void)mx::shell::runLongJob(
+                    {.title = "Outer"},
+                    [&](JobControl&)
+                    {
+                        run();
+                        return true;
+                    },
+                    outerError);
+            }
+            else
+                run();
+            EXPECT_EQ(end, JobEnd::Failed);
+            EXPECT_EQ(error, c.reason);
+            EXPECT_FALSE(applied);
+            EXPECT_FALSE(mx::shell::longJobRunning());
+        }
+    // A work that says why keeps its own text.
+    std::string error;
     EXPECT_EQ(mx::shell::runLongJob(
-                  {.title = "No"}, [](JobControl&) { return false; }, [&] { applied = true; }),
+                  {.title = "Own"},
+                  [&](JobControl&)
+                  {
+                      error = "The archive is damaged";
+                      return false;
+                  },
+                  error),
               JobEnd::Failed);
-    EXPECT_EQ(mx::shell::runLongJob(
-                  {.title = "Throws"}, [](JobControl&) -> bool { throw std::runtime_error("broken"); },
-                  [&] { applied = true; }),
+    EXPECT_EQ(error, "The archive is damaged");
+    EXPECT_EQ(mx::shell::runWindowSteps(
+                  {.title = "Frames"}, 3, [](int, JobControl&) -> bool { throw std::bad_alloc(); }, error),
               JobEnd::Failed);
-    EXPECT_FALSE(applied);
-    EXPECT_FALSE(mx::shell::longJobRunning());
+    EXPECT_EQ(error, "not enough memory");
 }
 
 // A job asked for inside a job (by its work on a worker, or by its apply step) is part of it:
@@ -180,28 +242,34 @@ TEST(LongJob, JobsAskedForInsideAJobRunAtOnce)
 {
     test::qtApp();
     std::thread::id outerWorker, innerFromWork, innerFromApply;
-    mx::shell::runLongJob(
+    std::string error;
+    (void)mx::shell::runLongJob(
         {.title = "Outer"},
         [&](JobControl&)
         {
             outerWorker = std::this_thread::get_id();
-            mx::shell::runLongJob({.title = "Inner"},
-                                  [&](JobControl&)
-                                  {
-                                      innerFromWork = std::this_thread::get_id();
-                                      return true;
-                                  });
+            (void)mx::shell::runLongJob(
+                {.title = "Inner"},
+                [&](JobControl&)
+                {
+                    innerFromWork = std::this_thread::get_id();
+                    return true;
+                },
+                error);
             return true;
         },
         [&]
         {
-            mx::shell::runLongJob({.title = "Inner"},
-                                  [&](JobControl&)
-                                  {
-                                      innerFromApply = std::this_thread::get_id();
-                                      return true;
-                                  });
-        });
+            (void)mx::shell::runLongJob(
+                {.title = "Inner"},
+                [&](JobControl&)
+                {
+                    innerFromApply = std::this_thread::get_id();
+                    return true;
+                },
+                error);
+        },
+        error);
     EXPECT_EQ(innerFromWork, outerWorker);
     EXPECT_EQ(innerFromApply, std::this_thread::get_id());
 }
@@ -215,35 +283,39 @@ TEST(LongJob, WindowStepsRunInOrderAndEscapeStopsThem)
     window.show();
     std::vector<int> done;
     bool allOnWindow = true;
-    EXPECT_EQ(mx::shell::runWindowSteps({.title = "Frames"}, 5,
-                                        [&](int index, JobControl& job)
-                                        {
-                                            allOnWindow = allOnWindow && onWindowThread();
-                                            done.push_back(index);
-                                            return job.progress((index + 1) * 20);
-                                        }),
+    std::string error;
+    EXPECT_EQ(mx::shell::runWindowSteps(
+                  {.title = "Frames"}, 5,
+                  [&](int index, JobControl& job)
+                  {
+                      allOnWindow = allOnWindow && onWindowThread();
+                      done.push_back(index);
+                      return job.progress((index + 1) * 20);
+                  },
+                  error),
               JobEnd::Done);
     EXPECT_EQ(done, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_TRUE(allOnWindow);
 
     done.clear();
-    EXPECT_EQ(mx::shell::runWindowSteps({.title = "Frames"}, 1000,
-                                        [&](int index, JobControl&)
-                                        {
-                                            done.push_back(index);
-                                            if (index == 10) // seen on the next turn of the loop
-                                                QCoreApplication::postEvent(
-                                                    &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                                           Qt::NoModifier));
-                                            return true;
-                                        }),
+    EXPECT_EQ(mx::shell::runWindowSteps(
+                  {.title = "Frames"}, 1000,
+                  [&](int index, JobControl&)
+                  {
+                      done.push_back(index);
+                      if (index == 10) // seen on the next turn of the loop
+                          QCoreApplication::postEvent(
+                              &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                      return true;
+                  },
+                  error),
               JobEnd::Cancelled);
     EXPECT_GT(done.size(), 10u);
     EXPECT_LT(done.size(), 20u);
 
-    EXPECT_EQ(
-        mx::shell::runWindowSteps({.title = "Frames"}, 5, [&](int index, JobControl&) { return index < 2; }),
-        JobEnd::Failed);
+    EXPECT_EQ(mx::shell::runWindowSteps(
+                  {.title = "Frames"}, 5, [&](int index, JobControl&) { return index < 2; }, error),
+              JobEnd::Failed);
 }
 
 // While a job runs no command of the main window runs, whichever way it is asked for; the model
@@ -265,16 +337,19 @@ TEST(LongJob, CommandsAreRefusedWhileAJobRuns)
             test::expectMessageBox("\"Busy\" is still running", test::kIdOk);
             form.ReadModelBtnClick(nullptr);
         });
-    mx::shell::runLongJob({.title = "Busy"},
-                          [](JobControl& job)
-                          {
-                              for (int p = 0; p < 10; ++p)
-                              {
-                                  job.progress(p * 10);
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                              }
-                              return true;
-                          });
+    std::string error;
+    (void)mx::shell::runLongJob(
+        {.title = "Busy"},
+        [](JobControl& job)
+        {
+            for (int p = 0; p < 10; ++p)
+            {
+                job.progress(p * 10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return true;
+        },
+        error);
     EXPECT_TRUE(tried);
     EXPECT_EQ(NumPanelsCreated, 7);
     EXPECT_EQ(dialogs.pending(), 0u);
@@ -283,6 +358,92 @@ TEST(LongJob, CommandsAreRefusedWhileAJobRuns)
     test::expectCancel(mx::platform::DialogKind::OpenFile, "");
     form.OpenFrommenu->trigger();
     EXPECT_EQ(NumPanelsCreated, 0);
+}
+
+// Closing the window while a job ran (before its box appeared) asked "really exit?" and ended
+// the process at once: the engine stopped under the worker and the trace lost its last lines.
+// Now the close asks to cancel the job, and the run ends once the job has stopped, with the
+// trace file flushed and closed.
+TEST(LongJob, CloseDuringAJobCancelsItAndEndsTheRunAfterIt)
+{
+    test::DialogScriptGuard dialogs;
+    test::MainFormSession session({.beforeStart = {}, .show = false});
+    ASSERT_NE(fp_prt, nullptr);
+    const auto recordExit = mx::shell::hooks().exitProcess;
+    bool endedUnderTheJob = false;
+    mx::shell::hooks().exitProcess = [&](int code)
+    {
+        endedUnderTheJob = mx::shell::longJobRunning();
+        recordExit(code);
+    };
+    bool closed = false;
+    ProgressWatch watch(
+        [&](const std::string&, int)
+        {
+            if (closed)
+                return;
+            closed = true;
+            test::expectMessageBox("\"Writing\" is still running.\nCancel it and exit?", test::kIdYes);
+            EXPECT_FALSE(session.form().close()); // as the window's close button asks
+        });
+    std::string error;
+    const JobEnd end = mx::shell::runLongJob(
+        {.title = "Writing"},
+        [](JobControl& job)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            while (job.progress(50) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::fputs("the job's last line\n", fp_prt); // buffered, not flushed
+            return true;
+        },
+        error);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(end, JobEnd::Cancelled);
+    EXPECT_EQ(session.exitCode(), -1) << "the run ended under the job";
+    EXPECT_NE(dllOpen, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return session.exitCode() != -1; }));
+    EXPECT_EQ(session.exitCode(), 0);
+    EXPECT_FALSE(endedUnderTheJob);
+    EXPECT_EQ(dllOpen, 0);
+    EXPECT_EQ(fp_prt, nullptr);
+    EXPECT_NE(test::readFile(LogFile).find("the job's last line\n"), std::string::npos);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// No to the question: the job goes on and ends as it would, and the program stays.
+TEST(LongJob, CloseAnsweredNoLeavesTheJobRunning)
+{
+    test::DialogScriptGuard dialogs;
+    test::MainFormSession session({.beforeStart = {}, .show = false});
+    bool closed = false;
+    ProgressWatch watch(
+        [&](const std::string&, int)
+        {
+            if (closed)
+                return;
+            closed = true;
+            test::expectMessageBox("\"Counting\" is still running.\nCancel it and exit?", test::kIdNo);
+            session.form().close();
+        });
+    std::string error;
+    EXPECT_EQ(mx::shell::runLongJob(
+                  {.title = "Counting"},
+                  [](JobControl& job)
+                  {
+                      for (int p = 0; p <= 100; p += 20)
+                      {
+                          job.progress(p);
+                          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      }
+                      return true;
+                  },
+                  error),
+              JobEnd::Done);
+    EXPECT_TRUE(closed);
+    test::processEvents(50);
+    EXPECT_EQ(session.exitCode(), -1);
+    EXPECT_NE(fp_prt, nullptr);
 }
 
 } // namespace

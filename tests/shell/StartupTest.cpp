@@ -355,7 +355,7 @@ TEST(MainForm, StatusPanelsShareTheWidth)
 }
 
 // An exception that escapes every handler is logged, told, and ends the process with a non-zero
-// exit code; the run is not mistaken for a normal close.
+// exit code; the run is not mistaken for a normal close. The trace file is closed first.
 TEST(MainForm, UnhandledErrorIsToldAndEndsTheRunAsAFailure)
 {
     test::DialogScriptGuard dialogs;
@@ -366,7 +366,7 @@ TEST(MainForm, UnhandledErrorIsToldAndEndsTheRunAsAFailure)
     EXPECT_TRUE(handled);
     EXPECT_EQ(session.exitCode(), mx::shell::kUnhandledErrorExitCode);
     EXPECT_NE(mx::shell::kUnhandledErrorExitCode, 0);
-    std::fflush(fp_prt);
+    EXPECT_EQ(fp_prt, nullptr);
     EXPECT_NE(test::readFile(LogFile).find("filesystem error: loop"), std::string::npos);
 
     // An event that is handled normally passes through unchanged.

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 namespace
@@ -341,6 +343,48 @@ TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
             EXPECT_TRUE(test::fileExists(mx::solar::shadingKeyPath(csv)));
         }
         EXPECT_EQ(finished, outcome.finished);
+    }
+}
+
+// A panel whose work throws (memory running out on a large run) used to end the program: on a
+// worker it met no catch. The run stops as a cancel does, every worker is joined, and the outcome
+// says why; finished panels keep their whole files.
+TEST_F(PanelRun, PanelThatThrowsStopsTheRunWithItsReason)
+{
+    const auto query = setup.rays.query;
+    setup.rays.query = [query](const double from[3], const double to[3], double skip, double hit[3])
+    {
+        if (std::abs(from[0] - 30.0) < 1.5) // the eleventh panel
+            throw std::bad_alloc();
+        return query(from, to, skip, hit);
+    };
+    for (const bool workers : {true, false})
+    {
+        SCOPED_TRACE(workers ? "workers" : "calling thread");
+        setup.rays.threadSafe = workers;
+        setup.threads = 3;
+        setup.shadingFolder = home.makeFolder(workers ? "failing-w" : "failing-c");
+        std::vector<PANEL> row;
+        for (int k = 0; k < 16; ++k)
+            row.push_back(panelAt(k + 1, 3.0 * k, 0));
+        int lastPercent = -1;
+        const mx::solar::RunOutcome outcome = run(row,
+                                                  [&](int percent)
+                                                  {
+                                                      lastPercent = percent;
+                                                      return true;
+                                                  });
+        EXPECT_EQ(outcome.failure, "not enough memory");
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_LT(outcome.finished, 16);
+        EXPECT_LT(lastPercent, 100);
+        ASSERT_EQ(outcome.panels.size(), row.size());
+        EXPECT_FALSE(outcome.panels[10].analysed);
+        for (const mx::solar::PanelOutcome& p : outcome.panels)
+        {
+            const std::string csv = mx::solar::shadingCsvPath(setup.shadingFolder, p.result.panel);
+            EXPECT_EQ(test::fileExists(mx::solar::shadingKeyPath(csv)), p.analysed);
+        }
     }
 }
 

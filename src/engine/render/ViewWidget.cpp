@@ -33,6 +33,8 @@ ViewWidget::ViewWidget(Engine& engine, QWidget* parent)
     connect(&m_rotationTimer, &QTimer::timeout, this,
             [this]
             {
+                if (m_engine.readFlag(OV3D_FLAG_TURNING_HELD) != 0)
+                    return;
                 m_engine.cameras().orbit.azimuth_deg += m_engine.cameras().orbit.autoRotate_degPerStep;
                 m_engine.render();
             });

@@ -60,13 +60,19 @@ bool openObjModel()
 }
 
 // Runs work as a long job titled title (a worker thread, a progress box with Cancel, no command
-// meanwhile); false when it failed or was cancelled.
-bool inBackground(const std::string& title, const std::function<bool(const mx::models::ObjProgress&)>& work)
+// meanwhile); on Failed error says why.
+mx::shell::JobEnd inBackground(const std::string& title,
+                               const std::function<bool(const mx::models::ObjProgress&)>& work,
+                               std::string& error)
 {
-    return mx::shell::runLongJob({.title = title}, [&](mx::shell::JobControl& job)
-                                 { return work([&job](int percent) { return job.progress(percent); }); }) ==
-           mx::shell::JobEnd::Done;
+    return mx::shell::runLongJob(
+        {.title = title},
+        [&](mx::shell::JobControl& job)
+        { return work([&job](int percent) { return job.progress(percent); }); },
+        error);
 }
+
+using mx::shell::JobEnd;
 
 // The copy's ".prj" beside it; a failed copy is said, a model without one is fine.
 void copyPrj(const std::string& model, const std::string& copy)
@@ -117,17 +123,22 @@ void rememberMasterFolder(const std::string& folder)
         KORVELINI->WriteString("Korvel", "Last Drive3D", folder);
 }
 
-// A folder walk as a long job: the walk stops at Cancel, and a cancelled walk gives false, so the
-// command deletes nothing and opens nothing.
+// A folder walk as a long job: the walk stops at Cancel, and a cancelled or failed walk gives
+// false, so the command deletes nothing and opens nothing; a failed one says why.
 bool walkInBackground(const std::string& title,
                       const std::function<void(const mx::models::WalkProgress&)>& walk)
 {
-    return mx::shell::runLongJob({.title = title},
-                                 [&](mx::shell::JobControl& job)
-                                 {
-                                     walk([&job](int percent) { return job.progress(percent); });
-                                     return true;
-                                 }) == mx::shell::JobEnd::Done;
+    std::string error;
+    const JobEnd end = mx::shell::runLongJob({.title = title},
+                                             [&](mx::shell::JobControl& job)
+                                             {
+                                                 walk([&job](int percent) { return job.progress(percent); });
+                                                 return true;
+                                             },
+                                             error);
+    if (end == JobEnd::Failed)
+        sayFailure(error, false);
+    return end == JobEnd::Done;
 }
 
 } // namespace
@@ -165,7 +176,6 @@ void DoExploreModels()
     mx::models::purgeOldLayouts(build);
     const std::string refused = mx::models::refusedRecordsText(build);
     FNCSV = KORVEL_T + mx::models::kCatalogueFileName;
-    std::string error;
     if (build.catalogued == 0 || !mx::models::writeCsvLines(FNCSV, build.lines, error))
     {
         const std::string text = error.empty() ? "No relevant data found" : error;
@@ -206,7 +216,6 @@ void TFormOv3::Findunanalyzedmodels1Click(QObject* /*Sender*/)
         return;
     }
     const std::string list = mx::models::unanalysedListName(KORVEL_T, analysed);
-    std::string error;
     if (!mx::models::writeCsvLines(list, lines, error))
     {
         ShowMessage(error);
@@ -250,17 +259,18 @@ void CompressOBJ(int ma)
     mx::models::PackPlan plan;
     std::string error;
     // Gathering walks the oblique sets' folders, which may be large: it is part of the job.
-    const bool packed = inBackground(
+    const JobEnd packed = inBackground(
         "Compressing " + mx::platform::fileNameOf(mx::models::packedArchiveName(inputs, request.mode)),
         [&](const mx::models::ObjProgress& progress)
         {
             return mx::models::planPacking(request, plan, error, [&] { return progress(0); }) &&
                    mx::models::packModel(plan, KORVEL_T, error, progress);
-        });
+        },
+        error);
     SSetTextOv3W("");
-    if (!packed)
+    if (packed != JobEnd::Done)
     {
-        sayFailure(error, error == "Cancelled");
+        sayFailure(error, packed == JobEnd::Cancelled || error == "Cancelled");
         return;
     }
     ShowMessage(mx::models::packingReport(plan));
@@ -293,13 +303,16 @@ void ExportTheShiftedModel(const std::string& OutOBJ_FILE)
     mx::models::ObjRewriteReport report;
     std::string error;
     const Vector3 shift{ShiftXYZ[0], ShiftXYZ[1], ShiftXYZ[2]};
-    if (!inBackground("Shifting the model",
-                      [&](const mx::models::ObjProgress& progress) {
-                          return mx::models::writeShiftedCopy(GlobalModelFileName, OutOBJ_FILE, shift, report,
-                                                              error, progress);
-                      }))
+    const JobEnd shifted = inBackground(
+        "Shifting the model",
+        [&](const mx::models::ObjProgress& progress) {
+            return mx::models::writeShiftedCopy(GlobalModelFileName, OutOBJ_FILE, shift, report, error,
+                                                progress);
+        },
+        error);
+    if (shifted != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, shifted == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, OutOBJ_FILE);
@@ -332,14 +345,17 @@ void TFormOv3::ShiftRotatethemodel1Click(QObject* /*Sender*/)
     mx::models::ObjRewriteReport report;
     std::string error;
     const Vector3 shift{answer.dx_m, answer.dy_m, answer.dz_m};
-    if (!inBackground("Shifting and turning the model",
-                      [&](const mx::models::ObjProgress& progress)
-                      {
-                          return mx::models::writeTurnedCopy(GlobalModelFileName, copy, answer.angle_deg,
-                                                             shift, report, error, progress);
-                      }))
+    const JobEnd turned = inBackground(
+        "Shifting and turning the model",
+        [&](const mx::models::ObjProgress& progress)
+        {
+            return mx::models::writeTurnedCopy(GlobalModelFileName, copy, answer.angle_deg, shift, report,
+                                               error, progress);
+        },
+        error);
+    if (turned != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, turned == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, copy);
@@ -406,13 +422,15 @@ std::string RectifyModel()
     const std::string copy = mx::models::convertedModelName(GlobalModelFileName);
     const auto fileFit = mx::models::inFileFrame(*fit, {Offset[0], Offset[1], Offset[2]});
     mx::models::ObjRewriteReport report;
-    if (!inBackground("Transforming the model",
-                      [&](const mx::models::ObjProgress& progress) {
-                          return mx::models::writeGeocodedCopy(GlobalModelFileName, copy, fileFit, report,
-                                                               error, progress);
-                      }))
+    const JobEnd transformed = inBackground(
+        "Transforming the model",
+        [&](const mx::models::ObjProgress& progress) {
+            return mx::models::writeGeocodedCopy(GlobalModelFileName, copy, fileFit, report, error, progress);
+        },
+        error);
+    if (transformed != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, transformed == JobEnd::Cancelled || report.cancelled);
         return {};
     }
     copyPrj(GlobalModelFileName, copy);
@@ -452,16 +470,29 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
     mx::models::RectifyRequest request{
         model, mx::models::rectifiedModelName(model), onc, 35.0, {offset[0], offset[1], offset[2]}};
     mx::models::RectifyPlan plan;
-    inBackground("Rectifying the model", [&](const mx::models::ObjProgress& progress)
-                 { return mx::models::planRectification(request, plan, progress); });
     const auto& result = plan.result;
-    if (!result.errorLine.empty())
+    // One step as a long job; false once the user was told why it did not go well (nothing is
+    // told after a cancel).
+    const auto stepWentWell = [&](const std::function<bool(const mx::models::ObjProgress&)>& step,
+                                  const std::function<bool()>& wentWell)
     {
+        std::string error;
+        if (inBackground("Rectifying the model", step, error) == JobEnd::Failed && result.errorLine.empty())
+        {
+            sayFailure(error, false);
+            return false;
+        }
+        if (wentWell())
+            return true;
         if (!result.report.cancelled)
             MyMessageBox(mx::platform::trim(result.errorLine) + "\n\nSee " + result.logPath, "Rectify by ONC",
                          MB_OK | MB_ICONERROR);
+        return false;
+    };
+    if (!stepWentWell([&](const mx::models::ObjProgress& progress)
+                      { return mx::models::planRectification(request, plan, progress); },
+                      [&] { return result.errorLine.empty(); }))
         return;
-    }
     bool leaveOut = false;
     if (result.farFaces > 0)
         leaveOut =
@@ -470,15 +501,10 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
                                               static_cast<unsigned long long>(result.farFaces),
                                               static_cast<unsigned long long>(plan.faces.count())),
                          "Rectify by ONC", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-    inBackground("Rectifying the model", [&](const mx::models::ObjProgress& progress)
-                 { return mx::models::writeRectification(plan, leaveOut, progress); });
-    if (!result.written)
-    {
-        if (!result.report.cancelled)
-            MyMessageBox(mx::platform::trim(result.errorLine) + "\n\nSee " + result.logPath, "Rectify by ONC",
-                         MB_OK | MB_ICONERROR);
+    if (!stepWentWell([&](const mx::models::ObjProgress& progress)
+                      { return mx::models::writeRectification(plan, leaveOut, progress); },
+                      [&] { return result.written; }))
         return;
-    }
     copyPrj(model, request.output);
     std::string text =
         mx::platform::format("%s\nCreated\n%d control points, RMS %.3f m", request.output.c_str(),
@@ -519,10 +545,14 @@ void CropTheModelFromFile()
         {OriginalobjectCenter[0], OriginalobjectCenter[1], OriginalobjectCenter[2]},
         polygon};
     mx::models::ObjRewriteReport report;
-    if (!inBackground("Cropping the model", [&](const mx::models::ObjProgress& progress)
-                      { return mx::models::cropObj(request, report, error, progress); }))
+    const JobEnd cropped = inBackground(
+        "Cropping the model",
+        [&](const mx::models::ObjProgress& progress)
+        { return mx::models::cropObj(request, report, error, progress); },
+        error);
+    if (cropped != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, cropped == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, output);
@@ -565,10 +595,14 @@ void CleanTheModelFromFile()
         {OriginalobjectCenter[0], OriginalobjectCenter[1], OriginalobjectCenter[2]},
         regions};
     mx::models::ObjRewriteReport report;
-    if (!inBackground("Cleaning the model", [&](const mx::models::ObjProgress& progress)
-                      { return mx::models::cleanObj(request, report, error, progress); }))
+    const JobEnd cleaned = inBackground(
+        "Cleaning the model",
+        [&](const mx::models::ObjProgress& progress)
+        { return mx::models::cleanObj(request, report, error, progress); },
+        error);
+    if (cleaned != JobEnd::Done)
     {
-        sayFailure(error, report.cancelled);
+        sayFailure(error, cleaned == JobEnd::Cancelled || report.cancelled);
         return;
     }
     copyPrj(GlobalModelFileName, output);

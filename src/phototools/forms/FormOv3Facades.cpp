@@ -104,7 +104,8 @@ std::string CreateFacadesContainer(TFormOv3& form)
         {
             return mx::photos::buildFacadeRecords(
                 input, [&job](int percent) { return job.progress(percent); }, result, error);
-        });
+        },
+        error);
     Ov3d_Query_Snapshot_Release(scene);
     if (end != mx::shell::JobEnd::Done)
     {

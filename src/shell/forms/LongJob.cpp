@@ -1,5 +1,7 @@
 #include "shell/LongJob.h"
 
+#include "engine/ov3dx.h"
+#include "platform/TextUtil.h"
 #include "shell/ShellEvents.h"
 #include "shell/StatusTexts.h"
 
@@ -16,8 +18,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <pthread.h>
 
 namespace mx::shell
 {
@@ -61,7 +67,12 @@ bool onWindowThread()
     return qobject_cast<const QApplication*>(app) && QThread::currentThread() == app->thread();
 }
 
-template <class Work> bool runGuarded(const Work& work)
+// What waits for the end of the running job (afterLongJob); only the window's thread touches it.
+std::vector<std::function<void()>> g_afterJob;
+
+// Runs work; a throw is caught (no exception crosses the thread or the library) and makes it
+// false, with thrown set to it. Nothing here allocates: memory may have run out on this thread.
+template <class Work> bool runGuarded(const Work& work, std::exception_ptr& thrown) noexcept
 {
     try
     {
@@ -69,8 +80,28 @@ template <class Work> bool runGuarded(const Work& work)
     }
     catch (...)
     {
-        return false; // no exception crosses the thread or the library
+        thrown = std::current_exception();
+        return false;
     }
+}
+
+// The reason of a failed job for the user: what was thrown, else what the work wrote.
+void giveReason(const JobOptions& options, const std::exception_ptr& thrown, std::string& error)
+{
+    if (thrown)
+        error = platform::exceptionText(thrown);
+    if (error.empty())
+        error = "\"" + options.title + "\" stopped without saying why.";
+}
+
+// Hands what waited for the end of a job to the event loop, which runs it once the code that
+// ran the job has gone on.
+void releaseAfterJob()
+{
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(g_afterJob);
+    for (std::function<void()>& act : waiting)
+        QTimer::singleShot(0, qApp, std::move(act));
 }
 
 bool isUserInput(QEvent::Type type)
@@ -198,12 +229,18 @@ public:
         g_active = &m_record;
         if (options.cancel)
             m_box.m_onClose = [&control] { control.cancel(); };
+        // The camera's own turning would change the scene under the job (a video's frames, the
+        // report's picture); it goes on afterwards.
+        m_turningHeld = Ov3d_ReadFlag(OV3D_FLAG_TURNING_HELD);
+        Ov3d_WriteFlag(OV3D_FLAG_TURNING_HELD, 1);
         m_clock.start();
     }
     ~JobSession()
     {
         m_box.hide();
+        Ov3d_WriteFlag(OV3D_FLAG_TURNING_HELD, m_turningHeld);
         g_active = nullptr;
+        releaseAfterJob();
     }
 
     // Runs the event loop until done() holds; tick runs on every turn of the poll timer.
@@ -260,6 +297,7 @@ private:
     ProgressBox m_box;
     InputHold m_hold;
     QElapsedTimer m_clock;
+    int m_turningHeld = 0;
     unsigned m_seen = 0;
     bool m_reporting = false;
     std::string m_shownStatus;
@@ -271,17 +309,28 @@ constexpr int kPoll_ms = 30;
 } // namespace
 
 JobEnd runLongJob(const JobOptions& options, const std::function<bool(JobControl& job)>& work,
-                  const std::function<void()>& apply)
+                  const std::function<void()>& apply, std::string& error)
 {
+    std::exception_ptr thrown;
+    const auto applyGuarded = [&]
+    {
+        return !apply || runGuarded(
+                             [&]
+                             {
+                                 apply();
+                                 return true;
+                             },
+                             thrown);
+    };
     if (!onWindowThread() || g_active)
     {
         // Already off the window, or part of a running job: no second box, no second worker.
         JobControl control;
-        const bool ok = runGuarded([&] { return work(control); });
-        if (!ok)
+        if (!runGuarded([&] { return work(control); }, thrown) || !applyGuarded())
+        {
+            giveReason(options, thrown, error);
             return JobEnd::Failed;
-        if (apply)
-            apply();
+        }
         return JobEnd::Done;
     }
     JobControl control;
@@ -291,36 +340,43 @@ JobEnd runLongJob(const JobOptions& options, const std::function<bool(JobControl
     std::thread worker(
         [&]
         {
-            ok = runGuarded([&] { return work(control); });
+            ::pthread_setname_np(::pthread_self(), "mx-job");
+            ok = runGuarded([&] { return work(control); }, thrown);
             finished = true;
         });
     session.runUntil([&] { return finished.load(); }, kPoll_ms);
     worker.join();
     if (control.cancelled())
         return JobEnd::Cancelled;
-    if (!ok)
-        return JobEnd::Failed;
     // The results go in while commands are still refused, so nothing slips in between.
     session.hideBox();
-    if (apply)
-        runGuarded(
-            [&]
-            {
-                apply();
-                return true;
-            });
+    if (!ok || !applyGuarded())
+    {
+        giveReason(options, thrown, error);
+        return JobEnd::Failed;
+    }
     return JobEnd::Done;
 }
 
-JobEnd runWindowSteps(const JobOptions& options, int count,
-                      const std::function<bool(int index, JobControl& job)>& step)
+JobEnd runLongJob(const JobOptions& options, const std::function<bool(JobControl& job)>& work,
+                  std::string& error)
 {
+    return runLongJob(options, work, {}, error);
+}
+
+JobEnd runWindowSteps(const JobOptions& options, int count,
+                      const std::function<bool(int index, JobControl& job)>& step, std::string& error)
+{
+    std::exception_ptr thrown;
     if (!onWindowThread() || g_active)
     {
         JobControl control;
         for (int index = 0; index < count; ++index)
-            if (!runGuarded([&] { return step(index, control); }))
+            if (!runGuarded([&] { return step(index, control); }, thrown))
+            {
+                giveReason(options, thrown, error);
                 return JobEnd::Failed;
+            }
         return JobEnd::Done;
     }
     JobControl control;
@@ -334,12 +390,17 @@ JobEnd runWindowSteps(const JobOptions& options, int count,
                      {
                          if (failed || next >= count || control.cancelled())
                              return;
-                         failed = !runGuarded([&] { return step(next, control); });
+                         failed = !runGuarded([&] { return step(next, control); }, thrown);
                          ++next;
                      });
     if (control.cancelled())
         return JobEnd::Cancelled;
-    return failed ? JobEnd::Failed : JobEnd::Done;
+    if (failed)
+    {
+        giveReason(options, thrown, error);
+        return JobEnd::Failed;
+    }
+    return JobEnd::Done;
 }
 
 bool longJobRunning()
@@ -356,6 +417,18 @@ void cancelLongJob()
 {
     if (g_active && g_active->control)
         g_active->control->cancel();
+}
+
+void afterLongJob(std::function<void()> act)
+{
+    if (!act)
+        return;
+    if (!g_active)
+    {
+        act();
+        return;
+    }
+    g_afterJob.push_back(std::move(act));
 }
 
 } // namespace mx::shell

@@ -5,6 +5,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "core/PanelStore.h"
 #include "shell/ShellState.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -130,19 +132,45 @@ void TFormOv3::FormResize(QObject* /*Sender*/)
 
 bool TFormOv3::FormClose(QObject* /*Sender*/)
 {
+    // Ending the process under a job would stop the engine under its worker, cut its files off
+    // half written and leave its temporaries: the job is cancelled first.
+    if (mx::shell::longJobRunning())
+    {
+        if (MyMessageBox("\"" + mx::shell::runningJobTitle() + "\" is still running.\nCancel it and exit?",
+                         "Closing Viewer", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+            endRunAfterJobs();
+        return false;
+    }
     if (MyMessageBox("Do you really want to exit?", "Closing Viewer",
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES ||
         !mx::shell::mayDropWork("Closing Viewer"))
         return false;
-    if (fp_prt)
-    {
-        std::fclose(fp_prt);
-        fp_prt = nullptr;
-    }
+    endRun();
+    return true;
+}
+
+void TFormOv3::endRun()
+{
+    mx::shell::closeRunFiles();
     Ov3d_Stop();
     dllOpen = 0;
-    mx::shell::hooks().exitProcess(0);
-    return true;
+    mx::shell::endProcess(0);
+}
+
+void TFormOv3::endRunAfterJobs()
+{
+    mx::shell::cancelLongJob();
+    mx::shell::afterLongJob(
+        [form = QPointer<TFormOv3>(this)]
+        {
+            if (!form)
+                return;
+            // The command that ran the job may have started another one meanwhile.
+            if (mx::shell::longJobRunning())
+                form->endRunAfterJobs();
+            else
+                form->endRun();
+        });
 }
 
 void TFormOv3::FormDestroy(QObject* /*Sender*/)
@@ -189,7 +217,7 @@ void TFormOv3::FormCreate(QObject* /*Sender*/)
     if (!mx::shell::makeDataFolders(failedFolder))
     {
         MyMessageBox("Can not create directory " + failedFolder, "", MB_OK);
-        mx::shell::hooks().exitProcess(1);
+        mx::shell::endProcess(1);
         return;
     }
 

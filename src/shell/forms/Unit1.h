@@ -41,7 +41,8 @@ public:
     void Stop_DLL();
     void FormCreate(QObject* Sender);
     void FormResize(QObject* Sender);
-    // Asks before closing; returns true when the program ends.
+    // Asks before closing; returns true when the program ends. While a long job runs it asks to
+    // cancel the job, and the program ends only once the job has stopped.
     bool FormClose(QObject* Sender);
     void FormDestroy(QObject* Sender);
     void Exit1Click(QObject* Sender);
@@ -518,6 +519,10 @@ private:
 
     // Every control and menu, in order (MainWindowControls.cpp).
     void createControls();
+    // Closes the run's files, stops the engine and ends the process with exit code 0.
+    void endRun();
+    // Cancels the running job and ends the run once no job runs any more.
+    void endRunAfterJobs();
     void createFileMenu();
     void createFileToolItems();
     void createPreferencesMenu();

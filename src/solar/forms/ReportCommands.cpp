@@ -98,6 +98,7 @@ std::string GenerateMultipleComprehensiveReportCSV()
     const int count = static_cast<int>(q.panels.size());
     mx::solar::ReportAnalysis analysis;
     mx::solar::ReportRunOutcome outcome;
+    std::string error;
     const auto end = mx::shell::runLongJob(
         {.title = "Detailed report"},
         [&](mx::shell::JobControl& job)
@@ -110,7 +111,8 @@ std::string GenerateMultipleComprehensiveReportCSV()
                                                     count));
                     return job.progress(percent);
                 });
-            return !analysis.cancelled;
+            error = analysis.run.failure;
+            return !analysis.cancelled && error.empty();
         },
         [&]
         {
@@ -124,10 +126,17 @@ std::string GenerateMultipleComprehensiveReportCSV()
             }
             outcome = mx::solar::finishReport(q, std::move(analysis));
             g_combinedResults = outcome.results;
-        });
+        },
+        error);
     if (end == mx::shell::JobEnd::Cancelled)
     {
         SSetTextOv3W("Detailed report cancelled");
+        return {};
+    }
+    if (end == mx::shell::JobEnd::Failed)
+    {
+        SSetTextOv3W("Detailed report failed");
+        MyMessageBox("The detailed report failed:\n" + error, "Detailed report", 0);
         return {};
     }
     if (end == mx::shell::JobEnd::Done)

@@ -141,18 +141,21 @@ void CreateVideo(int ma)
                              height);
     // The engine draws every frame on the window's thread, one per turn of the event loop, so
     // Esc and Cancel stop the frames; the video is then made of the frames so far.
+    // A frame that throws counts as failed too (runWindowSteps then puts the reason into error).
     bool failed = false;
     const int frameCount = mx::view::videoFrameCount(AviDuration);
-    mx::shell::runWindowSteps({.title = "Making the video frames"}, frameCount,
-                              [&](int index, mx::shell::JobControl& job)
-                              {
-                                  const auto frame =
-                                      mx::view::makeVideoFrame(ma, frames, width, height, error);
-                                  failed = frame == mx::view::VideoFrame::Failed;
-                                  job.status(mx::platform::format("Frame %d of %d", index + 1, frameCount));
-                                  return frame == mx::view::VideoFrame::Written && keep_goingAVI &&
-                                         job.progress((index + 1) * 100 / frameCount);
-                              });
+    (void)mx::shell::runWindowSteps(
+        {.title = "Making the video frames"}, frameCount,
+        [&](int index, mx::shell::JobControl& job)
+        {
+            failed = true;
+            const auto frame = mx::view::makeVideoFrame(ma, frames, width, height, error);
+            failed = frame == mx::view::VideoFrame::Failed;
+            job.status(mx::platform::format("Frame %d of %d", index + 1, frameCount));
+            return frame == mx::view::VideoFrame::Written && keep_goingAVI &&
+                   job.progress((index + 1) * 100 / frameCount);
+        },
+        error);
     keep_goingAVI = false;
     form.setWindowTitle(caption);
     if (failed)
@@ -175,15 +178,18 @@ void CreateVideo(int ma)
             mx::platform::writeAtomically(mx::view::stationLogName(GlobalModelFileName), log, ignored);
     }
     // The record of the encoder's run; it is never run itself.
+    error.clear(); // the frames' end (their last step returns false) leaves a text here
     if (!mx::view::writeVideoBatch(frames, mx::view::videoBatchLine(encoder, FRAMERATE, output), error))
         ShowMessage(error);
-    const auto encoded =
-        mx::shell::runLongJob({.title = "Encoding the video"},
-                              [&](mx::shell::JobControl& job)
-                              {
-                                  return mx::view::encodeVideo(encoder, frames, FRAMERATE, output, error,
-                                                               [&job] { return !job.cancelled(); });
-                              });
+    error.clear();
+    const auto encoded = mx::shell::runLongJob(
+        {.title = "Encoding the video"},
+        [&](mx::shell::JobControl& job)
+        {
+            return mx::view::encodeVideo(encoder, frames, FRAMERATE, output, error,
+                                         [&job] { return !job.cancelled(); });
+        },
+        error);
     form.setWindowTitle(caption);
     // Without a video the frames stay, so the encoder's recorded command line can still make it.
     const std::string kept = "The frames are kept in " + frames + " (" + mx::view::kVideoBatchFile +
@@ -233,7 +239,8 @@ void TFormOv3::Createpanorama1Click(QObject* /*Sender*/)
     const auto end = mx::shell::runWindowSteps(
         {.title = "Making the panorama"}, mx::view::kPanoramaSteps,
         [&](int index, mx::shell::JobControl& job)
-        { return maker.step(index, error) && job.progress((index + 1) * 100 / mx::view::kPanoramaSteps); });
+        { return maker.step(index, error) && job.progress((index + 1) * 100 / mx::view::kPanoramaSteps); },
+        error);
     // The roaming camera stands turned: its texts and the north arrow follow it.
     SetStatusbar4Roaming();
     RefreshAzimuthDisplay();
