@@ -142,6 +142,7 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
     // runs on a worker, the window responsive. Cancelled, the list is left unconverted.
     const DroneOrientation orientation = droneListOrientation(lines, photoFolder, orientationOf);
     DroneListConversion conversion;
+    std::string failure;
     const mx::shell::JobEnd end = mx::shell::runLongJob(
         {.title = "Converting the drone photo list"},
         [&](mx::shell::JobControl& job)
@@ -149,10 +150,12 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
             conversion =
                 convertDroneList(lines, orientation, [&job](int percent) { return job.progress(percent); });
             return !job.cancelled();
-        });
+        },
+        failure);
     if (end != mx::shell::JobEnd::Done)
     {
-        note(result, opkTxt + " was not converted: the conversion was stopped");
+        note(result, opkTxt + " was not converted: " +
+                         (end == mx::shell::JobEnd::Failed ? failure : std::string("the conversion was stopped")));
         return;
     }
     result.problems.insert(result.problems.end(), conversion.problems.begin(), conversion.problems.end());

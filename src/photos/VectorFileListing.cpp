@@ -156,7 +156,8 @@ mx::shell::JobEnd withVectorFileInJob(
                                      const auto layer = gis::FeatureLayer::open(
                                          file, error, [&job] { return !job.cancelled(); });
                                      return layer && work(*layer, job) && !job.cancelled();
-                                 });
+                                 },
+                                 error);
 }
 
 namespace

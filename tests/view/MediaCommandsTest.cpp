@@ -292,7 +292,8 @@ TEST_F(MediaCommands, LinkedFramesFoldersAreNeverEmptiedThroughTheLink)
     const auto expectOwnFolderAndOutsideUntouched = [&](const std::string& folder)
     {
         EXPECT_FALSE(fs::is_symlink(folder.substr(0, folder.size() - 1)));
-        EXPECT_TRUE(fs::is_directory(folder));
+        // The panorama's folder goes with its frames once the panorama holds them.
+        EXPECT_TRUE(fs::is_directory(folder) || !fs::exists(folder));
         EXPECT_EQ(test::readFile(outside + "precious.txt"), "precious");
         EXPECT_EQ(test::readFile(outside + "sub/deep.txt"), "deep");
         EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2);

@@ -176,6 +176,7 @@ void DoExploreModels()
     mx::models::purgeOldLayouts(build);
     const std::string refused = mx::models::refusedRecordsText(build);
     FNCSV = KORVEL_T + mx::models::kCatalogueFileName;
+    std::string error;
     if (build.catalogued == 0 || !mx::models::writeCsvLines(FNCSV, build.lines, error))
     {
         const std::string text = error.empty() ? "No relevant data found" : error;
@@ -216,6 +217,7 @@ void TFormOv3::Findunanalyzedmodels1Click(QObject* /*Sender*/)
         return;
     }
     const std::string list = mx::models::unanalysedListName(KORVEL_T, analysed);
+    std::string error;
     if (!mx::models::writeCsvLines(list, lines, error))
     {
         ShowMessage(error);

@@ -141,10 +141,12 @@ std::string GenerateMultipleComprehensiveReportCSV()
     }
     if (end == mx::shell::JobEnd::Done)
         SSetTextOv3W(""); // the job's last count ("n of n done") is over
-    if (outcome.reportPath.empty() && !outcome.message.empty())
-        MyMessageBox(outcome.message, "Detailed report", 0);
+    // Why no report was made and which files could not be written, in one message.
+    std::string text = outcome.reportPath.empty() ? outcome.message : std::string();
     if (!outcome.unwrittenFiles.empty())
-        MyMessageBox(outcome.unwrittenFiles, "Detailed report", MB_ICONWARNING);
+        text += (text.empty() ? "" : "\n\n") + outcome.unwrittenFiles;
+    if (!text.empty())
+        MyMessageBox(text, "Detailed report", outcome.reportPath.empty() ? 0 : MB_ICONWARNING);
     return outcome.reportPath;
 }
 
