@@ -30,12 +30,15 @@ struct ErrorRecord
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     char damage[JMSG_LENGTH_MAX];
+    bool pastScanLimit; // stopped by the scan limit: the file is sound, only too costly to decode
 };
 
 [[noreturn]] void onFatal(j_common_ptr cinfo)
 {
     auto* record = reinterpret_cast<ErrorRecord*>(cinfo->err);
-    if (cinfo->is_decompressor && mx::platform::pastJpegScanLimit(*reinterpret_cast<j_decompress_ptr>(cinfo)))
+    record->pastScanLimit =
+        cinfo->is_decompressor && mx::platform::pastJpegScanLimit(*reinterpret_cast<j_decompress_ptr>(cinfo));
+    if (record->pastScanLimit)
         std::snprintf(record->message, sizeof record->message,
                       "more than %d scans, which would take minutes to decode", mx::platform::kMaxJpegScans);
     else
@@ -123,10 +126,15 @@ bool openFile(const std::string& path, Session& s, std::string& error)
     return true;
 }
 
-std::string damagedText(const std::string& path, const char* codecText)
+// Why the codec stopped, for the user: a file past the scan limit is sound and copying it again
+// changes nothing; otherwise the codec's text, or fallback when it gave none.
+std::string damagedText(const std::string& path, const ErrorRecord& err, const char* fallback = "")
 {
-    return "The photo file " + quoted(path) + " is damaged or is no JPEG picture (" + codecText +
-           "). Copy the photo again from its source.";
+    if (err.pastScanLimit)
+        return "The photo file " + quoted(path) + " is not shown: it is a JPEG of " + err.message +
+               ". Save it again as a baseline JPEG (for instance from a photo editor) to show it.";
+    return "The photo file " + quoted(path) + " is damaged or is no JPEG picture (" +
+           (err.message[0] ? err.message : fallback) + "). Copy the photo again from its source.";
 }
 
 bool startReading(Session& s, const std::string& path, std::string& error)
@@ -141,12 +149,12 @@ bool startReading(Session& s, const std::string& path, std::string& error)
                      jpeg_read_header(&s.cinfo, TRUE);
                  }))
     {
-        error = damagedText(path, s.err.message);
+        error = damagedText(path, s.err);
         return false;
     }
     if (s.cinfo.image_width == 0 || s.cinfo.image_height == 0)
     {
-        error = damagedText(path, "no picture size");
+        error = damagedText(path, s.err, "no picture size");
         return false;
     }
     return true;
@@ -204,7 +212,7 @@ bool startRegion(Session& s, const std::string& path, int scale8, const QRect& r
                      jpeg_start_decompress(&s.cinfo);
                  }))
     {
-        error = damagedText(path, s.err.message);
+        error = damagedText(path, s.err);
         return false;
     }
     if (region.right() >= static_cast<int>(s.cinfo.output_width) ||
@@ -225,7 +233,7 @@ bool startRegion(Session& s, const std::string& path, int scale8, const QRect& r
                                                                 JPOOL_IMAGE, cropWidth * 4, kBatchRows);
                  }))
     {
-        error = damagedText(path, s.err.message);
+        error = damagedText(path, s.err);
         return false;
     }
     decode.columnOffset = region.x() - static_cast<int>(cropX);
@@ -245,7 +253,7 @@ bool readRows(Session& s, const std::string& path, const QRect& region, const Re
         JDIMENSION got = 0;
         if (!guarded(s, [&] { got = jpeg_read_scanlines(&s.cinfo, decode.rows, batch); }) || got == 0)
         {
-            error = damagedText(path, s.err.message[0] ? s.err.message : "rows missing");
+            error = damagedText(path, s.err, "rows missing");
             return false;
         }
         for (JDIMENSION i = 0; i < got; ++i, ++rowsDone)
@@ -302,7 +310,7 @@ bool decodeJpegRows(const std::string& path, int scale8, const QRect& region, co
     if (!skipRows(s, region.y(), keepGoing, failed))
     {
         if (failed)
-            error = damagedText(path, s.err.message[0] ? s.err.message : "rows missing");
+            error = damagedText(path, s.err, "rows missing");
         return false;
     }
     if (!readRows(s, path, region, decode, sink, error))

@@ -5,12 +5,16 @@
 #include "models/CompanionFiles.h"
 #include "models/CoordinateSystemFiles.h"
 #include "models/ObjStream.h"
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
 #include "platform/FolderTree.h"
 #include "platform/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <algorithm>
 #include <filesystem>
@@ -369,16 +373,20 @@ bool reduceTexture(const std::string& texture, const std::string& output)
     int32_t width = 0, height = 0;
     if (!GetJpegWidthHeightFromFile(texture, width, height) || width <= kPackedTextureSize_px)
         return false;
-    TDibImage source;
-    if (!source.DecodeJpegFromFile(texture, false))
+    // Decoded at the packed size: the decoder scales as it reads, so a texture that declares a
+    // huge size never takes that size in memory.
+    const QImage reduced = mx::platform::readImageFileAt(
+        texture, QSize(kPackedTextureSize_px, std::min<int32_t>(height, kPackedTextureSize_px)));
+    if (reduced.isNull())
         return false;
-    const int32_t newHeight = std::min<int32_t>(source.GetHeight(), kPackedTextureSize_px);
-    TDibImage reduced;
-    if (!reduced.NewDIB(kPackedTextureSize_px, newHeight, 24, BI_RGB, 0, 0, false, nullptr))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!reduced.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPG", kPackedTextureQuality))
         return false;
-    reduced.StretchBltDibToDib(&source, 0, 0, source.GetWidth(), source.GetHeight(), 0, 0,
-                               kPackedTextureSize_px, newHeight);
-    return reduced.EncodeJpegToFile(output, kPackedTextureQuality, false);
+    std::string error;
+    return mx::platform::writeAtomically(
+        output, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }
 
 bool packModel(const PackPlan& plan, const std::string& workFolder, std::string& error,

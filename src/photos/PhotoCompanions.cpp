@@ -154,8 +154,9 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
         failure);
     if (end != mx::shell::JobEnd::Done)
     {
-        note(result, opkTxt + " was not converted: " +
-                         (end == mx::shell::JobEnd::Failed ? failure : std::string("the conversion was stopped")));
+        note(result,
+             opkTxt + " was not converted: " +
+                 (end == mx::shell::JobEnd::Failed ? failure : std::string("the conversion was stopped")));
         return;
     }
     result.problems.insert(result.problems.end(), conversion.problems.begin(), conversion.problems.end());

@@ -149,15 +149,15 @@ mx::shell::JobEnd withVectorFileInJob(
     const std::string& title, const std::string& file, std::string& error,
     const std::function<bool(const gis::FeatureLayer& layer, mx::shell::JobControl& job)>& work)
 {
-    return mx::shell::runLongJob({.title = title},
-                                 [&](mx::shell::JobControl& job)
-                                 {
-                                     job.status("Reading " + file);
-                                     const auto layer = gis::FeatureLayer::open(
-                                         file, error, [&job] { return !job.cancelled(); });
-                                     return layer && work(*layer, job) && !job.cancelled();
-                                 },
-                                 error);
+    return mx::shell::runLongJob(
+        {.title = title},
+        [&](mx::shell::JobControl& job)
+        {
+            job.status("Reading " + file);
+            const auto layer = gis::FeatureLayer::open(file, error, [&job] { return !job.cancelled(); });
+            return layer && work(*layer, job) && !job.cancelled();
+        },
+        error);
 }
 
 namespace

@@ -157,6 +157,16 @@ QImage readImageFile(const std::string& path, int maxSide_px, bool autoTransform
     return reader.read();
 }
 
+QImage readImageFileAt(const std::string& path, const QSize& size)
+{
+    QFile file;
+    if (!size.isValid() || !openForReading(file, path) || jpegScanCount(file, kMaxJpegScans) > kMaxJpegScans)
+        return {};
+    QImageReader reader(&file, imageFormatOf(file, path));
+    reader.setScaledSize(size);
+    return reader.read();
+}
+
 bool liesInFolderTree(const std::string& path, const std::string& folder)
 {
     std::error_code ec;

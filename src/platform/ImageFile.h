@@ -33,6 +33,10 @@ QByteArray imageFormatOf(QFile& file, const std::string& path);
 // scaled down to fit; autoTransform applies the picture's own orientation. A null image when
 // the file cannot be read or decoded, or is a JPEG of more than kMaxJpegScans scans.
 QImage readImageFile(const std::string& path, int maxSide_px = 0, bool autoTransform = false);
+// Decodes the picture file at path straight to size (aspect not kept). A JPEG is scaled while it
+// is decoded, so a picture that declares a huge size never takes that size in memory. A null
+// image on the same grounds as readImageFile.
+QImage readImageFileAt(const std::string& path, const QSize& size);
 
 // True when the file starts like a picture the program reads (JPEG, PNG, BMP, GIF, TIFF, WebP,
 // DDS, or a TGA with a plausible header); false for any other file or one that cannot be read.

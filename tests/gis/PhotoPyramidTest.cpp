@@ -194,7 +194,7 @@ TEST(PhotoPyramid, DamagedMissingOrForeignFilesGiveAMessage)
         {headless, "is damaged or is no JPEG picture"},
         {text, "is damaged or is no picture this program can show"},
         {home.file("folder.jpg"), "is not a file"},
-        {scans, "more than 100 scans"},
+        {scans, "is not shown: it is a JPEG of more than 100 scans"}, // sound, and copying changes nothing
     };
     PhotoPyramid photo;
     std::string error;

@@ -4,11 +4,13 @@
 #include "imaging/Dib.h"
 #include "platform/Zip.h"
 #include "support/Fixtures.h"
+#include "support/MemoryLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +134,37 @@ TEST_F(Packing, SmallJpgReducesOnlyWideTextures)
     }
     EXPECT_TRUE(fs::exists(m_folder + "M_small.OBJ.ZIP"));
     EXPECT_TRUE(fs::is_empty(m_work)); // the scaled copies are gone
+}
+
+// A received texture that declares 20,000 x 20,000 pixels in a few hundred bytes was decoded at
+// its declared size (1.2 GB) before it was scaled down, so "With small JPG" took gigabytes or
+// failed. It is decoded at the packed size: the reduction succeeds in a process that cannot
+// take a tenth of the declared size.
+TEST_F(Packing, SmallJpgDecodesAHugeDeclaredTextureAtThePackedSize)
+{
+    writeJpeg(m_folder + "tiny.jpg", 16, 16);
+    std::string bytes = test::readFile(m_folder + "tiny.jpg");
+    const std::size_t sof = bytes.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (std::size_t at : {sof + 5, sof + 7}) // height, then width, big-endian
+    {
+        bytes[at] = static_cast<char>(20000 >> 8);
+        bytes[at + 1] = static_cast<char>(20000 & 0xFF);
+    }
+    m_home.writeFile("model/huge.jpg", bytes);
+    const std::string small = m_work + "huge_small.jpg";
+    // The child runs the test afresh in a folder of its own, and tells the outcome by its exit.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(768) << 20);
+            int32_t w = 0;
+            int32_t h = 0;
+            const bool reduced = mx::models::reduceTexture(m_folder + "huge.jpg", small) &&
+                                 GetJpegWidthHeightFromFile(small, w, h) && w == 4096 && h == 4096;
+            std::_Exit(reduced ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Packing, EverySecondPhotoOfEachSetInNameOrder)

@@ -129,13 +129,14 @@ bool walkInBackground(const std::string& title,
                       const std::function<void(const mx::models::WalkProgress&)>& walk)
 {
     std::string error;
-    const JobEnd end = mx::shell::runLongJob({.title = title},
-                                             [&](mx::shell::JobControl& job)
-                                             {
-                                                 walk([&job](int percent) { return job.progress(percent); });
-                                                 return true;
-                                             },
-                                             error);
+    const JobEnd end = mx::shell::runLongJob(
+        {.title = title},
+        [&](mx::shell::JobControl& job)
+        {
+            walk([&job](int percent) { return job.progress(percent); });
+            return true;
+        },
+        error);
     if (end == JobEnd::Failed)
         sayFailure(error, false);
     return end == JobEnd::Done;
