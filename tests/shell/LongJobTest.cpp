@@ -243,33 +243,27 @@ TEST(LongJob, JobsAskedForInsideAJobRunAtOnce)
     test::qtApp();
     std::thread::id outerWorker, innerFromWork, innerFromApply;
     std::string error;
+    // An inner job that notes the thread it ran on.
+    const auto inner = [&error](std::thread::id& ranOn)
+    {
+        (void)mx::shell::runLongJob(
+            {.title = "Inner"},
+            [&ranOn](JobControl&)
+            {
+                ranOn = std::this_thread::get_id();
+                return true;
+            },
+            error);
+    };
     (void)mx::shell::runLongJob(
         {.title = "Outer"},
         [&](JobControl&)
         {
             outerWorker = std::this_thread::get_id();
-            (void)mx::shell::runLongJob(
-                {.title = "Inner"},
-                [&](JobControl&)
-                {
-                    innerFromWork = std::this_thread::get_id();
-                    return true;
-                },
-                error);
+            inner(innerFromWork);
             return true;
         },
-        [&]
-        {
-            (void)mx::shell::runLongJob(
-                {.title = "Inner"},
-                [&](JobControl&)
-                {
-                    innerFromApply = std::this_thread::get_id();
-                    return true;
-                },
-                error);
-        },
-        error);
+        [&] { inner(innerFromApply); }, error);
     EXPECT_EQ(innerFromWork, outerWorker);
     EXPECT_EQ(innerFromApply, std::this_thread::get_id());
 }

@@ -73,6 +73,15 @@ PANEL panelAt(int number, double x, double y)
     return p;
 }
 
+// count panels in a row along x, 3 m apart, numbered from 1.
+std::vector<PANEL> rowOf(int count)
+{
+    std::vector<PANEL> row;
+    for (int k = 0; k < count; ++k)
+        row.push_back(panelAt(k + 1, 3.0 * k, 0));
+    return row;
+}
+
 class PanelRun : public ::testing::Test
 {
 protected:
@@ -230,9 +239,7 @@ TEST_F(PanelRun, ReuseIsKeyedOnEverythingThatChangesTheResults)
 
 TEST_F(PanelRun, ManyPanelsOnWorkersInPanelOrder)
 {
-    std::vector<PANEL> row;
-    for (int k = 0; k < 12; ++k)
-        row.push_back(panelAt(k + 1, 3.0 * k, 0));
+    const std::vector<PANEL> row = rowOf(12);
     setup.threads = 2;
     std::vector<int> reported;
     std::FILE* log = std::tmpfile();
@@ -318,9 +325,7 @@ TEST_F(PanelRun, CancelLeavesFinishedPanelsWhole)
         setup.rays.threadSafe = workers;
         setup.threads = 2;
         setup.shadingFolder = home.makeFolder(workers ? "shading-w" : "shading-c");
-        std::vector<PANEL> row;
-        for (int k = 0; k < 16; ++k)
-            row.push_back(panelAt(k + 1, 3.0 * k, 0));
+        const std::vector<PANEL> row = rowOf(16);
         const mx::solar::RunOutcome outcome = run(row, [](int percent) { return percent < 25; });
         EXPECT_TRUE(outcome.cancelled);
         EXPECT_GE(outcome.finished, 4);
@@ -364,9 +369,7 @@ TEST_F(PanelRun, PanelThatThrowsStopsTheRunWithItsReason)
         setup.rays.threadSafe = workers;
         setup.threads = 3;
         setup.shadingFolder = home.makeFolder(workers ? "failing-w" : "failing-c");
-        std::vector<PANEL> row;
-        for (int k = 0; k < 16; ++k)
-            row.push_back(panelAt(k + 1, 3.0 * k, 0));
+        const std::vector<PANEL> row = rowOf(16);
         int lastPercent = -1;
         const mx::solar::RunOutcome outcome = run(row,
                                                   [&](int percent)
