@@ -436,7 +436,6 @@ TEST_F(DerivedCommands, ModelsWindowKeepsItsSizeOnTheScreenWithItsCaption)
         EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
     }
     EXPECT_EQ(window.windowTitle().toStdString(), "3D models under " + master());
-    window.grab().save(QStringLiteral("/tmp/mx-models-window.png"));
 }
 
 // Cancel stops the folder walk: nothing is deleted (an older information file stays), nothing is
