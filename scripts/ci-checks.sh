@@ -5,7 +5,8 @@
 #   layers       includes point downwards only (scripts/check-layers.sh)
 #   asan-build   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer, optimised
 #                (-O1) as the libFuzzer harnesses need, with those harnesses (build-asan/)
-#   asan-tests   the whole suite in that build; any finding or leak fails it
+#   asan-tests   the whole suite in that build; any finding or leak fails it (a program whose only
+#                fault is a crash of the leak checker itself at exit runs once more)
 #   fuzz         each harness on a copy of its seeds for a fixed number of runs from a fixed random
 #                seed (MX_FUZZ_RUNS, 20000, or its own RUNS in fuzz/CMakeLists.txt for a harness
 #                slow by design; MX_FUZZ_SEED, 1), so a run here repeats what CI ran; a crash or
@@ -67,15 +68,39 @@ stage_asan_build()
     cmake --build build-asan -j"$jobs"
 }
 
+asan_ctest()
+{
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
+        ctest --test-dir build-asan --output-on-failure --no-tests=error -LE scripts -j"$testJobs" "$@"
+}
+
+# True when every failed test program of the last run failed only because LeakSanitizer's own
+# tracer crashed at exit ("LeakSanitizer has encountered a fatal error", after all its tests
+# passed): no failed test, no sanitizer report, no leak.
+only_leak_checker_crashes()
+{
+    local log=build-asan/Testing/Temporary/LastTest.log
+    local failed=build-asan/Testing/Temporary/LastTestsFailed.log
+    [ -s "$failed" ] || return 1
+    grep -q 'LeakSanitizer has encountered a fatal error' "$log" || return 1
+    ! grep -Eq '^\[  FAILED  \]|ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:' "$log" &&
+        (($(grep -c 'LeakSanitizer has encountered a fatal error' "$log") >= $(wc -l <"$failed")))
+}
+
 stage_asan_tests()
 {
     # Qt, Mesa and fontconfig keep some allocations to the end of the process on purpose; those
     # are listed in tests/sanitizers/lsan.supp, every other leak fails the test program. The tests
     # of scripts (label scripts) ran in the tests stage; their code is not compiled.
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
-        ctest --test-dir build-asan --output-on-failure --no-tests=error -LE scripts -j"$testJobs"
+    asan_ctest && return 0
+    # The leak checker's tracer, which stops every thread of the ending process, now and then
+    # crashes itself on a loaded machine. A program that failed only so runs once more; any other
+    # failure stands.
+    only_leak_checker_crashes || return 1
+    echo "asan-tests: the leak checker itself crashed at exit; running those test programs again"
+    asan_ctest --rerun-failed
 }
 
 # Runs one harness (followed by the runs it makes, "-" for MX_FUZZ_RUNS, and its seed folders) on a
