@@ -14,6 +14,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
+#include "support/EngineReadings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,13 +25,6 @@
 
 namespace
 {
-
-std::string statusStrip()
-{
-    char text[512] = "";
-    Ov3d_StatusBar_Get_Text(text, sizeof text);
-    return text;
-}
 
 class ClimateCommand : public ::testing::Test
 {
@@ -90,7 +84,7 @@ TEST_F(ClimateCommand, DownloadsTheSiteClimateBesideTheModelOrSaysWhyNot)
                 test::HttpResponse{200, {}, solartest::pvgisYear(OCENTERLat, OCENTERLon)});
     form.DownloadPVGISTcsv1->trigger();
     EXPECT_TRUE(std::filesystem::exists(climateFile()));
-    EXPECT_EQ(statusStrip(), "Hourly climate file: " + climateFile());
+    EXPECT_EQ(test::statusStripText(), "Hourly climate file: " + climateFile());
     EXPECT_EQ(pvgis.requestCount(), 1u);
     EXPECT_EQ(dialogs.pending(), 0u);
 }

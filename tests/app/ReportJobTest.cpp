@@ -27,6 +27,7 @@
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ViewInput.h"
+#include "support/EngineReadings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -328,13 +329,6 @@ std::map<std::string, ino_t> sunPathFiles()
     return files;
 }
 
-std::string statusStripText()
-{
-    char text[256] = {};
-    Ov3d_StatusBar_Get_Text(text, sizeof text);
-    return text;
-}
-
 // Once a module type was remembered, the report took the comprehensive log's name
 // ("<pid>_house_ComprehensiveLog.html"), a new set every run; a second run whose results all came
 // from the shading files wrote the sun paths again (100 MB for 500 panels), and the run's last
@@ -355,7 +349,7 @@ TEST_F(ReportJob, ReportKeepsItsNameAndARerunWritesNoSunPathAgain)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], reports + stem + "_Report.html");
     EXPECT_TRUE(fs::exists(reports + stem + "_Report.csv"));
-    EXPECT_EQ(statusStripText().find("done"), std::string::npos) << statusStripText();
+    EXPECT_EQ(test::statusStripText().find("done"), std::string::npos) << test::statusStripText();
     const std::map<std::string, ino_t> sunPaths = sunPathFiles();
     EXPECT_EQ(static_cast<int>(sunPaths.size()), NumPanelsCreated);
 
@@ -426,9 +420,7 @@ TEST_F(ReportJobFromTheStartFolder, ReportOpensByItsFullNameAndStatesWhatTheRunU
     ASSERT_EQ(opened.size(), 1u);
     const std::string here = fs::current_path().string() + "/";
     EXPECT_EQ(opened[0].rfind(here + "site/Reports/", 0), 0u) << opened[0];
-    char strip[512] = "";
-    Ov3d_StatusBar_Get_Text(strip, sizeof strip);
-    EXPECT_EQ(std::string(strip), "Report: " + opened[0]);
+    EXPECT_EQ(test::statusStripText(), "Report: " + opened[0]);
 
     const std::string report = readFile(opened[0]);
     EXPECT_NE(report.find("GEN-MONO-400-DATASHEET 0.55 % a year, about 86 % of the output"),

@@ -23,6 +23,7 @@
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ViewInput.h"
+#include "support/EngineReadings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,19 +42,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string stripText()
-{
-    char text[512] = "";
-    Ov3d_StatusBar_Get_Text(text, sizeof text);
-    return text;
-}
-
-float arrowRotation()
-{
-    const auto* arrow = mx::engine::instance().viewState().findDecal("NothrArrow");
-    return arrow ? arrow->rotation_deg : -999.0f;
-}
 
 class UserRoad : public ::testing::Test
 {
@@ -131,7 +119,7 @@ TEST_F(UserRoad, RelativeStartGivesFullNamesToTheOpenerAndTheStatusLine)
     test::expectSaveFile("Define the output file", picture);
     form().SaveSceneBtn->click();
     ASSERT_EQ(opened, std::vector<std::string>{picture});
-    EXPECT_EQ(stripText(), "Picture: " + picture);
+    EXPECT_EQ(test::statusStripText(), "Picture: " + picture);
 
     // A listing that goes only to the opener ("List shape file", "Analyze EXIF") is named too.
     mx::gis::VectorLayer gate;
@@ -143,13 +131,13 @@ TEST_F(UserRoad, RelativeStartGivesFullNamesToTheOpenerAndTheStatusLine)
     form().Realshapefile1->trigger();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened.back().rfind("/", 0), 0u) << opened.back();
-    EXPECT_EQ(stripText(), "Text file: " + opened.back());
+    EXPECT_EQ(test::statusStripText(), "Text file: " + opened.back());
 
     lookFrom(0, -10, 0);
     form().Createpanorama1->trigger();
     ASSERT_EQ(opened.size(), 3u) << "no panorama";
     EXPECT_EQ(opened.back().rfind(SCREENSHOTSFOLDER, 0), 0u) << opened.back();
-    EXPECT_EQ(stripText(), "Panorama: " + opened.back());
+    EXPECT_EQ(test::statusStripText(), "Panorama: " + opened.back());
 }
 
 // The north arrow kept the azimuth it showed last: after "Full", after the look-at ended and in
@@ -160,13 +148,13 @@ TEST_F(UserRoad, NorthArrowFollowsFullLookAtAndTheSavedPicture)
     ASSERT_GT(dllOpen, 0);
     smallWindow();
     test::mouseDrag(view(), QPoint(100, 200), QPoint(140, 200)); // turns the orbit camera
-    const float turned = arrowRotation();
+    const float turned = test::northArrowRotation();
     ASSERT_NE(turned, 0.0f);
     form().FullViewBtn->click(); // the home view, azimuth 0
-    EXPECT_FLOAT_EQ(arrowRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(test::northArrowRotation(), 0.0f);
 
     lookFrom(0, -10, 90);
-    EXPECT_FLOAT_EQ(arrowRotation(), -90.0f);
+    EXPECT_FLOAT_EQ(test::northArrowRotation(), -90.0f);
     const std::string picture = SCREENSHOTSFOLDER + "east.png";
     test::expectSaveFile("Define the output file", picture);
     form().SaveSceneBtn->click();
@@ -192,7 +180,7 @@ TEST_F(UserRoad, NorthArrowFollowsFullLookAtAndTheSavedPicture)
     EXPECT_GT(middle - leftmost, rightmost - middle) << leftmost << " .. " << middle << " .. " << rightmost;
 
     form().LookAtBtn->click(); // back to the orbit camera
-    EXPECT_FLOAT_EQ(arrowRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(test::northArrowRotation(), 0.0f);
 }
 
 // The help line says "RMouse to pan": a drag with the right button moves the view with the

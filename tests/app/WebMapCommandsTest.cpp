@@ -13,6 +13,7 @@
 #include "support/MainFormSession.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
+#include "support/EngineReadings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -25,13 +26,6 @@
 
 namespace
 {
-
-std::string statusStrip()
-{
-    char text[512] = "";
-    Ov3d_StatusBar_Get_Text(text, sizeof text);
-    return text;
-}
 
 class WebMapCommands : public ::testing::Test
 {
@@ -76,12 +70,12 @@ TEST_F(WebMapCommands, ShowOnMapShowsTheTruncatedHeightAndOpensTheMapEvenWithout
     const std::string map = server.baseUrl() + "/?q=60.000000,10.000000&z=17&t=k";
     server.serve("/v1/aster30m", test::HttpResponse{200, {}, R"({"results": [{"elevation": 35.7}]})"});
     session.form().ShowonGoggleMap1->trigger();
-    EXPECT_EQ(statusStrip(), "Terrain is  35m above sea level");
+    EXPECT_EQ(test::statusStripText(), "Terrain is  35m above sea level");
     EXPECT_EQ(opened, std::vector<std::string>{map});
 
     KORVELINI->WriteString("Services", "TerrainElevationHost", test::LocalHttpServer().baseUrl());
     session.form().ShowonGoggleMap1->trigger();
-    EXPECT_EQ(statusStrip(), "Terrain is  0m above sea level");
+    EXPECT_EQ(test::statusStripText(), "Terrain is  0m above sea level");
     EXPECT_EQ(opened, (std::vector<std::string>{map, map}));
 }
 
@@ -121,7 +115,7 @@ TEST_F(WebMapCommands, RequestsThatFailInTheProgramSayWhy)
 
     test::expectMessageBox("The terrain elevation could not be asked for:\nnot enough memory", test::kIdOk);
     session.form().ShowonGoggleMap1->trigger();
-    EXPECT_EQ(statusStrip(), "Terrain is  0m above sea level");
+    EXPECT_EQ(test::statusStripText(), "Terrain is  0m above sea level");
     EXPECT_EQ(opened.size(), 1u); // the map opens all the same
 
     test::expectMessageBox("The orthophoto could not be downloaded", test::kIdOk);

@@ -5,6 +5,7 @@
 #include "shell/KorvelFiles.h"
 #include "shell/StatusTexts.h"
 #include "view/Roaming.h"
+#include "support/EngineReadings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@
 
 namespace
 {
-
-std::string strip()
-{
-    char text[256] = "";
-    Ov3d_StatusBar_Get_Text(text, sizeof text);
-    return text;
-}
-
-float arrowRotation()
-{
-    const auto* decal = mx::engine::instance().viewState().findDecal("NothrArrow");
-    return decal ? decal->rotation_deg : -1.0f;
-}
 
 TEST(AzimuthDisplay, OrbitShowsWholeDegreeChangesOnlyAndRoamingEveryTime)
 {
@@ -34,13 +22,13 @@ TEST(AzimuthDisplay, OrbitShowsWholeDegreeChangesOnlyAndRoamingEveryTime)
 
     cameraZAngle = -30;
     DisplayAzimuth();
-    EXPECT_EQ(strip(), "Azimuth 330");
-    EXPECT_FLOAT_EQ(arrowRotation(), -330.0f);
+    EXPECT_EQ(test::statusStripText(), "Azimuth 330");
+    EXPECT_FLOAT_EQ(test::northArrowRotation(), -330.0f);
 
     SSetTextOv3W("other");
     cameraZAngle = -29.6; // 330.4: the same whole degree
     DisplayAzimuth();
-    EXPECT_EQ(strip(), "other");
+    EXPECT_EQ(test::statusStripText(), "other");
 
     // The roaming camera's azimuth is that from its eye to its target, shown every time.
     std::strcpy(roamingCameraName, "R1");
@@ -50,11 +38,11 @@ TEST(AzimuthDisplay, OrbitShowsWholeDegreeChangesOnlyAndRoamingEveryTime)
     std::strcpy(activeCameraName, roamingCameraName);
     activeCameraID = 1;
     DisplayAzimuth();
-    EXPECT_EQ(strip(), "Azimuth 270");
+    EXPECT_EQ(test::statusStripText(), "Azimuth 270");
     SSetTextOv3W("other");
     DisplayAzimuth();
-    EXPECT_EQ(strip(), "Azimuth 270");
-    EXPECT_FLOAT_EQ(arrowRotation(), -270.0f);
+    EXPECT_EQ(test::statusStripText(), "Azimuth 270");
+    EXPECT_FLOAT_EQ(test::northArrowRotation(), -270.0f);
     NORTHARROW.clear();
 }
 

@@ -9,6 +9,7 @@
 #include "shell/ShellEvents.h"
 #include "view/NavigationState.h"
 #include "view/Panoramas.h"
+#include "support/EngineReadings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,13 +28,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string stripText()
-{
-    char text[512] = "";
-    Ov3d_StatusBar_Get_Text(text, sizeof text);
-    return text;
-}
 
 class MediaCommands : public ::testing::Test
 {
@@ -130,7 +124,7 @@ TEST_F(MediaCommands, VideoTurnsAroundAndEncodesWithFfmpeg)
     EXPECT_EQ(batch.substr(batch.size() - 4), "  \r\n");
     EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00000.bmp"));
     EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00004.bmp"));
-    EXPECT_EQ(stripText(), "Video: " + video);
+    EXPECT_EQ(test::statusStripText(), "Video: " + video);
 
     // A duration of 0 makes nothing and says so.
     test::expectInput("Video creation", "0");
@@ -249,7 +243,7 @@ TEST_F(MediaCommands, PanoramaLookingAtTheSkyTakesItsStripsFromTheFieldOfView)
     TDibImage panorama;
     ASSERT_TRUE(panorama.LoadFromFile(opened[0]));
     EXPECT_EQ(panorama.GetWidth(), 12 * (2 * half * 3 + 1));
-    EXPECT_EQ(stripText(), "Panorama: " + opened[0]);
+    EXPECT_EQ(test::statusStripText(), "Panorama: " + opened[0]);
     EXPECT_FALSE(fs::exists(PanoramaFolder)) << "the frames and strips stay in " << PanoramaFolder;
     // Eleven turns of 30 degrees from north: the camera looks at 330 degrees, and so does the arrow.
     const auto* arrow = mx::engine::instance().viewState().findDecal("NothrArrow");
