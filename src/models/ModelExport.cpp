@@ -5,6 +5,7 @@
 #include "models/CoordinateSystemFiles.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
+#include "platform/FolderTree.h"
 #include "platform/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"

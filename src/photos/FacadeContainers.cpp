@@ -9,7 +9,7 @@
 #include "photos/PhotosState.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
-#include "platform/ImageFile.h"
+#include "platform/FolderTree.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"

@@ -1,7 +1,7 @@
 #include "photos/FootprintRecords.h"
 
 #include "gis/PhotoFormats.h"
-#include "platform/ImageFile.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 

@@ -1,5 +1,6 @@
 #include "platform/FolderTree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -299,6 +300,19 @@ bool removeTree(const std::string& path, std::string& error)
         return true;
     keepFirst(error, "Can not remove " + shown);
     return false;
+}
+
+bool liesInFolderTree(const std::string& path, const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec)
+        return false;
+    const fs::path root = fs::canonical(folder.empty() ? std::string(".") : folder, ec);
+    if (ec)
+        return false;
+    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return mismatch.first == root.end();
 }
 
 } // namespace mx::platform

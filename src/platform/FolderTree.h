@@ -41,4 +41,8 @@ bool removeFile(const std::string& path);
 // false, with error set, when something could not be removed, or for "/" and "".
 bool removeTree(const std::string& path, std::string& error);
 
+// True when path lies inside folder once every link on the way is followed; false when either
+// cannot be resolved.
+bool liesInFolderTree(const std::string& path, const std::string& folder);
+
 } // namespace mx::platform

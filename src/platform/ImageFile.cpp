@@ -167,17 +167,4 @@ QImage readImageFileAt(const std::string& path, const QSize& size)
     return reader.read();
 }
 
-bool liesInFolderTree(const std::string& path, const std::string& folder)
-{
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    if (ec)
-        return false;
-    const fs::path root = fs::canonical(folder.empty() ? std::string(".") : folder, ec);
-    if (ec)
-        return false;
-    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    return mismatch.first == root.end();
-}
-
 } // namespace mx::platform

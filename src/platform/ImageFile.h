@@ -42,8 +42,4 @@ QImage readImageFileAt(const std::string& path, const QSize& size);
 // DDS, or a TGA with a plausible header); false for any other file or one that cannot be read.
 bool isPictureFile(const std::string& path);
 
-// True when path lies inside folder once every link on the way is followed; false when either
-// cannot be resolved.
-bool liesInFolderTree(const std::string& path, const std::string& folder);
-
 } // namespace mx::platform

@@ -61,15 +61,6 @@ void removeEmptyFolder(std::string folder)
         std::filesystem::remove(folder, ec);
 }
 
-bool makeFolderAnew(const std::string& folder, std::string& error)
-{
-    KorvelDeleteDirectory(folder);
-    if (KorvelCreateDir(folder))
-        return true;
-    error = "Can not create folder\n" + folder;
-    return false;
-}
-
 } // namespace
 
 std::string panoramaWorkFolder(const std::string& workFolder, double fieldOfView_deg)
@@ -188,7 +179,7 @@ bool PanoramaMaker::start(std::string& error)
         return false;
     }
     PanoramaFolder = panoramaWorkFolder(m_request.workFolder, roaming_FieldOfView);
-    if (!makeFolderAnew(PanoramaFolder, error) || !makeFolderAnew(PanoramaFolder + "Center/", error))
+    if (!renewFramesFolder(PanoramaFolder, error) || !renewFramesFolder(PanoramaFolder + "Center/", error))
         return false;
     if (!KorvelCreateDir(m_request.screenshotsFolder))
     {
