@@ -1,14 +1,12 @@
 #include "platform/ImageFile.h"
 
+#include "platform/LineReader.h"
 #include "platform/TextUtil.h"
 
 #include <QImageReader>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -54,20 +52,11 @@ bool isPictureFile(const std::string& path)
 
 bool openForReading(QFile& file, const std::string& path)
 {
-    // Non-blocking and checked before any read: a pipe or a device under a picture's name is
-    // refused, never waited on or read without end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A pipe or a device under a picture's name is refused, never waited on or read without end.
+    std::string ignored;
+    const int fd = openRegularDescriptor(path, ignored);
     if (fd < 0)
         return false;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
     {
         ::close(fd);

@@ -12,15 +12,14 @@
 namespace mx::platform
 {
 
-FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64_t* size)
+int openRegularDescriptor(const std::string& path, std::string& error, std::uint64_t* size)
 {
-    FilePtr none(nullptr, &std::fclose);
     // Non-blocking, so that opening a pipe returns at once instead of waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
         error = "cannot be read: " + std::string(std::strerror(errno));
-        return none;
+        return -1;
     }
     struct stat info
     {
@@ -30,9 +29,20 @@ FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64
         error = S_ISDIR(info.st_mode) ? "is a folder, not a file"
                                       : "is no plain file but a pipe, a device or another special file";
         ::close(fd);
-        return none;
+        return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
+}
+
+FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64_t* size)
+{
+    FilePtr none(nullptr, &std::fclose);
+    const int fd = openRegularDescriptor(path, error, size);
+    if (fd < 0)
+        return none;
     std::FILE* file = ::fdopen(fd, "rb");
     if (!file)
     {
@@ -40,8 +50,6 @@ FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64
         ::close(fd);
         return none;
     }
-    if (size)
-        *size = static_cast<std::uint64_t>(info.st_size);
     return FilePtr(file, &std::fclose);
 }
 

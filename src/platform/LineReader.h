@@ -24,6 +24,9 @@ using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 // set (the cause, without the path), when the file is missing, cannot be opened or is no regular
 // file; size (when given) receives the file's size in bytes.
 FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64_t* size = nullptr);
+// The same as a descriptor (blocking reads, closed by the caller), for readers that take one;
+// -1 with error set otherwise.
+int openRegularDescriptor(const std::string& path, std::string& error, std::uint64_t* size = nullptr);
 
 // The whole regular file at path when it holds at most maxBytes; false, with error set (the cause,
 // without the path) when it cannot be opened or read or is larger (nothing is read then).
