@@ -261,7 +261,7 @@ int epsgCodeOf(const std::string& daeFile)
 
 } // namespace mx::collada
 
-bool EmbedEPSGInDAE(const std::string& DAEfile, int EPSG, std::string& error)
+bool EmbedEPSGInDAE(const std::string& DAEfile, int epsgCode, std::string& error)
 {
     std::string text;
     if (!readWholeFile(DAEfile, text, error))
@@ -274,7 +274,7 @@ bool EmbedEPSGInDAE(const std::string& DAEfile, int EPSG, std::string& error)
         return false;
     }
     const std::string eol = contains(text, "\r\n") ? "\r\n" : "\n";
-    const std::string tag = tagLines(EPSG, eol);
+    const std::string tag = tagLines(epsgCode, eol);
 
     // The asset, or the place for a new one: whichever of <asset, <library_ and <scene comes
     // first after the root.
@@ -318,9 +318,9 @@ bool EmbedEPSGInDAE(const std::string& DAEfile, int EPSG, std::string& error)
     return mx::platform::writeAtomically(DAEfile, text, error);
 }
 
-void EmbedEPSGInDAE(const std::string& DAEfile, int EPSG)
+void EmbedEPSGInDAE(const std::string& DAEfile, int epsgCode)
 {
     std::string error;
-    if (!EmbedEPSGInDAE(DAEfile, EPSG, error))
+    if (!EmbedEPSGInDAE(DAEfile, epsgCode, error))
         std::printf("Error writing EPSG code: %s\n", error.c_str());
 }

@@ -115,9 +115,9 @@ void numberRows(const CONSTRUCTION_GROUP& g)
 
 } // namespace
 
-int PerformAdjacencyGrouping(CONSTRUCTION_GROUP* groups)
+int PerformAdjacencyGrouping(CONSTRUCTION_GROUP* groupTable)
 {
-    if (NumPanelsCreated <= 0 || !groups)
+    if (NumPanelsCreated <= 0 || !groupTable)
         return 0;
     for (int i = 0; i < NumPanelsCreated; ++i)
         panels[i].GroupingName = 0;
@@ -131,7 +131,7 @@ int PerformAdjacencyGrouping(CONSTRUCTION_GROUP* groups)
                 seed = i;
         if (seed < 0)
             break;
-        CONSTRUCTION_GROUP& g = groups[formed];
+        CONSTRUCTION_GROUP& g = groupTable[formed];
         g = CONSTRUCTION_GROUP{};
         g.groupIndex = formed;
         g.groupLetter = static_cast<char>('A' + formed);
@@ -144,7 +144,7 @@ int PerformAdjacencyGrouping(CONSTRUCTION_GROUP* groups)
         ++formed;
     }
     for (int k = 0; k < formed; ++k)
-        numberRows(groups[k]);
+        numberRows(groupTable[k]);
     return formed;
 }
 

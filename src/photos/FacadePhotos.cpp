@@ -86,13 +86,13 @@ int SetLineColor(int I, TColor TC)
                                          item.obstructionPoint);
 }
 
-void SelectLine(const std::string& JPG)
+void SelectLine(const std::string& photoFile)
 {
     Ov3d_MeasureList_Cancel_Selected_Line();
     const int count = Ov3d_MeasureList_Get_Count();
     if (count <= 0)
         return;
-    const std::string wanted = lineIdOf(JPG);
+    const std::string wanted = lineIdOf(photoFile);
     auto& state = mx::photos::facadeLineState;
     // The line highlighted before is turned back only while it is still the same line: after the
     // measure list changed, that index may hold an unrelated measurement.

@@ -283,11 +283,11 @@ std::string writeListing(const std::string& text, const std::string& layerName, 
 }
 } // namespace
 
-void ReadShapeFileTatuk(const mx::gis::FeatureLayer& layer, const std::string& layerName)
+void ReadShapeFileTatuk(const mx::gis::FeatureLayer& layer, const std::string& layerTitle)
 {
     std::string error;
     const std::string listing =
-        writeListing(mx::photos::shapeListing(layer, layerName, layer.path()), layerName, error);
+        writeListing(mx::photos::shapeListing(layer, layerTitle, layer.path()), layerTitle, error);
     if (listing.empty())
     {
         ShowMessage(error);
@@ -303,7 +303,7 @@ void ReadShapeFileTatukAskForFile()
                         "Open the vector file(input)", "") ||
         !mx::platform::isExistingFile(file))
         return;
-    const std::string layerName = mx::platform::changeExtension(mx::platform::fileNameOf(file), " ");
+    const std::string listedName = mx::platform::changeExtension(mx::platform::fileNameOf(file), " ");
     std::string listing, error;
     const mx::shell::JobEnd end = mx::photos::withVectorFileInJob(
         "List shape file", file, error,
@@ -311,10 +311,10 @@ void ReadShapeFileTatukAskForFile()
         {
             job.status("Listing " + file);
             const std::string text = mx::photos::shapeListing(
-                layer, layerName, layer.path(), [&job](int percent) { return job.progress(percent); });
+                layer, listedName, layer.path(), [&job](int percent) { return job.progress(percent); });
             if (job.cancelled())
                 return false;
-            listing = writeListing(text, layerName, error);
+            listing = writeListing(text, listedName, error);
             return !listing.empty();
         });
     if (end == mx::shell::JobEnd::Failed)

@@ -200,10 +200,10 @@ HttpResult httpDownload(const std::string& url, const std::string& targetPath, c
     bool keep = result.ok();
     if (keep && accept)
     {
-        std::string why;
-        keep = accept(temp, why);
+        std::string refusal;
+        keep = accept(temp, refusal);
         if (!keep)
-            result.error = why.empty() ? "The answer is not what was asked for" : why;
+            result.error = refusal.empty() ? "The answer is not what was asked for" : refusal;
     }
     if (keep && !moveIntoPlace(temp, targetPath, result.error))
         keep = false;

@@ -116,19 +116,19 @@ TEST_F(Packing, SmallJpgReducesOnlyWideTextures)
     writeJpeg(m_folder + "tall.jpg", 16, 4200);
     const std::string tallBytes = test::readFile(m_folder + "tall.jpg");
 
-    for (PackMode mode : {PackMode::SmallJpg, PackMode::Normal})
+    for (PackMode packMode : {PackMode::SmallJpg, PackMode::Normal})
     {
-        SCOPED_TRACE(static_cast<int>(mode));
+        SCOPED_TRACE(static_cast<int>(packMode));
         mx::models::PackPlan plan;
         std::string error;
-        ASSERT_TRUE(mx::models::planPacking({{m_folder + "M.obj"}, mode, "", "", m_work}, plan, error));
+        ASSERT_TRUE(mx::models::planPacking({{m_folder + "M.obj"}, packMode, "", "", m_work}, plan, error));
         ASSERT_TRUE(mx::models::packModel(plan, m_work, error)) << error;
-        const std::string out = m_home.makeFolder(mode == PackMode::SmallJpg ? "small" : "normal");
+        const std::string out = m_home.makeFolder(packMode == PackMode::SmallJpg ? "small" : "normal");
         ASSERT_TRUE(mx::platform::unpackZip(plan.archive, out, error)) << error;
         int32_t w = 0, h = 0;
         ASSERT_TRUE(GetJpegWidthHeightFromFile(out + "wide.jpg", w, h));
         // Scaled down to 4096 wide; the height is never stretched up.
-        EXPECT_EQ(w, mode == PackMode::SmallJpg ? 4096 : 8200);
+        EXPECT_EQ(w, packMode == PackMode::SmallJpg ? 4096 : 8200);
         EXPECT_EQ(h, 16);
         EXPECT_EQ(test::readFile(out + "tall.jpg"), tallBytes);
     }
@@ -179,12 +179,12 @@ TEST_F(Packing, EverySecondPhotoOfEachSetInNameOrder)
     m_home.writeFile("model/SlantorSlantor.txt", "D:\\survey\\obl\\north\\footprints.shp\r\n");
 
     std::vector<std::string> photos;
-    for (PackMode mode : {PackMode::EverySecondPhoto, PackMode::WithObliques})
+    for (PackMode packMode : {PackMode::EverySecondPhoto, PackMode::WithObliques})
     {
         mx::models::PackPlan plan;
         std::string error;
         ASSERT_TRUE(mx::models::planPacking(
-            {{m_folder + "M.obj"}, mode, m_folder + "SlantorSlantor.txt", "", m_work}, plan, error));
+            {{m_folder + "M.obj"}, packMode, m_folder + "SlantorSlantor.txt", "", m_work}, plan, error));
         photos.clear();
         for (const auto& name : entriesOf(plan))
             if (name.find("IMG_") != std::string::npos)
@@ -192,7 +192,7 @@ TEST_F(Packing, EverySecondPhotoOfEachSetInNameOrder)
         const auto names = entriesOf(plan);
         EXPECT_EQ(std::count(names.begin(), names.end(), "obl/north/footprints.shp"), 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "obl/north/footprints.shp.rtree"), 0);
-        if (mode == PackMode::EverySecondPhoto)
+        if (packMode == PackMode::EverySecondPhoto)
         {
             EXPECT_EQ(photos, (std::vector<std::string>{"obl/north/IMG_2.jpg", "obl/north/IMG_4.JPG"}));
         }

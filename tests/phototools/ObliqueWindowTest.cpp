@@ -239,18 +239,18 @@ TEST_F(ObliqueWindow, DistanceBetweenTwoPhotoPointsBecomesTheMeasurement)
     // A text label left the tools dialog in its billboard mode: the distance opens it measuring.
     ensureForm_M().input = {};
     ensureForm_M().input.billboardMode = true;
-    std::string opened;
+    std::string openedTitle;
     bool pivotShown = true;
     test::expectFormActions("Form_M",
                             [&](QWidget& form)
                             {
                                 auto& dialog = dynamic_cast<TForm_M&>(form);
-                                opened = dialog.windowTitle().toStdString();
+                                openedTitle = dialog.windowTitle().toStdString();
                                 pivotShown = dialog.PivotValue->isVisibleTo(&dialog);
                                 dialog.accept();
                             });
     pressAt(kEast + 3, kNorth + y, z);
-    EXPECT_EQ(opened.rfind("Measuring", 0), 0u) << opened;
+    EXPECT_EQ(openedTitle.rfind("Measuring", 0), 0u) << openedTitle;
     EXPECT_FALSE(pivotShown);
     EXPECT_FALSE(INDISTANCE);
     EXPECT_EQ(title().rfind(" Az 0", 0), 0u);

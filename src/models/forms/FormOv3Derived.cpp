@@ -476,11 +476,11 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
     const auto& result = plan.result;
     // One step as a long job; false once the user was told why it did not go well (nothing is
     // told after a cancel).
-    const auto stepWentWell = [&](const std::function<bool(const mx::models::ObjProgress&)>& step,
+    const auto stepWentWell = [&](const std::function<bool(const mx::models::ObjProgress&)>& work,
                                   const std::function<bool()>& wentWell)
     {
         std::string error;
-        if (inBackground("Rectifying the model", step, error) == JobEnd::Failed && result.errorLine.empty())
+        if (inBackground("Rectifying the model", work, error) == JobEnd::Failed && result.errorLine.empty())
         {
             sayFailure(error, false);
             return false;
