@@ -3,6 +3,9 @@
 #   build        the program, tests, benchmarks and sample model (scripts/build.sh)
 #   tests        the whole suite (scripts/test.sh, the README's test command)
 #   layers       includes point downwards only (scripts/check-layers.sh)
+#   alone        every source of the program, the tests and the benchmarks compiled on its own as
+#                the default build does (no unity batches, gcc, warnings as errors), checks only
+#                (scripts/check-files-alone.sh, build-alone/)
 #   asan-build   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer, optimised
 #                (-O1) as the libFuzzer harnesses need, with those harnesses (build-asan/)
 #   asan-tests   the whole suite in that build; any finding or leak fails it (a program whose only
@@ -19,7 +22,8 @@
 #                suppressed (tests/sanitizers/tsan.supp)
 #   format       clang-format over our sources (scripts/check-format.sh); MX_SKIP_FORMAT=1 skips it
 # The sanitizer builds are unity builds (several sources per compile, see the root CMakeLists.txt),
-# and so is build/ when .ci/run or scripts/build.sh makes it; every test stage fails when it finds
+# and so is build/ when .ci/run or scripts/build.sh makes it (the alone stage checks each source as
+# a plain build compiles it); every test stage fails when it finds
 # no tests. MX_JOBS=n sets how many compiles, test programs and
 # harnesses run at once in every stage (default: every core). Without MX_JOBS the suites run two
 # test programs per core: they spend half their time waiting for their virtual X servers, timers
@@ -44,6 +48,8 @@ stage_build() { bash scripts/build.sh; }
 stage_tests() { MX_TEST_JOBS=$testJobs bash scripts/test.sh; }
 
 stage_layers() { bash scripts/check-layers.sh; }
+
+stage_alone() { bash scripts/check-files-alone.sh build-alone; }
 
 # Configures a clang tree for the sanitizers given: line tables are all a report needs for file
 # and line in its stack traces, -O1 keeps the instrumented libraries fast, the test programs are
@@ -178,7 +184,7 @@ stage_format()
     bash scripts/check-format.sh
 }
 
-stages=(build tests layers asan-build asan-tests fuzz tsan format)
+stages=(build tests layers alone asan-build asan-tests fuzz tsan format)
 selected=()
 for stage in "${stages[@]}"; do
     if (($# == 0)); then
