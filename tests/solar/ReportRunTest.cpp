@@ -117,7 +117,7 @@ protected:
         q.setup.sunPathFolder = home.makeFolder("Korvel_/TMP");
         q.setup.shadingFolder = home.makeFolder("site/PANELS/SHADING/" + name);
         q.setup.rays = mx::solar::engineRayCaster();
-        q.setup.identity = {mx::solar::climateFileIdentity(climate), mx::solar::sceneFingerprint()};
+        q.setup.identity = {mx::solar::climateFileIdentity(climate)};
         q.savePicture = [](const std::string& path)
         { return Ov3d_Save_Thumbnail_Image(path.c_str(), 480, 360) != 0; };
         q.context.generated = "2026-01-02 03:04";

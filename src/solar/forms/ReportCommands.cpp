@@ -68,7 +68,7 @@ mx::solar::ReportRunRequest requestOfCurrentModel()
     if (!SHADINGFOLDER.empty())
         mx::platform::createFolders(SHADINGFOLDER, why);
     q.setup.rays = mx::solar::engineSnapshotRayCaster();
-    q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile), mx::solar::sceneFingerprint()};
+    q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile)};
     q.setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
     q.savePicture = [](const std::string& path)
     {
