@@ -209,7 +209,7 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
         const std::string page = readFile(out.reportPath);
         expectFiguresOfTheCsv(q.summaryCsvPath, page);
         EXPECT_NE(page.find(std::string("Shading Analysis: ") + v.method), std::string::npos);
-        EXPECT_NE(page.find("Project Name: " + std::string(v.name) + "</strong></p>\n<p>Real factor: 0.90"),
+        EXPECT_NE(page.find("<p><strong>Project Name: " + std::string(v.name) + " [0.90]</strong></p>"),
                   std::string::npos);
         EXPECT_NE(page.find("class='hebrew-summary'"), std::string::npos);
         EXPECT_NE(page.find("src='data:image/jpeg;base64,/9j/"), std::string::npos) << "the view's picture";
