@@ -1,6 +1,8 @@
 #include "solar/ReportRun.h"
 
+#include "platform/Paths.h"
 #include "platform/TextUtil.h"
+#include "shell/ModelState.h"
 #include "solar/ClimateFileCheck.h"
 #include "solar/HtmlReport.h"
 #include "solar/Irradiance.h"
@@ -45,6 +47,15 @@ std::string sunPathFileName(const PANEL& panel)
     std::string name(panel.Name, strnlen(panel.Name, sizeof panel.Name));
     std::replace(name.begin(), name.end(), '/', '_');
     return "Panel_" + name + "_Sun.csv";
+}
+
+std::string summaryCsvPathFor(const std::string& modelFile, const std::string& comprehensiveLog)
+{
+    const std::string reports = shell::modelFoldersOf(modelFile).reports;
+    // A log named for another model (one opened earlier in the session) does not name this run.
+    if (!comprehensiveLog.empty() && platform::folderOf(comprehensiveLog) == reports)
+        return platform::changeExtension(comprehensiveLog, ".csv");
+    return reports + std::filesystem::path(modelFile).stem().string() + "_Report.csv";
 }
 
 namespace

@@ -28,6 +28,12 @@ float realFactorOf(int energyLossPercent);
 // The sun-path file of a panel in the work folder: "Panel_" + name with "/" as "_" + "_Sun.csv".
 std::string sunPathFileName(const PANEL& panel);
 
+// The summary CSV of a run on the model: the comprehensive log's path with the extension ".csv"
+// ("<pid>_<model>_ComprehensiveLog.csv" in the model's "Reports/" folder) when log is the model's
+// own; without one, "<model>_Report.csv" there. The picture of the view and the report take the
+// CSV's path with ".JPG" and ".html".
+std::string summaryCsvPathFor(const std::string& modelFile, const std::string& comprehensiveLog);
+
 struct ReportRunRequest
 {
     std::vector<PANEL> panels; // the store, sorted

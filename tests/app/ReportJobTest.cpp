@@ -329,12 +329,12 @@ std::map<std::string, ino_t> sunPathFiles()
     return files;
 }
 
-// Once a module type was remembered, the report took the comprehensive log's name
-// ("<pid>_house_ComprehensiveLog.html"), a new set every run; a second run whose results all came
-// from the shading files wrote the sun paths again (100 MB for 500 panels), and the run's last
-// count ("n of n done") stayed in the status strip. The report is "house_Report.html" in every
-// run, the log stays where the open put it, and the unchanged sun paths are left as they are.
-TEST_F(ReportJob, ReportKeepsItsNameAndARerunWritesNoSunPathAgain)
+// The report was "house_Report.html" also where the comprehensive log names the run. The summary
+// CSV is the log's path with ".csv" ("<pid>_house_ComprehensiveLog.csv") and the report that path
+// with ".html", the same in a second run of the program's session. A second run whose results all came from
+// the shading files wrote the sun paths again (100 MB for 500 panels), and the run's last count ("n of n
+// done") stayed in the status strip; the unchanged sun paths are left as they are.
+TEST_F(ReportJob, ReportTakesTheLogsNameAndARerunWritesNoSunPathAgain)
 {
     KORVELINI->WriteString("Oskel3D", "ModuleType", "Alpha-590");
     GlobalARGVforDebug = GlobalModelFileName;
@@ -347,8 +347,10 @@ TEST_F(ReportJob, ReportKeepsItsNameAndARerunWritesNoSunPathAgain)
 
     runReport();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], reports + stem + "_Report.html");
-    EXPECT_TRUE(fs::exists(reports + stem + "_Report.csv"));
+    const std::string log = reports + std::to_string(PROCESSPID) + "_" + stem + "_ComprehensiveLog";
+    EXPECT_EQ(SunGlobalLogfileName, log + ".LOG");
+    EXPECT_EQ(opened[0], log + ".html");
+    EXPECT_TRUE(fs::exists(log + ".csv"));
     EXPECT_EQ(test::statusStripText().find("done"), std::string::npos) << test::statusStripText();
     const std::map<std::string, ino_t> sunPaths = sunPathFiles();
     EXPECT_EQ(static_cast<int>(sunPaths.size()), NumPanelsCreated);
@@ -419,7 +421,8 @@ TEST_F(ReportJobFromTheStartFolder, ReportOpensByItsFullNameAndStatesWhatTheRunU
     runReport();
     ASSERT_EQ(opened.size(), 1u);
     const std::string here = fs::current_path().string() + "/";
-    EXPECT_EQ(opened[0].rfind(here + "site/Reports/", 0), 0u) << opened[0];
+    // No module type remembered, so no comprehensive log names the run.
+    EXPECT_EQ(opened[0], here + "site/Reports/house_Report.html");
     EXPECT_EQ(test::statusStripText(), "Report: " + opened[0]);
 
     const std::string report = readFile(opened[0]);

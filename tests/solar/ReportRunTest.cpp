@@ -311,6 +311,30 @@ TEST_F(ReportRun, BadInputIsRefusedWithAMessageAndNoFiles)
     EXPECT_FALSE(std::filesystem::exists(home.file("Korvel_/TMP/Panel_1_1_Sun.csv"), ec));
 }
 
+// The summary CSV is the comprehensive log's path with ".csv" and the report that path with
+// ".html"; "<model>_Report" only where the model has no log of its own.
+TEST(ReportNames, TheComprehensiveLogsNameWithTheirOwnExtensions)
+{
+    const struct
+    {
+        const char *log, *csv, *html;
+    } cases[] = {
+        {"/site/Reports/4711_house_ComprehensiveLog.LOG", "/site/Reports/4711_house_ComprehensiveLog.csv",
+         "/site/Reports/4711_house_ComprehensiveLog.html"},
+        {"", "/site/Reports/house_Report.csv", "/site/Reports/house_Report.html"},
+        // the log of another model opened earlier in the run
+        {"/barn/Reports/4711_barn_ComprehensiveLog.LOG", "/site/Reports/house_Report.csv",
+         "/site/Reports/house_Report.html"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.log);
+        const std::string csv = mx::solar::summaryCsvPathFor("/site/house.obj", c.log);
+        EXPECT_EQ(csv, c.csv);
+        EXPECT_EQ(mx::solar::reportPath(csv), c.html);
+    }
+}
+
 TEST(EnergyLoss, WholePercentagesBelowAHundredOnly)
 {
     const struct

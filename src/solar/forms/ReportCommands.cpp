@@ -31,15 +31,13 @@
 namespace
 {
 
-// The summary CSV, and with it the report named after it: "<model>_Report.csv" in the model's
-// "Reports/" folder, the same name in every run (the comprehensive log's name carries the run's
-// process id).
+// The summary CSV, and with it the report named after it: the comprehensive log's name with
+// ".csv" in the model's "Reports/" folder.
 std::string summaryCsvPathOfRun()
 {
-    const mx::shell::ModelFolders folders = mx::shell::modelFoldersOf(GlobalModelFileName);
     std::string ignored; // a folder that cannot be made is told by the writers of the run
-    mx::platform::createFolders(folders.reports, ignored);
-    return folders.reports + std::filesystem::path(GlobalModelFileName).stem().string() + "_Report.csv";
+    mx::platform::createFolders(mx::shell::modelFoldersOf(GlobalModelFileName).reports, ignored);
+    return mx::solar::summaryCsvPathFor(GlobalModelFileName, SunGlobalLogfileName);
 }
 
 // The run's request from the current model, the sorted panel store and the settings; the
