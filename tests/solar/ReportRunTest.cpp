@@ -216,6 +216,9 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
         std::error_code ec;
         EXPECT_FALSE(
             std::filesystem::exists(std::filesystem::path(q.summaryCsvPath).replace_extension(".JPG"), ec));
+        for (const auto& entry : std::filesystem::directory_iterator(home.file("site/Reports")))
+            EXPECT_EQ(entry.path().string().find(".JPG"), std::string::npos)
+                << entry.path(); // nor its folder
         const std::string doc =
             readFile(home.file(std::string("site/Reports/") + v.name + "_TechnicalDocumentation.html"));
         EXPECT_NE(doc.find("<td>Mono 400 W</td><td>3</td><td>400 W</td><td>20.0 %</td><td>2000 x 1000 mm</td>"
@@ -233,8 +236,46 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-// The site's address is asked by the analysis (on the job's worker) and reaches the report.
-TEST_F(ReportRun, AddressAskedByTheAnalysisReachesTheReport)
+// The finish stops before the next panel's file once its progress says so: the files written
+// so far stay, no summary or report follows, and the picture taken for the run goes with its
+// temporary folder.
+TEST_F(ReportRun, FinishStopsBetweenThePanelFilesWhenCancelled)
+{
+    mx::solar::ReportRunRequest q = request("cancelled", true, 1);
+    std::vector<std::string> saved;
+    q.savePanel = [&saved](const PANEL& p)
+    {
+        saved.push_back(p.Name);
+        return true;
+    };
+    {
+        const mx::solar::ReportPicture picture(q);
+        ASSERT_FALSE(picture.path().empty());
+        ASSERT_TRUE(std::filesystem::is_regular_file(picture.path()));
+        mx::solar::ReportAnalysis analysis = mx::solar::analyseReport(q, {});
+        ASSERT_EQ(analysis.run.panels.size(), 3u);
+        std::string lastStep;
+        const mx::solar::ReportRunOutcome out =
+            mx::solar::finishReport(q, std::move(analysis), picture.path(),
+                                    [&](int, const std::string& step)
+                                    {
+                                        lastStep = step;
+                                        return saved.size() < 2;
+                                    });
+        EXPECT_TRUE(out.cancelled);
+        EXPECT_EQ(out.reportPath, "");
+        EXPECT_TRUE(out.results.empty());
+        EXPECT_EQ(saved, (std::vector<std::string>{"1/1", "2/1"}));
+        EXPECT_EQ(lastStep, "Writing the panel files: 2 of 3 done");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(home.file("site/Reports")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>());
+}
+
+// The site's address is asked by the run (on the job's worker) and reaches the report.
+TEST_F(ReportRun, AddressAskedByTheRunReachesTheReport)
 {
     test::LocalHttpServer service;
     service.serve("/data/reverse-geocode-client",
