@@ -197,6 +197,69 @@ bool askProgress(const FinishProgress& progress, int percent, const std::string&
     return !progress || progress(percent, step);
 }
 
+// Rates each panel's result into results and system and rewrites its Collada file, asking
+// progress before each; false when it said stop.
+bool rateAndSavePanels(const ReportRunRequest& q, const RunOutcome& run, const FinishProgress& progress,
+                       std::vector<CombinedPanelResults>& results, SystemRating& system)
+{
+    const size_t count = run.panels.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int percent =
+            kAddressDone_percent + static_cast<int>(static_cast<double>(i) / static_cast<double>(count) *
+                                                    (kPanelFilesDone_percent - kAddressDone_percent));
+        if (!askProgress(progress, percent,
+                         platform::format("Writing the panel files: %zu of %zu done", i, count)))
+            return false;
+        CombinedPanelResults r = reportResult(run.panels[i], q.modelLoaded);
+        ratePanel(r, system);
+        if (q.savePanel)
+            q.savePanel(r.panel);
+        results.push_back(std::move(r));
+    }
+    return true;
+}
+
+// The summary CSV, the picture beside it for the report's while, and the HTML report into out
+// (its path, or a message why there is none).
+void writeReportFiles(const ReportRunRequest& q, const ReportAnalysis& a, const std::string& picturePath,
+                      const std::optional<SiteAddress>& site, ReportRunOutcome& out)
+{
+    const float realFactor = realFactorOf(q.energyLossPercent);
+    std::string error;
+    if (!writeSummaryCsv(q.summaryCsvPath, out.results, realFactor, error))
+    {
+        out.message = error;
+        return;
+    }
+    const std::string picture = platform::changeExtension(q.summaryCsvPath, ".JPG");
+    bool pictureInPlace = false;
+    if (!picturePath.empty())
+    {
+        std::error_code ec;
+        std::filesystem::rename(picturePath, picture, ec);
+        pictureInPlace = !ec;
+    }
+    ReportContext context = q.context;
+    if (site)
+    {
+        context.address = site->address.empty() ? "Unknown location" : site->address;
+        context.country = site->answered ? site->country : std::string();
+    }
+    context.realFactor = realFactor;
+    context.onlyCenter = q.onlyCenter;
+    context.optimizerType = q.optimizerType;
+    if (context.modules.empty())
+        context.modules = moduleFacts(a.analysed);
+    context.minimumAltitude_deg = kMinimumAltitude_deg;
+    context.maximumIncidence_deg = kMaximumIncidence_deg;
+    out.reportPath = writeHtmlReport(q.summaryCsvPath, context, q.log, error);
+    if (pictureInPlace)
+        platform::removeFile(picture);
+    if (out.reportPath.empty())
+        out.message = "Could not create\n" + error;
+}
+
 } // namespace
 
 ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a, const std::string& picturePath,
@@ -225,58 +288,11 @@ ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a, con
                                  [&](int) { return askProgress(progress, 0, step); });
     }
     SystemRating system;
-    const size_t count = a.run.panels.size();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const int percent =
-            kAddressDone_percent + static_cast<int>(static_cast<double>(i) / static_cast<double>(count) *
-                                                    (kPanelFilesDone_percent - kAddressDone_percent));
-        if (!askProgress(progress, percent,
-                         platform::format("Writing the panel files: %zu of %zu done", i, count)))
-            return stop();
-        CombinedPanelResults r = reportResult(a.run.panels[i], q.modelLoaded);
-        ratePanel(r, system);
-        if (q.savePanel)
-            q.savePanel(r.panel);
-        out.results.push_back(std::move(r));
-    }
-    if (!askProgress(progress, kPanelFilesDone_percent, "Writing the summary and the report"))
+    if (!rateAndSavePanels(q, a.run, progress, out.results, system) ||
+        !askProgress(progress, kPanelFilesDone_percent, "Writing the summary and the report"))
         return stop();
     rateSystem(system);
-    const float realFactor = realFactorOf(q.energyLossPercent);
-    std::string error;
-    if (!writeSummaryCsv(q.summaryCsvPath, out.results, realFactor, error))
-    {
-        out.message = error;
-        return out;
-    }
-    // The picture goes beside the summary, where the report looks for it, and away once it is in.
-    const std::string picture = platform::changeExtension(q.summaryCsvPath, ".JPG");
-    bool pictureInPlace = false;
-    if (!picturePath.empty())
-    {
-        std::error_code ec;
-        std::filesystem::rename(picturePath, picture, ec);
-        pictureInPlace = !ec;
-    }
-    ReportContext context = q.context;
-    if (site)
-    {
-        context.address = site->address.empty() ? "Unknown location" : site->address;
-        context.country = site->answered ? site->country : std::string();
-    }
-    context.realFactor = realFactor;
-    context.onlyCenter = q.onlyCenter;
-    context.optimizerType = q.optimizerType;
-    if (context.modules.empty())
-        context.modules = moduleFacts(a.analysed);
-    context.minimumAltitude_deg = kMinimumAltitude_deg;
-    context.maximumIncidence_deg = kMaximumIncidence_deg;
-    out.reportPath = writeHtmlReport(q.summaryCsvPath, context, q.log, error);
-    if (pictureInPlace)
-        platform::removeFile(picture);
-    if (out.reportPath.empty())
-        out.message = "Could not create\n" + error;
+    writeReportFiles(q, a, picturePath, site, out);
     askProgress(progress, 100, "Writing the summary and the report");
     return out;
 }
