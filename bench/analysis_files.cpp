@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     q.longitude = bench::kLongitude;
     q.climateFile = climateFile;
     q.setup.options.writeRayFile = true;
-    q.setup.identity = {mx::solar::climateFileIdentity(climateFile), "terrain"};
+    q.setup.identity = {mx::solar::climateFileIdentity(climateFile)};
     for (int axis = 0; axis < 3; ++axis)
         q.setup.shift[axis] = OriginalobjectCenter[axis];
     q.setup.sunPathFolder = folder;

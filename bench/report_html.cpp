@@ -90,7 +90,7 @@ mx::solar::ReportRunRequest runRequest(const std::string& folder)
     q.setup.sunPathFolder = folder;
     q.setup.shadingFolder = folder + "SHADING/";
     std::filesystem::create_directories(q.setup.shadingFolder);
-    q.setup.identity = {"climate", "scene"};
+    q.setup.identity = {"climate"};
     q.setup.rays.threadSafe = true;
     // A wall far to the west meets the rays towards a low western sun.
     q.setup.rays.query = [](const double from[3], const double to[3], double, double hit[3])

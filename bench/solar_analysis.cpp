@@ -78,8 +78,8 @@ struct Fixture
         s.options.onlyCenter = false;
         s.options.optimizerType = 1;
         s.options.writeRayFile = true;
-        // A new scene key every run: nothing is reused, every ray is cast.
-        s.identity = {"climate", "run " + std::to_string(++run)};
+        // A new climate key every run: nothing is reused, every ray is cast.
+        s.identity = {"climate of run " + std::to_string(++run)};
         s.climate = &table;
         for (int axis = 0; axis < 3; ++axis) // the model shift the terrain was centred by
             s.shift[axis] = OriginalobjectCenter[axis];

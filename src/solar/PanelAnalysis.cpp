@@ -104,13 +104,12 @@ void writeFile(const std::string& path, const std::string& text, PanelOutcome& o
 }
 
 // What every panel of one tilt and azimuth shares in a run: its sun path (file text and
-// entries), the sun path's fingerprint, the hours it analyses and the starts of its shading
-// file lines. Made once, so the panels of a roof spare the same trigonometry and number texts.
+// entries), the hours it analyses and the starts of its shading file lines. Made once, so the panels of a
+// roof spare the same trigonometry and number texts.
 struct Orientation
 {
     double tilt = 0, azimuth = 0;
     PanelSunPath path;
-    std::string sunKey;
     AnalysedHours hours;
     ShadingLineStarts lineStarts;
 };
@@ -134,7 +133,6 @@ public:
         made->tilt = tilt;
         made->azimuth = azimuth;
         made->path = panelSunPath(m_site, tilt, azimuth);
-        made->sunKey = sunPathFingerprint(made->path.entries);
         made->hours = analysedHours(made->path.entries, tilt, azimuth);
         made->lineStarts = shadingLineStarts(made->path.entries, made->hours);
         if (m_kept.size() < kKept)
@@ -249,39 +247,6 @@ RayCaster engineSnapshotRayCaster()
     return caster;
 }
 
-std::string sceneFingerprint()
-{
-    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
-    const auto mix = [&hash](const std::string& text)
-    {
-        for (unsigned char c : text)
-        {
-            hash ^= c;
-            hash *= 1099511628211ull;
-        }
-    };
-    char name[256] = {};
-    int layers = 0;
-    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
-    {
-        ++layers;
-        const int vertices = Ov3d_VertexCount(name);
-        mix(platform::format("%s|%d|%d|%d|", name, Ov3d_GetLayerOutputFlag(name), vertices,
-                             Ov3d_FaceCount(name)));
-        // A few vertices spread over the layer notice a moved or edited layer.
-        const int samples = std::min(vertices, 9);
-        for (int s = 0; s < samples; ++s)
-        {
-            const int index =
-                samples > 1 ? static_cast<int>((long long)(vertices - 1) * s / (samples - 1)) : 0;
-            double xyz[3] = {0, 0, 0};
-            if (Ov3d_GetVertex(index, name, xyz))
-                mix(platform::format("%.4f,%.4f,%.4f;", xyz[0], xyz[1], xyz[2]));
-        }
-    }
-    return platform::format("%d layers %016llx", layers, static_cast<unsigned long long>(hash));
-}
-
 PanelOutcome analyzePanel(const CombinedPanelResults& initial, std::vector<SunHours>& sun,
                           const RunSetup& setup, const std::atomic<bool>* cancel,
                           const std::function<void(int)>& pointDone)
@@ -315,11 +280,8 @@ PanelOutcome analyzePanelWith(const CombinedPanelResults& initial, std::vector<S
                                       constants.power_kW)
                    : platform::format("Power rating already in kW: %.3f\n", constants.power_kW);
 
-    EnergyTotals totals;
-    const std::string sunKey = orientation ? orientation->sunKey : sunPathFingerprint(sun);
-    if (reuseShadingResults(out.shadingFile, panel, sunKey, setup.options, setup.identity, totals, out.log))
+    if (reuseShadingResults(out.shadingFile, panel, setup.options, setup.identity, out.result, out.log))
     {
-        fillResults(panel, totals, setup.options, out.result);
         out.reused = out.analysed = true;
         out.log += "Reused shading results: " + out.shadingFile + "\n";
         return out;
@@ -341,7 +303,8 @@ PanelOutcome analyzePanelWith(const CombinedPanelResults& initial, std::vector<S
         return out;
     }
     std::vector<HourRow>& rows = buffers.rows;
-    totals = computeHourlyEnergy(panel, sun, hours, rays, setup.climate, setup.options, rows);
+    const EnergyTotals totals =
+        computeHourlyEnergy(panel, sun, hours, rays, setup.climate, setup.options, rows);
     out.missingClimateLines = totals.missingClimateLines;
     fillResults(panel, totals, setup.options, out.result);
 
@@ -365,7 +328,7 @@ PanelOutcome analyzePanelWith(const CombinedPanelResults& initial, std::vector<S
             out.log += platform::format("DAE closed successfully, %zu rays written\n", rays.rays.size());
     }
     if (out.problems.size() == problemsBefore)
-        writeFile(keyPath, reuseKeyText(panel, sunKey, setup.options, setup.identity, totals), out);
+        writeFile(keyPath, reuseKeyText(panel, setup.identity), out);
     logSummary(rays, totals, out.result, setup.options, out.log);
     out.analysed = true;
     return out;

@@ -34,14 +34,10 @@ RayCaster engineRayCaster();
 // gives no snapshot.
 RayCaster engineSnapshotRayCaster();
 
-// A short fingerprint of the scene the rays meet: every layer's name, output flag, vertex and
-// face counts and a few of its vertices. User-interface thread only (it asks the engine).
-std::string sceneFingerprint();
-
 struct RunSetup
 {
     AnalysisOptions options;
-    RunIdentity identity;                  // climate file and scene of the run
+    RunIdentity identity;                  // the climate file of the run
     double shift[3] = {0, 0, 0};           // OC: local + shift = project coordinates
     const ClimateTable* climate = nullptr; // null: no climate data, every energy 0
     std::string sunPathFolder;             // KORVEL_T: "Panel_<name>_Sun.csv"

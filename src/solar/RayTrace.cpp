@@ -37,7 +37,6 @@ RunSetup currentRunSetup(bool workers)
     setup.options.groundAlbedo = GlobalGroundAlbedo;
     setup.options.bifacialGainFactor = kBifacialGainFactor;
     setup.identity.climate = climateFileIdentity(TSPVGIST ? GlobalhourlyPVGISfile : std::string());
-    setup.identity.scene = sceneFingerprint();
     for (int axis = 0; axis < 3; ++axis)
         setup.shift[axis] = OC(axis);
     setup.climate = TSPVGIST.get();

@@ -1,6 +1,10 @@
 #include "solar/ReportRun.h"
 
+#include "platform/AtomicWrite.h"
+#include "platform/FolderTree.h"
+#include "platform/Paths.h"
 #include "platform/TextUtil.h"
+#include "shell/ModelState.h"
 #include "solar/ClimateFileCheck.h"
 #include "solar/HtmlReport.h"
 #include "solar/Irradiance.h"
@@ -45,6 +49,15 @@ std::string sunPathFileName(const PANEL& panel)
     std::string name(panel.Name, strnlen(panel.Name, sizeof panel.Name));
     std::replace(name.begin(), name.end(), '/', '_');
     return "Panel_" + name + "_Sun.csv";
+}
+
+std::string summaryCsvPathFor(const std::string& modelFile, const std::string& comprehensiveLog)
+{
+    const std::string reports = shell::modelFoldersOf(modelFile).reports;
+    // A log named for another model (one opened earlier in the session) does not name this run.
+    if (!comprehensiveLog.empty() && platform::folderOf(comprehensiveLog) == reports)
+        return platform::changeExtension(comprehensiveLog, ".csv");
+    return reports + std::filesystem::path(modelFile).stem().string() + "_Report.csv";
 }
 
 namespace
@@ -110,16 +123,6 @@ ReportAnalysis analyseReport(const ReportRunRequest& q, const std::function<bool
         a.message = error;
         return a;
     }
-    if (q.addressService)
-    {
-        a.site = lookupSiteAddress(*q.addressService, q.context.latitude, q.context.longitude,
-                                   [&progress](int) { return !progress || progress(0); });
-        if (progress && !progress(0))
-        {
-            a.cancelled = true;
-            return a;
-        }
-    }
     RunSetup setup = q.setup;
     setup.options.onlyCenter = q.onlyCenter;
     setup.options.optimizerType = q.optimizerType;
@@ -158,39 +161,90 @@ std::string unwrittenFilesText(const RunOutcome& run)
                   "computes them again. Make sure the folders named above exist and can be written.";
 }
 
-ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a)
+ReportPicture::ReportPicture(const ReportRunRequest& q)
 {
-    ReportRunOutcome out;
-    out.skippedPanels = a.skippedPanels;
-    out.unwrittenFiles = unwrittenFilesText(a.run);
-    out.message = a.message;
-    out.cancelled = a.cancelled;
-    if (!a.message.empty() || a.cancelled)
-        return out;
-    SystemRating system;
-    for (const PanelOutcome& o : a.run.panels)
+    if (!q.savePicture || q.panels.empty() || !q.hasCoordinateSystem)
+        return;
+    const std::string picture = platform::changeExtension(q.summaryCsvPath, ".JPG");
+    std::string error;
+    // Named as a temporary of the picture, so the next start removes it should this run be killed.
+    const std::string folder = platform::temporaryNameBeside(picture);
+    std::error_code ec;
+    if (platform::linkedFolderOnTheWay(picture, error) || !std::filesystem::create_directory(folder, ec))
+        return; // the report then shows its placeholder
+    m_folder = folder;
+    const std::string path = folder + "/" + platform::fileNameOf(picture);
+    if (q.savePicture(path) && platform::isExistingFile(path))
+        m_path = path;
+}
+
+ReportPicture::~ReportPicture()
+{
+    std::string ignored;
+    if (!m_folder.empty())
+        platform::removeTree(m_folder, ignored);
+}
+
+namespace
+{
+
+// The finish's steps with their share of its progress bar.
+constexpr int kAddressDone_percent = 5;
+constexpr int kPanelFilesDone_percent = 90;
+
+bool askProgress(const FinishProgress& progress, int percent, const std::string& step)
+{
+    return !progress || progress(percent, step);
+}
+
+// Rates each panel's result into results and system and rewrites its Collada file, asking
+// progress before each; false when it said stop.
+bool rateAndSavePanels(const ReportRunRequest& q, const RunOutcome& run, const FinishProgress& progress,
+                       std::vector<CombinedPanelResults>& results, SystemRating& system)
+{
+    const size_t count = run.panels.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        CombinedPanelResults r = reportResult(o, q.modelLoaded);
+        const int percent =
+            kAddressDone_percent + static_cast<int>(static_cast<double>(i) / static_cast<double>(count) *
+                                                    (kPanelFilesDone_percent - kAddressDone_percent));
+        if (!askProgress(progress, percent,
+                         platform::format("Writing the panel files: %zu of %zu done", i, count)))
+            return false;
+        CombinedPanelResults r = reportResult(run.panels[i], q.modelLoaded);
         ratePanel(r, system);
         if (q.savePanel)
             q.savePanel(r.panel);
-        out.results.push_back(std::move(r));
+        results.push_back(std::move(r));
     }
-    rateSystem(system);
+    return true;
+}
+
+// The summary CSV, the picture beside it for the report's while, and the HTML report into out
+// (its path, or a message why there is none).
+void writeReportFiles(const ReportRunRequest& q, const ReportAnalysis& a, const std::string& picturePath,
+                      const std::optional<SiteAddress>& site, ReportRunOutcome& out)
+{
     const float realFactor = realFactorOf(q.energyLossPercent);
     std::string error;
     if (!writeSummaryCsv(q.summaryCsvPath, out.results, realFactor, error))
     {
         out.message = error;
-        return out;
+        return;
     }
-    const std::string picture = std::filesystem::path(q.summaryCsvPath).replace_extension(".JPG").string();
-    const bool pictureSaved = q.savePicture && q.savePicture(picture);
-    ReportContext context = q.context;
-    if (a.site)
+    const std::string picture = platform::changeExtension(q.summaryCsvPath, ".JPG");
+    bool pictureInPlace = false;
+    if (!picturePath.empty())
     {
-        context.address = a.site->address.empty() ? "Unknown location" : a.site->address;
-        context.country = a.site->answered ? a.site->country : std::string();
+        std::error_code ec;
+        std::filesystem::rename(picturePath, picture, ec);
+        pictureInPlace = !ec;
+    }
+    ReportContext context = q.context;
+    if (site)
+    {
+        context.address = site->address.empty() ? "Unknown location" : site->address;
+        context.country = site->answered ? site->country : std::string();
     }
     context.realFactor = realFactor;
     context.onlyCenter = q.onlyCenter;
@@ -200,19 +254,54 @@ ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a)
     context.minimumAltitude_deg = kMinimumAltitude_deg;
     context.maximumIncidence_deg = kMaximumIncidence_deg;
     out.reportPath = writeHtmlReport(q.summaryCsvPath, context, q.log, error);
-    if (pictureSaved)
-    {
-        std::error_code ec;
-        std::filesystem::remove(picture, ec);
-    }
+    if (pictureInPlace)
+        platform::removeFile(picture);
     if (out.reportPath.empty())
         out.message = "Could not create\n" + error;
+}
+
+} // namespace
+
+ReportRunOutcome finishReport(const ReportRunRequest& q, ReportAnalysis&& a, const std::string& picturePath,
+                              const FinishProgress& progress)
+{
+    ReportRunOutcome out;
+    out.skippedPanels = a.skippedPanels;
+    out.unwrittenFiles = unwrittenFilesText(a.run);
+    out.message = a.message;
+    out.cancelled = a.cancelled;
+    if (!a.message.empty() || a.cancelled)
+        return out;
+    const auto stop = [&out]
+    {
+        out.cancelled = true;
+        out.results.clear();
+        return out;
+    };
+    std::optional<SiteAddress> site;
+    if (q.addressService)
+    {
+        const std::string step = "Looking up the address of the site";
+        if (!askProgress(progress, 0, step))
+            return stop();
+        site = lookupSiteAddress(*q.addressService, q.context.latitude, q.context.longitude,
+                                 [&](int) { return askProgress(progress, 0, step); });
+    }
+    SystemRating system;
+    if (!rateAndSavePanels(q, a.run, progress, out.results, system) ||
+        !askProgress(progress, kPanelFilesDone_percent, "Writing the summary and the report"))
+        return stop();
+    rateSystem(system);
+    writeReportFiles(q, a, picturePath, site, out);
+    askProgress(progress, 100, "Writing the summary and the report");
     return out;
 }
 
 ReportRunOutcome runReport(const ReportRunRequest& q)
 {
-    return finishReport(q, analyseReport(q, q.progress));
+    const ReportPicture picture(q);
+    return finishReport(q, analyseReport(q, q.progress), picture.path(),
+                        [&q](int percent, const std::string&) { return !q.progress || q.progress(percent); });
 }
 
 } // namespace mx::solar

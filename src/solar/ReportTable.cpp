@@ -144,10 +144,11 @@ void WriteSystemSummary(std::string& out, const std::string& csvFilePath, const 
                         const ReportFigures& f, const ReportContext& c, const std::string& fullLocation)
 {
     out += "<div class='summary'>\n<h2>System Summary</h2>\n";
-    out += "<p><strong>" + escapeHtml("Project Name: " + projectName(c, csvFilePath)) + "</strong></p>\n";
-    out +=
-        platform::format("<p>Real factor: %.2f (general energy loss %.0f%%)</p>\n",
-                         static_cast<double>(c.realFactor), (1.0 - static_cast<double>(c.realFactor)) * 100);
+    // The project and the real factor the energies were multiplied by: "Project Name: House [0.90]".
+    out += "<p><strong>" +
+           escapeHtml("Project Name: " + projectName(c, csvFilePath) +
+                      platform::format(" [%.2f]", static_cast<double>(c.realFactor))) +
+           "</strong></p>\n";
     const std::string mapUrl = c.webMapBase + platform::format("/maps?q=%.6f,%.6f", c.latitude, c.longitude);
     out += "<p class='location-info'><strong>Location:</strong> <a href='" + escapeHtml(mapUrl) +
            "' target='_blank' rel='noopener' title='" +

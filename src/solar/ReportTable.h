@@ -37,6 +37,7 @@ private:
 // next non-digit; 0 without a digit ("12/3" gives 12).
 int panelNumber(const std::string& panelId);
 
+// The "System Summary" box; its first line names the project with the real factor in brackets.
 void WriteSystemSummary(std::string& out, const std::string& csvFilePath, const std::vector<SummaryRow>& rows,
                         const ReportFigures& figures, const ReportContext& context,
                         const std::string& fullLocation);

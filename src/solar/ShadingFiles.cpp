@@ -81,10 +81,6 @@ namespace mx::solar
 namespace
 {
 
-// The centre may move this little between runs and keep its results [m]: the shading file
-// writes it with millimetres.
-constexpr double kReuseTolerance_m = 0.0015;
-
 std::string fileStem(const PANEL& panel)
 {
     std::string name =
@@ -95,61 +91,39 @@ std::string fileStem(const PANEL& panel)
     return name;
 }
 
-std::string numbers(const double* values, int count, const char* fmt)
-{
-    std::string out;
-    for (int k = 0; k < count; ++k)
-    {
-        if (k)
-            out += ';';
-        out += platform::format(fmt, values[k]);
-    }
-    return out;
-}
-
-// The key lines: everything but the centre and the results.
-std::string keyLines(const PANEL& panel, const std::string& sunKey, const AnalysisOptions& options,
-                     const RunIdentity& identity)
+// The key's lines that must match, by name: the panel's orientation and module and the climate
+// file. Files of an earlier build carry further lines (variant, sun path, scene, centre and
+// totals), which are not compared.
+std::vector<std::string> keyLines(const PANEL& panel, const RunIdentity& identity)
 {
     const std::string moduleType(panel.ModuleType, strnlen(panel.ModuleType, sizeof panel.ModuleType));
-    std::string key = "Shading results 1\n";
-    key += platform::format("Tilt=%.3f\nAzimuth=%.3f\n", panel.DTilt, panel.DAzimuth);
-    key += "Module=" + moduleType +
-           platform::format(";%d;%d;%.6g;%.6g;%.6g;%.6g;%.6g\n", panel.Length, panel.Width, panel.Efficiency,
-                            panel.PanelPowerratingKW, panel.NOCT_C, panel.TempCoeff_Pmax_PercentPercent,
-                            panel.BifacialFactor_Percent);
-    key += platform::format("Variant=%s;%s;%s\n", options.onlyCenter ? "centre" : "five points",
-                            options.optimizerType == 0 ? "string inverter" : "optimizer",
-                            options.writeRayFile ? "rays" : "no rays");
-    key += "Sun=" + sunKey + "\n";
-    key += "Climate=" + identity.climate + "\n";
-    key += "Scene=" + identity.scene + "\n";
-    return key;
+    return {platform::format("Tilt=%.3f", panel.DTilt), platform::format("Azimuth=%.3f", panel.DAzimuth),
+            "Module=" + moduleType +
+                platform::format(";%d;%d;%.6g;%.6g;%.6g;%.6g;%.6g", panel.Length, panel.Width,
+                                 panel.Efficiency, panel.PanelPowerratingKW, panel.NOCT_C,
+                                 panel.TempCoeff_Pmax_PercentPercent, panel.BifacialFactor_Percent),
+            "Climate=" + identity.climate};
 }
 
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
+constexpr const char* kKeyTitle = "Shading results ";
 
-std::vector<double> readNumbers(std::string_view text)
+bool keyMatches(const std::vector<std::string>& keyFile, const PANEL& panel, const RunIdentity& identity)
 {
-    std::vector<double> values;
-    while (true)
+    if (keyFile.empty() || keyFile.front().rfind(kKeyTitle, 0) != 0)
+        return false;
+    for (const std::string& expected : keyLines(panel, identity))
     {
-        core::skipBlanks(text);
-        const std::optional<double> v = core::scanNumber(text);
-        if (!v)
-            break;
-        values.push_back(*v);
-        if (!core::skipCharacter(text, ';') && !core::skipCharacter(text, ','))
-            break;
+        const std::string name = expected.substr(0, expected.find('=') + 1);
+        const auto held = std::find_if(keyFile.begin(), keyFile.end(),
+                                       [&](const std::string& line) { return line.rfind(name, 0) == 0; });
+        if (held == keyFile.end() || *held != expected)
+            return false;
     }
-    return values;
+    return true;
 }
 
-// Totals of the shading file's lines; false when its first data line does not hold a centre
-// near the panel's.
+// Totals of the shading file's lines; false when the file has no data line of 15 fields or its
+// first one holds a centre too far from the panel's.
 bool totalsFromShadingFile(const std::vector<std::string>& lines, const PANEL& panel, EnergyTotals& t,
                            std::string& log)
 {
@@ -162,12 +136,13 @@ bool totalsFromShadingFile(const std::vector<std::string>& lines, const PANEL& p
                  cz = mx::core::leadingNumber(first[13], 0);
     const double dx = panel.CenterPoint.X - cx, dy = panel.CenterPoint.Y - cy, dz = panel.CenterPoint.Z - cz;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (distance > kReuseTolerance_m)
+    if (distance > kReuseTolerance_m || std::abs(dz) > kReuseHeightTolerance_m)
     {
         log +=
             platform::format("Position changed by %.2fm (tolerance: %.2fm)\n", distance, kReuseTolerance_m);
         return false;
     }
+    log += platform::format("LoadResultsFromCSV: Processing %zu lines\n", lines.size());
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const std::vector<std::string> f = ParseCSVLine(lines[i]);
@@ -301,27 +276,6 @@ void appendShadingFileText(std::string& out, const PANEL& panel, const std::vect
     }
 }
 
-std::string sunPathFingerprint(const std::vector<SunHours>& sun)
-{
-    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
-    const auto mix = [&hash](const void* data, size_t size)
-    {
-        for (size_t k = 0; k < size; ++k)
-        {
-            hash ^= static_cast<const unsigned char*>(data)[k];
-            hash *= 1099511628211ull;
-        }
-    };
-    for (const SunHours& h : sun)
-    {
-        mix(h.date, strnlen(h.date, sizeof h.date));
-        mix(h.time, strnlen(h.time, sizeof h.time));
-        mix(&h.altitude, sizeof h.altitude);
-        mix(&h.azimuth, sizeof h.azimuth);
-    }
-    return platform::format("%zu;%016llx", sun.size(), static_cast<unsigned long long>(hash));
-}
-
 std::string climateFileIdentity(const std::string& path)
 {
     if (path.empty())
@@ -336,64 +290,41 @@ std::string climateFileIdentity(const std::string& path)
     return path + "|" + std::to_string(size) + "|" + std::to_string(time.time_since_epoch().count());
 }
 
-std::string reuseKeyText(const PANEL& panel, const std::string& sunKey, const AnalysisOptions& options,
-                         const RunIdentity& identity, const EnergyTotals& totals)
+std::string reuseKeyText(const PANEL& panel, const RunIdentity& identity)
 {
-    std::string text = keyLines(panel, sunKey, options, identity);
-    text += platform::format("Centre=%.6f;%.6f;%.6f\n", panel.CenterPoint.X, panel.CenterPoint.Y,
-                             panel.CenterPoint.Z);
-    text += platform::format("RawEnergy=%.17g\n", totals.raw);
-    text += "MonthlyRaw=" + numbers(totals.monthlyRaw, 12, "%.17g") + "\n";
-    text += platform::format("Unshaded=%.17g\n", totals.unshaded);
+    std::string text = std::string(kKeyTitle) + "2\n";
+    for (const std::string& line : keyLines(panel, identity))
+        text += line + "\n";
     return text;
 }
 
-bool reuseShadingResults(const std::string& csvPath, const PANEL& panel, const std::string& sunKey,
-                         const AnalysisOptions& options, const RunIdentity& identity, EnergyTotals& totals,
-                         std::string& log)
+bool reuseShadingResults(const std::string& csvPath, const PANEL& panel, const AnalysisOptions& options,
+                         const RunIdentity& identity, CombinedPanelResults& r, std::string& log)
 {
     const std::vector<std::string> keyFile = platform::readTextLines(shadingKeyPath(csvPath));
-    const std::string expected = keyLines(panel, sunKey, options, identity);
-    std::string keyPart;
-    size_t next = 0;
-    for (; next < keyFile.size() && !startsWith(keyFile[next], "Centre="); ++next)
-        keyPart += keyFile[next] + "\n";
-    if (keyPart != expected || next + 4 > keyFile.size())
+    if (!keyMatches(keyFile, panel, identity))
     {
         if (!keyFile.empty())
-            log += "Shading results were made for another panel setup, climate or scene\n";
-        return false;
-    }
-    const std::vector<double> centre = readNumbers(keyFile[next].substr(7));
-    if (centre.size() != 3 || !PointsAreClose(centre[0], centre[1], centre[2], panel.CenterPoint.X,
-                                              panel.CenterPoint.Y, panel.CenterPoint.Z, kReuseTolerance_m))
-    {
-        log += "Position changed since the shading results were made\n";
+            log += "Shading results were made for another tilt, azimuth, module or climate file\n";
         return false;
     }
     EnergyTotals t;
-    std::vector<double> raw, monthlyRaw, unshaded;
-    for (size_t i = next + 1; i < keyFile.size(); ++i)
-    {
-        const std::string& line = keyFile[i];
-        if (startsWith(line, "RawEnergy="))
-            raw = readNumbers(line.substr(10));
-        else if (startsWith(line, "MonthlyRaw="))
-            monthlyRaw = readNumbers(line.substr(11));
-        else if (startsWith(line, "Unshaded="))
-            unshaded = readNumbers(line.substr(9));
-    }
-    if (raw.size() != 1 || monthlyRaw.size() != 12 || unshaded.size() != 1)
-        return false;
-    if (options.writeRayFile && !platform::isExistingFile(platform::changeExtension(csvPath, ".dae")))
-        return false;
     if (!totalsFromShadingFile(platform::readTextLines(csvPath), panel, t, log))
         return false;
-    t.raw = raw[0];
+    t.unshaded = t.annual; // the file does not hold the energy without shade
+    fillResults(panel, t, options, r);
+    const double loss =
+        t.annual * r.shading.Shading_Percent / 100 * (1 - kShadeLossFactor) / kShadeLossFactor;
+    r.shading.energyLossKwh = r.Shadingloss_kWh = loss;
+    r.ShadingLoss_Percent = t.annual + loss > 0 ? 100 * loss / (t.annual + loss) : 0;
+    log +=
+        platform::format("LoadResultsFromCSV complete: %.1f kWh, %d shaded hours\n", t.annual, t.shadedHours);
+    log += "Monthly energy breakdown:\n";
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int m = 0; m < 12; ++m)
-        t.monthlyRaw[m] = monthlyRaw[m];
-    t.unshaded = unshaded[0];
-    totals = t;
+        log += platform::format("  %s: Mono=%.1f kWh, Bifacial=%.1f kWh\n", kMonths[m],
+                                r.monthlyEnergyMonofacial[m], r.monthlyEnergyBifacial[m]);
     return true;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The shading file of a panel ("_Shading.CSV": one line per direct-sun hour) and the reuse of
-// an earlier run's results. Reuse is keyed on everything that changes them: the panel's centre
-// (within a millimetre), tilt, azimuth and module data, the analysis variant, the sun path,
-// the climate file (path, size and time) and the scene. The key and the results the shading
-// file does not carry (raw energy, monthly raw irradiation, the energy without shade) are kept
-// in a small companion file ("_Shading.key") beside it.
+// an earlier run's results. A panel whose centre lies within 2 m of the centre its shading file
+// holds (and at most 0.3 m above or below it) takes its results from that file instead of
+// casting its rays again, unless its tilt, azimuth or module or the climate file (path, size and
+// time) changed since: those are kept in a small companion file ("_Shading.key") beside it.
 
 #include "core/PanelStruct.h"
 #include "solar/ShadingCore.h"
@@ -58,29 +57,34 @@ ShadingLineStarts shadingLineStarts(const std::vector<SunHours>& sun, const Anal
 void appendShadingFileText(std::string& out, const PANEL& panel, const std::vector<SunHours>& sun,
                            const std::vector<HourRow>& rows, const ShadingLineStarts* starts);
 
-// What besides the panel and its sun path decides a panel's results.
+// What besides the panel decides whether its earlier results may be reused.
 struct RunIdentity
 {
     std::string climate; // climateFileIdentity() of the climate file, or "none"
-    std::string scene;   // sceneFingerprint() of the scene the rays met
 };
+
+// How far a panel's centre may lie from the one of its shading file and keep its results [m]:
+// in all, and up or down alone.
+constexpr double kReuseTolerance_m = 2.0;
+constexpr double kReuseHeightTolerance_m = 0.3;
+// A reused panel's shading loss is its energy x its shading share x (1 - f) / f.
+constexpr double kShadeLossFactor = 0.8;
 
 // "path|size|modification time" of a file; "none" when path is empty or the file is missing.
 std::string climateFileIdentity(const std::string& path);
 
-// A short fingerprint of a sun path (its dates, hours and sun positions).
-std::string sunPathFingerprint(const std::vector<SunHours>& sun);
+// The companion file's text for a fresh result: the panel's tilt, azimuth and module and the
+// climate file it was computed with.
+std::string reuseKeyText(const PANEL& panel, const RunIdentity& identity);
 
-// The companion file's text for a fresh result; sunKey is sunPathFingerprint of its sun path.
-std::string reuseKeyText(const PANEL& panel, const std::string& sunKey, const AnalysisOptions& options,
-                         const RunIdentity& identity, const EnergyTotals& totals);
-
-// Rebuilds the totals of an earlier run from the panel's shading and companion files when
-// their key matches this panel and run; false (totals untouched) otherwise. log receives the
-// reason a file is not reused.
-bool reuseShadingResults(const std::string& csvPath, const PANEL& panel, const std::string& sunKey,
-                         const AnalysisOptions& options, const RunIdentity& identity, EnergyTotals& totals,
-                         std::string& log);
+// Rebuilds r from the panel's shading file of an earlier run when the file's centre is near
+// enough to the panel's and its companion file names this panel's tilt, azimuth and module and
+// this run's climate file; false (r untouched) otherwise. The energies, shaded and direct-sun
+// hours come from the file's lines; the shading loss is the energy x the shading share x 0.25
+// (kShadeLossFactor), not the fresh computation's. log receives the lines of the comprehensive
+// log, among them the reason a file is not reused.
+bool reuseShadingResults(const std::string& csvPath, const PANEL& panel, const AnalysisOptions& options,
+                         const RunIdentity& identity, CombinedPanelResults& r, std::string& log);
 
 // An in-memory cache of single ray results keyed by point and sun hour; lookups also accept a
 // point closer than 0.2 m at the same hour among the last 100 entries. Not thread-safe.

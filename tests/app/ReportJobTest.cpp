@@ -12,6 +12,7 @@
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
+#include "shell/LongJob.h"
 #include "shell/ModelState.h"
 #include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
@@ -314,6 +315,52 @@ TEST_F(ReportJob, LinkedReportsAndShadingFoldersGetNothingOfTheRun)
         EXPECT_EQ(readFile(outside + f), "precious") << f;
 }
 
+// After the rays, the panels' files, the summary, the picture and the report were made on the
+// window's thread once the job had ended, with the box at 100 % and Cancel and Esc doing nothing.
+// That phase runs in the job: a Cancel given there, once every panel's rays are cast (here while
+// the site's address is asked), stops the run; no summary or report is written, no panel file
+// changes, nothing is applied and nothing opens.
+TEST_F(ReportJob, CancelAfterTheRaysStopsTheReport)
+{
+    layPanels();
+    const std::string site = session.home() + "site/";
+    std::map<std::string, std::string> panelFiles;
+    for (const std::string& f : filesIn(site + "PANELS/"))
+        if (fs::path(f).extension() == ".dae" && f.find('/') == std::string::npos)
+            panelFiles[f] = readFile(site + "PANELS/" + f);
+    ASSERT_EQ(static_cast<int>(panelFiles.size()), NumPanelsCreated);
+    test::LocalHttpServer address;
+    address.serve("/", test::HttpResponse{200, {}, "{}", 60000}); // answers after a minute
+    KORVELINI->WriteString("Services", "Address lookup", address.baseUrl());
+
+    int cancels = 0;
+    bool raysCast = false;
+    mx::shell::shellEvents().jobProgress.join(
+        "test",
+        [&](const std::string& title, int)
+        {
+            if (title != "Detailed report" || cancels > 0 || address.requestCount() == 0)
+                return;
+            int shadingFiles = 0;
+            for (const std::string& f : filesIn(site + "PANELS/SHADING/"))
+                shadingFiles += f.find("_Shading.CSV") != std::string::npos;
+            raysCast = shadingFiles == NumPanelsCreated;
+            ++cancels;
+            mx::shell::cancelLongJob();
+        });
+    runReport();
+    mx::shell::shellEvents().jobProgress.leave("test");
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(raysCast) << "the Cancel came before the rays were cast";
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(g_combinedResults.empty());
+    EXPECT_EQ(filesIn(site + "Reports/"), std::vector<std::string>());
+    for (const auto& [file, text] : panelFiles)
+        EXPECT_EQ(readFile(site + "PANELS/" + file), text) << file;
+    EXPECT_EQ(test::statusStripText(), "Detailed report cancelled");
+}
+
 // Identity of each sun-path file of the work folder (its inode): a file written again has a new one.
 std::map<std::string, ino_t> sunPathFiles()
 {
@@ -329,12 +376,12 @@ std::map<std::string, ino_t> sunPathFiles()
     return files;
 }
 
-// Once a module type was remembered, the report took the comprehensive log's name
-// ("<pid>_house_ComprehensiveLog.html"), a new set every run; a second run whose results all came
-// from the shading files wrote the sun paths again (100 MB for 500 panels), and the run's last
-// count ("n of n done") stayed in the status strip. The report is "house_Report.html" in every
-// run, the log stays where the open put it, and the unchanged sun paths are left as they are.
-TEST_F(ReportJob, ReportKeepsItsNameAndARerunWritesNoSunPathAgain)
+// The report was "house_Report.html" also where the comprehensive log names the run. The summary
+// CSV is the log's path with ".csv" ("<pid>_house_ComprehensiveLog.csv") and the report that path
+// with ".html", the same in a second run of the program's session. A second run whose results all came from
+// the shading files wrote the sun paths again (100 MB for 500 panels), and the run's last count ("n of n
+// done") stayed in the status strip; the unchanged sun paths are left as they are.
+TEST_F(ReportJob, ReportTakesTheLogsNameAndARerunWritesNoSunPathAgain)
 {
     KORVELINI->WriteString("Oskel3D", "ModuleType", "Alpha-590");
     GlobalARGVforDebug = GlobalModelFileName;
@@ -347,8 +394,13 @@ TEST_F(ReportJob, ReportKeepsItsNameAndARerunWritesNoSunPathAgain)
 
     runReport();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], reports + stem + "_Report.html");
-    EXPECT_TRUE(fs::exists(reports + stem + "_Report.csv"));
+    const std::string log = reports + std::to_string(PROCESSPID) + "_" + stem + "_ComprehensiveLog";
+    EXPECT_EQ(SunGlobalLogfileName, log + ".LOG");
+    EXPECT_EQ(opened[0], log + ".html");
+    EXPECT_TRUE(fs::exists(log + ".csv"));
+    EXPECT_NE(readFile(opened[0]).find("src='data:image/jpeg;base64,/9j/"), std::string::npos);
+    for (const std::string& f : filesIn(reports))
+        EXPECT_EQ(f.find(".JPG"), std::string::npos) << f; // the view's picture went with the report
     EXPECT_EQ(test::statusStripText().find("done"), std::string::npos) << test::statusStripText();
     const std::map<std::string, ino_t> sunPaths = sunPathFiles();
     EXPECT_EQ(static_cast<int>(sunPaths.size()), NumPanelsCreated);
@@ -419,7 +471,8 @@ TEST_F(ReportJobFromTheStartFolder, ReportOpensByItsFullNameAndStatesWhatTheRunU
     runReport();
     ASSERT_EQ(opened.size(), 1u);
     const std::string here = fs::current_path().string() + "/";
-    EXPECT_EQ(opened[0].rfind(here + "site/Reports/", 0), 0u) << opened[0];
+    // No module type remembered, so no comprehensive log names the run.
+    EXPECT_EQ(opened[0], here + "site/Reports/house_Report.html");
     EXPECT_EQ(test::statusStripText(), "Report: " + opened[0]);
 
     const std::string report = readFile(opened[0]);

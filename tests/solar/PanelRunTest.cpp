@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <sstream>
 
@@ -34,6 +35,11 @@ std::vector<std::string> linesOf(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 size_t fieldCount(const std::string& line)
@@ -90,7 +96,7 @@ protected:
         setup.options.onlyCenter = false;
         setup.options.optimizerType = 1;
         setup.options.writeRayFile = true;
-        setup.identity = {"climate A", "scene A"};
+        setup.identity = {"climate A"};
         std::copy(std::begin(kShift), std::end(kShift), setup.shift);
         setup.climate = &climate();
         setup.sunPathFolder = home.makeFolder("Korvel_/TMP");
@@ -181,49 +187,50 @@ TEST_F(PanelRun, ShadingFileAndRayFileOfAPanel)
     Ov3d_Clear();
 }
 
-// A second run keeps the results of an unchanged panel (no ray cast); anything that changes the
-// results makes it compute afresh.
-TEST_F(PanelRun, ReuseIsKeyedOnEverythingThatChangesTheResults)
+// A second run took an earlier run's results only for a panel that had not moved by 1.5 mm, nor
+// changed its analysis variant or met another scene. The results are reused while the centre lies
+// within 2 m of its shading file's and within 0.3 m in height, whatever the variant or the scene;
+// a new tilt, azimuth, module or climate file still makes the panel compute afresh.
+TEST_F(PanelRun, ReuseFollowsThePositionWithinTwoMetresAndTheSetupOfTheResults)
 {
     const PANEL panel = panelAt(1, 0, 0);
-    const CombinedPanelResults fresh = run({panel}).panels[0].result;
-    queries = 0;
-    const mx::solar::PanelOutcome again = run({panel}).panels[0];
-    EXPECT_TRUE(again.reused);
-    EXPECT_EQ(queries.load(), 0);
-    const CombinedPanelResults& reused = again.result;
-    EXPECT_DOUBLE_EQ(reused.RawEnergy, fresh.RawEnergy);
-    for (int m = 0; m < 12; ++m)
-    {
-        EXPECT_DOUBLE_EQ(reused.MonthlyRaw[m], fresh.MonthlyRaw[m]);
-        EXPECT_NEAR(reused.monthlyEnergyMonofacial[m], fresh.monthlyEnergyMonofacial[m], 1e-3);
-        EXPECT_EQ(reused.MonthlyShadedHours[m], fresh.MonthlyShadedHours[m]);
-    }
-    EXPECT_NEAR(reused.AdjustedEnergy, fresh.AdjustedEnergy, 1e-6);
-    EXPECT_NEAR(reused.Shadingloss_kWh, fresh.Shadingloss_kWh, 1e-6);
-    EXPECT_NEAR(reused.ShadingLoss_Percent, fresh.ShadingLoss_Percent, 1e-4);
-    EXPECT_EQ(reused.shading.Shaded_Hours, fresh.shading.Shaded_Hours);
-    EXPECT_EQ(reused.shading.DirectSun_Hours, fresh.shading.DirectSun_Hours);
-
-    struct Change
+    ASSERT_FALSE(run({panel}).panels[0].reused);
+    using Apply = std::function<void(PANEL&, mx::solar::RunSetup&)>;
+    const struct
     {
         const char* name;
-        std::function<void(PANEL&, mx::solar::RunSetup&)> apply;
+        Apply apply;
         bool reuse;
-    };
-    const Change changes[] = {
-        {"moved half a millimetre", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.X += 0.0005; }, true},
-        {"moved 1.5 m", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.X += 1.5; }, false},
-        {"raised 5 cm", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.Z += 0.05; }, false},
+    } changes[] = {
+        {"unchanged", [](PANEL&, mx::solar::RunSetup&) {}, true},
+        {"moved 1.5 m", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.X += 1.5; }, true},
+        {"moved 1.9 m and raised 0.25 m",
+         [](PANEL& p, mx::solar::RunSetup&)
+         {
+             p.CenterPoint.Y -= 1.9;
+             p.CenterPoint.Z += 0.25;
+         },
+         true},
+        {"moved 2.5 m", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.X += 2.5; }, false},
+        {"raised 0.4 m", [](PANEL& p, mx::solar::RunSetup&) { p.CenterPoint.Z += 0.4; }, false},
+        {"centre only", [](PANEL&, mx::solar::RunSetup& s) { s.options.onlyCenter = true; }, true},
+        {"string inverter", [](PANEL&, mx::solar::RunSetup& s) { s.options.optimizerType = 0; }, true},
+        {"another scene",
+         [this](PANEL&, mx::solar::RunSetup& s)
+         {
+             s.rays.query = [this](const double*, const double*, double, double*)
+             {
+                 ++queries;
+                 return false;
+             };
+         },
+         true},
         {"tilted", [](PANEL& p, mx::solar::RunSetup&) { p.DTilt = 25; }, false},
         {"turned", [](PANEL& p, mx::solar::RunSetup&) { p.DAzimuth = 190; }, false},
         {"other module", [](PANEL& p, mx::solar::RunSetup&) { p.Efficiency = 21; }, false},
-        {"centre only", [](PANEL&, mx::solar::RunSetup& s) { s.options.onlyCenter = true; }, false},
-        {"string inverter", [](PANEL&, mx::solar::RunSetup& s) { s.options.optimizerType = 0; }, false},
         {"new climate file", [](PANEL&, mx::solar::RunSetup& s) { s.identity.climate = "climate B"; }, false},
-        {"changed scene", [](PANEL&, mx::solar::RunSetup& s) { s.identity.scene = "scene B"; }, false},
     };
-    for (const Change& c : changes)
+    for (const auto& c : changes)
     {
         SCOPED_TRACE(c.name);
         PANEL changed = panel;
@@ -233,7 +240,71 @@ TEST_F(PanelRun, ReuseIsKeyedOnEverythingThatChangesTheResults)
         EXPECT_EQ(run({changed}).panels[0].reused, c.reuse);
         EXPECT_EQ(queries.load() == 0, c.reuse);
         setup = original;
-        run({panel}); // back to the first state's files
+        if (!c.reuse)
+            run({panel}); // back to the first state's files
+    }
+}
+
+// A reused panel's results equalled a fresh one's, its loss included. They come from the lines of
+// its shading file, and the loss is the energy x the shading share x 0.25: 100 direct-sun hours of
+// which 20 are obstructed and 500 kWh give 20 % and 25 kWh. A file without a whole data line is
+// not reused.
+TEST_F(PanelRun, ReusedPanelTakesItsFiguresAndItsLossFromTheShadingFile)
+{
+    const PANEL panel = panelAt(1, 0, 0);
+    const mx::solar::PanelOutcome fresh = run({panel}).panels[0];
+    ASSERT_TRUE(fresh.analysed);
+    // 100 hours of 5 kWh from January to April, every fifth one obstructed.
+    std::vector<SunHours> sun(100);
+    std::vector<mx::solar::HourRow> rows(100);
+    for (int k = 0; k < 100; ++k)
+    {
+        std::snprintf(sun[size_t(k)].date, sizeof sun[0].date, "2025-%02d-%02d", 1 + k / 25, 1 + k % 25);
+        std::snprintf(sun[size_t(k)].time, sizeof sun[0].time, "10:00");
+        mx::solar::HourRow& row = rows[size_t(k)];
+        row.entry = k;
+        row.shaded = k % 5 == 0;
+        row.energy = 5;
+        row.total = 5.0 * (k + 1);
+        row.directSunHours = k + 1;
+    }
+    const std::string written = mx::solar::shadingFileText(panel, sun, rows);
+    writeText(fresh.shadingFile, written);
+
+    queries = 0;
+    const mx::solar::PanelOutcome again = run({panel}).panels[0];
+    ASSERT_TRUE(again.reused);
+    EXPECT_EQ(queries.load(), 0);
+    const CombinedPanelResults& r = again.result;
+    EXPECT_EQ(r.shading.DirectSun_Hours, 100);
+    EXPECT_EQ(r.shading.Shaded_Hours, 20);
+    EXPECT_DOUBLE_EQ(r.shading.Shading_Percent, 20.0);
+    EXPECT_DOUBLE_EQ(r.annualEnergyMonofacial, 500.0);
+    EXPECT_DOUBLE_EQ(r.shading.energyLossKwh, 25.0);
+    EXPECT_DOUBLE_EQ(r.Shadingloss_kWh, 25.0);
+    for (int m = 0; m < 12; ++m)
+    {
+        SCOPED_TRACE(m);
+        EXPECT_DOUBLE_EQ(r.monthlyEnergyMonofacial[m], m < 4 ? 125.0 : 0.0);
+        EXPECT_EQ(r.MonthlyShadedHours[m], m < 4 ? 5 : 0);
+    }
+
+    // The key an earlier build wrote, with its variant, sun path, scene and totals, still serves.
+    writeText(mx::solar::shadingKeyPath(fresh.shadingFile),
+              "Shading results 1\nTilt=20.000\nAzimuth=180.000\nModule=M400;2000;1000;20;400;45;-0.35;0\n"
+              "Variant=five points;optimizer;rays\nSun=4094;0123456789abcdef\nClimate=climate A\n"
+              "Scene=3 layers 0123456789abcdef\nCentre=500000.000000;5800000.000000;101.000000\n"
+              "RawEnergy=900\nMonthlyRaw=0;0;0;0;0;0;0;0;0;0;0;0\nUnshaded=600\n");
+    EXPECT_TRUE(run({panel}).panels[0].reused);
+
+    for (const std::string& text :
+         {std::string(mx::solar::kShadingHeader) + "\n", // no data line
+          written.substr(0, written.find('\n') + 1) +
+              "2025-01-01,10:00,0,0,0,0,CLEAR,N/A,0,5,5,500000,5800000,101\n"}) // 14 fields
+    {
+        writeText(fresh.shadingFile, text);
+        EXPECT_FALSE(run({panel}).panels[0].reused) << text;
+        writeText(fresh.shadingFile, written);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "solar/HtmlReport.h"
 #include "solar/HtmlText.h"
 #include "solar/ReportExplain.h"
+#include "solar/ReportRun.h"
 #include "solar/ReportTable.h"
 #include "solar/TechnicalDocumentation.h"
 
@@ -176,11 +177,8 @@ TEST(HtmlReport, FiguresGradesAndLegendFromTheSummary)
     EXPECT_NE(page.find("<p>Total System Power: 1.200 kWp</p>"), std::string::npos);
     EXPECT_NE(page.find("Total Annual Energy: <strong>450</strong>"), std::string::npos);
     EXPECT_NE(page.find("Specific Yield: <strong>375</strong>"), std::string::npos);
-    // The project line names the project; the real factor has a labelled line of its own.
-    EXPECT_NE(
-        page.find("<p><strong>Project Name: House</strong></p>\n<p>Real factor: 0.90 (general energy loss "
-                  "10%)</p>"),
-        std::string::npos);
+    EXPECT_NE(page.find("<p><strong>Project Name: House [0.90]</strong></p>\n<p class='location-info'>"),
+              std::string::npos);
     // Legend bands at 0.4 and 0.75 of the range 100..200.
     EXPECT_NE(page.find("High Energy (175+ kWh/year)"), std::string::npos);
     EXPECT_NE(page.find("Medium Energy (140-175 kWh/year)"), std::string::npos);
@@ -202,6 +200,35 @@ TEST(HtmlReport, FiguresGradesAndLegendFromTheSummary)
     EXPECT_NE(page.find("450 miles"), std::string::npos);
     EXPECT_NE(page.find("Project visualization image not available"), std::string::npos);
     EXPECT_NE(page.find("? Technical documentation could not be generated"), std::string::npos);
+}
+
+// The real factor stood on a line of its own ("Real factor: 0.86 (general energy loss 14%)"). The
+// project line carries it: the customer's name, else the model's, else the summary's, then the
+// factor in brackets.
+TEST(HtmlReport, ProjectLineCarriesTheRealFactor)
+{
+    const struct
+    {
+        const char *customer, *model;
+        int energyLoss_percent;
+        const char* line;
+    } cases[] = {
+        {"", "/site/House.obj", 10, "<p><strong>Project Name: House [0.90]</strong></p>"},
+        {"", "/site/House.obj", 14, "<p><strong>Project Name: House [0.86]</strong></p>"},
+        {"Dana Levi", "/site/House.obj", 14, "<p><strong>Project Name: Dana Levi [0.86]</strong></p>"},
+        {"", "", 0, "<p><strong>Project Name: run [1.00]</strong></p>"},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.line);
+        mx::solar::ReportContext c = context();
+        c.customer = k.customer;
+        c.modelFile = k.model;
+        c.realFactor = mx::solar::realFactorOf(k.energyLoss_percent);
+        const std::string page = mx::solar::htmlReportText("/site/run.csv", threePanels(), c, "", "");
+        EXPECT_NE(page.find(k.line), std::string::npos);
+        EXPECT_EQ(page.find("Real factor"), std::string::npos);
+    }
 }
 
 // The summary's "Shading Loss" was the share of shaded hours, and its kWh that share of the annual
@@ -267,7 +294,7 @@ TEST(HtmlReport, OutsideTextIsEscapedInTextAndAttributes)
     c.customer = "Dana\x01 Levi\x1B";
     c.address = "Haifa\x0C";
     const std::string controls = mx::solar::htmlReportText("/site/run.csv", lines, c, "", "");
-    EXPECT_NE(controls.find("Project Name: Dana Levi</strong>"), std::string::npos);
+    EXPECT_NE(controls.find("Project Name: Dana Levi [0.90]</strong>"), std::string::npos);
     for (const char ch : controls)
         ASSERT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << int(ch);
     EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt; 32&deg;30&#39;00.00&quot;N"), std::string::npos);

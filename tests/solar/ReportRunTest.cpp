@@ -117,7 +117,7 @@ protected:
         q.setup.sunPathFolder = home.makeFolder("Korvel_/TMP");
         q.setup.shadingFolder = home.makeFolder("site/PANELS/SHADING/" + name);
         q.setup.rays = mx::solar::engineRayCaster();
-        q.setup.identity = {mx::solar::climateFileIdentity(climate), mx::solar::sceneFingerprint()};
+        q.setup.identity = {mx::solar::climateFileIdentity(climate)};
         q.savePicture = [](const std::string& path)
         { return Ov3d_Save_Thumbnail_Image(path.c_str(), 480, 360) != 0; };
         q.context.generated = "2026-01-02 03:04";
@@ -209,13 +209,16 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
         const std::string page = readFile(out.reportPath);
         expectFiguresOfTheCsv(q.summaryCsvPath, page);
         EXPECT_NE(page.find(std::string("Shading Analysis: ") + v.method), std::string::npos);
-        EXPECT_NE(page.find("Project Name: " + std::string(v.name) + "</strong></p>\n<p>Real factor: 0.90"),
+        EXPECT_NE(page.find("<p><strong>Project Name: " + std::string(v.name) + " [0.90]</strong></p>"),
                   std::string::npos);
         EXPECT_NE(page.find("class='hebrew-summary'"), std::string::npos);
         EXPECT_NE(page.find("src='data:image/jpeg;base64,/9j/"), std::string::npos) << "the view's picture";
         std::error_code ec;
         EXPECT_FALSE(
             std::filesystem::exists(std::filesystem::path(q.summaryCsvPath).replace_extension(".JPG"), ec));
+        for (const auto& entry : std::filesystem::directory_iterator(home.file("site/Reports")))
+            EXPECT_EQ(entry.path().string().find(".JPG"), std::string::npos)
+                << entry.path(); // nor its folder
         const std::string doc =
             readFile(home.file(std::string("site/Reports/") + v.name + "_TechnicalDocumentation.html"));
         EXPECT_NE(doc.find("<td>Mono 400 W</td><td>3</td><td>400 W</td><td>20.0 %</td><td>2000 x 1000 mm</td>"
@@ -233,8 +236,46 @@ TEST_F(ReportRun, FourVariantsGiveSummariesAndReportsThatAgree)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-// The site's address is asked by the analysis (on the job's worker) and reaches the report.
-TEST_F(ReportRun, AddressAskedByTheAnalysisReachesTheReport)
+// The finish stops before the next panel's file once its progress says so: the files written
+// so far stay, no summary or report follows, and the picture taken for the run goes with its
+// temporary folder.
+TEST_F(ReportRun, FinishStopsBetweenThePanelFilesWhenCancelled)
+{
+    mx::solar::ReportRunRequest q = request("cancelled", true, 1);
+    std::vector<std::string> saved;
+    q.savePanel = [&saved](const PANEL& p)
+    {
+        saved.push_back(p.Name);
+        return true;
+    };
+    {
+        const mx::solar::ReportPicture picture(q);
+        ASSERT_FALSE(picture.path().empty());
+        ASSERT_TRUE(std::filesystem::is_regular_file(picture.path()));
+        mx::solar::ReportAnalysis analysis = mx::solar::analyseReport(q, {});
+        ASSERT_EQ(analysis.run.panels.size(), 3u);
+        std::string lastStep;
+        const mx::solar::ReportRunOutcome out =
+            mx::solar::finishReport(q, std::move(analysis), picture.path(),
+                                    [&](int, const std::string& step)
+                                    {
+                                        lastStep = step;
+                                        return saved.size() < 2;
+                                    });
+        EXPECT_TRUE(out.cancelled);
+        EXPECT_EQ(out.reportPath, "");
+        EXPECT_TRUE(out.results.empty());
+        EXPECT_EQ(saved, (std::vector<std::string>{"1/1", "2/1"}));
+        EXPECT_EQ(lastStep, "Writing the panel files: 2 of 3 done");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(home.file("site/Reports")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>());
+}
+
+// The site's address is asked by the run (on the job's worker) and reaches the report.
+TEST_F(ReportRun, AddressAskedByTheRunReachesTheReport)
 {
     test::LocalHttpServer service;
     service.serve("/data/reverse-geocode-client",
@@ -309,6 +350,30 @@ TEST_F(ReportRun, BadInputIsRefusedWithAMessageAndNoFiles)
     std::error_code ec;
     EXPECT_FALSE(std::filesystem::exists(q.summaryCsvPath, ec));
     EXPECT_FALSE(std::filesystem::exists(home.file("Korvel_/TMP/Panel_1_1_Sun.csv"), ec));
+}
+
+// The summary CSV is the comprehensive log's path with ".csv" and the report that path with
+// ".html"; "<model>_Report" only where the model has no log of its own.
+TEST(ReportNames, TheComprehensiveLogsNameWithTheirOwnExtensions)
+{
+    const struct
+    {
+        const char *log, *csv, *html;
+    } cases[] = {
+        {"/site/Reports/4711_house_ComprehensiveLog.LOG", "/site/Reports/4711_house_ComprehensiveLog.csv",
+         "/site/Reports/4711_house_ComprehensiveLog.html"},
+        {"", "/site/Reports/house_Report.csv", "/site/Reports/house_Report.html"},
+        // the log of another model opened earlier in the run
+        {"/barn/Reports/4711_barn_ComprehensiveLog.LOG", "/site/Reports/house_Report.csv",
+         "/site/Reports/house_Report.html"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.log);
+        const std::string csv = mx::solar::summaryCsvPathFor("/site/house.obj", c.log);
+        EXPECT_EQ(csv, c.csv);
+        EXPECT_EQ(mx::solar::reportPath(csv), c.html);
+    }
 }
 
 TEST(EnergyLoss, WholePercentagesBelowAHundredOnly)

@@ -291,7 +291,7 @@ TEST_F(ShadingScene, WorkersCastThroughASnapshotOfTheSceneAtTheStart)
                                  flatPanel(10, 0, 1)};
     mx::solar::RunSetup setup;
     setup.options = options;
-    setup.identity = {"climate", "scene"};
+    setup.identity = {"climate"};
     setup.sunPathFolder = home.makeFolder("TMP");
     setup.threads = 2;
     const auto run = [&](const char* folder)
@@ -318,25 +318,6 @@ TEST_F(ShadingScene, WorkersCastThroughASnapshotOfTheSceneAtTheStart)
     EXPECT_GT(here.panels[0].result.Shaded_Hours, 500);
     EXPECT_LT(here.panels[3].result.Shaded_Hours, here.panels[0].result.Shaded_Hours); // farther away
     setup.rays = {};
-}
-
-// The scene's fingerprint keys the reuse of results: it changes when a layer moves, is hidden or
-// added, and only then.
-TEST_F(ShadingScene, FingerprintNoticesMovedHiddenAndAddedLayers)
-{
-    addQuads(home, "P2", {horizontal(-1, 1, -3, -1, 2)});
-    const std::string first = mx::solar::sceneFingerprint();
-    EXPECT_EQ(mx::solar::sceneFingerprint(), first);
-    double offset[3] = {0, 0, 0.01};
-    Ov3d_Mesh_Static_Translate("P2", 1, offset);
-    const std::string moved = mx::solar::sceneFingerprint();
-    EXPECT_NE(moved, first);
-    Ov3d_SetLayerOutputFlag("P2_P2", 0);
-    EXPECT_NE(mx::solar::sceneFingerprint(), moved);
-    Ov3d_SetLayerOutputFlag("P2_P2", 1);
-    EXPECT_EQ(mx::solar::sceneFingerprint(), moved);
-    addQuads(home, "tree", {horizontal(5, 6, 5, 6, 4)});
-    EXPECT_NE(mx::solar::sceneFingerprint(), moved);
 }
 
 TEST(RayFile, ValuesAndIndicesOnOneLineEach)

@@ -31,15 +31,13 @@
 namespace
 {
 
-// The summary CSV, and with it the report named after it: "<model>_Report.csv" in the model's
-// "Reports/" folder, the same name in every run (the comprehensive log's name carries the run's
-// process id).
+// The summary CSV, and with it the report named after it: the comprehensive log's name with
+// ".csv" in the model's "Reports/" folder.
 std::string summaryCsvPathOfRun()
 {
-    const mx::shell::ModelFolders folders = mx::shell::modelFoldersOf(GlobalModelFileName);
     std::string ignored; // a folder that cannot be made is told by the writers of the run
-    mx::platform::createFolders(folders.reports, ignored);
-    return folders.reports + std::filesystem::path(GlobalModelFileName).stem().string() + "_Report.csv";
+    mx::platform::createFolders(mx::shell::modelFoldersOf(GlobalModelFileName).reports, ignored);
+    return mx::solar::summaryCsvPathFor(GlobalModelFileName, SunGlobalLogfileName);
 }
 
 // The run's request from the current model, the sorted panel store and the settings; the
@@ -68,7 +66,7 @@ mx::solar::ReportRunRequest requestOfCurrentModel()
     if (!SHADINGFOLDER.empty())
         mx::platform::createFolders(SHADINGFOLDER, why);
     q.setup.rays = mx::solar::engineSnapshotRayCaster();
-    q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile), mx::solar::sceneFingerprint()};
+    q.setup.identity = {mx::solar::climateFileIdentity(q.climateFile)};
     q.setup.options.writeRayFile = GlobalAnalyzingLevel >= 2;
     q.savePicture = [](const std::string& path)
     {
@@ -96,36 +94,43 @@ std::string GenerateMultipleComprehensiveReportCSV()
     SSetTextOv3W("Starting multiple panel comprehensive analysis...");
     const std::string model = GlobalModelFileName;
     const int count = static_cast<int>(q.panels.size());
-    mx::solar::ReportAnalysis analysis;
+    // The engine draws the view's picture here, on the window's thread; the job's finish puts it
+    // into the report.
+    const mx::solar::ReportPicture picture(q);
+    // The rays take the bar to this point, the report's files the rest.
+    constexpr int kAnalysis_percent = 80;
     mx::solar::ReportRunOutcome outcome;
     std::string error;
     const auto end = mx::shell::runLongJob(
         {.title = "Detailed report"},
         [&](mx::shell::JobControl& job)
         {
-            analysis = mx::solar::analyseReport(
+            mx::solar::ReportAnalysis analysis = mx::solar::analyseReport(
                 q,
                 [&job, count](int percent)
                 {
                     job.status(mx::platform::format("Processing panels: %d of %d done", percent * count / 100,
                                                     count));
-                    return job.progress(percent);
+                    return job.progress(percent * kAnalysis_percent / 100);
                 });
             error = analysis.run.failure;
-            return !analysis.cancelled && error.empty();
+            if (analysis.cancelled || !error.empty())
+                return false;
+            outcome = mx::solar::finishReport(
+                q, std::move(analysis), picture.path(),
+                [&job](int percent, const std::string& step)
+                {
+                    job.status(step);
+                    return job.progress(kAnalysis_percent + percent * (100 - kAnalysis_percent) / 100);
+                });
+            return !outcome.cancelled;
         },
         [&]
         {
             // The results belong to the model the run started on; no other comes in while the
             // job runs, and this holds should one ever try.
-            if (GlobalModelFileName != model)
-            {
-                outcome.message =
-                    "Another model was opened while the report ran; its results were not saved.";
-                return;
-            }
-            outcome = mx::solar::finishReport(q, std::move(analysis));
-            g_combinedResults = outcome.results;
+            if (GlobalModelFileName == model)
+                g_combinedResults = outcome.results;
         },
         error);
     if (end == mx::shell::JobEnd::Cancelled)
@@ -139,8 +144,7 @@ std::string GenerateMultipleComprehensiveReportCSV()
         MyMessageBox("The detailed report failed:\n" + error, "Detailed report", 0);
         return {};
     }
-    if (end == mx::shell::JobEnd::Done)
-        SSetTextOv3W(""); // the job's last count ("n of n done") is over
+    SSetTextOv3W(""); // the job's last step is over
     // Why no report was made and which files could not be written, in one message.
     std::string text = outcome.reportPath.empty() ? outcome.message : std::string();
     if (!outcome.unwrittenFiles.empty())
