@@ -229,22 +229,35 @@ TEST_F(DerivedCommands, RectifyOpensTheConvertedCopyInPlace)
     form().Rectify1->trigger();
 }
 
-TEST_F(DerivedCommands, RectifyByOncAsksBeforeLeavingFacesOut)
+// The copy leaves out the faces beyond 35 m of the pairs without a question, and a copy made
+// shows no message and is not opened; a failure is told with the log's path.
+TEST_F(DerivedCommands, RectifyByOncLeavesFarFacesOutAndShowsNothingOnSuccess)
 {
-    // The pairs sit 40 m apart, so the house's far end lies beyond 35 m of their centre.
+    // The pairs' centre lies 35 m east of the house's west end, so the west end lies beyond 35 m.
     addexport::writeText(m_folder + "far.ONC", "700000 3550000 0 700000 3550000 0\n"
-                                               "700080 3550000 0 700080 3550000 0\n"
-                                               "700080 3550010 0 700080 3550010 0\n");
+                                               "700050 3550000 0 700050 3550000 0\n"
+                                               "700025 3550010 0 700025 3550010 0\n");
     test::expectOpenFile("Open the OBJ file", m_model);
     test::expectOpenFile("Open the ONC file", m_folder + "far.ONC");
-    test::expectMessageBox("faces lie farther than 35 m", test::kIdNo);
-    test::expectMessageBox("house_rectified.OBJ\nCreated", test::kIdOk);
-    form().RectifybyONC1->trigger();
+    form().RectifybyONC1->trigger(); // a dialog not scripted here would fail the test
     const std::string copy = test::readFile(m_folder + "house_rectified.OBJ");
     const std::string input = test::readFile(m_model);
-    EXPECT_EQ(faceLines(copy), faceLines(input)); // the far faces were kept
-    EXPECT_TRUE(fs::exists(m_folder + "house_rectified.OBJ.rectify.log"));
+    EXPECT_GT(faceLines(copy), 0u);
+    EXPECT_LT(faceLines(copy), faceLines(input)); // the far faces were left out
+    EXPECT_NE(
+        test::readFile(m_folder + "house_rectified.OBJ.rectify.log").find("Faces dropped (outside 35.0m)"),
+        std::string::npos);
     EXPECT_TRUE(fs::exists(m_folder + "house_rectified.prj"));
+    EXPECT_EQ(GlobalModelFileName, m_model); // the copy is not opened
+
+    addexport::writeText(m_folder + "two.ONC", "700000 3550000 0 700000 3550000 0\n"
+                                               "700080 3550000 0 700080 3550000 0\n");
+    test::expectOpenFile("Open the OBJ file", m_model);
+    test::expectOpenFile("Open the ONC file", m_folder + "two.ONC");
+    test::expectMessageBox("ERROR: need >=3 valid pairs, got 2\n\nSee " + m_folder +
+                               "house_rectified.OBJ.rectify.log",
+                           test::kIdOk);
+    form().RectifybyONC1->trigger();
 }
 
 TEST_F(DerivedCommands, CropUsesTheDigitizedPolygonOnly)
