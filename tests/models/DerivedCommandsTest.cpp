@@ -112,9 +112,21 @@ TEST_F(DerivedCommands, ShiftedAndTurnedCopiesBesideTheModel)
     test::expectInput("sfift and rotation", "0 0 0 90");
     test::expectMessageBox("Model has been relocated", test::kIdOk);
     form().ShiftRotatethemodel1->trigger();
-    const std::string turned = test::readFile(m_folder + "house_Shifted_0_0_0_90.OBJ");
     const std::string input = test::readFile(m_model);
-    EXPECT_EQ(std::count(turned.begin(), turned.end(), '\n'), std::count(input.begin(), input.end(), '\n'));
+    // Both copies: every line but the normals, the faces without their normal indices.
+    for (const char* copy : {"house_Shifted_150_-200_25.OBJ", "house_Shifted_0_0_0_90.OBJ"})
+    {
+        SCOPED_TRACE(copy);
+        const std::string text = test::readFile(m_folder + copy);
+        EXPECT_EQ(text.find("\nvn "), std::string::npos);
+        EXPECT_NE(text.find("\nf 1/1 2/2 3/3\n"), std::string::npos); // "f 1/1/1 2/2/1 3/3/1" in the house
+        EXPECT_EQ(faceLines(text), faceLines(input));
+    }
+    // The turned copy writes its vertices with six decimals: the first corner (-6, -4, 3) of the
+    // house turned clockwise about the mean vertex (17/33, -83/33).
+    EXPECT_NE(
+        test::readFile(m_folder + "house_Shifted_0_0_0_90.OBJ").find("\nv -0.969697 4.000000 3.000000\n"),
+        std::string::npos);
     EXPECT_EQ(GlobalModelFileName, m_model); // the copies are not opened
 }
 
