@@ -190,9 +190,8 @@ void BM_Rectify(benchmark::State& state)
     for (auto _ : state)
     {
         mx::models::RectifyResult result;
-        // The 35 m question answered "leave them out": most of the square kilometre goes.
-        if (!mx::models::RectifyOBJByONC(
-                {f.obj, f.out, f.onc, 35.0, {}}, [](auto, auto) { return true; }, result))
+        // The faces beyond 35 m are left out: most of the square kilometre goes.
+        if (!mx::models::RectifyOBJByONC({f.obj, f.out, f.onc, 35.0, {}}, result))
             state.SkipWithError(result.errorLine.c_str());
     }
     finish(state);

@@ -2,9 +2,10 @@
 // Smaller copies of an OBJ model beside it: cropped to a polygon digitized in the scene (or, with
 // no polygon, cut at the margin where faces grow long), and cleaned of the faces inside regions
 // marked for deletion. Two streaming passes: the first reads vertices and face corners, the
-// second copies every line except the faces left out. Faces of any corner count and form are
-// judged; a face that cannot be judged is kept and reported; vertices, texture coordinates and
-// normals all stay, so no reference changes.
+// second copies every line except the faces left out, and writes the kept faces without their
+// normal indices ("f 3/3/1 7/7/2 9/9/3" as "f 3/3 7/7 9/9"). Faces of any corner count and form
+// are judged; a face that cannot be judged is kept and reported; vertices, texture coordinates
+// and normals all stay, so no vertex or texture number changes.
 //
 // Frames: vertices are taken in the engine's local frame, the file's coordinates less
 // localOrigin (OriginalobjectCenter), the frame of the scene's polygon and of the regions.

@@ -79,6 +79,7 @@ bool writeShiftedCopy(const std::string& model, const std::string& output, const
     job.output = output;
     job.transform = shift;
     job.firstLine = kShiftedCopyFirstLine;
+    job.normals = NormalsInCopy::LeftOut;
     return rewriteObj(job, report, error, progress);
 }
 
@@ -88,9 +89,7 @@ ObjTransform turnAboutCentre(double clockwise_deg, const Vector3& centre, const 
     ObjTransform t;
     t.linear = Matrix3::rotationZ(-clockwise_deg);
     t.offset = centre - t.linear * centre + shift_m;
-    t.turn = t.linear;
-    t.turnsNormals = std::fmod(clockwise_deg, 360.0) != 0.0;
-    t.minimumDecimals = shiftDecimals(shift_m);
+    t.fixedDecimals = 6;
     return t;
 }
 
@@ -107,6 +106,7 @@ bool writeTurnedCopy(const std::string& model, const std::string& output, double
     job.input = model;
     job.output = output;
     job.transform = turnAboutCentre(clockwise_deg, *centre, shift_m);
+    job.normals = NormalsInCopy::LeftOut;
     job.percentFrom = 40;
     return rewriteObj(job, report, error, progress);
 }

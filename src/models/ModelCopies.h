@@ -1,8 +1,10 @@
 #pragma once
 // Moved copies of an OBJ model beside it: a copy shifted by a constant vector, and a copy turned
-// clockwise about the vertical through the model's mean vertex and then shifted. Vertices keep
-// the digits they were written with; texture coordinates, normals (turned with the model), faces
-// and every other line keep their place, so every reference stays valid. The model is never
+// clockwise about the vertical through the model's mean vertex and then shifted. Neither copy
+// holds normals: the "vn" lines are left out and the faces written as vertex/texture indices
+// ("1/1/1" as "1/1", "1//1" as "1"). The shifted copy's vertices keep the digits they were written
+// with; the turned copy writes every vertex with six decimals. Texture coordinates and every other
+// line keep their place, so every vertex and texture reference stays valid. The model is never
 // changed.
 
 #include "core/VectorMath.h"
@@ -44,7 +46,8 @@ bool writeShiftedCopy(const std::string& model, const std::string& output, const
                       ObjRewriteReport& report, std::string& error, const ObjProgress& progress = {});
 
 // Writes the copy of model turned clockwise (seen from above) by clockwise_deg about the vertical
-// through its mean vertex, then shifted by shift_m; normals are turned too. Two passes.
+// through its mean vertex, then shifted by shift_m, every vertex as "v %f %f %f" (vertex colours
+// after them). Two passes.
 bool writeTurnedCopy(const std::string& model, const std::string& output, double clockwise_deg,
                      const mx::core::Vector3& shift_m, ObjRewriteReport& report, std::string& error,
                      const ObjProgress& progress = {});

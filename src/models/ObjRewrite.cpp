@@ -153,7 +153,9 @@ bool rewriteObj(const ObjRewrite& job, ObjRewriteReport& report, std::string& er
                     writer.append(line);
                 else if (parseObjTriple(line, triple))
                     writeTriple(writer, "v ", t->linear * triple.p + t->offset,
-                                std::max(triple.decimals, t->minimumDecimals), triple.rest);
+                                t->fixedDecimals >= 0 ? t->fixedDecimals
+                                                      : std::max(triple.decimals, t->minimumDecimals),
+                                triple.rest);
                 else
                 {
                     ++report.unreadableVertices;
@@ -162,6 +164,8 @@ bool rewriteObj(const ObjRewrite& job, ObjRewriteReport& report, std::string& er
                 }
                 break;
             case ObjLineKind::Normal:
+                if (job.normals == NormalsInCopy::LeftOut)
+                    continue; // no line end either
                 if (t && t->turnsNormals && parseObjTriple(line, triple))
                     // Normals are directions: a turned one needs digits even when it was written
                     // as "0 0 1".
@@ -178,7 +182,10 @@ bool rewriteObj(const ObjRewrite& job, ObjRewriteReport& report, std::string& er
                 }
                 if (!job.keepFace)
                     ++report.faces;
-                writer.append(line);
+                if (job.normals == NormalsInCopy::Kept)
+                    writer.append(line);
+                else
+                    appendFaceWithoutNormals(writer, line);
                 break;
             default:
                 writer.append(line);
@@ -361,7 +368,10 @@ bool judgeInOnePass(const std::string& input, const std::string& output, const V
                     continue;
                 }
             }
-            writer.append(line);
+            if (kind == ObjLineKind::Face)
+                appendFaceWithoutNormals(writer, line);
+            else
+                writer.append(line);
             writer.endLine(reader.crlf());
             if (!ticker.tick(report.lines, reader.bytesRead()))
             {
@@ -418,6 +428,7 @@ bool rewriteObjJudgingFaces(const std::string& input, const std::string& output,
     job.input = input;
     job.output = output;
     job.keepFace = [&kept](std::uint64_t face) { return face >= kept.size() || kept[face]; };
+    job.normals = NormalsInCopy::FacesWithoutNormals;
     job.percentFrom = 50;
     const bool ok = rewriteObj(job, report, error, progress);
     addUnreadable(report, firstPass);

@@ -1,10 +1,11 @@
 #pragma once
 // Writes an edited copy of an OBJ model in one streaming pass: vertex lines moved by a transform
-// (normals turned with it), faces left out by a filter, every other line copied as it stands.
-// No line is renumbered or dropped except the faces the filter leaves out, so every vertex,
-// texture and normal reference of the copy stays what it was. A vertex line that cannot be read
-// is copied unchanged and counted; so is a face line a filter cannot judge. The copy is written
-// to a temporary name and renamed, so a failure or a cancel leaves no file behind.
+// (normals turned with it, or left out), faces left out by a filter (and written without their
+// normal indices where the copy asks), every other line copied as it stands. No vertex or texture
+// line is renumbered or dropped, so every vertex and texture reference of the copy stays what it
+// was. A vertex line that cannot be read is copied unchanged and counted; so is a face line a
+// filter cannot judge. The copy is written to a temporary name and renamed, so a failure or a
+// cancel leaves no file behind.
 
 #include "core/VectorMath.h"
 
@@ -48,6 +49,16 @@ struct ObjTransform
     // A written coordinate has the digits after the "." of the most precise number of its input
     // line, and at least this many (so a shift of 0.25 m is not rounded away).
     int minimumDecimals = 0;
+    // 0 to 9: every coordinate is written with exactly this many digits instead.
+    int fixedDecimals = -1;
+};
+
+// What a copy does with the normals.
+enum class NormalsInCopy
+{
+    Kept,                // "vn" lines (turned where the transform turns) and faces as they are
+    FacesWithoutNormals, // "vn" lines kept; faces written without their normal indices
+    LeftOut,             // no "vn" line; faces written without their normal indices
 };
 
 // Judges a face by its number (0-based, counted over the face lines in file order); true keeps it.
@@ -83,6 +94,7 @@ struct ObjRewrite
     std::optional<ObjTransform> transform;
     ObjFaceFilter keepFace; // empty: every face is kept
     std::string firstLine;  // written before the input's lines when not empty (a comment)
+    NormalsInCopy normals = NormalsInCopy::Kept;
     int percentFrom = 0, percentTo = 100;
 };
 
@@ -105,11 +117,11 @@ bool readObjModel(const std::string& path, std::vector<mx::core::Vector3>& verti
 using ObjFaceJudge = std::function<bool(std::span<const std::uint32_t> corners,
                                         const std::vector<mx::core::Vector3>& vertices)>;
 
-// Writes output from input without the faces judge leaves out; everything else is copied line
-// for line. One pass while faces name only vertices above them (as OBJ writers do); a face that
-// names a vertex further down makes it start over with a first pass that reads every vertex.
-// Faces that cannot be read are kept and counted. False, with error set and no file left, as
-// rewriteObj.
+// Writes output from input without the faces judge leaves out, the kept ones without their
+// normal indices; everything else is copied line for line. One pass while faces name only
+// vertices above them (as OBJ writers do); a face that names a vertex further down makes it start
+// over with a first pass that reads every vertex. Faces that cannot be read are kept and counted.
+// False, with error set and no file left, as rewriteObj.
 bool rewriteObjJudgingFaces(const std::string& input, const std::string& output,
                             const mx::core::Vector3& localOrigin, const ObjFaceJudge& judge,
                             ObjRewriteReport& report, std::string& error, const ObjProgress& progress = {});

@@ -228,6 +228,38 @@ bool parseObjTriple(std::string_view line, ObjTriple& triple)
     return true;
 }
 
+void appendFaceWithoutNormals(ObjWriter& writer, std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    while (i < line.size() && !isBlank(line[i])) // the keyword
+        ++i;
+    writer.append(line.substr(0, i));
+    while (i < line.size())
+    {
+        const std::size_t wordStart = i;
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        writer.append(line.substr(wordStart, i - wordStart));
+        if (i < line.size() && line[i] == '#') // a comment after the corners
+        {
+            writer.append(line.substr(i));
+            return;
+        }
+        const std::size_t cornerStart = i;
+        while (i < line.size() && !isBlank(line[i]))
+            ++i;
+        const std::string_view corner = line.substr(cornerStart, i - cornerStart);
+        const std::size_t first = corner.find('/');
+        const std::size_t second = first == std::string_view::npos ? first : corner.find('/', first + 1);
+        if (second == std::string_view::npos)
+            writer.append(corner);
+        else
+            writer.append(corner.substr(0, second == first + 1 ? first : second)); // "v//vn" is "v"
+    }
+}
+
 bool parseFaceVertices(std::string_view line, std::uint64_t vertexCount, std::uint64_t totalVertices,
                        std::vector<std::uint32_t>& corners)
 {

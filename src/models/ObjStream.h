@@ -95,6 +95,10 @@ bool parseObjTriple(std::string_view line, ObjTriple& triple);
 // Digits after the "." of a number as written ("12.250" has 3, "1.5e-3" counts as 4), 0 to 9.
 int decimalsOf(std::string_view number);
 
+// Appends a face line with the normal index of every corner left out ("v/vt/vn" as "v/vt",
+// "v//vn" as "v"); everything else of the line (blanks, a trailing comment) as it stands.
+void appendFaceWithoutNormals(ObjWriter& writer, std::string_view line);
+
 // The vertex numbers (0-based, counted in file order) of a face line's corners. vertexCount is
 // the number of vertex lines before this line, for negative indices. False when a corner cannot
 // be read or names no vertex in 1 .. totalVertices (after resolving negative indices); corners

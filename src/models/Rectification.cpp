@@ -157,6 +157,20 @@ void logSuccess(std::string& log, double rms_m, double scale)
         log += " Transformation quality: Check control point accuracy\n";
 }
 
+// What the first step found: the fit, the model's vertices and faces, which faces lie far, and the
+// log so far.
+struct RectifyPlan
+{
+    RectifyRequest request;
+    UprightSimilarity fit;
+    std::vector<Vector3> vertices;
+    ObjFaces faces;
+    ObjRewriteReport firstPass;
+    std::vector<bool> far;
+    std::string log;
+    RectifyResult result;
+};
+
 } // namespace
 
 std::string rectifiedModelName(const std::string& modelPath)
@@ -179,6 +193,11 @@ std::vector<ControlPair> readOncPairs(const std::vector<std::string>& lines)
     return pairs;
 }
 
+namespace
+{
+
+// Reads the pairs, fits, logs and reads the model (no copy yet). False when a step failed: the
+// log (ending with its error line) is written and plan.result.errorLine says why.
 bool planRectification(const RectifyRequest& request, RectifyPlan& plan, const ObjProgress& progress)
 {
     plan = {};
@@ -270,12 +289,14 @@ bool planRectification(const RectifyRequest& request, RectifyPlan& plan, const O
     return true;
 }
 
-bool writeRectification(RectifyPlan& plan, bool leaveOutFar, const ObjProgress& progress)
+// Writes the copy without the far faces, and the whole log. False when the copy could not be
+// written (plan.result.errorLine says why).
+bool writeRectification(RectifyPlan& plan, const ObjProgress& progress)
 {
     RectifyResult& result = plan.result;
     std::string& log = plan.log;
     const UprightSimilarity& fit = plan.fit;
-    const bool leaveOut = leaveOutFar && result.farFaces > 0;
+    const bool filtered = plan.request.radius_m > 0;
     // file' = fit(file + offset) - offset.
     ObjTransform t;
     t.linear = fit.rotation() * fit.scale;
@@ -287,7 +308,7 @@ bool writeRectification(RectifyPlan& plan, bool leaveOutFar, const ObjProgress& 
     job.output = plan.request.output;
     job.transform = t;
     job.firstLine = "# Transformed using full 3D Procrustes (uniform scale + 3D rotation + translation)";
-    if (leaveOut)
+    if (filtered)
         job.keepFace = [&plan](std::uint64_t face) { return face >= plan.far.size() || !plan.far[face]; };
     job.percentFrom = 50;
     std::string error, ignored;
@@ -305,18 +326,14 @@ bool writeRectification(RectifyPlan& plan, bool leaveOutFar, const ObjProgress& 
     log += "\nOutput Summary:\n";
     log +=
         format("  Vertices transformed: %d\n", int(plan.vertices.size() - plan.firstPass.unreadableVertices));
-    if (leaveOut)
+    if (filtered)
     {
         log += format("  Faces kept: %ld\n", long(result.report.faces - result.facesLeftOut));
         log += format("  Faces dropped (outside %.1fm): %ld\n", plan.request.radius_m,
                       long(result.facesLeftOut));
     }
     else
-    {
         log += format("  Total faces: %ld (no radius filtering)\n", long(result.report.faces));
-        if (result.farFaces)
-            log += format("  Faces outside %.1fm kept: %ld\n", plan.request.radius_m, long(result.farFaces));
-    }
     const std::string unreadable = unreadableLinesText(result.report);
     if (!unreadable.empty())
         log += "  " + unreadable + "\n";
@@ -325,17 +342,13 @@ bool writeRectification(RectifyPlan& plan, bool leaveOutFar, const ObjProgress& 
     return true;
 }
 
-bool RectifyOBJByONC(const RectifyRequest& request, const FarFacesQuestion& askFar, RectifyResult& result,
-                     const ObjProgress& progress)
+} // namespace
+
+bool RectifyOBJByONC(const RectifyRequest& request, RectifyResult& result, const ObjProgress& progress)
 {
     RectifyPlan plan;
-    const bool planned = planRectification(request, plan, progress);
-    if (planned)
-    {
-        const bool leaveOut =
-            plan.result.farFaces > 0 && askFar && askFar(plan.result.farFaces, plan.faces.count());
-        writeRectification(plan, leaveOut, progress);
-    }
+    if (planRectification(request, plan, progress))
+        writeRectification(plan, progress);
     result = plan.result;
     return result.written;
 }

@@ -30,60 +30,100 @@ bool isMissing(const std::string& cell)
     return t.empty() || t == "-" || t == "?" || t == "??";
 }
 
-// One number column of the table: what it means and the values a module can have there.
+// One number column of the table: its name, unit and how a value of it is read.
 struct Column
 {
     const char* name;
     const char* unit;
-    double lowest, highest;
-    bool aboveLowest; // the lowest value itself is not allowed
+    bool whole;       // whole millimetres
+    bool aboveZero;   // a size or a rated power: 0 or below would make the computation meaningless
+    const char* noun; // "size" or "power", for the refusal
 };
 const Column kColumns[11] = {
-    {"length", "mm", 200, 5000, false},
-    {"width", "mm", 200, 5000, false},
-    {"thickness", "mm", 1, 200, false},
-    {"weight", "kg", 0, 200, true},
-    {"power", "W", 0, 2000, true},
-    {"efficiency", "%", 0, 100, true},
-    {"power at NOCT", "W", 0, 2000, true},
+    {"length", "mm", true, true, "size"},
+    {"width", "mm", true, true, "size"},
+    {"thickness", "mm", true, true, "size"},
+    {"weight", "kg", false, false, ""},
+    {"power", "W", false, true, "power"},
+    {"efficiency", "%", false, false, ""},
+    {"power at NOCT", "W", false, false, ""},
     {"temperature coefficient",
      "%/\xC2\xB0"
      "C",
-     -2, 0, false},
+     false, false, ""},
     {"NOCT",
      "\xC2\xB0"
      "C",
-     20, 80, false},
-    {"bifacial factor", "%", 0, 100, false},
-    {"annual degradation", "% per year", 0, 5, false},
+     false, false, ""},
+    {"bifacial factor", "%", false, false, ""},
+    {"annual degradation", "% per year", false, false, ""},
 };
 
-// The value of a number cell: its column's default when missing, else the number when it is one
-// and fits the column. nullopt, with problem set, otherwise.
+// The number a cell holds, nullopt when it is none (for a whole column: no whole number that an
+// int holds).
+std::optional<double> cellNumber(const std::string& text, bool whole)
+{
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    const char* end = text.data() + text.size();
+    if (begin == end || *begin == '+')
+        return std::nullopt;
+    if (whole)
+    {
+        int value = 0;
+        const auto r = std::from_chars(begin, end, value);
+        if (r.ec != std::errc() || r.ptr != end)
+            return std::nullopt;
+        return value;
+    }
+    double value = 0;
+    const auto r = std::from_chars(begin, end, value);
+    if (r.ec != std::errc() || r.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// The value of a number cell: its column's default when it is missing or no number (then named in
+// tookDefault). nullopt, with problem set, for a value that would break the computation.
 std::optional<double> cellValue(const std::string& cell, const Column& column, double fallback,
-                                std::string& problem)
+                                std::string& problem, std::vector<std::string>* tookDefault)
 {
     if (isMissing(cell))
         return fallback;
     const std::string t = platform::trim(cell);
-    double value = 0;
-    const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
-    const auto r = std::from_chars(begin, t.data() + t.size(), value);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(value))
+    const std::optional<double> value = cellNumber(t, column.whole);
+    if (!value)
     {
-        problem = std::string(column.name) + " \"" + t + "\" is not a number";
+        if (tookDefault)
+            tookDefault->push_back(
+                platform::format("%s \"%s\" gives %g %s", column.name, t.c_str(), fallback, column.unit));
+        return fallback;
+    }
+    if (!std::isfinite(*value))
+    {
+        problem = std::string(column.name) + " \"" + t + "\" is not a finite number";
         return std::nullopt;
     }
-    if (value < column.lowest || value > column.highest || (column.aboveLowest && value == column.lowest))
+    if (column.aboveZero && *value <= 0)
     {
-        problem = column.aboveLowest
-                      ? platform::format("%s %s %s is out of range (above %g, up to %g %s)", column.name,
-                                         t.c_str(), column.unit, column.lowest, column.highest, column.unit)
-                      : platform::format("%s %s %s is out of range (%g to %g %s)", column.name, t.c_str(),
-                                         column.unit, column.lowest, column.highest, column.unit);
+        problem = platform::format("%s %s %s: a module needs a %s above 0", column.name, t.c_str(),
+                                   column.unit, column.noun);
         return std::nullopt;
     }
     return value;
+}
+
+// "line 4 (type)": a line of the table by its number and, where it has one, its module type.
+std::string lineName(size_t index, const std::string& rawType)
+{
+    std::string type = platform::withoutControlCharacters(rawType);
+    if (type.size() > 60)
+    {
+        size_t cut = 60;
+        while (cut > 0 && (static_cast<unsigned char>(type[cut]) & 0xC0) == 0x80)
+            --cut; // never inside a character
+        type = type.substr(0, cut) + "...";
+    }
+    return "line " + std::to_string(index + 1) + (type.empty() ? "" : " (" + type + ")");
 }
 
 } // namespace
@@ -129,7 +169,8 @@ bool splitModuleLine(const std::string& line, std::vector<std::string>& cells, s
     }
 }
 
-std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& problem)
+std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& problem,
+                                          std::vector<std::string>* tookDefault)
 {
     std::vector<std::string> cells;
     if (!splitModuleLine(line, cells, problem))
@@ -140,23 +181,20 @@ std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& 
         return std::nullopt;
     }
     ModuleSpec m;
-    m.type = cells[0];
-    if (isMissing(m.type))
+    if (isMissing(cells[0]))
     {
         problem = "no module type";
         return std::nullopt;
     }
-    if (platform::hasControlCharacters(m.type))
+    // Control characters would reach the panel files and reports that carry the type.
+    if (platform::hasControlCharacters(cells[0]))
     {
         problem = "the module type holds control characters";
         return std::nullopt;
     }
-    if (m.type.size() > kMaxModuleType_bytes)
-    {
-        problem = platform::format("the module type has %zu characters, at most %zu fit", m.type.size(),
-                                   kMaxModuleType_bytes);
-        return std::nullopt;
-    }
+    char type[kMaxModuleType_bytes + 1] = {};
+    core::copyToField(type, cells[0], core::FieldFit::Cut); // never inside a character
+    m.type = core::fieldText(type);
     const ModuleSpec d;
     const double defaults[11] = {double(d.Length),
                                  double(d.Width),
@@ -172,7 +210,8 @@ std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& 
     double values[11];
     for (size_t i = 0; i < 11; ++i)
     {
-        const std::optional<double> v = cellValue(cells[i + 1], kColumns[i], defaults[i], problem);
+        const std::optional<double> v =
+            cellValue(cells[i + 1], kColumns[i], defaults[i], problem, tookDefault);
         if (!v)
             return std::nullopt;
         values[i] = *v;
@@ -199,25 +238,18 @@ ModuleList parseModuleTable(const std::vector<std::string>& lines)
         if (platform::trim(lines[i]).empty())
             continue;
         std::string problem;
-        if (auto module = parseModuleLine(lines[i], problem))
+        std::vector<std::string> tookDefault;
+        if (auto module = parseModuleLine(lines[i], problem, &tookDefault))
         {
+            for (const std::string& cell : tookDefault)
+                list.defaults.push_back(lineName(i, module->type) + ": " + cell);
             list.modules.push_back(std::move(*module));
             continue;
         }
-        // The line is named by its number and, where it has one, its module type.
         std::vector<std::string> cells;
         std::string ignored;
         splitModuleLine(lines[i], cells, ignored);
-        std::string type = cells.empty() ? std::string() : platform::withoutControlCharacters(cells[0]);
-        if (type.size() > 60)
-        {
-            size_t cut = 60;
-            while (cut > 0 && (static_cast<unsigned char>(type[cut]) & 0xC0) == 0x80)
-                --cut; // never inside a character
-            type = type.substr(0, cut) + "...";
-        }
-        list.problems.push_back("line " + std::to_string(i + 1) + (type.empty() ? "" : " (" + type + ")") +
-                                ": " + problem);
+        list.problems.push_back(lineName(i, cells.empty() ? std::string() : cells[0]) + ": " + problem);
     }
     return list;
 }
@@ -393,16 +425,25 @@ bool InitializePanels()
         return true;
     }
     const ModuleList& list = loadedModules();
-    if (!list.problems.empty())
+    // Told once for each reading of the table: a changed file is read, and told, again.
+    const auto listed = [](const std::vector<std::string>& items)
     {
-        std::string text = GlobalPanelsCSV + ": " + std::to_string(list.problems.size()) +
-                           " line(s) are not modules and are left out:";
-        for (size_t i = 0; i < list.problems.size() && i < 10; ++i)
-            text += "\n" + list.problems[i];
-        if (list.problems.size() > 10)
+        std::string text;
+        for (size_t i = 0; i < items.size() && i < 10; ++i)
+            text += "\n" + items[i];
+        if (items.size() > 10)
             text += "\n...";
+        return text;
+    };
+    std::string text;
+    if (!list.problems.empty())
+        text = GlobalPanelsCSV + ": " + std::to_string(list.problems.size()) +
+               " line(s) are not modules and are left out:" + listed(list.problems);
+    if (!list.defaults.empty())
+        text += (text.empty() ? GlobalPanelsCSV + ": c" : "\n\nC") +
+                std::string("ells that are no number took their column's default:") + listed(list.defaults);
+    if (!text.empty())
         ShowMessage(text);
-    }
     return true;
 }
 

@@ -6,8 +6,9 @@
 // It is looked for in the user's data folder ("Korvel_/"), where the user's own table lies, then
 // beside the executable, where the program's own table ships, and read again whenever the file
 // changes. It is read in a stream within bounds: a line of more than kMaxModuleLine_bytes, or
-// lines past kMaxModules modules, are refused with a message, and so is a line whose values do
-// not fit their meaning.
+// lines past kMaxModules modules, are refused with a message, and so is a line whose values would
+// break the computation. A cell that is no number takes its column's default, and the user is
+// told once which cells did.
 
 #include "core/PanelStruct.h"
 
@@ -39,17 +40,20 @@ constexpr size_t kMaxModuleType_bytes = 29;
 // problem set, for a quote that is never closed.
 bool splitModuleLine(const std::string& line, std::vector<std::string>& cells, std::string& problem);
 
-// The module of a line; nullopt, with problem set (naming the value and its allowed range), for
-// a line that is not a module: fewer than 12 cells, an unclosed quote, no module type, a type of
-// more than 29 bytes or with control characters, or a value that is no number or lies outside
-// what its column can mean (a length of 0, a negative power, "nan"). A missing cell ("", "-",
-// "?", "??") takes its column's default.
-std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& problem);
+// The module of a line. A missing cell ("", "-", "?", "??") takes its column's default; so does a
+// cell that is no number (for the sizes in millimetres: no whole number), which is then named in
+// tookDefault ("length \"abc\" gives 2465 mm") when given. A type longer than 29 bytes is cut to
+// them. nullopt, with problem set, for a line that is not a module: fewer than 12 cells, an
+// unclosed quote, no module type or one with control characters, a size or rated power of 0 or
+// below, or a number that is not finite ("nan", "inf").
+std::optional<ModuleSpec> parseModuleLine(const std::string& line, std::string& problem,
+                                          std::vector<std::string>* tookDefault = nullptr);
 
 struct ModuleList
 {
     std::vector<ModuleSpec> modules;   // in file order
     std::vector<std::string> problems; // "line 4 (type): ..." for every line left out
+    std::vector<std::string> defaults; // "line 4 (type): ..." for every cell that took a default
 };
 // The modules of the table's lines (the first line is the header; blank lines are ignored).
 ModuleList parseModuleTable(const std::vector<std::string>& lines);

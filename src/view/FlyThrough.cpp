@@ -24,7 +24,7 @@ float fieldOf(const mx::gis::VectorLayer& layer, const mx::gis::VectorShape& sha
 } // namespace
 
 bool readFlyThroughPath(const std::string& path, std::vector<FLYTROUGHWAYPOINT>& waypoints,
-                        std::string& error)
+                        std::string& error, mx::gis::VectorLayer* opened)
 {
     mx::gis::VectorLayer layer;
     if (!mx::gis::readVectorLayer(path, layer, nullptr, error))
@@ -54,6 +54,8 @@ bool readFlyThroughPath(const std::string& path, std::vector<FLYTROUGHWAYPOINT>&
     }
     assignHeadings(read);
     waypoints = std::move(read);
+    if (opened)
+        *opened = std::move(layer);
     return true;
 }
 
@@ -171,6 +173,59 @@ mx::gis::VectorLayer flyThroughLayer(const std::vector<FLYTROUGHWAYPOINT>& w)
                         V::of(p.Sta),    V::of(p.FOV),
                         V::of(p.DeltaH), V::of(p.Pitch)};
         layer.shapes.push_back(std::move(shape));
+    }
+    return layer;
+}
+
+mx::gis::VectorLayer withWaypointSettings(const mx::gis::VectorLayer& opened,
+                                          const std::vector<FLYTROUGHWAYPOINT>& w)
+{
+    using mx::gis::FieldType;
+    mx::gis::VectorLayer layer = opened;
+    struct Setting
+    {
+        const char* name;
+        FieldType type;
+        double (*value)(const FLYTROUGHWAYPOINT&);
+    };
+    const Setting settings[] = {
+        {"SKEW", FieldType::Real, [](const FLYTROUGHWAYPOINT& p) { return double(p.SKEW); }},
+        {"Traversed", FieldType::Integer, [](const FLYTROUGHWAYPOINT& p) { return double(p.Traversed); }},
+        {"STA", FieldType::Real, [](const FLYTROUGHWAYPOINT& p) { return double(p.Sta); }},
+        {"FOV", FieldType::Real, [](const FLYTROUGHWAYPOINT& p) { return double(p.FOV); }},
+        {"DeltaH", FieldType::Real, [](const FLYTROUGHWAYPOINT& p) { return double(p.DeltaH); }},
+        {"Pitch", FieldType::Real, [](const FLYTROUGHWAYPOINT& p) { return double(p.Pitch); }},
+    };
+    size_t fieldOfSetting[std::size(settings)];
+    for (size_t s = 0; s < std::size(settings); ++s)
+    {
+        int i = layer.fieldIndex(settings[s].name);
+        if (i < 0)
+        {
+            layer.fields.push_back({settings[s].name, settings[s].type,
+                                    settings[s].type == FieldType::Integer ? 10 : 12,
+                                    settings[s].type == FieldType::Integer ? 0 : 3});
+            i = static_cast<int>(layer.fields.size()) - 1;
+        }
+        fieldOfSetting[s] = static_cast<size_t>(i);
+    }
+    // Waypoint k is the k-th shape with a point, as the path was read.
+    size_t k = 0;
+    for (auto& shape : layer.shapes)
+    {
+        shape.values.resize(layer.fields.size());
+        if (shape.parts.empty() || shape.parts[0].empty() || k >= w.size())
+            continue;
+        for (size_t s = 0; s < std::size(settings); ++s)
+        {
+            mx::gis::FieldValue& value = shape.values[fieldOfSetting[s]];
+            value.number = settings[s].value(w[k]);
+            // A field the file made a text field takes the number as text.
+            value.text = layer.fields[fieldOfSetting[s]].type == FieldType::String
+                             ? mx::platform::format("%g", value.number)
+                             : std::string();
+        }
+        ++k;
     }
     return layer;
 }

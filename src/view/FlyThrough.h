@@ -29,10 +29,11 @@ struct FLYTROUGHWAYPOINT
 namespace mx::view
 {
 
-// The waypoints of a point shapefile with their headings; false, with error set, when the file
+// The waypoints of a point shapefile with their headings (a shape without a point gives none), and
+// the layer as read when layer is given; false, with error set and both unchanged, when the file
 // cannot be read or its first shape is no point ("The file has to be points").
 bool readFlyThroughPath(const std::string& path, std::vector<FLYTROUGHWAYPOINT>& waypoints,
-                        std::string& error);
+                        std::string& error, mx::gis::VectorLayer* layer = nullptr);
 // Sets each waypoint's heading to that of the segment it starts (the last takes the last one's).
 void assignHeadings(std::vector<FLYTROUGHWAYPOINT>& waypoints);
 // Length of the path in the plane [m].
@@ -56,6 +57,11 @@ int completeWaypoints(std::vector<FLYTROUGHWAYPOINT>& waypoints);
 // The path with its settings as a point layer "FlyTrough" (one point with Z per waypoint, in
 // order, and the fields "SKEW", "Traversed", "STA", "FOV", "DeltaH", "Pitch"), for a shapefile.
 mx::gis::VectorLayer flyThroughLayer(const std::vector<FLYTROUGHWAYPOINT>& waypoints);
+// The layer the path was read from with each waypoint's settings set in the fields "SKEW",
+// "Traversed", "STA", "FOV", "DeltaH" and "Pitch" of its shape (names matched without regard to
+// case; a field the layer lacks is added). Its shapes, points and other fields stay as they are.
+mx::gis::VectorLayer withWaypointSettings(const mx::gis::VectorLayer& opened,
+                                          const std::vector<FLYTROUGHWAYPOINT>& waypoints);
 
 // "FTWP.csv": "Sta,DH,Pitch,FOV,Azim,Skew,Traversed" and one line per waypoint, CR LF.
 std::string waypointListing(const std::vector<FLYTROUGHWAYPOINT>& waypoints);

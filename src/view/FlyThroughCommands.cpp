@@ -14,6 +14,7 @@
 #include "view/NavigationState.h"
 #include "view/Roaming.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -110,7 +111,8 @@ namespace mx::view
 bool startFlyThrough(const std::string& pathFile, float duration_s, std::string& error)
 {
     std::vector<FLYTROUGHWAYPOINT> path;
-    if (!readFlyThroughPath(pathFile, path, error))
+    mx::gis::VectorLayer layer;
+    if (!readFlyThroughPath(pathFile, path, error, &layer))
         return false;
     const float length = flyThroughLength(path);
     const auto step = stationStep(length, duration_s);
@@ -127,6 +129,7 @@ bool startFlyThrough(const std::string& pathFile, float duration_s, std::string&
     GlobalFlyTroughSKEW = 0;
     roaming_FieldOfView = 80;
     FlyThroughPathFile = pathFile;
+    FTLL = std::move(layer);
     SSetTextOv3(3, mx::platform::format("Flytrough  Length %.0fm", static_cast<double>(length)));
     FlytroughSta = 0.1f;
     const FLYTROUGHWAYPOINT r = GetPointOnFlytrough(FlytroughSta);
@@ -205,26 +208,28 @@ bool flyThroughKey(int virtualKey)
 
 int CompleteFTWP()
 {
-    std::vector<FLYTROUGHWAYPOINT> completed = FTWP;
-    const int count = completeWaypoints(completed);
-    if (count == 0)
+    if (std::none_of(FTWP.begin(), FTWP.end(), [](const FLYTROUGHWAYPOINT& w) { return w.Traversed != 0; }))
         return 0;
-    std::string file = (std::filesystem::path(FlyThroughPathFile).parent_path() / "V.shp").string();
+    // The video follows the completed waypoints whether or not the save succeeds.
+    const int count = completeWaypoints(FTWP);
+    FTLL = withWaypointSettings(FTLL, FTWP);
+    const std::string proposed = (std::filesystem::path(FlyThroughPathFile).parent_path() / "V.shp").string();
+    std::string file = proposed;
+    // Cancel does not stop the save: the proposed name is taken.
     if (!KorvelSaveFile(file, "", "Polygon/Line file (*.SHP)|*.SHP",
                         "Specify the updated flytrough file (output)", 1))
-        return 0;
+        file = proposed;
     std::error_code ec;
-    if (std::filesystem::exists(file, ec) &&
-        MyMessageBox("Replace the existing file?\n" + file, "Flytrough", MB_YESNO) != IDYES)
-        return 0;
+    if (std::filesystem::equivalent(file, FlyThroughPathFile, ec))
+    {
+        ShowMessage("The completed path is not written over the path file that was opened:\n" + file +
+                    "\nPlease choose another name.");
+        return count;
+    }
     std::string error = "No vector file writer: the path was not saved.";
     ViewUi* ui = viewUi();
-    if (!ui || !ui->saveLayer(flyThroughLayer(completed), file, error))
-    {
+    if (!ui || !ui->saveLayer(FTLL, file, error))
         ShowMessage(error);
-        return 0;
-    }
-    FTWP = std::move(completed);
     return count;
 }
 

@@ -34,9 +34,11 @@ void stopFlyThrough();
 // nothing).
 bool flyThroughKey(int virtualKey);
 
-// Completes the waypoints not flown and saves the path under a name the user confirms ("V.shp"
-// beside the path proposed). Returns the number completed; 0 with nothing written when none was
-// flown, when the save is cancelled, or when an existing file is not to be replaced.
+// Completes the waypoints not flown (each takes the settings of the one before it) and saves the
+// opened path layer with every waypoint's settings under the name the user chooses, or, when the
+// dialog is cancelled, under the proposed "V.shp" beside the path. The path file that was opened
+// is never written over, and a failed save is told. Returns the number completed; 0, with nothing
+// changed or written, when no waypoint was flown.
 int CompleteFTWP();
 
 } // namespace mx::view

@@ -22,6 +22,7 @@ int DezeFTWP = 0;
 float FlytroughLength = 0, FlytroughSta = 0, DeltaFlytroughSta = 0, AviDuration = 0;
 float GlobalFlyTroughSKEW = 0, GlobalFlyDeltaZ = 0;
 std::string FlyThroughPathFile;
+mx::gis::VectorLayer FTLL;
 std::vector<std::string> TSCSV;
 
 namespace mx::view
@@ -47,6 +48,7 @@ void resetNavigationState()
     FlytroughLength = FlytroughSta = DeltaFlytroughSta = AviDuration = 0;
     GlobalFlyTroughSKEW = GlobalFlyDeltaZ = 0;
     FlyThroughPathFile.clear();
+    FTLL = {};
     TSCSV.clear();
 }
 

@@ -42,6 +42,7 @@ extern int DezeFTWP;                        // FTWP's size
 extern float FlytroughLength, FlytroughSta, DeltaFlytroughSta, AviDuration; // [m], [m], [m], [s]
 extern float GlobalFlyTroughSKEW, GlobalFlyDeltaZ;                          // running key values
 extern std::string FlyThroughPathFile;                                      // the path file loaded last
+extern mx::gis::VectorLayer FTLL; // the layer of that file as read, kept until the next path loads
 // The station log: "Sta,st1,st2,Az1,Az2,DeltaAzim,Skew" and one line per station computed; a
 // video empties it before its frames and saves it afterwards.
 extern std::vector<std::string> TSCSV;

@@ -5,6 +5,7 @@
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
 #include "shell/KorvelFiles.h"
+#include "shell/ModelState.h"
 #include "view/Billboards.h"
 
 #include <algorithm>
@@ -105,9 +106,11 @@ std::string sphereMarkerListing()
         int color2 = 0, interval = 0, strobe = 0, visible = 0;
         Ov3d_Sphere_Marker_Get_Data(name, &diameter, centre, rgb, rgb2, &color2, &interval, &strobe,
                                     &visible);
-        // The full shift, offset included, so the listing holds project coordinates.
-        text += mx::platform::format("%s,%.2lf,%.2lf,%.2lf\r\n", name, centre[0] + OC(0), centre[1] + OC(1),
-                                     centre[2] + OC(2));
+        // The centring shift alone, without the offset: project coordinates only for a model
+        // without an offset file.
+        text +=
+            mx::platform::format("%s,%.2lf,%.2lf,%.2lf\r\n", name, centre[0] + OriginalobjectCenter[0],
+                                 centre[1] + OriginalobjectCenter[1], centre[2] + OriginalobjectCenter[2]);
     }
     return text;
 }

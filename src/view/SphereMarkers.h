@@ -1,6 +1,6 @@
 #pragma once
 // Sphere and crane markers: placed from code, brought back from the model's
-// "SpheresAndCranes.csv" (project coordinates) and listed with their project coordinates.
+// "SpheresAndCranes.csv" (project coordinates) and listed with the model's centring shift.
 
 #include "core/PanelStruct.h"
 
@@ -33,8 +33,8 @@ bool markerCentreFromFile(const double stored[3], const double oc[3], const doub
 // file of more than kStringFromFileLimit bytes included). Lines that do not hold a marker are
 // skipped.
 int importSphereMarkers(const std::string& file, std::string& error);
-// "Name,X,Y,Z" and one line "%s,%.2lf,%.2lf,%.2lf" per engine marker in project coordinates,
-// lines ending in CR LF.
+// "Name,X,Y,Z" and one line "%s,%.2lf,%.2lf,%.2lf" per engine marker: its centre plus the
+// model's centring shift OriginalobjectCenter (not the offset), lines ending in CR LF.
 std::string sphereMarkerListing();
 
 // The middle of the extent of every point of the vector file (project coordinates); nullopt,

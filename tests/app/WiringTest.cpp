@@ -82,7 +82,15 @@ std::vector<Control> controlsOf(TFormOv3& form)
     return found;
 }
 
-// Every control runs a command, unless it waits for its command: then it is hidden.
+// The items the menus list with their hints though they have no action: shown disabled, so that
+// nothing pretends to work.
+bool listedWithoutAction(const Control& c)
+{
+    return c.name == "Cleanfacades1";
+}
+
+// Every control runs a command, unless it waits for its command: then it is hidden; or it is
+// listed without an action: then it is disabled and runs nothing.
 void expectEveryControlBoundOrHidden(TFormOv3& form, const char* state)
 {
     SCOPED_TRACE(state);
@@ -91,7 +99,14 @@ void expectEveryControlBoundOrHidden(TFormOv3& form, const char* state)
     for (const Control& c : controls)
     {
         SCOPED_TRACE(c.name);
-        if (mx::shell::awaitsItsCommand(c.object))
+        if (listedWithoutAction(c))
+        {
+            const auto* item = qobject_cast<const QAction*>(c.object);
+            ASSERT_NE(item, nullptr);
+            EXPECT_FALSE(item->isEnabled()) << "has no action but is enabled";
+            EXPECT_FALSE(isBoundToCommand(c.object)) << "is listed without an action but runs one";
+        }
+        else if (mx::shell::awaitsItsCommand(c.object))
             EXPECT_FALSE(c.visible) << "waits for its command but is shown";
         else
             EXPECT_TRUE(isBoundToCommand(c.object)) << "runs no command";
@@ -115,6 +130,25 @@ TEST(AssembledProgram, EveryMenuItemAndToolButtonRunsACommandOrWaitsHiddenForIt)
     Q_EMIT form.Files1->aboutToShow();
     Q_EMIT form.DigitizeDropdownMnu->aboutToShow();
     expectEveryControlBoundOrHidden(form, "configured for everything, menus opened");
+}
+
+// File > "Facade photos" lists "Clean facades" with its hint after its two commands; it has no
+// action, so it is shown disabled.
+TEST(AssembledProgram, CleanFacadesIsListedDisabledWithItsHint)
+{
+    test::DialogScriptGuard dialogs;
+    test::MainFormSession session;
+    TFormOv3& form = session.form();
+    const QList<QAction*> items = form.AddFacacephotos1Menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0], form.CreateFacadeContainer);
+    EXPECT_EQ(items[1], form.ShowHideFacadeImageLocation);
+    QAction* clean = items[2];
+    EXPECT_EQ(clean, form.Cleanfacades1);
+    EXPECT_EQ(clean->text().toStdString(), "Clean facades");
+    EXPECT_EQ(clean->statusTip().toStdString(), "Delete  all images tooo close or too far");
+    EXPECT_TRUE(clean->isVisible());
+    EXPECT_FALSE(clean->isEnabled());
 }
 
 TEST(AssembledProgram, EveryCallUpwardIsAnsweredAndEveryClickStepRegistered)

@@ -139,7 +139,8 @@ TEST(WorkbookWindow, IconAndSphereListingsCountWhatTheSceneHolds)
     EXPECT_EQ(GlobalCSV, KORVEL_T + "Spheresandcranes.csv");
     ASSERT_EQ(FormXLS->WorkBookGrid1->rowCount(), 2);
     EXPECT_EQ(header(3), "Z");
-    EXPECT_EQ(cell(0, 1), mx::platform::format("%.2lf", OC(0) + 1));
+    EXPECT_EQ(cell(0, 1),
+              mx::platform::format("%.2lf", OriginalobjectCenter[0] + 1)); // the centring shift alone
     FormXLS->grab().save("/tmp/workbook/spheres.png");
 }
 

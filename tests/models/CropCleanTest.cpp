@@ -70,13 +70,14 @@ TEST_F(CropClean, CropKeepsFacesReachingIntoThePolygonOfAnyForm)
     bool ok = false;
     const std::string out = crop({{-1, -1, 0}, {2, -1, 0}, {2, 2, 0}, {-1, 2, 0}}, report, ok);
     ASSERT_TRUE(ok) << m_error;
-    // Kept faces stand as written, normals included; the unreadable face is kept and reported.
-    EXPECT_EQ(faceLines(out), (std::vector<std::string>{"f 1/1/1 4/1/1 6/1/1", "f 4//1 5//1 6//1 2//1",
-                                                        "f 1 2 7", "f 1 2 8", "f 1 2 99"}));
+    // Kept faces are written without their normal indices ("f 1/1/1" as "f 1/1"); the unreadable
+    // face is kept and reported.
+    EXPECT_EQ(faceLines(out),
+              (std::vector<std::string>{"f 1/1 4/1 6/1", "f 4 5 6 2", "f 1 2 7", "f 1 2 8", "f 1 2 99"}));
     EXPECT_EQ(report.facesLeftOut, 1u);
     EXPECT_EQ(report.unreadableFaces, 1u);
     EXPECT_EQ(report.firstUnreadableLine, 18u);
-    // Everything but the faces is copied, so vertex and texture numbers do not change.
+    // Every other line is copied, the normals too, so vertex and texture numbers do not change.
     EXPECT_NE(out.find("mtllib m.mtl\nv 1000 2000 0\n"), std::string::npos);
     EXPECT_NE(out.find("vt 0 0\nvn 0 0 1\nusemtl m\n"), std::string::npos);
 }
@@ -91,8 +92,8 @@ TEST_F(CropClean, FacesAboveTheirVerticesAreJudgedToo)
     bool ok = false;
     const std::string out = crop({{-1, -1, 0}, {2, -1, 0}, {2, 2, 0}, {-1, 2, 0}}, report, ok);
     ASSERT_TRUE(ok) << m_error;
-    EXPECT_EQ(faceLines(out), (std::vector<std::string>{"f 1/1/1 4/1/1 6/1/1", "f 4//1 5//1 6//1 2//1",
-                                                        "f 1 2 7", "f 1 2 8", "f 1 2 99"}));
+    EXPECT_EQ(faceLines(out),
+              (std::vector<std::string>{"f 1/1 4/1 6/1", "f 4 5 6 2", "f 1 2 7", "f 1 2 8", "f 1 2 99"}));
     EXPECT_EQ(report.facesLeftOut, 1u);
     EXPECT_EQ(report.unreadableFaces, 1u);
     EXPECT_EQ(report.firstUnreadableLine, 6u);
@@ -120,12 +121,12 @@ TEST_F(CropClean, CleanLeavesOutFacesWithTwoHits)
     // Radius 1.2 about (0.5, 0): vertices 1 and 2 lie within, 3 (0, 1) too (1.118 m).
     auto faces = faceLines(clean({CLEAN{1, 0.5f, 0, 0, 1.2f}}, report));
     EXPECT_EQ(std::count(faces.begin(), faces.end(), "f 1 2 8"), 0);
-    EXPECT_EQ(std::count(faces.begin(), faces.end(), "f 1/1/1 4/1/1 6/1/1"), 1); // a single hit stays
-    EXPECT_EQ(report.facesLeftOut, 2u);                                          // "f 1 2 7" too
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), "f 1/1 4/1 6/1"), 1); // a single hit stays
+    EXPECT_EQ(report.facesLeftOut, 2u);                                    // "f 1 2 7" too
 
     // Two overlapping regions around vertex 1: one corner in both is two hits.
     faces = faceLines(clean({CLEAN{1, 0, 0, 0, 0.5f}, CLEAN{1, 0.1f, 0, 0, 0.5f}}, report));
-    EXPECT_EQ(std::count(faces.begin(), faces.end(), "f 1/1/1 4/1/1 6/1/1"), 0);
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), "f 1/1 4/1 6/1"), 0);
 
     // Mode 2 at height 12 takes the raised corners 5 and 6, and not the ground corner 4 below.
     faces = faceLines(clean({CLEAN{2, 5.5f, 0.5f, 12.0f, 1.0f}}, report));

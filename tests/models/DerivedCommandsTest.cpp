@@ -112,9 +112,21 @@ TEST_F(DerivedCommands, ShiftedAndTurnedCopiesBesideTheModel)
     test::expectInput("sfift and rotation", "0 0 0 90");
     test::expectMessageBox("Model has been relocated", test::kIdOk);
     form().ShiftRotatethemodel1->trigger();
-    const std::string turned = test::readFile(m_folder + "house_Shifted_0_0_0_90.OBJ");
     const std::string input = test::readFile(m_model);
-    EXPECT_EQ(std::count(turned.begin(), turned.end(), '\n'), std::count(input.begin(), input.end(), '\n'));
+    // Both copies: every line but the normals, the faces without their normal indices.
+    for (const char* copy : {"house_Shifted_150_-200_25.OBJ", "house_Shifted_0_0_0_90.OBJ"})
+    {
+        SCOPED_TRACE(copy);
+        const std::string text = test::readFile(m_folder + copy);
+        EXPECT_EQ(text.find("\nvn "), std::string::npos);
+        EXPECT_NE(text.find("\nf 1/1 2/2 3/3\n"), std::string::npos); // "f 1/1/1 2/2/1 3/3/1" in the house
+        EXPECT_EQ(faceLines(text), faceLines(input));
+    }
+    // The turned copy writes its vertices with six decimals: the first corner (-6, -4, 3) of the
+    // house turned clockwise about the mean vertex (17/33, -83/33).
+    EXPECT_NE(
+        test::readFile(m_folder + "house_Shifted_0_0_0_90.OBJ").find("\nv -0.969697 4.000000 3.000000\n"),
+        std::string::npos);
     EXPECT_EQ(GlobalModelFileName, m_model); // the copies are not opened
 }
 
@@ -229,22 +241,35 @@ TEST_F(DerivedCommands, RectifyOpensTheConvertedCopyInPlace)
     form().Rectify1->trigger();
 }
 
-TEST_F(DerivedCommands, RectifyByOncAsksBeforeLeavingFacesOut)
+// The copy leaves out the faces beyond 35 m of the pairs without a question, and a copy made
+// shows no message and is not opened; a failure is told with the log's path.
+TEST_F(DerivedCommands, RectifyByOncLeavesFarFacesOutAndShowsNothingOnSuccess)
 {
-    // The pairs sit 40 m apart, so the house's far end lies beyond 35 m of their centre.
+    // The pairs' centre lies 35 m east of the house's west end, so the west end lies beyond 35 m.
     addexport::writeText(m_folder + "far.ONC", "700000 3550000 0 700000 3550000 0\n"
-                                               "700080 3550000 0 700080 3550000 0\n"
-                                               "700080 3550010 0 700080 3550010 0\n");
+                                               "700050 3550000 0 700050 3550000 0\n"
+                                               "700025 3550010 0 700025 3550010 0\n");
     test::expectOpenFile("Open the OBJ file", m_model);
     test::expectOpenFile("Open the ONC file", m_folder + "far.ONC");
-    test::expectMessageBox("faces lie farther than 35 m", test::kIdNo);
-    test::expectMessageBox("house_rectified.OBJ\nCreated", test::kIdOk);
-    form().RectifybyONC1->trigger();
+    form().RectifybyONC1->trigger(); // a dialog not scripted here would fail the test
     const std::string copy = test::readFile(m_folder + "house_rectified.OBJ");
     const std::string input = test::readFile(m_model);
-    EXPECT_EQ(faceLines(copy), faceLines(input)); // the far faces were kept
-    EXPECT_TRUE(fs::exists(m_folder + "house_rectified.OBJ.rectify.log"));
+    EXPECT_GT(faceLines(copy), 0u);
+    EXPECT_LT(faceLines(copy), faceLines(input)); // the far faces were left out
+    EXPECT_NE(
+        test::readFile(m_folder + "house_rectified.OBJ.rectify.log").find("Faces dropped (outside 35.0m)"),
+        std::string::npos);
     EXPECT_TRUE(fs::exists(m_folder + "house_rectified.prj"));
+    EXPECT_EQ(GlobalModelFileName, m_model); // the copy is not opened
+
+    addexport::writeText(m_folder + "two.ONC", "700000 3550000 0 700000 3550000 0\n"
+                                               "700080 3550000 0 700080 3550000 0\n");
+    test::expectOpenFile("Open the OBJ file", m_model);
+    test::expectOpenFile("Open the ONC file", m_folder + "two.ONC");
+    test::expectMessageBox("ERROR: need >=3 valid pairs, got 2\n\nSee " + m_folder +
+                               "house_rectified.OBJ.rectify.log",
+                           test::kIdOk);
+    form().RectifybyONC1->trigger();
 }
 
 TEST_F(DerivedCommands, CropUsesTheDigitizedPolygonOnly)

@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(ObjCopies, ShiftedCopyMovesOnlyVerticesAndKeepsEveryReference)
+TEST_F(ObjCopies, ShiftedCopyDropsTheNormalsAndWritesFacesAsVertexAndTextureIndices)
 {
     const std::string model = m_home.writeFile("House.obj", kMixedObj);
     const double shift[3] = {1.5, -2, 0.25};
@@ -61,16 +61,16 @@ TEST_F(ObjCopies, ShiftedCopyMovesOnlyVerticesAndKeepsEveryReference)
     mx::models::ObjRewriteReport report;
     std::string error;
     ASSERT_TRUE(mx::models::writeShiftedCopy(model, output, {1.5, -2, 0.25}, report, error)) << error;
-    const auto in = lines(kMixedObj), out = lines(test::readFile(output));
-    ASSERT_EQ(out.size(), in.size() + 1);
-    EXPECT_EQ(out[0], mx::models::kShiftedCopyFirstLine); // a comment, so readers pass over it
-    // Each coordinate keeps the digits of its line, at least those of the shift; colours stay.
-    EXPECT_EQ(out[3], "v 11.6234 18.5000 3.2500 0.5 0.25 1");
-    EXPECT_EQ(out[4], "v 12.5000 18.0000 3.2500");
-    EXPECT_EQ(out[5], "v 12.50 19.00 3.75");
-    EXPECT_EQ(out[6], "v 1 2"); // unreadable: copied so that later vertices keep their numbers
-    for (std::size_t i = 7; i < in.size(); ++i)
-        EXPECT_EQ(out[i + 1], in[i]) << "line " << i + 1; // normals, faces of every form, groups
+    EXPECT_EQ(lines(test::readFile(output)),
+              (std::vector<std::string>{
+                  mx::models::kShiftedCopyFirstLine, // a comment, so readers pass over it
+                  "# made by a scanner", "mtllib house.mtl",
+                  // Each coordinate keeps the digits of its line, at least those of the shift; colours stay.
+                  "v 11.6234 18.5000 3.2500 0.5 0.25 1", "v 12.5000 18.0000 3.2500", "v 12.50 19.00 3.75",
+                  "v 1 2", // unreadable: copied so that later vertices keep their numbers
+                  "v 11.50 19.00 3.25", "vt 0.5 0.5", "g roof", "usemtl roof",
+                  // No "vn" line, and no face names a normal.
+                  "f 1/1 2/1 3/1 5/1", "f 1 2 3", "f -3 -2 -1"}));
     EXPECT_EQ(report.vertices, 5u);
     EXPECT_EQ(report.unreadableVertices, 1u);
     EXPECT_EQ(report.firstUnreadableLine, 6u);
@@ -92,7 +92,7 @@ TEST_F(ObjCopies, CopyNamesAndAnswers)
     EXPECT_EQ(mx::models::readTurnAnswer("1 2").angle_deg, 0);
 }
 
-TEST_F(ObjCopies, TurnedCopyTurnsClockwiseAboutTheMeanVertexWithItsNormals)
+TEST_F(ObjCopies, TurnedCopyTurnsClockwiseAboutTheMeanVertexWithSixDecimals)
 {
     const std::string model = m_home.writeFile("Pair.obj", "v 0 0 0\nv 2 0 0\nvn 1 0 0\nvt 0.25 0.5\n"
                                                            "f 1/1/1 2/1/1 1/1/1\n");
@@ -100,13 +100,16 @@ TEST_F(ObjCopies, TurnedCopyTurnsClockwiseAboutTheMeanVertexWithItsNormals)
     mx::models::ObjRewriteReport report;
     std::string error;
     ASSERT_TRUE(mx::models::writeTurnedCopy(model, output, 90, {}, report, error)) << error;
-    // Centre (1, 0, 0): the west vertex moves north, the east one south; the normal turns along.
-    EXPECT_EQ(test::readFile(output), "v 1 1 0\nv 1 -1 0\nvn 0.000000 -1.000000 0.000000\nvt 0.25 0.5\n"
-                                      "f 1/1/1 2/1/1 1/1/1\n");
+    // Centre (1, 0, 0): the west vertex moves north, the east one south. The normals, which would
+    // no longer fit the turned faces, are left out with the faces' normal indices.
+    EXPECT_EQ(test::readFile(output), "v 1.000000 1.000000 0.000000\nv 1.000000 -1.000000 0.000000\n"
+                                      "vt 0.25 0.5\nf 1/1 2/1 1/1\n");
 
-    ASSERT_TRUE(mx::models::writeTurnedCopy(model, output, 0, {0, 0, 1.5}, report, error)) << error;
-    EXPECT_EQ(lines(test::readFile(output))[0], "v 0.0 0.0 1.5");
-    EXPECT_EQ(lines(test::readFile(output))[2], "vn 1 0 0"); // no turn: normals as they were
+    // No turn and no shift: every vertex as it was, with six decimals.
+    m_home.writeFile("Pair.obj", "v 1.5 2.25 3\nv 700000.125 3550000 -2\n");
+    ASSERT_TRUE(mx::models::writeTurnedCopy(model, output, 0, {}, report, error)) << error;
+    EXPECT_EQ(test::readFile(output),
+              "v 1.500000 2.250000 3.000000\nv 700000.125000 3550000.000000 -2.000000\n");
 }
 
 TEST_F(ObjCopies, FailedOrCancelledCopyLeavesNoFile)
@@ -164,6 +167,33 @@ TEST(ObjStream, FaceCornersOfEveryForm)
         }
     }
     EXPECT_EQ(mx::models::decimalsOf("12.250"), 3);
+
+    // A face written without its normal indices: vertex/texture stays, vertex//normal becomes
+    // the vertex alone; blanks and a trailing comment stay as they were.
+    const std::pair<const char*, const char*> withoutNormals[] = {
+        {"f 1/1/1 2/2/2 3/3/3", "f 1/1 2/2 3/3"},
+        {"f 3/3/1 7/7/2 9/9/3", "f 3/3 7/7 9/9"},
+        {"f 1/1/1 2/1/1 3/1/1 5/1/1", "f 1/1 2/1 3/1 5/1"},
+        {"f 1//1 2//2 3//3", "f 1 2 3"},
+        {"f 1/1 2/2 3/3", "f 1/1 2/2 3/3"},
+        {"f 1 2 3", "f 1 2 3"},
+        {"  f\t-1/-1/-1 -3 -2", "  f\t-1/-1 -3 -2"},
+        {"f 1/1/1 2/2/2 3/3/3 # a/b/c", "f 1/1 2/2 3/3 # a/b/c"},
+    };
+    for (const auto& [line, expected] : withoutNormals)
+    {
+        SCOPED_TRACE(line);
+        std::FILE* f = std::tmpfile();
+        {
+            mx::models::ObjWriter writer(f);
+            mx::models::appendFaceWithoutNormals(writer, line);
+            ASSERT_TRUE(writer.finish());
+        }
+        std::rewind(f);
+        char text[100] = {};
+        EXPECT_EQ(std::string(text, std::fread(text, 1, sizeof text - 1, f)), expected);
+        std::fclose(f);
+    }
     EXPECT_EQ(mx::models::decimalsOf("1.5e-3"), 4);
     EXPECT_EQ(mx::models::decimalsOf("-7"), 0);
 }

@@ -37,18 +37,11 @@ std::string worldOf(double x, double y, double z)
 class Rectification : public ::testing::Test
 {
 protected:
-    bool run(const std::string& onc, mx::models::RectifyResult& result, int answer = -1,
-             mx::core::Vector3 fileOffset = {})
+    bool run(const std::string& onc, mx::models::RectifyResult& result, mx::core::Vector3 fileOffset = {})
     {
         mx::models::RectifyRequest request{m_model, mx::models::rectifiedModelName(m_model),
                                            m_home.writeFile("m.ONC", onc), 35.0, fileOffset};
-        m_asked = -1;
-        const auto ask = [&](std::uint64_t far, std::uint64_t)
-        {
-            m_asked = static_cast<int>(far);
-            return answer == 1;
-        };
-        return mx::models::RectifyOBJByONC(request, ask, result);
+        return mx::models::RectifyOBJByONC(request, result);
     }
 
     test::TempHome m_home;
@@ -56,7 +49,6 @@ protected:
     std::string m_model = m_home.writeFile("m.obj", "# model\nv 1.5 2.25 3\nv 10 0 0\nv 0 10 0\n"
                                                     "v 40 0 0\nv 41 0 0\nvn 1 0 0\nvt 0 0\n"
                                                     "f 1/1/1 2/1/1 3/1/1\nf 2 4 5\n");
-    int m_asked = -1;
 };
 
 const std::string kPairs = "# control points\n" + worldOf(0, 0, 0) + "  first corner\n\n" +
@@ -67,7 +59,7 @@ const std::string kPairs = "# control points\n" + worldOf(0, 0, 0) + "  first co
 TEST_F(Rectification, FitsEveryPairAndLogsAnExcellentGrade)
 {
     mx::models::RectifyResult result;
-    ASSERT_TRUE(run(kPairs, result, 0)) << result.errorLine;
+    ASSERT_TRUE(run(kPairs, result)) << result.errorLine;
     EXPECT_EQ(result.pairs, 4u);
     const std::string log = test::readFile(result.logPath);
     EXPECT_NE(log.find("Control points: 4\n"), std::string::npos);
@@ -77,9 +69,10 @@ TEST_F(Rectification, FitsEveryPairAndLogsAnExcellentGrade)
     EXPECT_NE(log.find("? EXCELLENT: Constrained"), std::string::npos);
     EXPECT_NE(log.find("? Transformation quality: EXCELLENT (RMS < 2m)\n"), std::string::npos);
 
-    // The copy keeps the input's order and digits; the normal turns with the model.
+    // The copy keeps the input's order and digits; the normal turns with the model; the face 80 m
+    // away in the world is left out.
     const auto copy = lines(test::readFile(result.logPath.substr(0, result.logPath.size() - 12)));
-    ASSERT_EQ(copy.size(), 11u);
+    ASSERT_EQ(copy.size(), 10u);
     EXPECT_EQ(copy[0], "# Transformed using full 3D Procrustes (uniform scale + 3D rotation + translation)");
     EXPECT_EQ(copy[1], "# model");
     EXPECT_EQ(copy[2], "v 512000.35 5812005.40 106.00"); // two decimals as in "2.25"
@@ -93,26 +86,28 @@ TEST_F(Rectification, OffsetFileShiftIsTakenOffAgain)
     // coordinates. Opened beside that offset file, the copy lies where the pairs say.
     m_model = m_home.writeFile("m.obj", "v -8.50 -17.75 2.50\nv 0 -20 -0.5\n");
     mx::models::RectifyResult result;
-    ASSERT_TRUE(run(kPairs, result, 0, {10, 20, 0.5})) << result.errorLine;
+    ASSERT_TRUE(run(kPairs, result, {10, 20, 0.5})) << result.errorLine;
     const auto copy = lines(test::readFile(m_home.file("m_rectified.OBJ")));
     ASSERT_EQ(copy.size(), 3u);
     EXPECT_EQ(copy[1], "v 511990.35 5811985.40 105.50"); // 512000.35 5812005.40 106.00 less the offset
 }
 
-TEST_F(Rectification, FarFacesAreLeftOutOnlyWhenTheAnswerAgrees)
+TEST_F(Rectification, FaceWithACornerBeyond35mIsLeftOutWithoutAQuestion)
 {
+    // Each corner of a face is judged by its vertex, whatever else the corner names: 4/1/1 is vertex
+    // 4, 40 m from the pairs in the model and 80 m in the world.
+    m_model = m_home.writeFile("m.obj", "v 1.5 2.25 3\nv 10 0 0\nv 0 10 0\nv 40 0 0\nv 41 0 0\nvt 0 0\n"
+                                        "vn 1 0 0\nf 1/1/1 2/1/1 3/1/1\nf 2 4 5\nf 3/1/1 4/1/1 1/1/1\n");
     mx::models::RectifyResult result;
-    ASSERT_TRUE(run(kPairs, result, 0));
-    EXPECT_EQ(m_asked, 1);
-    EXPECT_EQ(result.farFaces, 1u);
-    EXPECT_EQ(result.facesLeftOut, 0u);
-    EXPECT_NE(test::readFile(result.logPath).find("  Faces outside 35.0m kept: 1\n"), std::string::npos);
-    EXPECT_NE(test::readFile(m_home.file("m_rectified.OBJ")).find("f 2 4 5"), std::string::npos);
-
-    ASSERT_TRUE(run(kPairs, result, 1));
-    EXPECT_EQ(result.facesLeftOut, 1u);
-    EXPECT_EQ(test::readFile(m_home.file("m_rectified.OBJ")).find("f 2 4 5"), std::string::npos);
-    EXPECT_NE(test::readFile(result.logPath).find("  Faces dropped (outside 35.0m): 1\n"), std::string::npos);
+    ASSERT_TRUE(run(kPairs, result)) << result.errorLine;
+    EXPECT_EQ(result.farFaces, 2u);
+    EXPECT_EQ(result.facesLeftOut, 2u);
+    const std::string copy = test::readFile(m_home.file("m_rectified.OBJ"));
+    EXPECT_NE(copy.find("\nf 1/1/1 2/1/1 3/1/1\n"), std::string::npos);
+    EXPECT_EQ(copy.find("f 2 4 5"), std::string::npos);
+    EXPECT_EQ(copy.find("f 3/1/1 4/1/1 1/1/1"), std::string::npos);
+    EXPECT_NE(test::readFile(result.logPath).find("  Faces kept: 1\n  Faces dropped (outside 35.0m): 2\n"),
+              std::string::npos);
 }
 
 TEST_F(Rectification, RefusalsWriteTheLogAndNoCopy)

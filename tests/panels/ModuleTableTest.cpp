@@ -59,49 +59,84 @@ TEST(ModuleTable, LineGivesEveryModuleValueOrItsDefault)
     EXPECT_DOUBLE_EQ(m->AnnualDegradation, d.AnnualDegradation);
 }
 
-// Values that cannot be a module's were taken (a 0 mm panel, "nan" kWh), and a type too long for
-// the panel record gave zero-size panels: each such line is refused, saying which value is wrong.
-TEST(ModuleTable, ValueOutsideItsMeaningRefusesTheLine)
+// A cell that is no number (or, for the sizes, no whole number) takes its column's default
+// instead of refusing the whole line, and the cells that did are named once for the user.
+TEST(ModuleTable, CellThatIsNoNumberTakesItsColumnsDefault)
 {
-    const std::string good = "2278,1134,35,28,550,21.3,414,-0.34,45,0,0.55";
+    std::string problem;
+    std::vector<std::string> tookDefault;
+    auto m = parseModuleLine("A,abc,,2278.5,31.8,550W,x,415,-0.29,43,70,0.55", problem, &tookDefault);
+    ASSERT_TRUE(m) << problem;
+    EXPECT_EQ(m->Length, 2465);
+    EXPECT_EQ(m->Width, 1134);
+    EXPECT_EQ(m->Thickness, 35); // a size in millimetres is a whole number
+    EXPECT_DOUBLE_EQ(m->PanelPowerratingKW, 0.59);
+    EXPECT_DOUBLE_EQ(m->Efficiency, 21);
+    EXPECT_DOUBLE_EQ(m->Weight_kg, 31.8); // the cells that convert keep their values
+    EXPECT_DOUBLE_EQ(m->MaxPowerNOCT_W, 415);
+    // An empty cell is the table's way of asking for the default; only the others are named.
+    EXPECT_EQ(tookDefault,
+              (std::vector<std::string>{"length \"abc\" gives 2465 mm", "thickness \"2278.5\" gives 35 mm",
+                                        "power \"550W\" gives 590 W", "efficiency \"x\" gives 21 %"}));
+
+    const mx::panels::ModuleList list =
+        mx::panels::parseModuleTable({kHeader, "Good,2278,1134,35,28,550,21.3,414,-0.34,45,0,0.55",
+                                      "Typo,2278,1l34,35,28,550,21.3,414,-0.34,45,0,0.55"});
+    ASSERT_EQ(list.modules.size(), 2u);
+    EXPECT_TRUE(list.problems.empty());
+    EXPECT_EQ(list.defaults, (std::vector<std::string>{"line 3 (Typo): width \"1l34\" gives 1134 mm"}));
+}
+
+// Values the planner may hold are taken as they stand (a degradation of 7 % a year, a positive
+// temperature coefficient); a line is refused only where a value would break the computation:
+// a size or rated power of 0 or below, or a number that is not finite. The line is named.
+TEST(ModuleTable, OnlyValuesThatBreakTheComputationRefuseTheLine)
+{
     const struct
     {
         std::string line, problem;
-    } cases[] = {
-        {"A,0,1134,35,28,550,21.3,414,-0.34,45,0,0.55", "length 0 mm is out of range (200 to 5000 mm)"},
-        {"A,2278,-1134,35,28,550,21.3,414,-0.34,45,0,0.55", "width -1134 mm is out of range"},
-        {"A,2278,1134,0,28,550,21.3,414,-0.34,45,0,0.55", "thickness 0 mm is out of range"},
-        {"A,2278,1134,35,0,550,21.3,414,-0.34,45,0,0.55",
-         "weight 0 kg is out of range (above 0, up to 200 kg)"},
-        {"A,2278,1134,35,28,-550,21.3,414,-0.34,45,0,0.55", "power -550 W is out of range"},
-        {"A,2278,1134,35,28,nan,21.3,414,-0.34,45,0,0.55", "power \"nan\" is not a number"},
-        {"A,2278,1134,35,28,550,inf,414,-0.34,45,0,0.55", "efficiency \"inf\" is not a number"},
-        {"A,2278,1134,35,28,550,120,414,-0.34,45,0,0.55", "efficiency 120 % is out of range"},
-        {"A,2278,1134,35,28,550,21.3,abc,-0.34,45,0,0.55", "power at NOCT \"abc\" is not a number"},
-        {"A,2278,1134,35,28,550,21.3,414,0.5,45,0,0.55", "temperature coefficient 0.5"},
-        {"A,2278,1134,35,28,550,21.3,414,-0.34,0,0,0.55", "NOCT 0"},
-        {"A,2278,1134,35,28,550,21.3,414,-0.34,45,-5,0.55", "bifacial factor -5 % is out of range"},
-        {"A,2278,1134,35,28,550,21.3,414,-0.34,45,0,12,5", "annual degradation 12"},
-        {std::string(30, 'M') + "," + good, "the module type has 30 characters, at most 29 fit"},
-        {"Mono\x01Black," + good, "the module type holds control characters"},
+    } refused[] = {
+        {"A,0,1134,35,28,550,21.3,414,-0.34,45,0,0.55", "length 0 mm: a module needs a size above 0"},
+        {"A,2278,-1134,35,28,550,21.3,414,-0.34,45,0,0.55", "width -1134 mm: a module needs a size above 0"},
+        {"A,2278,1134,0,28,550,21.3,414,-0.34,45,0,0.55", "thickness 0 mm: a module needs a size above 0"},
+        {"A,2278,1134,35,28,-550,21.3,414,-0.34,45,0,0.55", "power -550 W: a module needs a power above 0"},
+        {"A,2278,1134,35,28,0,21.3,414,-0.34,45,0,0.55", "power 0 W: a module needs a power above 0"},
+        {"A,2278,1134,35,28,nan,21.3,414,-0.34,45,0,0.55", "power \"nan\" is not a finite number"},
+        {"A,2278,1134,35,28,550,inf,414,-0.34,45,0,0.55", "efficiency \"inf\" is not a finite number"},
+        {"Mono\x01"
+         "Black,2278,1134,35,28,550,21.3,414,-0.34,45,0,0.55",
+         "the module type holds control characters"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : refused)
     {
         SCOPED_TRACE(c.line);
         std::string problem;
         EXPECT_FALSE(parseModuleLine(c.line, problem));
-        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+        EXPECT_EQ(problem, c.problem);
     }
-    std::string problem;
-    const auto longest = parseModuleLine(std::string(29, 'M') + "," + good, problem);
-    ASSERT_TRUE(longest) << problem;
-    EXPECT_EQ(longest->Length, 2278);
 
-    const mx::panels::ModuleList list = mx::panels::parseModuleTable(
-        {kHeader, "Good," + good, "Zero-Size,0,0,35,28,550,21.3,414,-0.34,45,0,0.55"});
+    std::string problem;
+    const auto m = parseModuleLine("A,2278,1134,35,0,550,120,414,0.5,0,-5,7", problem);
+    ASSERT_TRUE(m) << problem;
+    EXPECT_DOUBLE_EQ(m->Weight_kg, 0);
+    EXPECT_DOUBLE_EQ(m->Efficiency, 120);
+    EXPECT_DOUBLE_EQ(m->TempCoeff_Pmax_PercentPercent, 0.5);
+    EXPECT_DOUBLE_EQ(m->NOCT_C, 0);
+    EXPECT_DOUBLE_EQ(m->BifacialFactor_Percent, -5);
+    EXPECT_DOUBLE_EQ(m->AnnualDegradation, 7);
+
+    // A type longer than the panel record holds is cut to its 29 characters, not refused.
+    const auto longType =
+        parseModuleLine(std::string(30, 'M') + "X,2278,1134,35,28,550,21.3,414,-0.34,45,0,0.55", problem);
+    ASSERT_TRUE(longType) << problem;
+    EXPECT_EQ(longType->type, std::string(29, 'M'));
+
+    const mx::panels::ModuleList list =
+        mx::panels::parseModuleTable({kHeader, "Good,2278,1134,35,28,550,21.3,414,-0.34,45,0,0.55",
+                                      "Zero-Size,0,0,35,28,550,21.3,414,-0.34,45,0,0.55"});
     ASSERT_EQ(list.modules.size(), 1u);
     ASSERT_EQ(list.problems.size(), 1u);
-    EXPECT_EQ(list.problems[0], "line 3 (Zero-Size): length 0 mm is out of range (200 to 5000 mm)");
+    EXPECT_EQ(list.problems[0], "line 3 (Zero-Size): length 0 mm: a module needs a size above 0");
 }
 
 TEST(ModuleTable, SplitsAtCommasOnlyAndReadsQuotes)
@@ -227,13 +262,19 @@ TEST_F(ModuleTableFile, FoundInFixedPlacesAndReadAgainWhenChanged)
     EXPECT_EQ(fieldText(p.TextureName), "PDEF.JPG");
     EXPECT_EQ(GlobalPanelJPGName, PANELSFOLDER + "PDEF.JPG");
 
-    // The file changes while the program runs: the next use reads it again.
-    test::expectMessageBox(beside + ": 1 line(s) are not modules and are left out:\nline 3 (Bad): 2 cells",
+    // The file changes while the program runs: the next use reads it again, and says once which
+    // lines it left out and which cells took their column's default.
+    test::expectMessageBox(beside +
+                               ": 1 line(s) are not modules and are left out:\nline 3 (Bad): 2 cells, 12 "
+                               "needed\n\nCells that are no number took their column's default:\nline 2 "
+                               "(Exe): width \"5oo\" gives 1134 mm",
                            test::kIdOk);
-    rewrite(beside, std::string(kHeader) + "Exe,1000,500,35,34.6,590,21,444,-0.3,45,80,0.4\nBad,1\n");
+    rewrite(beside, std::string(kHeader) + "Exe,1000,5oo,35,34.6,590,21,444,-0.3,45,80,0.4\nBad,1\n");
     ASSERT_TRUE(InitializePanels());
     ASSERT_TRUE(AddPanelSpecsFromCSV(p, "Exe"));
     EXPECT_EQ(p.Length, 1000);
+    EXPECT_EQ(p.Width, 1134);
+    EXPECT_TRUE(InitializePanels()); // unchanged: read and told only once
 
     const PANEL before = p;
     EXPECT_FALSE(AddPanelSpecsFromCSV(p, "Unknown"));
@@ -267,6 +308,7 @@ TEST_F(ModuleTableFile, ProgramsOwnTableIsFoundBesideTheProgram)
     EXPECT_EQ(GlobalPanelsCSV, ROZ_Path + "Panels.csv");
     const mx::panels::ModuleList& list = mx::panels::loadedModules();
     EXPECT_TRUE(list.problems.empty());
+    EXPECT_TRUE(list.defaults.empty());
     ASSERT_GE(list.modules.size(), 4u);
     bool bifacial = false, monofacial = false;
     for (const ModuleSpec& m : list.modules)

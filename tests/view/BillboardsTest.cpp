@@ -141,7 +141,7 @@ TEST_F(MakeBillboardTest, CraneSignBecomesARedMarkerRecordedInProjectCoordinates
 namespace
 {
 
-TEST_F(MakeBillboardTest, MarkersImportedAndListedInProjectCoordinates)
+TEST_F(MakeBillboardTest, MarkersImportedInProjectCoordinatesAndListedWithTheCentringShiftAlone)
 {
     OriginalobjectCenter[0] = 100;
     Offset[0] = 700000;
@@ -163,8 +163,9 @@ TEST_F(MakeBillboardTest, MarkersImportedAndListedInProjectCoordinates)
     ASSERT_NE(Ov3d_Sphere_Marker_Get_Data("A|1", &diameter, centre, rgb, rgb2, &a, &b, &c, &d), 0);
     EXPECT_EQ(diameter, 2.0);
     EXPECT_NEAR(centre[0], 1.5, 1e-9); // project minus the full shift
+    // The listing adds the centring shift alone, not the offset: each engine centre plus (100, 0, 0).
     EXPECT_EQ(mx::view::sphereMarkerListing(),
-              "Name,X,Y,Z\r\nS0,700101.00,3550002.00,3.00\r\nA|1,700101.50,3550002.50,3.50\r\n");
+              "Name,X,Y,Z\r\nS0,101.00,2.00,3.00\r\nA|1,101.50,2.50,3.50\r\n");
     EXPECT_EQ(mx::view::importSphereMarkers(MEASUREMENTSFOLDER + "none.csv", error), -1);
 }
 

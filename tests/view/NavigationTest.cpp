@@ -7,6 +7,7 @@
 
 #include "shell/ShellHooks.h"
 #include "support/Fixtures.h"
+#include "support/TempHome.h"
 #include "support/ViewInput.h"
 #include "view/FlyThroughCommands.h"
 #include "view/NavigationState.h"
@@ -215,7 +216,7 @@ TEST_F(Navigation, DragReadoutPicksBelowTheStatusStrip)
     EXPECT_EQ(text.find("No XYZ"), std::string::npos) << text;
 }
 
-TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesOnlyWhenAsked)
+TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesTheOpenedLayerCompleted)
 {
     std::vector<FLYTROUGHWAYPOINT> path(3);
     for (int i = 0; i < 3; ++i)
@@ -225,9 +226,14 @@ TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesOnlyWhenAsked)
         path[static_cast<size_t>(i)].FOV = 80;
         path[static_cast<size_t>(i)].DeltaH = 1.5f;
     }
+    // The path file has a field of its own besides the waypoints' settings.
+    mx::gis::VectorLayer opened = mx::view::flyThroughLayer(path);
+    opened.fields.push_back({"Camera", mx::gis::FieldType::String, 20, 0});
+    for (size_t i = 0; i < opened.shapes.size(); ++i)
+        opened.shapes[i].values.push_back(mx::gis::FieldValue::of(std::string(1, char('a' + i))));
     std::string error;
     const std::string file = view.home() + "path.shp";
-    ASSERT_TRUE(mx::gis::writeVectorLayer(file, mx::view::flyThroughLayer(path), {}, error)) << error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(file, opened, {}, error)) << error;
     EXPECT_FALSE(mx::view::startFlyThrough(file, 0, error)); // a duration of 0 is refused
     EXPECT_EQ(DezeFTWP, 0);
     ASSERT_TRUE(mx::view::startFlyThrough(file, 4, error)) << error;
@@ -248,24 +254,37 @@ TEST_F(Navigation, FlyThroughStepsWithKeysAndSavesOnlyWhenAsked)
     test::keyClick(gl, Qt::Key_S);
     EXPECT_EQ(FlytroughSta, 0.0f);
 
-    // Saving: Cancel writes nothing; an existing "V.shp" is replaced only after a Yes.
+    // A cancelled dialog saves under the proposed "V.shp" beside the path: the opened layer with
+    // its shapes' settings set and its other fields as they were.
     viewtest::ScriptedViewUi ui; // the writer of vector files
-    test::expectCancel(mx::platform::DialogKind::SaveFile, "flytrough");
-    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
-    EXPECT_FALSE(std::filesystem::exists(view.home() + "V.shp"));
-    ASSERT_TRUE(mx::gis::writeVectorLayer(view.home() + "V.shp",
-                                          mx::view::flyThroughLayer({path[0], path[1]}), {}, error));
-    test::expectSaveFile("flytrough", view.home() + "V.shp");
-    test::expectMessageBox("Replace", test::kIdNo);
-    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
-    std::vector<FLYTROUGHWAYPOINT> kept;
-    ASSERT_TRUE(mx::view::readFlyThroughPath(view.home() + "V.shp", kept, error));
-    EXPECT_EQ(kept.size(), 2u);
-    test::expectSaveFile("flytrough", view.home() + "V.shp");
-    test::expectMessageBox("Replace", test::kIdYes);
+    const std::string saved = view.home() + "V.shp";
+    test::expectCancel(mx::platform::DialogKind::SaveFile, "Specify the updated flytrough file");
     EXPECT_EQ(mx::view::CompleteFTWP(), 1); // waypoint 2 takes waypoint 1's settings
-    ASSERT_TRUE(mx::view::readFlyThroughPath(view.home() + "V.shp", kept, error));
+    std::vector<FLYTROUGHWAYPOINT> kept;
+    ASSERT_TRUE(mx::view::readFlyThroughPath(saved, kept, error)) << error;
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[2].SKEW, 5.0f);
+    EXPECT_EQ(kept[2].Pitch, 5.0f);
+    EXPECT_EQ(kept[2].Traversed, 1);
+    EXPECT_EQ(kept[0].Traversed, 0);
+    mx::gis::VectorLayer layer;
+    ASSERT_TRUE(mx::gis::readVectorLayer(saved, layer, nullptr, error)) << error;
+    const int camera = layer.fieldIndex("Camera");
+    ASSERT_GE(camera, 0);
+    EXPECT_EQ(layer.shapes[2].values[static_cast<size_t>(camera)].text, "c");
+    EXPECT_EQ(layer.fields.size(), opened.fields.size()); // no field twice
+
+    // Every waypoint flown already: nothing to complete, and the path is still saved.
+    std::filesystem::remove(saved);
+    test::expectCancel(mx::platform::DialogKind::SaveFile, "flytrough");
+    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+
+    // The path file that was opened is never written over.
+    const std::string before = test::readFile(view.home() + "path.dbf");
+    test::expectSaveFile("flytrough", file);
+    test::expectMessageBox("not written over", test::kIdOk);
+    EXPECT_EQ(mx::view::CompleteFTWP(), 0);
+    EXPECT_EQ(test::readFile(view.home() + "path.dbf"), before);
     mx::view::stopFlyThrough();
 }

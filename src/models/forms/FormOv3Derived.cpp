@@ -472,54 +472,27 @@ void TFormOv3::RectifybyONC1Click(QObject* /*Sender*/)
     mx::models::readOffsetFile(mx::models::offsetFileOf(model), offset, problem);
     mx::models::RectifyRequest request{
         model, mx::models::rectifiedModelName(model), onc, 35.0, {offset[0], offset[1], offset[2]}};
-    mx::models::RectifyPlan plan;
-    const auto& result = plan.result;
-    // One step as a long job; false once the user was told why it did not go well (nothing is
-    // told after a cancel).
-    const auto stepWentWell = [&](const std::function<bool(const mx::models::ObjProgress&)>& work,
-                                  const std::function<bool()>& wentWell)
+    mx::models::RectifyResult result;
+    std::string error;
+    const JobEnd end = inBackground(
+        "Rectifying the model",
+        [&](const mx::models::ObjProgress& progress)
+        { return mx::models::RectifyOBJByONC(request, result, progress); },
+        error);
+    SSetTextOv3W("");
+    if (end == JobEnd::Cancelled || result.report.cancelled)
+        return;
+    if (!result.written)
     {
-        std::string error;
-        if (inBackground("Rectifying the model", work, error) == JobEnd::Failed && result.errorLine.empty())
-        {
-            sayFailure(error, false);
-            return false;
-        }
-        if (wentWell())
-            return true;
-        if (!result.report.cancelled)
-            MyMessageBox(mx::platform::trim(result.errorLine) + "\n\nSee " + result.logPath, "Rectify by ONC",
-                         MB_OK | MB_ICONERROR);
-        return false;
-    };
-    if (!stepWentWell([&](const mx::models::ObjProgress& progress)
-                      { return mx::models::planRectification(request, plan, progress); },
-                      [&] { return result.errorLine.empty(); }))
+        // What went wrong, and where the log of every step lies.
+        MyMessageBox(result.errorLine.empty()
+                         ? error
+                         : mx::platform::trim(result.errorLine) + "\n\nSee " + result.logPath,
+                     "Rectify by ONC", MB_OK | MB_ICONERROR);
         return;
-    bool leaveOut = false;
-    if (result.farFaces > 0)
-        leaveOut =
-            MyMessageBox(mx::platform::format("%llu of %llu faces lie farther than 35 m from the control "
-                                              "points.\nLeave them out of the copy?",
-                                              static_cast<unsigned long long>(result.farFaces),
-                                              static_cast<unsigned long long>(plan.faces.count())),
-                         "Rectify by ONC", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-    if (!stepWentWell([&](const mx::models::ObjProgress& progress)
-                      { return mx::models::writeRectification(plan, leaveOut, progress); },
-                      [&] { return result.written; }))
-        return;
+    }
+    // The copy and its log lie beside the model; the command shows nothing more and opens nothing.
     copyPrj(model, request.output);
-    std::string text =
-        mx::platform::format("%s\nCreated\n%d control points, RMS %.3f m", request.output.c_str(),
-                             static_cast<int>(result.pairs), result.rms_m);
-    if (result.farFaces > 0)
-        text += mx::platform::format("\n%llu faces farther than 35 m %s",
-                                     static_cast<unsigned long long>(result.farFaces),
-                                     leaveOut ? "were left out" : "were kept");
-    const std::string unreadable = mx::models::unreadableLinesText(result.report);
-    if (!unreadable.empty())
-        text += "\n\n" + unreadable;
-    ShowMessage(text + "\n\nLog: " + result.logPath);
 }
 
 // ---- Cropping and cleaning ---------------------------------------------------------------------------

@@ -219,7 +219,10 @@ void TFormOv3::createFileToolItems()
         addCheckItem(AddFacacephotos1Menu, this, "ShowHideFacadeImageLocation", "Show location", true);
     ShowHideFacadeImageLocation->setStatusTip("Show/Hise blue lines");
     ShowHideFacadeImageLocation->setToolTip("Show/Hise blue lines");
-    // "Clean facades" has no command: it is left out rather than shown doing nothing.
+    // Listed with its hint but without an action: shown disabled, so it never seems to work.
+    Cleanfacades1 = addItem(AddFacacephotos1Menu, this, "Cleanfacades1", "Clean facades",
+                            "Delete  all images tooo close or too far");
+    Cleanfacades1->setEnabled(false);
     ImportTacticalGridMnu = addItem(file, this, "ImportTacticalGridMnu", "Import tactical grid");
     Createpanorama1 = addItem(file, this, "Createpanorama1", "Create panorama");
     Createvideo1 = addItem(file, this, "Createvideo1", "Create video");

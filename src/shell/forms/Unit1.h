@@ -302,6 +302,7 @@ public:
     QMenu* AddFacacephotos1Menu = nullptr;          // the submenu of File > "Facade photos"
     QAction* CreateFacadeContainer = nullptr;       // "Create container"
     QAction* ShowHideFacadeImageLocation = nullptr; // "Show location", checked at start
+    QAction* Cleanfacades1 = nullptr;               // "Clean facades": no action, shown disabled
     QAction* AnalyzeEXIF1 = nullptr;                // File > "Analyze EXIF"
 
     // ---- Derived models (src/models/forms/FormOv3Derived.cpp) --------------------------------------
