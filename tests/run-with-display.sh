@@ -5,8 +5,10 @@ set -u
 displayFile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayFile" 2>/dev/null &
 xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$displayFile" ] && break
+# A busy machine may start the server slowly: only a server that ends, or is not up after the
+# hang limit, fails the run.
+deadline=$((SECONDS + 300))
+while [ ! -s "$displayFile" ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$xvfb" 2>/dev/null; do
     sleep 0.05
 done
 if [ ! -s "$displayFile" ]; then

@@ -169,30 +169,13 @@ void centreViewOnInboxFile(const std::string& fileName)
     FOLDERMONITORINGBUSY = false;
 }
 
-InboxSettler::InboxSettler(QObject* parent, std::function<void(const std::string&)> act, int quietGap_ms)
-    : QObject(parent), m_act(std::move(act))
+InboxSettler::InboxSettler(QObject* parent, std::function<void(const std::string&)> act, int quietGap_ms,
+                           std::function<std::int64_t()> now_ms)
+    : QObject(parent), m_now(std::move(now_ms)), m_quietGap_ms(std::max(quietGap_ms, 1)),
+      m_act(std::move(act))
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(quietGap_ms);
-    QObject::connect(&m_timer, &QTimer::timeout, this,
-                     [this]
-                     {
-                         // A view moved under a long job would spoil a video's frames or the
-                         // report's picture: the request waits for the job's end, and the
-                         // file's content then is the last one asked for.
-                         if (longJobRunning())
-                         {
-                             if (!m_held)
-                                 trace("Inbox: " + m_fileName + " waits until \"" + runningJobTitle() +
-                                       "\" has ended");
-                             m_held = true;
-                             m_timer.start();
-                             return;
-                         }
-                         m_held = false;
-                         if (m_act)
-                             m_act(m_fileName);
-                     });
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { settle(); });
 }
 
 void InboxSettler::change(const std::string& fileName, unsigned action)
@@ -200,7 +183,37 @@ void InboxSettler::change(const std::string& fileName, unsigned action)
     if (!isCenterViewChange(fileName, action))
         return;
     m_fileName = fileName;
-    m_timer.start(); // a change while waiting starts the gap again
+    m_lastChange_ms = m_now();
+    m_pending = true;
+    m_timer.start(static_cast<int>(m_quietGap_ms)); // a change while waiting starts the gap again
+}
+
+void InboxSettler::settle()
+{
+    if (!m_pending)
+        return;
+    // A timer may fire a little early: the rest of the gap is waited for.
+    const std::int64_t quiet_ms = m_now() - m_lastChange_ms;
+    if (quiet_ms < m_quietGap_ms)
+    {
+        m_timer.start(static_cast<int>(std::clamp<std::int64_t>(m_quietGap_ms - quiet_ms, 1, m_quietGap_ms)));
+        return;
+    }
+    // A view moved under a long job would spoil a video's frames or the report's picture: the
+    // request waits for the job's end, and the file's content then is the last one asked for.
+    if (longJobRunning())
+    {
+        if (!m_held)
+            trace("Inbox: " + m_fileName + " waits until \"" + runningJobTitle() + "\" has ended");
+        m_held = true;
+        m_timer.start(static_cast<int>(m_quietGap_ms));
+        return;
+    }
+    m_held = false;
+    m_pending = false;
+    m_timer.stop();
+    if (m_act)
+        m_act(m_fileName);
 }
 
 } // namespace mx::shell

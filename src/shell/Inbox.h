@@ -77,20 +77,30 @@ void centreViewOnInboxFile(const std::string& fileName);
 // Waits for the inbox to settle: every centre-view change (re)starts a quiet gap, and act runs
 // with the file's name once no change came for the whole gap. A writer's slow or repeated
 // writes thus lead to one reaction on the content it left last. While a long job runs the
-// reaction waits (a trace line says so) and comes once the job has ended.
+// reaction waits (a trace line says so) and comes once the job has ended. The gap is measured on
+// the clock now_ms (the inbox clock; a test passes one it sets); a timer asks settle() when the
+// gap should have passed.
 class InboxSettler : public QObject
 {
 public:
     InboxSettler(QObject* parent, std::function<void(const std::string& fileName)> act,
-                 int quietGap_ms = static_cast<int>(kInboxQuietGap_ms));
+                 int quietGap_ms = static_cast<int>(kInboxQuietGap_ms),
+                 std::function<std::int64_t()> now_ms = inboxClock_ms);
 
     // One change reported by the folder watcher (name relative to the inbox, action code).
     void change(const std::string& fileName, unsigned action);
+    // Acts on the waiting change when the clock says the inbox has been quiet for the whole gap
+    // and no long job runs; otherwise asks again later. Nothing when no change waits.
+    void settle();
     // True while a change waits for the inbox to settle.
-    bool pending() const { return m_timer.isActive(); }
+    bool pending() const { return m_pending; }
 
 private:
     QTimer m_timer;
+    std::function<std::int64_t()> m_now;
+    std::int64_t m_quietGap_ms;
+    std::int64_t m_lastChange_ms = 0;
+    bool m_pending = false;
     bool m_held = false; // waiting for a long job to end
     std::string m_fileName;
     std::function<void(const std::string&)> m_act;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -26,7 +27,8 @@ std::string xdotool(const QStringList& args)
 {
     QProcess run;
     run.start("xdotool", args);
-    if (!run.waitForFinished(10000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+    if (!run.waitForFinished(test::kHangLimit_ms) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0)
         return {};
     return run.readAllStandardOutput().trimmed().toStdString();
 }
@@ -36,6 +38,13 @@ std::string windowNamed(const QString& text)
 {
     const std::string ids = xdotool({"search", "--onlyvisible", "--name", text});
     return ids.substr(0, ids.find('\n'));
+}
+
+// How many windows of the process pid are on the screen (its menus included).
+int visibleWindowsOf(qint64 pid)
+{
+    const std::string ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
+    return ids.empty() ? 0 : static_cast<int>(std::count(ids.begin(), ids.end(), '\n')) + 1;
 }
 
 // Whether the middle of the picture differs from its lower-left corner, which shows the
@@ -61,7 +70,7 @@ TEST(ProgramRun, OpensTheCommandLineModelDrawsItAndEndsThroughFileExit)
     environment.insert("HOME", QString::fromStdString(home.path()));
     program.setProcessEnvironment(environment);
     program.start(MX_PROGRAM_PATH, {QString::fromStdString(model)});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(test::kHangLimit_ms));
     const qint64 pid = program.processId();
 
     // The caption ends with the read time once the open has finished.
@@ -71,8 +80,7 @@ TEST(ProgramRun, OpensTheCommandLineModelDrawsItAndEndsThroughFileExit)
         {
             window = windowNamed("s read in");
             return !window.empty();
-        },
-        60000))
+        }))
         << "no main window with the opened model";
     EXPECT_NE(
         xdotool({"getwindowname", QString::fromStdString(window)}).find(" vertices and 34 faces in 5 layers"),
@@ -84,16 +92,16 @@ TEST(ProgramRun, OpensTheCommandLineModelDrawsItAndEndsThroughFileExit)
         {
             picture = QGuiApplication::primaryScreen()->grabWindow(std::stoull(window)).toImage();
             return middleDiffersFromCorner(picture);
-        },
-        20000);
+        });
     if (std::getenv("MX_KEEP_PICTURES"))
         picture.save("/tmp/program_run.png");
     EXPECT_TRUE(drawn) << "the view shows no model";
 
-    // File > "Exit": the menu by its mnemonic, Up to its last item, Enter.
+    // File > "Exit": the menu by its mnemonic, Up to its last item once the menu is open, Enter.
     xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+    const int windowsBeforeMenu = visibleWindowsOf(pid);
     xdotool({"key", "--clearmodifiers", "alt+f"});
-    test::processEvents(300);
+    ASSERT_TRUE(test::waitUntil([&] { return visibleWindowsOf(pid) > windowsBeforeMenu; })) << "no File menu";
     xdotool({"key", "Up", "Return"});
     std::string question;
     ASSERT_TRUE(test::waitUntil(
@@ -101,13 +109,12 @@ TEST(ProgramRun, OpensTheCommandLineModelDrawsItAndEndsThroughFileExit)
         {
             question = windowNamed("Closing Viewer");
             return !question.empty();
-        },
-        20000))
+        }))
         << "no exit question";
     xdotool({"windowfocus", "--sync", QString::fromStdString(question)});
     xdotool({"key", "y"});
 
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    ASSERT_TRUE(program.waitForFinished(test::kHangLimit_ms)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // The run's trace file was written and closed on the way out.

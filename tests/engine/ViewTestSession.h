@@ -10,6 +10,7 @@
 
 #include "support/QtApp.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QColor>
 #include <QImage>
@@ -70,8 +71,7 @@ public:
         Ov3d_SetParent(parent.get());
         Ov3d_Size(width_px, height_px);
         Ov3d_Show();
-        for (int i = 0; i < 200 && !(view() && view()->renderer()); ++i)
-            processEvents(10);
+        waitUntil([this] { return view() && view()->renderer(); });
     }
     ~ViewTestSession()
     {

@@ -6,6 +6,7 @@
 #include "support/QtApp.h"
 #include "support/ProgressiveJpeg.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QImageReader>
 
@@ -160,7 +161,7 @@ TEST(PhotoPyramid, OpeningDecodesOnlyTheOverviewAndTilesFollowOnDemand)
     // The white block (3072..3091, 384..403) at full detail lies in tile column 6, row 0.
     const TileKey block{2, 6, 0};
     photo.want({block});
-    ASSERT_TRUE(photo.waitForWanted(10000));
+    ASSERT_TRUE(photo.waitForWanted(test::kHangLimit_ms));
     const QImage* tile = photo.tile(block);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->size(), QSize(512, 512));

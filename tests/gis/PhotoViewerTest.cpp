@@ -5,6 +5,7 @@
 #include "support/QtApp.h"
 #include "support/TempHome.h"
 #include "support/ViewInput.h"
+#include "support/Wait.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ TEST_F(PhotoViewer, DrawsMapPointsWhereTheConversionsSayUnderZoomPanAndTurn)
         EXPECT_NEAR(back.x(), probe.x(), 1e-9);
         EXPECT_NEAR(back.y(), probe.y(), 1e-9);
 
-        const QImage picture = viewer->renderToImage();
+        const QImage picture = viewer->renderToImage(test::kHangLimit_ms);
         const auto expectColour = [&](QPointF map, QColor colour)
         {
             const QPointF screen = viewer->mapToScreen(map);
@@ -134,7 +135,7 @@ TEST_F(PhotoViewer, FitShowsTheWholePhoto)
         SCOPED_TRACE(turn);
         viewer->setRotation(turn, {200, -150});
         viewer->zoomToFullExtent();
-        const QImage picture = viewer->renderToImage();
+        const QImage picture = viewer->renderToImage(test::kHangLimit_ms);
         // Each corner of the photo, 2 px inside, is on screen in its quadrant's colour.
         const QPointF corners[] = {{2, -2}, {398, -2}, {2, -298}, {398, -298}};
         for (const QPointF corner : corners)
@@ -248,13 +249,14 @@ TEST_F(PhotoViewer, LayersStackByZOrderAndGoByName)
     upper.addShape(mx::gis::pointShape(spot, 0xFF00FF, 30)); // magenta
     EXPECT_EQ(viewer->zOrder(*viewer->layer(0)), 2);         // the photo, at the bottom
     EXPECT_EQ(viewer->zOrder(upper), 0);
-    EXPECT_TRUE(
-        test::near(colourAt(viewer->renderToImage(), viewer->mapToScreen(spot)), QColor(255, 0, 255)));
+    EXPECT_TRUE(test::near(colourAt(viewer->renderToImage(test::kHangLimit_ms), viewer->mapToScreen(spot)),
+                           QColor(255, 0, 255)));
 
     viewer->setZOrder(upper, 9999); // past the bottom: to the bottom, under the photo
     EXPECT_EQ(viewer->layer(0), &upper);
     EXPECT_EQ(viewer->zOrder(lower), 0);
-    EXPECT_TRUE(test::near(colourAt(viewer->renderToImage(), viewer->mapToScreen(spot)), QColor(255, 0, 0)));
+    EXPECT_TRUE(test::near(colourAt(viewer->renderToImage(test::kHangLimit_ms), viewer->mapToScreen(spot)),
+                           QColor(255, 0, 0)));
 
     EXPECT_TRUE(viewer->deleteLayer("LAYER"));
     EXPECT_FALSE(viewer->deleteLayer("Layer"));
@@ -292,13 +294,13 @@ TEST_F(PhotoViewer, ZoomingInDecodesTheDetail)
     const QPointF middle(3100.5, -2600.5); // photo pixel (3100, 2600), a black one
 
     // Fitted, the stripes blend to grey.
-    QImage picture = viewer->renderToImage();
+    QImage picture = viewer->renderToImage(test::kHangLimit_ms);
     EXPECT_TRUE(test::near(colourAt(picture, viewer->mapToScreen(middle)), QColor(128, 128, 128), 40));
 
     // Pixel for pixel, each stripe shows.
     viewer->setZoom(1);
     viewer->setCenter(middle);
-    picture = viewer->renderToImage();
+    picture = viewer->renderToImage(test::kHangLimit_ms);
     for (int x = 3090; x < 3110; ++x)
     {
         const QColor c = colourAt(picture, viewer->mapToScreen({x + 0.5, -2600.5}));
@@ -319,14 +321,14 @@ TEST_F(PhotoViewer, TilesOfAnEarlierPhotoAreNeverShown)
     ASSERT_TRUE(viewer->open(first, error)) << error;
     viewer->setZoom(1);
     viewer->setCenter(decoded);
-    viewer->renderToImage();       // the first photo's detail there is cached
-    viewer->setCenter(onTheirWay); // and here it is being decoded while the second photo opens
+    viewer->renderToImage(test::kHangLimit_ms); // the first photo's detail there is cached
+    viewer->setCenter(onTheirWay);              // and here it is being decoded while the second photo opens
     ASSERT_TRUE(viewer->open(second, error)) << error;
     viewer->setZoom(1);
     for (const QPointF centre : {decoded, onTheirWay})
     {
         viewer->setCenter(centre);
-        const QImage picture = viewer->renderToImage();
+        const QImage picture = viewer->renderToImage(test::kHangLimit_ms);
         for (const QPoint p : {QPoint(10, 10), QPoint(320, 240), QPoint(630, 470)})
             EXPECT_TRUE(test::near(picture.pixelColor(p), QColor(255, 0, 0))) << p.x() << "," << p.y();
     }
@@ -342,7 +344,8 @@ TEST_F(PhotoViewer, FailedOpenKeepsTheShownPhoto)
     EXPECT_NE(error.find("broken.jpg"), std::string::npos) << error;
     EXPECT_EQ(viewer->layerCount(), 2);
     EXPECT_TRUE(
-        test::near(colourAt(viewer->renderToImage(), viewer->mapToScreen({50, -50})), QColor(255, 0, 0)));
+        test::near(colourAt(viewer->renderToImage(test::kHangLimit_ms), viewer->mapToScreen({50, -50})),
+                   QColor(255, 0, 0)));
 }
 
 } // namespace

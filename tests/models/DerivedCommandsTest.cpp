@@ -19,6 +19,7 @@
 
 #include "gis/forms/ViewerWnd.h"
 #include "support/QtApp.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -449,6 +451,8 @@ TEST_F(DerivedCommands, ModelsWindowKeepsItsSizeOnTheScreenWithItsCaption)
     form().Explore3Dmodels1->trigger();
     ASSERT_NE(FormModels, nullptr);
     TFormModels& window = *FormModels;
+    // Measured once the window is on the screen, however long a busy X server takes to show it.
+    ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     test::processEvents(200);
     const QSize settled = window.size();
     test::processEvents(300);

@@ -9,6 +9,7 @@
 
 #include "support/ViewInput.h"
 #include "support/QtApp.h"
+#include "support/Wait.h"
 
 #include <QAction>
 #include <QMenu>
@@ -40,8 +41,8 @@ TEST_F(HouseWindow, ShiftRightClickMarksTheRegionAndKeepsEachLineOnce)
     const QPoint nearCorner = pixelNearest(gl, roofPoint(-5.5, -3.5)); // 0.7 m from the roof's corner
     ASSERT_GE(nearCorner.x(), 0);
     test::mouseClick(gl, nearCorner, Qt::RightButton, Qt::ShiftModifier);
-    test::processEvents(20); // the engine's message of the click
-    EXPECT_TRUE(form().ShiftRightClickPopupmenu->isVisible());
+    // The engine's message of the click opens the menu.
+    EXPECT_TRUE(test::waitUntil([&] { return form().ShiftRightClickPopupmenu->isVisible(); }));
     form().ShiftRightClickPopupmenu->hide();
 
     std::remove(TodeleteVerticesFile.c_str());

@@ -3,15 +3,16 @@
 
 #include "support/LocalHttpServer.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -34,7 +35,8 @@ bool openssl(const std::string& folder, const QStringList& arguments)
     QProcess tool;
     tool.setWorkingDirectory(QString::fromStdString(folder));
     tool.start("openssl", arguments);
-    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return tool.waitForFinished(test::kHangLimit_ms) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
 }
 
 // A port of 127.0.0.1 that nothing listens on at the moment; 0 when none was found.
@@ -54,8 +56,23 @@ unsigned freePort()
     return port;
 }
 
+// Whether something accepts connections on port of 127.0.0.1.
+bool accepting(unsigned port)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected =
+        probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    return connected;
+}
+
 // A TLS server on 127.0.0.1 whose certificate a test authority ("ca.pem" in folder) signed,
-// answering every GET with a status page.
+// answering every GET with a status page; port is 0 when it did not start.
 class TlsServer
 {
 public:
@@ -80,12 +97,22 @@ public:
         m_server.setWorkingDirectory(QString::fromStdString(folder));
         m_server.start("openssl", {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
                                    "server.pem", "-key", "server.key", "-www", "-quiet"});
-        m_server.waitForStarted(10000);
+        // Ready once it accepts connections, however long a busy machine takes to start it.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangLimit_ms);
+        while (!accepting(port))
+        {
+            if (m_server.state() == QProcess::NotRunning || std::chrono::steady_clock::now() > giveUp)
+            {
+                port = 0;
+                return;
+            }
+            m_server.waitForFinished(50);
+        }
     }
     ~TlsServer()
     {
         m_server.kill();
-        m_server.waitForFinished(5000);
+        m_server.waitForFinished(test::kHangLimit_ms);
     }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
     unsigned port = 0;
@@ -102,17 +129,11 @@ TEST(Http, CertificatesAreVerifiedAgainstTheCaFile)
 {
     test::TempHome home;
     TlsServer server(home.path());
-    ASSERT_NE(server.port, 0) << "openssl could not make the test certificates";
+    ASSERT_NE(server.port, 0) << "openssl could not make the test certificates or start its server";
     mx::platform::HttpOptions options;
     options.caFile = home.file("ca.pem");
     std::string body;
-    mx::platform::HttpResult trusted;
-    for (int attempt = 0; attempt < 100 && !trusted.connected; ++attempt) // until the server listens
-    {
-        trusted = mx::platform::httpGet(server.url(), body, options);
-        if (!trusted.connected)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const mx::platform::HttpResult trusted = mx::platform::httpGet(server.url(), body, options);
     EXPECT_TRUE(trusted.ok()) << trusted.error;
 
     const mx::platform::HttpResult unknown = mx::platform::httpGet(server.url(), body);
@@ -154,7 +175,7 @@ TEST(Http, GetReturnsStatusBodyAndSendsTheAgent)
 TEST(Http, StallTimeOutAndCancelEndTheTransfer)
 {
     test::LocalHttpServer server;
-    server.serve("/slow", test::HttpResponse{200, {}, "late", 3000});
+    server.serve("/slow", test::HttpResponse{200, {}, "late", test::kHangLimit_ms});
     server.serve("/big", test::HttpResponse{200, {}, std::string(1 << 20, 'x')});
     mx::platform::HttpOptions options;
     options.stallTimeout_ms = 1000;
@@ -163,7 +184,7 @@ TEST(Http, StallTimeOutAndCancelEndTheTransfer)
     EXPECT_FALSE(slow.ok());
     EXPECT_FALSE(slow.complete);
 
-    options.stallTimeout_ms = 60000;
+    options.stallTimeout_ms = test::kHangLimit_ms;
     options.progress = [](long long received, long long) { return received == 0; };
     const auto cancelled = mx::platform::httpGet(server.baseUrl() + "/big", body, options);
     EXPECT_TRUE(cancelled.cancelled);
@@ -176,7 +197,7 @@ TEST(Http, TotalTimeAndSizeLimitsEndTheRequest)
 {
     test::TempHome home;
     test::LocalHttpServer server;
-    server.serve("/slow", test::HttpResponse{200, {}, "late", 3000});
+    server.serve("/slow", test::HttpResponse{200, {}, "late", test::kHangLimit_ms});
     server.serve("/big", test::HttpResponse{200, {}, std::string(100000, 'x')});
     mx::platform::HttpOptions options;
     options.totalTimeout_ms = 500;
@@ -185,7 +206,7 @@ TEST(Http, TotalTimeAndSizeLimitsEndTheRequest)
     EXPECT_TRUE(slow.timedOut);
     EXPECT_FALSE(slow.ok());
 
-    options.totalTimeout_ms = 10000;
+    options.totalTimeout_ms = test::kHangLimit_ms;
     options.maxBytes = 64 << 10;
     const auto big = mx::platform::httpGet(server.baseUrl() + "/big", body, options);
     EXPECT_TRUE(big.tooLarge);
@@ -213,7 +234,7 @@ TEST(Http, RedirectsAreFollowedOnlyToHttps)
 {
     test::TempHome home;
     TlsServer tls(home.path());
-    ASSERT_NE(tls.port, 0) << "openssl could not make the test certificates";
+    ASSERT_NE(tls.port, 0) << "openssl could not make the test certificates or start its server";
     test::LocalHttpServer server;
     server.serve("/plain", test::HttpResponse{200, {}, "unencrypted"});
     server.serve("/to-http", test::HttpResponse{302, {{"Location", server.baseUrl() + "/plain"}}, ""});
@@ -228,13 +249,8 @@ TEST(Http, RedirectsAreFollowedOnlyToHttps)
     EXPECT_EQ(body, "");
     EXPECT_EQ(server.requestCount(), 1u) << "the plain address was never asked";
 
-    mx::platform::HttpResult toHttps;
-    for (int attempt = 0; attempt < 100 && !toHttps.ok(); ++attempt) // until the TLS server listens
-    {
-        toHttps = mx::platform::httpGet(server.baseUrl() + "/to-https", body, options);
-        if (!toHttps.ok())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const mx::platform::HttpResult toHttps =
+        mx::platform::httpGet(server.baseUrl() + "/to-https", body, options);
     EXPECT_TRUE(toHttps.ok()) << toHttps.error;
     EXPECT_NE(body.find("<HTML>"), std::string::npos);
 }

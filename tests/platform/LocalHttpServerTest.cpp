@@ -1,4 +1,5 @@
 #include "support/LocalHttpServer.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ public:
     explicit RawClient(int port)
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval timeout{5, 0}; // a server that never answers fails the test instead of hanging it
+        // A server that never answers fails the test instead of hanging it.
+        timeval timeout{test::kHangLimit_ms / 1000, 0};
         ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         sockaddr_in address{};
         address.sin_family = AF_INET;

@@ -2,6 +2,7 @@
 
 #include "support/QtApp.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(Process, ProgramThatCannotStartSaysWhy)
 TEST(Process, TimeOutStopsTheProgramAndCrashIsReported)
 {
     test::qtApp();
-    const ProgramRun slow = runProgram("/bin/sleep", {"30"}, 200);
+    const ProgramRun slow = runProgram("/bin/sleep", {"infinity"}, 200);
     EXPECT_TRUE(slow.started);
     EXPECT_FALSE(slow.finished);
     EXPECT_FALSE(slow.error.empty());
@@ -58,7 +59,10 @@ TEST(Process, TimeOutStopsTheProgramAndCrashIsReported)
     ProgramRun stopped;
     int asked = 0;
     std::thread worker(
-        [&] { stopped = runProgram("/bin/sleep", {"30"}, 60000, {}, [&] { return ++asked == 3; }); });
+        [&] {
+            stopped =
+                runProgram("/bin/sleep", {"infinity"}, test::kHangLimit_ms, {}, [&] { return ++asked == 3; });
+        });
     worker.join();
     EXPECT_TRUE(stopped.started);
     EXPECT_TRUE(stopped.stopped);

@@ -413,7 +413,7 @@ TEST_F(WindowRouter, PressesOverTheViewReachTheToolAndAnEatenPressNeverReachesTh
     eat = false;
     test::mouseClick(view, middle);
     test::mouseClick(view, beside);
-    EXPECT_TRUE(test::waitUntil([&] { return bands == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return bands == 1; }));
 
     // "Display Mesh Locations: Off" ends the tool: mesh-location mode 0.
     session.form().Locations_Off->setChecked(true);

@@ -10,8 +10,6 @@
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,7 +18,6 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,20 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// Runs the event loop until done() holds or about timeout_ms have passed.
-bool processEventsUntil(const std::function<bool()>& done, int timeout_ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done())
-    {
-        if (timer.elapsed() > timeout_ms)
-            return false;
-        test::processEvents(20);
-    }
-    return true;
-}
 
 std::array<double, 3> cameraViewPoint()
 {
@@ -74,26 +57,48 @@ TEST(InboxFilter, OnlyRegularCentreFilesAreReadAndNothingBlocks)
     EXPECT_NE(problem.find("implausible"), std::string::npos) << problem;
 }
 
-// The inbox reacts once, after the changes have stopped for the quiet gap, to the last change.
+// The inbox reacts once, after the centre file has had no change for the quiet gap, to the name
+// of its last change; other files and renames away neither count nor start the gap again. The
+// gap is measured on a clock the test sets, so no turn of the event loop can outlast it.
 TEST(InboxFilter, SettlesOnTheLastChangeOfABurst)
 {
     test::qtApp();
+    std::int64_t now_ms = 1000;
     std::vector<std::string> acted;
     mx::shell::InboxSettler settler(
-        nullptr, [&](const std::string& name) { acted.push_back(name); }, 200);
-    const std::pair<const char*, unsigned> burst[] = {
-        {"Center3DView.tmp", 1}, {"Center3DView.tmp", 3}, {"notes.txt", 3},
-        {"CENTER3DVIEW.TMP", 3}, {"Center3DView.tss", 3}, {"Center3DView.tmp", 4},
-    };
-    for (const auto& [name, action] : burst)
+        nullptr, [&](const std::string& name) { acted.push_back(name); }, 200, [&] { return now_ms; });
+    struct Change
     {
-        settler.change(name, action);
-        test::processEvents(20); // closer than the gap: the wait starts again
+        std::int64_t at_ms;
+        const char* name;
+        unsigned action;
+    };
+    const Change burst[] = {
+        {1000, "Center3DView.tmp", 1}, {1150, "Center3DView.tmp", 3},
+        {1300, "notes.txt", 3},        {1300, "CENTER3DVIEW.TMP", 3}, // the last change of the centre file
+        {1450, "Center3DView.tss", 3}, {1450, "Center3DView.tmp", 4},
+    };
+    for (const Change& c : burst)
+    {
+        now_ms = c.at_ms;
+        settler.settle(); // within the gap of the change before
+        settler.change(c.name, c.action);
     }
+    now_ms = 1499;
+    settler.settle();
     EXPECT_TRUE(acted.empty());
-    ASSERT_TRUE(processEventsUntil([&] { return !acted.empty(); }, 1000));
-    test::processEvents(150);
+    EXPECT_TRUE(settler.pending());
+    now_ms = 1500; // the whole gap after the last change of the centre file
+    settler.settle();
     EXPECT_EQ(acted, std::vector<std::string>{"CENTER3DVIEW.TMP"});
+    EXPECT_FALSE(settler.pending());
+    settler.settle();
+    EXPECT_EQ(acted.size(), 1u);
+
+    // The settler's own timer asks as well: once the clock has passed the gap, the change is acted on.
+    settler.change("Center3DView.tmp", 3);
+    now_ms += 200;
+    EXPECT_TRUE(test::waitUntil([&] { return acted.size() == 2u; }));
     EXPECT_FALSE(settler.pending());
 }
 
@@ -205,7 +210,7 @@ TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
     };
     watcher.SetPathToMonitor(folder);
     watcher.SetPathToMonitor(home.path()); // later paths do not move the running watch
-    ASSERT_TRUE(processEventsUntil([&] { return watcher.Thread().ReadActive(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return watcher.Thread().ReadActive(); }));
 
     home.writeFile("inbox/sub/deep.txt", "not watched");
     home.writeFile("inbox/a.txt", "1");
@@ -213,7 +218,7 @@ TEST(FolderWatch, ReportsEntriesOfTheFolderWithTheirActions)
     fs::remove(folder + "b.txt");
     home.writeFile("beside.txt", "not watched");
     // The rename's new name may come before its delete: wait for the delete, the last change.
-    ASSERT_TRUE(processEventsUntil(
+    ASSERT_TRUE(test::waitUntil(
         [&] { return !seen.empty() && seen.back() == std::pair<std::string, unsigned>("b.txt", 2); }));
 
     const std::vector<std::pair<std::string, unsigned>> expected = {
@@ -239,7 +244,7 @@ TEST(FolderWatch, StopsWhileAHandOverWaitsAndReportsStartErrors)
         TFolderWatchObjectEx watcher;
         watcher.FOnChangeFile = [&called](QObject*) { called = true; };
         watcher.SetPathToMonitor(home.path());
-        ASSERT_TRUE(processEventsUntil([&] { return watcher.Thread().ReadActive(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return watcher.Thread().ReadActive(); }));
         home.writeFile("x.txt", "1");
         // The worker now waits for a hand-over that this thread never runs.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -254,7 +259,7 @@ TEST(FolderWatch, StopsWhileAHandOverWaitsAndReportsStartErrors)
     TFolderWatchObjectEx empty;
     empty.SetPathToMonitor("");
     ASSERT_TRUE(
-        processEventsUntil([&] { return missing.Thread().isFinished() && empty.Thread().isFinished(); }));
+        test::waitUntil([&] { return missing.Thread().isFinished() && empty.Thread().isFinished(); }));
     EXPECT_EQ(missing.Thread().ErrorText(), "TDirectoryThreadEx::Execute: INVALID_HANDLE_VALUE");
     EXPECT_EQ(empty.Thread().ErrorText(), "TDirectoryThreadEx::Execute: empty path");
 }
@@ -262,21 +267,28 @@ TEST(FolderWatch, StopsWhileAHandOverWaitsAndReportsStartErrors)
 class FolderInbox : public ::testing::Test
 {
 protected:
+    // Changes made before the watcher's thread watches the folder would go unseen.
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::waitUntil(
+            [] { return FolderWatchObjectEx && FolderWatchObjectEx->Thread().ReadActive(); }));
+    }
     void TearDown() override { mx::shell::resetModelState(); }
 
-    // Writes the inbox file until the camera has moved off `from` (the writes are spaced
-    // beyond the quiet gap, so a burst that happened to be ignored is followed by one that
-    // counts). False when it never moved.
-    bool writeUntilCameraMoves(const std::string& name, const std::string& content,
-                               const std::array<double, 3>& from)
+    // True once the trace file holds text.
+    static bool traced(const std::string& text)
     {
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            writeInbox(name, content);
-            if (processEventsUntil([&] { return cameraViewPoint() != from; }, 300))
-                return true;
-        }
-        return false;
+        return test::readFile(LogFile).find(text) != std::string::npos;
+    }
+
+    // Waits until the watcher has handed over a change of name, and every change before it has
+    // been settled (acted on or found to ask for nothing).
+    static bool settledUpTo(const std::string& name)
+    {
+        const auto* settler = FolderWatchObjectEx->findChild<mx::shell::InboxSettler*>("InboxSettler");
+        return settler &&
+               test::waitUntil(
+                   [&] { return FolderWatchObjectEx->ResultFileName() == name && !settler->pending(); });
     }
 
     void writeInbox(const std::string& name, const std::string& content)
@@ -306,7 +318,7 @@ TEST_F(FolderInbox, SlowWritersBurstsPipesAndARemadeFolder)
         std::fputs("1 2 3\n", f);
         std::fclose(f);
     }
-    ASSERT_TRUE(processEventsUntil([] { return cameraViewPoint() == std::array<double, 3>{1, 2, 3}; }, 2000));
+    ASSERT_TRUE(test::waitUntil([] { return cameraViewPoint() == std::array<double, 3>{1, 2, 3}; }));
 
     // A burst ends on its last point.
     for (int i = 1; i <= 8; ++i)
@@ -314,26 +326,22 @@ TEST_F(FolderInbox, SlowWritersBurstsPipesAndARemadeFolder)
         writeInbox("Center3DView.tmp", std::to_string(10 * i) + " 0 0\n");
         test::processEvents(30);
     }
-    ASSERT_TRUE(processEventsUntil(
-        [] {
-            return cameraViewPoint() == std::array<double, 3>{80, 0, 0};
-        },
-        2000));
+    ASSERT_TRUE(test::waitUntil([] { return cameraViewPoint() == std::array<double, 3>{80, 0, 0}; }));
 
     // A pipe of that name: the program goes on (it would block for ever opening it).
     fs::remove(centre);
     ASSERT_EQ(::mkfifo(centre.c_str(), 0600), 0);
-    test::processEvents(300);
+    ASSERT_TRUE(test::waitUntil([] { return traced("Center3DView.tmp is not a regular file"); }));
     fs::remove(centre);
     writeInbox("Center3DView.tmp", "5 5 5\n");
-    ASSERT_TRUE(processEventsUntil([] { return cameraViewPoint() == std::array<double, 3>{5, 5, 5}; }, 2000));
+    ASSERT_TRUE(test::waitUntil([] { return cameraViewPoint() == std::array<double, 3>{5, 5, 5}; }));
 
     // The inbox folder removed and made again: still watched.
     fs::remove_all(MONITOREDFOLDER);
     test::processEvents(100);
     fs::create_directories(MONITOREDFOLDER);
     writeInbox("Center3DView.tmp", "6 6 6\n");
-    EXPECT_TRUE(processEventsUntil([] { return cameraViewPoint() == std::array<double, 3>{6, 6, 6}; }, 3000));
+    EXPECT_TRUE(test::waitUntil([] { return cameraViewPoint() == std::array<double, 3>{6, 6, 6}; }));
 }
 
 TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
@@ -349,7 +357,7 @@ TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
     writeInbox("upload.part", "1000.5 2000.25 30\n");
     fs::rename(MONITOREDFOLDER + "upload.part", MONITOREDFOLDER + "other.tmp");
     fs::rename(MONITOREDFOLDER + "other.tmp", MONITOREDFOLDER + "Center3DView.tmp");
-    ASSERT_TRUE(processEventsUntil([&] { return cameraViewPoint() != start; }));
+    ASSERT_TRUE(test::waitUntil([&] { return cameraViewPoint() != start; }));
     const auto p = cameraViewPoint();
     EXPECT_NEAR(p[0], 0.5, 1e-9); // exact differences of short decimals
     EXPECT_NEAR(p[1], 0.25, 1e-9);
@@ -358,12 +366,12 @@ TEST_F(FolderInbox, CentreFileCentresTheCameraOnThePointMinusTheShift)
     // A malformed first line changes nothing; neither does a ".tss" file.
     writeInbox("Center3DView.tmp", "1000.5; 2000.25; 30\n");
     writeInbox("Center3DView.tss", "1001 2001 31\n");
-    test::processEvents(400);
+    ASSERT_TRUE(settledUpTo("Center3DView.tss"));
     EXPECT_EQ(cameraViewPoint(), p);
 
     // Written again later, in capital letters: the view moves again.
-    ASSERT_TRUE(writeUntilCameraMoves("CENTER3DVIEW.TMP", "1010 2020 5 from Planora\n", p));
-    EXPECT_EQ(cameraViewPoint(), (std::array<double, 3>{10, 20, 5}));
+    writeInbox("CENTER3DVIEW.TMP", "1010 2020 5 from Planora\n");
+    EXPECT_TRUE(test::waitUntil([] { return cameraViewPoint() == std::array<double, 3>{10, 20, 5}; }));
 }
 
 // A centre request and the camera's own turning used to move the view under a long job (a video's
@@ -377,16 +385,16 @@ TEST_F(FolderInbox, CentreRequestAndTurningWaitForARunningJob)
     Ov3d_GetCameraAngles(&tilt, &roll, &azimuth);
     const double startAzimuth = azimuth;
     Ov3d_Camera_Rotate_Set_Speed(2.0);
-    std::atomic<bool> written{false};
+    const std::string held = "Inbox: Center3DView.tmp waits until \"Frames\" has ended";
+    std::atomic<bool> requestHeld{false};
     bool asked = false;
     mx::shell::shellEvents().jobProgress.join("test",
                                               [&](const std::string&, int)
                                               {
-                                                  if (asked)
-                                                      return;
+                                                  if (!asked)
+                                                      writeInbox("Center3DView.tmp", "1 2 3\n");
                                                   asked = true;
-                                                  writeInbox("Center3DView.tmp", "1 2 3\n");
-                                                  written = true;
+                                                  requestHeld = traced(held);
                                               });
     std::array<double, 3> pointInJob{};
     double azimuthInJob = 0;
@@ -395,9 +403,12 @@ TEST_F(FolderInbox, CentreRequestAndTurningWaitForARunningJob)
         {.title = "Frames"},
         [&](mx::shell::JobControl& job)
         {
-            // Long enough for several quiet gaps of the inbox and turning steps of the camera.
+            // Until the inbox holds the request back, and long enough for turning steps of the
+            // camera (the hang limit only ends a job that would never end).
             const auto start = std::chrono::steady_clock::now();
-            while (!written || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500))
+            const auto since = [&] { return std::chrono::steady_clock::now() - start; };
+            while ((!requestHeld || since() < std::chrono::milliseconds(500)) &&
+                   since() < std::chrono::milliseconds(test::kHangLimit_ms))
             {
                 job.progress(50);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -422,7 +433,5 @@ TEST_F(FolderInbox, CentreRequestAndTurningWaitForARunningJob)
             return azimuth != startAzimuth;
         }));
     Ov3d_Camera_Rotate_Set_Speed(0.0);
-    std::fflush(fp_prt);
-    EXPECT_NE(test::readFile(LogFile).find("Inbox: Center3DView.tmp waits until \"Frames\" has ended"),
-              std::string::npos);
+    EXPECT_TRUE(traced(held));
 }

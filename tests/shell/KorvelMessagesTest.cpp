@@ -5,6 +5,7 @@
 
 #include "support/QtApp.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -26,7 +27,7 @@
 namespace
 {
 
-// Acts on the modal dialog once it is shown; a dialog still open after ten seconds is closed
+// Acts on the modal dialog once it is shown; a dialog still open after the hang limit is closed
 // with a test failure, so a fault never leaves the test waiting.
 class ModalDriver
 {
@@ -34,7 +35,7 @@ public:
     ModalDriver()
     {
         test::qtApp();
-        QTimer::singleShot(10000, &m_guard,
+        QTimer::singleShot(test::kHangLimit_ms, &m_guard,
                            []
                            {
                                if (QWidget* w = QApplication::activeModalWidget())

@@ -148,8 +148,10 @@ TEST(LongJob, CancelStopsTheWorkAndNothingIsApplied)
             {.title = "Endless", .showAfter_ms = 50},
             [&](JobControl& job)
             {
+                // Until cancelled; the hang limit only ends a cancel that never comes.
                 const auto start = std::chrono::steady_clock::now();
-                while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+                while (std::chrono::steady_clock::now() - start <
+                       std::chrono::milliseconds(test::kHangLimit_ms))
                 {
                     if (!job.progress(1))
                     {
@@ -386,7 +388,8 @@ TEST(LongJob, CloseDuringAJobCancelsItAndEndsTheRunAfterIt)
         [](JobControl& job)
         {
             const auto start = std::chrono::steady_clock::now();
-            while (job.progress(50) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            while (job.progress(50) &&
+                   std::chrono::steady_clock::now() - start < std::chrono::milliseconds(test::kHangLimit_ms))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::fputs("the job's last line\n", fp_prt); // buffered, not flushed
             return true;
@@ -435,7 +438,7 @@ TEST(LongJob, CloseAnsweredNoLeavesTheJobRunning)
                   error),
               JobEnd::Done);
     EXPECT_TRUE(closed);
-    test::processEvents(50);
+    test::deliverPostedEvents(); // an end of the run after the job would have come by now
     EXPECT_EQ(session.exitCode(), -1);
     EXPECT_NE(fp_prt, nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "support/LocalHttpServer.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -95,12 +96,12 @@ TEST(SiteAddress, FailingOrSlowServiceGivesNoAddressInTime)
     EXPECT_EQ(site.address, "");
     EXPECT_EQ(site.country, ""); // an error page's fields are never taken
 
-    server.serve("/data/", test::HttpResponse{200, {}, R"({"countryName": "Israel"})", 5000});
+    // An answer that would come only long after the service's time limit is not waited for.
+    server.serve("/data/", test::HttpResponse{200, {}, R"({"countryName": "Israel"})", test::kHangLimit_ms});
     service.readTimeout_ms = 1000;
-    const auto start = std::chrono::steady_clock::now();
     site = mx::solar::lookupSiteAddress(service, 32, 35);
     EXPECT_FALSE(site.answered);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)); // bounded by the time-outs
+    EXPECT_EQ(site.country, "");
 
     test::LocalHttpServer gone;
     service.base = gone.baseUrl();
@@ -137,8 +138,19 @@ public:
                    "../srv.key", "-HTTP", "-quiet", static_cast<char*>(nullptr));
             _exit(1);
         }
-        for (int i = 0; i < 100 && !accepting(); ++i)
+        if (m_pid < 0)
+            return;
+        // Ready once it accepts connections, however long a busy machine takes to start it.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangLimit_ms);
+        while (!accepting() && std::chrono::steady_clock::now() < giveUp)
+        {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            {
+                m_pid = -1; // it ended: nothing to stop later
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     ~TlsServer()
     {

@@ -1,5 +1,7 @@
 #include "support/LocalHttpServer.h"
 
+#include "support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +23,10 @@ namespace
 {
 
 // Bounds on what one request may bring, so a faulty client cannot make the tests run out of
-// memory or wait for ever.
+// memory or wait for ever; a client on a busy machine may take its time.
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
-constexpr int kReadTimeout_ms = 5000;
+constexpr int kReadTimeout_ms = kHangLimit_ms;
 
 bool equalsNoCase(const std::string& a, const std::string& b)
 {
@@ -415,7 +417,7 @@ void LocalHttpServer::handleConnection(int client)
     m_arrived.notify_all();
 
     const HttpResponse response = respond(request);
-    if (response.delay_ms > 0 && !pause(response.delay_ms))
+    if (response.delay_ms > 0 && !pause(response.delay_ms, client))
         return;
     sendAll(client, responseText(response, request.method != "HEAD"));
 }
@@ -450,10 +452,14 @@ HttpResponse LocalHttpServer::respond(const HttpRequest& request) const
     }
 }
 
-bool LocalHttpServer::pause(int ms) const
+bool LocalHttpServer::pause(int ms, int client) const
 {
-    pollfd wake{m_wake[0], POLLIN, 0};
-    return ::poll(&wake, 1, ms) == 0;
+    pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {client, POLLRDHUP, 0}};
+    int ready;
+    do
+        ready = ::poll(fds, 2, ms);
+    while (ready < 0 && errno == EINTR);
+    return ready == 0;
 }
 
 } // namespace test

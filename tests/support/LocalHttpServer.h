@@ -34,7 +34,7 @@ struct HttpResponse
     int status = 200;
     HttpHeaders headers{}; // Content-Length and Connection are added by the server
     std::string body{};
-    int delay_ms = 0; // wait this long before answering (for client time-outs)
+    int delay_ms = 0; // wait this long before answering (for client time-outs); ends when the client hangs up
 };
 
 class LocalHttpServer
@@ -74,8 +74,9 @@ private:
     void run();
     void handleConnection(int client);
     HttpResponse respond(const HttpRequest& request) const;
-    // Sleeps up to ms; returns false when the server is stopping.
-    bool pause(int ms) const;
+    // Sleeps up to ms; returns false when the server is stopping or the client hung up (so a
+    // delay far beyond a client's time limit never holds up the requests after it).
+    bool pause(int ms, int client) const;
 
     int m_listen = -1;
     int m_wake[2] = {-1, -1};

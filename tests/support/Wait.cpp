@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
 
 #include <chrono>
 #include <thread>
@@ -22,6 +23,16 @@ bool waitUntil(const std::function<bool()>& pred, int timeout_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void deliverPostedEvents()
+{
+    // Posted events are delivered in the order they were posted: once this one has come, the
+    // earlier ones have too.
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    waitUntil([&delivered] { return delivered; });
 }
 
 } // namespace test
