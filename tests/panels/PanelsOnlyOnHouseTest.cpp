@@ -17,11 +17,18 @@
 
 #include <QAction>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace
 {
@@ -167,6 +174,170 @@ TEST(PanelsOnlyOnHouse, RestoredPanelsStandWhereTheyWereLaid)
             EXPECT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
         }
     }
+    EXPECT_EQ(house.dialogs.pending(), 0u);
+}
+
+// The engine's layer names, in engine order.
+std::vector<std::string> engineLayers()
+{
+    std::vector<std::string> names;
+    char name[256] = "";
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+        names.emplace_back(name);
+    return names;
+}
+
+// A saved file with the add prefixes and the times taken out: what must not change from one
+// save and restore to the next.
+std::string withoutPrefixesAndTimes(const std::string& text)
+{
+    static const std::regex prefix("P[0-9]+_"), created("<created>[^<]*</created>"),
+        modified("<modified>[^<]*</modified>"), exported("<export_timestamp>[^<]*</export_timestamp>");
+    std::string out = std::regex_replace(text, prefix, "P_");
+    out = std::regex_replace(out, created, "");
+    out = std::regex_replace(out, modified, "");
+    return std::regex_replace(out, exported, "");
+}
+
+// The first line in which two texts differ, as "line N: <a> | <b>"; empty when they are equal.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream left(a), right(b);
+    std::string l, r;
+    for (int line = 1;; ++line)
+    {
+        const bool more = static_cast<bool>(std::getline(left, l));
+        const bool moreRight = static_cast<bool>(std::getline(right, r));
+        if (!more && !moreRight)
+            return {};
+        if (more != moreRight || l != r)
+            return "line " + std::to_string(line) + ": " + l + " | " + r;
+    }
+}
+
+// Each restore put its prefix in front of the one the saved layer already had
+// ("P75_P24_1_84_geometry"): at the 16th save and restore the names passed the layer table's 80
+// characters, the panels no longer found their layers, the restore left the old ones in place, and
+// layers and file doubled with every cycle. Thirty cycles through the menu give back the same
+// panels, each on one layer named with one prefix, in files that differ only in those prefixes and
+// the times.
+TEST(PanelsOnlyOnHouse, ThirtySavesAndRestoresNeitherLengthenLayerNamesNorDoublePanels)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    ASSERT_EQ(housetest::placeOnSouthRoof().size(), 13u);
+    std::set<std::string> placedNames;
+    for (int i = 0; i < NumPanelsCreated; ++i)
+        placedNames.insert(fieldText(panels[i].Name));
+    const int layersBefore = Ov3d_LayerCount();
+    const std::string folder = mx::platform::folderOf(house.model);
+    static const std::regex onePrefix("P[0-9]+_[0-9]+_[0-9]+_geometry");
+
+    std::string firstText;
+    for (int cycle = 1; cycle <= 30; ++cycle)
+    {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::vector<std::string> before = mx::platform::findFiles(folder, "Panels_*.DAE", false);
+        test::expectMessageBox("SUCCESS: Embedded data for all 13 panels", test::kIdOk);
+        form.Save3->trigger();
+        std::vector<std::string> saved;
+        for (const std::string& file : mx::platform::findFiles(folder, "Panels_*.DAE", false))
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                saved.push_back(file);
+        ASSERT_EQ(saved.size(), 1u);
+        const std::string text = withoutPrefixesAndTimes(test::readFile(saved[0]));
+        if (cycle == 1)
+            firstText = text;
+        else
+            ASSERT_EQ(firstDifference(text, firstText), ""); // the same file, but for the prefix digits
+
+        test::expectOpenFile("Open the panels model file(input)", saved[0]);
+        form.Restore1->trigger();
+        ASSERT_EQ(NumPanelsCreated, 13);
+        std::set<std::string> names;
+        for (int i = 0; i < NumPanelsCreated; ++i)
+            names.insert(fieldText(panels[i].Name));
+        ASSERT_EQ(names, placedNames);
+        ASSERT_EQ(Ov3d_LayerCount(), layersBefore);
+        int panelLayers = 0;
+        for (const std::string& layer : engineLayers())
+            if (GetPanelIndexFromLayer(layer) >= 0)
+            {
+                ++panelLayers;
+                ASSERT_TRUE(std::regex_match(layer, onePrefix)) << layer;
+            }
+        ASSERT_EQ(panelLayers, 13);
+        for (int i = 0; i < NumPanelsCreated; ++i)
+            ASSERT_FALSE(GetLayerOfPanel(panels[i]).empty()) << fieldText(panels[i].Name);
+    }
+    EXPECT_EQ(house.dialogs.pending(), 0u);
+}
+
+// Places the panels on the south roof and saves them through the menu; returns the saved file
+// and, in placed, the panels as laid.
+std::string placeAndSave(TFormOv3& form, std::vector<PANEL>& placed)
+{
+    EXPECT_EQ(housetest::placeOnSouthRoof().size(), 13u);
+    placed.assign(panels, panels + NumPanelsCreated);
+    const std::string folder = mx::platform::folderOf(GlobalModelFileName);
+    test::expectMessageBox("SUCCESS: Embedded data for all 13 panels", test::kIdOk);
+    form.Save3->trigger();
+    const std::vector<std::string> saved = mx::platform::findFiles(folder, "Panels_*_(13).DAE", false);
+    EXPECT_EQ(saved.size(), 1u);
+    return saved.empty() ? std::string() : saved[0];
+}
+
+// Every placed panel is in the store and its shape stands on its corners in the open model.
+void expectPanelsOnTheirCorners(const std::vector<PANEL>& placed)
+{
+    ASSERT_EQ(NumPanelsCreated, static_cast<int>(placed.size()));
+    for (const PANEL& p : placed)
+    {
+        SCOPED_TRACE(fieldText(p.Name));
+        const int i = GetPanelIndexFromName(fieldText(p.Name));
+        ASSERT_GE(i, 0);
+        const std::vector<std::array<double, 3>> points = layerPoints(GetLayerOfPanel(panels[i]));
+        ASSERT_FALSE(points.empty());
+        for (const auto& point : points)
+        {
+            double nearest = 1e300;
+            for (const TGIS_Point3D& corner : p.Corners)
+                nearest =
+                    std::min(nearest, std::hypot(point[0] - (corner.X - OC(0)), point[1] - (corner.Y - OC(1)),
+                                                 point[2] - (corner.Z - OC(2))));
+            ASSERT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
+        }
+    }
+}
+
+// A layer whose name did not fit the layer table's 80 characters was looked up by the cut name:
+// the save could not hide it, so it went into the panels-only file, and each restore added one
+// more copy of it. The save and the restore take the engine's whole names.
+TEST(PanelsOnlyOnHouse, LayerNamedBeyondTheLayerTableStaysOutOfThePanelsFile)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    const std::string folder = mx::platform::folderOf(house.model);
+    const std::string longName = "wall_" + std::string(90, 'w');
+    const std::string wall = folder + "wall.obj";
+    std::ofstream(wall) << "# " << std::string(250, '-') << "\n"
+                        << std::regex_replace(test::wallObjText({.x_m = 20, .width_m = 10, .height_m = 12}),
+                                              std::regex("g wall"), "g " + longName);
+    addFilesToScene({wall});
+    std::vector<PANEL> placed;
+    const std::string saved = placeAndSave(form, placed);
+    const int layers = Ov3d_LayerCount();
+    EXPECT_EQ(occurrences(test::readFile(saved), "<geometry "), 13u);
+    EXPECT_EQ(test::readFile(saved).find(longName), std::string::npos);
+
+    test::expectOpenFile("Open the panels model file(input)", saved);
+    form.Restore1->trigger();
+    expectPanelsOnTheirCorners(placed);
+    EXPECT_EQ(Ov3d_LayerCount(), layers);
+    const std::vector<std::string> names = engineLayers();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [&](const std::string& n) { return n.find(longName) != std::string::npos; }),
+              1);
     EXPECT_EQ(house.dialogs.pending(), 0u);
 }
 
