@@ -273,6 +273,43 @@ TEST(PanelsOnlyOnHouse, ThirtySavesAndRestoresNeitherLengthenLayerNamesNorDouble
     EXPECT_EQ(house.dialogs.pending(), 0u);
 }
 
+// A copy of the sample house in folder whose file holds the project coordinates themselves: its
+// vertices moved by the sample's offset, no "offset.txt", the sample's ".prj" or prj (text of a
+// ".prj"). Returns the model's path.
+std::string houseInProjectCoordinates(const std::string& folder, const std::string& prj = {})
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const char* name : {"house.mtl", "house.jpg", "house.prj"})
+        fs::copy_file(test::sampleHouseFolder() + name, folder + name, fs::copy_options::overwrite_existing);
+    if (!prj.empty())
+        std::ofstream(folder + "house.prj", std::ios::binary) << prj;
+    std::istringstream in(test::readFile(test::sampleHouseFolder() + "house.obj"));
+    std::ofstream out(folder + "house.obj", std::ios::binary);
+    std::string line;
+    char text[160];
+    while (std::getline(in, line))
+    {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "v %lf %lf %lf", &x, &y, &z) == 3)
+        {
+            std::snprintf(text, sizeof text, "v %.4f %.4f %.4f", x + housetest::kEast, y + housetest::kNorth,
+                          z);
+            line = text;
+        }
+        out << line << "\n";
+    }
+    return folder + "house.obj";
+}
+
+// Opens model in the window as the open command does.
+void openModel(TFormOv3& form, const std::string& model)
+{
+    GlobalARGVforDebug = model;
+    form.ReadModelBtnClick(nullptr);
+    ASSERT_EQ(GlobalModelFileName, model);
+}
+
 // Places the panels on the south roof and saves them through the menu; returns the saved file
 // and, in placed, the panels as laid.
 std::string placeAndSave(TFormOv3& form, std::vector<PANEL>& placed)
@@ -308,6 +345,87 @@ void expectPanelsOnTheirCorners(const std::vector<PANEL>& placed)
             ASSERT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
         }
     }
+}
+
+// A panels-only file restored into another model of the same site whose file holds other
+// coordinates (one with "offset.txt", one in project coordinates) put every panel 3,618 km away:
+// the file holds the coordinates of the model that wrote it. The file now records its frame, and
+// a file that does not (as earlier builds wrote them) shows it through its panels' data.
+TEST(PanelsOnlyOnHouse, PanelsRestoredIntoAModelOfAnotherFileFrameStandWhereTheyWereLaid)
+{
+    struct Case
+    {
+        const char* what;
+        bool laidInProjectFrame;
+        bool recordDropped;
+    };
+    const Case cases[] = {
+        {"laid on the house with its offset file, restored into the one in project coordinates", false,
+         false},
+        {"laid on the house in project coordinates, restored into the one with its offset file", true, false},
+        {"a file without its frame, as earlier builds wrote it", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HouseSession house;
+        TFormOv3& form = house.session.form();
+        const std::string projectFrame = houseInProjectCoordinates(house.home.makeFolder("site2"));
+        if (c.laidInProjectFrame)
+            openModel(form, projectFrame);
+        std::vector<PANEL> placed;
+        const std::string saved = placeAndSave(form, placed);
+        ASSERT_FALSE(saved.empty());
+        if (c.recordDropped)
+        {
+            static const std::regex frame("[ \t]*<extra id=\"frame_data\">[\\s\\S]*?</extra>\r?\n");
+            const std::string text = test::readFile(saved);
+            const std::string without = std::regex_replace(text, frame, "");
+            ASSERT_LT(without.size(), text.size());
+            std::ofstream(saved, std::ios::binary) << without;
+        }
+        openModel(form, c.laidInProjectFrame ? house.model : projectFrame);
+        ASSERT_EQ(NumPanelsCreated, 0);
+
+        test::expectOpenFile("Open the panels model file(input)", saved);
+        form.Restore1->trigger();
+        expectPanelsOnTheirCorners(placed);
+        EXPECT_EQ(house.dialogs.pending(), 0u);
+    }
+}
+
+// A panels-only file of another coordinate system is refused with its reason, by the restore
+// before it deletes the placed panels, and by "Add model(s)".
+TEST(PanelsOnlyOnHouse, PanelsOfAnotherCoordinateSystemAreRefusedAndThePlacedOnesStay)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    std::vector<PANEL> laid;
+    const std::string saved = placeAndSave(form, laid);
+    ASSERT_FALSE(saved.empty());
+    std::string zone35 = test::readFile(test::sampleHouseFolder() + "house.prj");
+    zone35 = std::regex_replace(zone35, std::regex("Zone_36N"), "Zone_35N");
+    zone35 = std::regex_replace(zone35, std::regex("\"Central_Meridian\",33.0"), "\"Central_Meridian\",27.0");
+    openModel(form, houseInProjectCoordinates(house.home.makeFolder("zone35"), zone35));
+    ASSERT_EQ(EPSG, 32635);
+    std::vector<PANEL> placed;
+    ASSERT_FALSE(placeAndSave(form, placed).empty());
+    const int layers = Ov3d_LayerCount();
+    const std::vector<std::string> imported = TSImportedFiles;
+
+    const std::string why = "is not added: its coordinates are in EPSG:32636, the model's in EPSG:32635";
+    test::expectOpenFile("Open the panels model file(input)", saved);
+    test::expectMessageBox(why, test::kIdOk);
+    form.Restore1->trigger();
+    expectPanelsOnTheirCorners(placed);
+    EXPECT_EQ(Ov3d_LayerCount(), layers);
+
+    test::expectMessageBox(why, test::kIdOk);
+    addFilesToScene({saved});
+    expectPanelsOnTheirCorners(placed);
+    EXPECT_EQ(Ov3d_LayerCount(), layers);
+    EXPECT_EQ(TSImportedFiles, imported);
+    EXPECT_EQ(house.dialogs.pending(), 0u);
 }
 
 // A layer whose name did not fit the layer table's 80 characters was looked up by the cut name:
