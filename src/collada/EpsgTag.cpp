@@ -4,6 +4,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/TextUtil.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,11 +99,11 @@ size_t restOfLineIfBlank(const std::string& text, size_t pos)
     return text[i] == '\n' ? i + 1 : std::string::npos;
 }
 
-// Removes the first EPSG tag between from and to (the asset's extent); returns the number of
-// characters removed.
-size_t removeEarlierTag(std::string& text, size_t from, size_t to)
+// Removes the first tag <extra id="id"> between from and to (the asset's extent); returns the
+// number of characters removed.
+size_t removeEarlierTag(std::string& text, size_t from, size_t to, const std::string& id = "epsg_data")
 {
-    const size_t idPos = text.find("id=\"epsg_data\"", from);
+    const size_t idPos = text.find("id=\"" + id + "\"", from);
     if (idPos == std::string::npos || idPos >= to)
         return 0;
     const size_t open = text.rfind("<extra", idPos);
@@ -317,6 +318,83 @@ bool EmbedEPSGInDAE(const std::string& DAEfile, int epsgCode, std::string& error
     }
     return mx::platform::writeAtomically(DAEfile, text, error);
 }
+
+namespace mx::collada
+{
+
+namespace
+{
+
+constexpr const char* kFrameTagId = "frame_data";
+// The asset of a file the model export wrote stands at its start, well within this.
+constexpr std::size_t kAssetSearch_bytes = 64 * 1024;
+
+std::string frameTagLines(const std::array<double, 3>& offset, const std::string& eol)
+{
+    std::string numbers;
+    for (int k = 0; k < 3; ++k)
+    {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, offset[k] == 0 ? 0.0 : offset[k]).ptr;
+        numbers += (k ? " " : "") + std::string(buffer, end);
+    }
+    return "    <extra id=\"" + std::string(kFrameTagId) + "\">" + eol + "      <technique profile=\"GIS\">" +
+           eol + "        <project_offset>" + numbers + "</project_offset>" + eol +
+           "        <description>project coordinates = file coordinates + project_offset</description>" +
+           eol + "      </technique>" + eol + "    </extra>" + eol;
+}
+
+} // namespace
+
+bool embedFrameTag(const std::string& daeFile, const std::array<double, 3>& projectOffset, std::string& error)
+{
+    std::string text;
+    if (!readWholeFile(daeFile, text, error))
+        return false;
+    const size_t asset = text.find("<asset");
+    size_t assetEnd = asset == std::string::npos ? asset : text.find("</asset>", asset);
+    if (assetEnd == std::string::npos)
+    {
+        error = "The Collada file " + daeFile + " has no <asset> to record its frame in";
+        return false;
+    }
+    const std::string eol = contains(text, "\r\n") ? "\r\n" : "\n";
+    assetEnd -= removeEarlierTag(text, asset, assetEnd, kFrameTagId);
+    insertLinesBefore(text, assetEnd, frameTagLines(projectOffset, eol), eol);
+    return mx::platform::writeAtomically(daeFile, text, error);
+}
+
+std::optional<std::array<double, 3>> projectOffsetOf(const std::string& daeFile)
+{
+    std::ifstream in(daeFile, std::ios::binary);
+    std::string head(kAssetSearch_bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const size_t assetEnd = head.find("</asset>");
+    const size_t tag = head.find("<extra id=\"" + std::string(kFrameTagId) + "\"");
+    if (assetEnd == std::string::npos || tag == std::string::npos || tag > assetEnd)
+        return std::nullopt;
+    const std::string open = "<project_offset>";
+    const size_t start = head.find(open, tag), end = head.find("</project_offset>", tag);
+    if (start == std::string::npos || end == std::string::npos || start > end || end > assetEnd)
+        return std::nullopt;
+    std::string_view value = std::string_view(head).substr(start + open.size(), end - start - open.size());
+    std::array<double, 3> offset{};
+    for (double& coordinate : offset)
+    {
+        core::skipBlanks(value);
+        const std::optional<double> number = core::scanNumber(value);
+        if (!number)
+            return std::nullopt;
+        coordinate = *number;
+    }
+    core::skipBlanks(value);
+    if (!value.empty())
+        return std::nullopt;
+    return offset;
+}
+
+} // namespace mx::collada
 
 void EmbedEPSGInDAE(const std::string& DAEfile, int epsgCode)
 {

@@ -1,5 +1,6 @@
 #pragma once
-// The EPSG code of a Collada file's coordinates, kept in the file's <asset> as
+// The coordinate system of a Collada file's coordinates. Its EPSG code is kept in the file's
+// <asset> as
 //     <extra id="epsg_data">
 //       <technique profile="GIS">
 //         <epsg_code>32636</epsg_code>
@@ -9,6 +10,8 @@
 // The functions handle the file as text (no XML library); the two given ones write their progress
 // and error lines to standard output only.
 
+#include <array>
+#include <optional>
 #include <string>
 
 // The code in the file's first EPSG tag (anywhere in the file, each element on its own line,
@@ -29,5 +32,23 @@ namespace mx::collada
 
 // GetEPSGFromDAE without its lines on standard output, for callers that only need the code.
 int epsgCodeOf(const std::string& daeFile);
+
+// The frame of a file's coordinates, kept beside the EPSG tag in its <asset>:
+//     <extra id="frame_data">
+//       <technique profile="GIS">
+//         <project_offset>700000 3550000 0</project_offset>
+//         <description>project coordinates = file coordinates + project_offset</description>
+//       </technique>
+//     </extra>
+// A model whose offset file moves it from its file coordinates into its coordinate system writes
+// that offset here, so the file's coordinates can be placed in a model of another frame.
+// Writes the tag into the file's <asset>, replacing an earlier one; the rest of the file is kept
+// byte for byte. False, with error set and the file unchanged, when it cannot be read or written
+// or has no <asset>.
+bool embedFrameTag(const std::string& daeFile, const std::array<double, 3>& projectOffset,
+                   std::string& error);
+// The project_offset of the file's frame tag [m]; nullopt when the file's <asset> (within its first
+// 64 KB) holds none or the tag does not hold three numbers.
+std::optional<std::array<double, 3>> projectOffsetOf(const std::string& daeFile);
 
 } // namespace mx::collada

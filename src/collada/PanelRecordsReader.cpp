@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -229,15 +231,35 @@ void Reader::commit(bool defaultName)
 
 void Reader::applyPoint(const std::string& line)
 {
+    // The colours: r, g and b in the bytes 0, 1 and 2 of the colour; all three or none.
+    const char* colours[] = {"<color1 ", "<color2 "};
+    TColor* colour[] = {&m_temp.Color1, &m_temp.Color2};
+    for (int k = 0; k < 2; ++k)
+        if (line.find(colours[k]) != std::string::npos)
+        {
+            std::uint32_t value = 0;
+            const char* channels[] = {" r", " g", " b"};
+            for (int c = 0; c < 3; ++c)
+            {
+                const std::string channel = attributeValue(line, channels[c]);
+                if (channel.empty())
+                    return;
+                value |= static_cast<std::uint32_t>(std::clamp(leadingInteger(channel), 0, 255)) << (8 * c);
+            }
+            *colour[k] = static_cast<TColor>(value);
+            return;
+        }
     TGIS_Point3D* target = nullptr;
     if (line.find("<center_point ") != std::string::npos)
         target = &m_temp.CenterPoint;
     else
     {
-        const char* corners[] = {"<corner_ll ", "<corner_ul ", "<corner_ur ", "<corner_lr "};
-        for (int k = 0; k < 4 && !target; ++k)
-            if (line.find(corners[k]) != std::string::npos)
-                target = &m_temp.Corners[k];
+        // The corners, then the roof's reference points, which moves and snaps need.
+        const char* points[] = {"<corner_ll ", "<corner_ul ", "<corner_ur ", "<corner_lr ",
+                                "<pp_0 ",      "<pp_1 ",      "<pp_2 "};
+        for (int k = 0; k < 7 && !target; ++k)
+            if (line.find(points[k]) != std::string::npos)
+                target = k < 4 ? &m_temp.Corners[k] : &m_temp.PP[k - 4];
     }
     if (!target)
         return;
@@ -320,6 +342,12 @@ bool Reader::applyTag(const std::string& line, const std::string& tag)
         p.Shaded_Hours = leadingInteger(v);
     else if (tag == "shading_percent")
         p.Shading_Percent = leadingNumber(v);
+    else if (tag.rfind("month_", 0) == 0)
+    {
+        const int month = leadingInteger(tag.substr(6));
+        if (month >= 1 && month <= 12)
+            p.MonthlyRadiation[month - 1] = leadingNumber(v);
+    }
     return true;
 }
 
@@ -355,7 +383,19 @@ const char* const kPanelInfoTags[] = {"name",
                                       "raw_energy_kwh",
                                       "adjusted_energy_kwh",
                                       "shaded_hours",
-                                      "shading_percent"};
+                                      "shading_percent",
+                                      "month_1",
+                                      "month_2",
+                                      "month_3",
+                                      "month_4",
+                                      "month_5",
+                                      "month_6",
+                                      "month_7",
+                                      "month_8",
+                                      "month_9",
+                                      "month_10",
+                                      "month_11",
+                                      "month_12"};
 
 void Reader::panelInfoLine(const std::string& line)
 {

@@ -153,9 +153,11 @@ extern "C"
     // the others are read as stored. Coordinates are multiplied by scale. Nonzero when read; a
     // failed read adds nothing.
     int Ov3d_Read(int code, const char* path, double scale);
-    // Reads a file as new layers named prefix + "_" + the file's own layer name. xRotFlag 1 leaves
-    // an OBJ at its file coordinates (the read turn followed by Ov3d_RotateObjectX_90Minus); pos
-    // [m] is added to every vertex. Nonzero when read.
+    // Reads a file as new layers named prefix + "_" + the file's own layer name, less the add
+    // prefixes ("P" + digits + "_") that name begins with, so a scene written out and read back
+    // does not stack prefixes ("P17_12_345_geometry" added with "P40" is "P40_12_345_geometry").
+    // xRotFlag 1 leaves an OBJ at its file coordinates (the read turn followed by
+    // Ov3d_RotateObjectX_90Minus); pos [m] is added to every vertex. Nonzero when read.
     int Ov3d_Mesh_Static_Read_And_Add(int code, const char* path, double scale, int xRotFlag, double pos[3],
                                       const char* prefix);
     // Moves the layers matched by prefix (the name itself, or the prefix followed by "_") by

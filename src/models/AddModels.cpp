@@ -1,6 +1,8 @@
 #include "models/AddModels.h"
 
+#include "collada/EpsgTag.h"
 #include "engine/ov3dx.h"
+#include "models/ExportedFrame.h"
 #include "models/LayerTable.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -97,8 +100,14 @@ std::array<double, 3> addShiftFor(const AddFormat& format, const double modelCen
                                   const double offset[3])
 {
     std::array<double, 3> shift{};
-    for (int k = 0; k < 3; ++k)
-        shift[k] = modelCenter[k] + (format.projectFrame ? offset[k] : 0.0);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        // The difference first: for a file of the open model it is exactly 0.
+        const double frame = format.projectFrame ? offset[k]
+                             : format.fileOffset ? offset[k] - (*format.fileOffset)[k]
+                                                 : 0.0;
+        shift[k] = modelCenter[k] + frame;
+    }
     return shift;
 }
 
@@ -199,6 +208,37 @@ void moveAddedFile(const AddedFile& file, const std::vector<std::string>& sceneL
         moveLayerPoints(layer, file.shift);
 }
 
+// The file never reached the scene: it leaves the imported list, with its reason.
+void refuse(AddResult& result, AddContext& context, const std::string& why)
+{
+    if (context.imported)
+        context.imported->pop_back();
+    result.refusals.push_back(why);
+}
+
+// Sets the frame of an export that records none from its panels: the open model's own when they
+// show it (a file of this model, placed exactly as before), else the one they show. Without
+// panels the file is taken in the open model's frame. False when the panels show no frame.
+bool placeByPanels(AddFormat& format, const std::vector<std::string>& layers, const AddContext& context)
+{
+    std::array<double, 3> shown{};
+    switch (frameFromPanels(format.fileToRead, layers, shown))
+    {
+    case PanelFrame::NoPanels:
+        return true;
+    case PanelFrame::Disagreed:
+        return false;
+    case PanelFrame::Agreed:
+        break;
+    }
+    const std::array<double, 3>& own = context.offset;
+    const bool ownFrame =
+        std::hypot(shown[0] - own[0], shown[1] - own[1], shown[2] - own[2]) <= kFrameAgreement_m;
+    if (!ownFrame)
+        format.fileOffset = shown;
+    return true;
+}
+
 } // namespace
 
 AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& context)
@@ -219,9 +259,18 @@ AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& co
             context.imported->push_back(file);
         }
         AddFormat format = addFormatFor(file);
-        if (format.readCode == OV3D_READ_DAE &&
-            writtenByModelExport(format.fileToRead, context.exportProducer))
+        const bool exported = format.readCode == OV3D_READ_DAE &&
+                              writtenByModelExport(format.fileToRead, context.exportProducer);
+        if (exported)
+        {
             format.projectFrame = false;
+            if (std::string why = exportedFileRefusal(format.fileToRead, context.epsg); !why.empty())
+            {
+                refuse(result, context, why);
+                continue;
+            }
+            format.fileOffset = collada::projectOffsetOf(format.fileToRead);
+        }
         if (format.vectorFile && context.openVectorFile)
         {
             std::string why;
@@ -240,16 +289,28 @@ AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& co
         const int random = context.random ? context.random() : clockSeededRandom();
         const std::string prefix = addPrefix(names, random);
         double origin[3] = {0, 0, 0};
-        if (Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0, format.xRotFlag,
-                                          origin, prefix.c_str()))
-            ++result.filesRead;
-        if (format.readCode == 42 && context.readPanels)
-            context.readPanels(format.fileToRead);
-
-        AddedFile read{prefix, {}, addShiftFor(format, context.modelCenter.data(), context.offset.data())};
+        const bool readIn = Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0,
+                                                          format.xRotFlag, origin, prefix.c_str()) != 0;
+        AddedFile read{prefix, {}, {}};
         for (const std::string& name : sceneLayerNames())
-            if (known.insert(name).second)
+            if (!known.count(name))
                 read.layers.push_back(name);
+        if (exported && !format.fileOffset && !placeByPanels(format, read.layers, context))
+        {
+            for (const std::string& layer : read.layers)
+                Ov3d_DeleteLayer(layer.c_str());
+            refuse(result, context,
+                   format.fileToRead +
+                       "\nis not added: it does not record where its coordinates stand, and its panels' "
+                       "shapes and recorded corners do not agree on it, so its panels cannot be placed.");
+            continue;
+        }
+        known.insert(read.layers.begin(), read.layers.end());
+        if (readIn)
+            ++result.filesRead;
+        if (format.readCode == OV3D_READ_DAE && context.readPanels)
+            context.readPanels(format.fileToRead);
+        read.shift = addShiftFor(format, context.modelCenter.data(), context.offset.data());
         added.push_back(std::move(read));
     }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct AddFormat
     bool vectorFile = false;      // shapefile or KML: the GIS drivers open it first
     bool openFailureEnds = false; // KML: a file the drivers cannot open ends the command
     bool projectFrame = false;    // Collada: coordinates are project coordinates (local + OC)
+    // A model export's Collada file: what takes its coordinates into project coordinates (the
+    // writing model's offset). Unset: the file lies in the open model's own file frame.
+    std::optional<std::array<double, 3>> fileOffset;
 };
 
 // True when the Collada file was written by the model export, which writes through the engine
@@ -35,9 +39,11 @@ AddFormat addFormatFor(const std::string& path);
 
 // What is subtracted from every coordinate of a new layer [m]. The Collada files of the panels,
 // the roof models and the shading rays hold project coordinates, so the whole shift
-// OC = modelCenter + offset goes; every other file, the model export's Collada files (the
-// panels-only files among them) included, lies in the model file's own frame and loses modelCenter
-// alone. Sums are taken in double precision.
+// OC = modelCenter + offset goes. The model export's Collada files (the panels-only files among
+// them) lie in the frame of the model that wrote them, fileOffset away from project coordinates:
+// they lose modelCenter + (offset - fileOffset), which is modelCenter alone for a file of the open
+// model. Every other file lies in the model file's own frame and loses modelCenter alone. Sums are
+// taken in double precision.
 std::array<double, 3> addShiftFor(const AddFormat& format, const double modelCenter[3],
                                   const double offset[3]);
 
@@ -62,6 +68,7 @@ struct AddContext
     std::array<double, 3> modelCenter{};          // OriginalobjectCenter
     std::array<double, 3> offset{};               // Offset
     std::vector<std::string>* imported = nullptr; // TSImportedFiles, extended by the add
+    int epsg = 0;                                 // EPSG: an export of another system is refused
     // PRODUCERNAME: a Collada file naming it as its authoring tool is an export of a model, in the
     // model file's frame; empty: every Collada file is taken in project coordinates.
     std::string exportProducer;
@@ -77,13 +84,17 @@ struct AddResult
 {
     int filesRead = 0; // files the engine read
     std::vector<std::string> newLayers;
-    std::string openFailure; // message for a vector file that could not be opened; empty else
+    std::string openFailure;           // message for a vector file that could not be opened; empty else
+    std::vector<std::string> refusals; // one message per file left out, naming the file and why
 };
 
 // Adds the files in order. Files already imported are skipped, as are missing files and files
 // under 200 bytes (the DXF copy for vector files). A KML file the drivers cannot open stops the
-// list there; the files read before it are still moved into place. The engine's no-draw bracket
-// and the view are the caller's.
+// list there; the files read before it are still moved into place. A model export's Collada file
+// is placed by the frame it records, or, when it records none, by the frame its panels show
+// (ExportedFrame.h); one whose EPSG code is not the model's, or whose panels show no frame, is
+// left out with its reason in refusals, and nothing of it stays in the scene or the store. The
+// engine's no-draw bracket and the view are the caller's.
 AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& context);
 
 } // namespace mx::models

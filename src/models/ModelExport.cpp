@@ -130,11 +130,13 @@ private:
     std::vector<std::pair<std::string, std::string>> m_layers;
 };
 
-// The EPSG tag (when the file has none and a code is known) and the panel data, on the
-// temporary Collada file before it takes its name.
+// The EPSG tag (when the file has none and a code is known), the frame of its coordinates and
+// the panel data, on the temporary Collada file before it takes its name.
 bool finishCollada(const std::string& file, const ExportRequest& request, std::string& error)
 {
     if (request.epsg > 0 && collada::epsgCodeOf(file) < 0 && !EmbedEPSGInDAE(file, request.epsg, error))
+        return false;
+    if (!collada::embedFrameTag(file, request.projectOffset, error))
         return false;
     if (request.embedPanels)
         request.embedPanels(file);

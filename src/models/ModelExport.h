@@ -48,7 +48,10 @@ struct ExportRequest
     std::array<double, 3> modelCenter{}; // OCENTER: the model's centre in its file frame, Z-up
     int panelCount = 0;                  // NumPanelsCreated, part of a Collada name
     int epsg = 0;                        // EPSG, tagged into Collada output that has no tag
-    std::string producer;                // PRODUCERNAME
+    // What takes the file frame's coordinates into the project's (the model's offset), recorded
+    // in Collada output so it can be placed in a model of another frame.
+    std::array<double, 3> projectOffset{};
+    std::string producer; // PRODUCERNAME
     // Called with a Collada output before it takes its final name, so the placed panels' data
     // can be added (the form hands it to the colladaWritten observers); may be empty.
     std::function<int(const std::string&)> embedPanels;
@@ -67,7 +70,8 @@ std::string exportTargetName(const ExportRequest& request);
 // not shifted); Collada and DXF are shifted, not turned; 3DS and STL, which store single
 // precision, are written in local coordinates. The scene is put back afterwards. Collada output
 // is written under a temporary name, tagged with the EPSG code when it has none (and a code is
-// known), given the panel data and then renamed. The ".prj" is copied once the write succeeded,
+// known) and with the frame of its coordinates (projectOffset), given the panel data and then
+// renamed. The ".prj" is copied once the write succeeded,
 // under the name of the file written (for Collada the one with the panel count).
 // A layer texture that is no exportable texture of the model (see isExportableTexture) is kept
 // out of the written material.

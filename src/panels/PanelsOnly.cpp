@@ -1,8 +1,8 @@
 #include "panels/PanelsOnly.h"
 
-#include "core/FixedText.h"
 #include "core/PanelStore.h"
 #include "engine/ov3dx.h"
+#include "models/AddModels.h"
 #include "models/LayerTable.h"
 #include "panels/PanelLabels.h"
 #include "panels/PanelNames.h"
@@ -177,9 +177,10 @@ std::string savePanelsOnly(const std::function<std::string(const std::string& fi
     const std::string file = panelsOnlyFileName(GlobalModelFileName, localTime);
     refreshLayerTable();
     std::vector<std::pair<std::string, int>> hidden;
-    for (int i = 0; i < NL && i < kMaxLayers; ++i)
+    // The engine's own names: a name cut to the layer table's width would find no layer, and the
+    // layer would go into the file.
+    for (const std::string& layer : models::sceneLayerNames())
     {
-        const std::string layer = core::fieldText(layerName[i], kLayerNameSize);
         if (GetPanelIndexFromLayer(layer) >= 0)
             continue;
         hidden.emplace_back(layer, Ov3d_GetLayerOutputFlag(layer.c_str()));
@@ -200,14 +201,11 @@ std::string savePanelsOnly(const std::function<std::string(const std::string& fi
 
 int DeleteAllPanels()
 {
-    refreshLayerTable(); // layers added since the table was last read are panels too
     int deleted = 0;
-    for (int i = 0; i < NL && i < kMaxLayers; ++i)
-    {
-        const std::string layer = mx::core::fieldText(layerName[i], kLayerNameSize);
+    // Every layer the engine holds now, by its whole name (the layer table cuts long ones).
+    for (const std::string& layer : mx::models::sceneLayerNames())
         if (GetPanelIndexFromLayer(layer) >= 0 && Ov3d_DeleteLayer(layer.c_str()))
             ++deleted;
-    }
     AddNamesToPanels(0);
     refreshLayerTable();
     Ov3d_RenderOpenGLScene();

@@ -212,3 +212,33 @@ TEST(EpsgTag, ReadsOnlyAnIntegerCodeInsideTheGisTechnique)
     ASSERT_TRUE(EmbedEPSGInDAE(path, 0, error));
     EXPECT_EQ(GetEPSGFromDAE(path), 0);
 }
+
+// The frame record beside the EPSG tag: read back to the last bit, one record however often it is
+// written, the EPSG tag left alone; a file without an asset or without a record gives none.
+TEST(FrameTag, RecordsTheOffsetBesideTheEpsgTagAndReadsItBackExactly)
+{
+    test::TempHome home;
+    const std::string path = home.writeFile("m.dae", withCrLf(kHead + kAsset + kBody));
+    EXPECT_EQ(mx::collada::projectOffsetOf(path), std::nullopt);
+    std::string error;
+    ASSERT_TRUE(EmbedEPSGInDAE(path, 32636, error)) << error;
+    ASSERT_TRUE(mx::collada::embedFrameTag(path, {1.0, 2.0, 3.0}, error)) << error;
+    const std::array<double, 3> offset{700000.123456789, 3550000.1, -0.1};
+    ASSERT_TRUE(mx::collada::embedFrameTag(path, offset, error)) << error;
+    const std::string text = test::readFile(path);
+    EXPECT_EQ(count(text, "frame_data"), 1u);
+    EXPECT_EQ(count(text, "\n"), count(text, "\r\n")); // the file's own line ends
+    EXPECT_LT(text.find("<project_offset>"), text.find("</asset>"));
+    EXPECT_EQ(mx::collada::projectOffsetOf(path), offset);
+    EXPECT_EQ(GetEPSGFromDAE(path), 32636);
+
+    const std::string noAsset = home.writeFile("n.dae", kHead + kBody);
+    EXPECT_FALSE(mx::collada::embedFrameTag(noAsset, offset, error));
+    EXPECT_EQ(test::readFile(noAsset), kHead + kBody);
+    const std::string bad = home.writeFile(
+        "b.dae", kHead +
+                     "  <asset>\n    <extra id=\"frame_data\"><technique profile=\"GIS\"><project_offset>1 "
+                     "x 3</project_offset></technique></extra>\n  </asset>\n" +
+                     kBody);
+    EXPECT_EQ(mx::collada::projectOffsetOf(bad), std::nullopt);
+}

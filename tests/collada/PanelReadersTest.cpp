@@ -1,6 +1,7 @@
 // Panel records read back from Collada files: one panel file for showing it, and every panel of
 // any Collada file for the store.
 #include "collada/PanelColladaFile.h"
+#include "collada/PanelDataBlock.h"
 #include "collada/PanelFileReader.h"
 #include "collada/PanelRecordsReader.h"
 #include "core/PanelStore.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -192,6 +194,39 @@ TEST_F(PanelReaders, PanelInfoLayoutValueRules)
     EXPECT_EQ(fieldText(table[1].Name), "PANEL");
     EXPECT_FALSE(table[1].Landscape);
     EXPECT_EQ(fieldText(table[1].TextureName), "own.png");
+}
+
+// A restore took the panels back from their data on the exported nodes without their colours,
+// their roof's reference points and their monthly values: the colours went black at the next
+// re-save of a panel file, and a restored panel could no longer be moved on its roof. The export's
+// block gives them all back.
+TEST_F(PanelReaders, ExportBlockGivesBackColoursRoofPointsAndMonths)
+{
+    PANEL panel = paneltest::goldenPanel("/elsewhere/PANELS/", 35, true);
+    for (int m = 0; m < 12; ++m)
+        panel.MonthlyRadiation[m] = 100.125 + m;
+    std::vector<std::string> lines;
+    AddPanelDataToStringList(&lines, panel, 0);
+    std::string inside;
+    for (const std::string& line : lines)
+        inside += line + "\n";
+    const std::string text =
+        "<COLLADA>\n<node id=\"P5_7_120_geometry\">\n" + inside + "</node>\n</COLLADA>\n";
+    PANEL table[MAX_PANELS];
+    int count = 0;
+    ASSERT_EQ(mx::collada::readPanelsFromDae(file("export.dae", text), "", table, count).added, 1);
+    const PANEL& p = table[0];
+    EXPECT_EQ(p.Color1, paneltest::kBlueish);
+    EXPECT_EQ(p.Color2, 0x00FFFFFF);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_DOUBLE_EQ(p.PP[k].X, panel.PP[k].X);
+        EXPECT_DOUBLE_EQ(p.PP[k].Y, panel.PP[k].Y);
+        EXPECT_DOUBLE_EQ(p.PP[k].Z, panel.PP[k].Z);
+    }
+    for (int m = 0; m < 12; ++m)
+        EXPECT_DOUBLE_EQ(p.MonthlyRadiation[m], 100.125 + m);
+    EXPECT_DOUBLE_EQ(p.Corners[2].X, 700002.384);
 }
 
 TEST_F(PanelReaders, NodeLayoutAndTheFullStore)

@@ -104,6 +104,38 @@ TEST_F(IoReport, LongLayerNamesAreCutAndKeptApartWithinTheNameLimit)
     EXPECT_EQ(layers[0]->name.size(), 255u); // "P1_" and 126 two-byte characters
 }
 
+// A layer written out by a model export carries the prefix of its add; read back under a new
+// prefix it stacked both ("P40_P17_12_345_geometry"), and save after restore lengthened every
+// panel layer's name until it no longer fitted the layer table. The new prefix replaces the ones
+// the name begins with, and only those.
+TEST_F(IoReport, AddPrefixReplacesTheAddPrefixesANameBeginsWith)
+{
+    struct Case
+    {
+        const char* read;
+        const char* prefix;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"P17_12_345_geometry", "P40", "P40_12_345_geometry"},
+        {"P75_P24_1_84_geometry", "P40", "P40_1_84_geometry"}, // stacked by earlier builds
+        {"Panel_roof", "P40", "P40_Panel_roof"},               // "P" without a number
+        {"P12", "P40", "P40_P12"},                             // no "_": the name itself
+        {"P12_", "P40", "P40_P12_"},                           // nothing would be left
+        {"roof_P12_geometry", "P40", "P40_roof_P12_geometry"}, // only at the start
+        {"P17_12_345_geometry", "", "P17_12_345_geometry"},    // no prefix: the name as read
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.read) + " + " + c.prefix);
+        mx::engine::LayerList layers;
+        layers.push_back(std::make_unique<mx::engine::Layer>());
+        layers[0]->name = c.read;
+        mx::engine::nameNewLayers(layers, c.prefix, mx::engine::instance().scene());
+        EXPECT_EQ(layers[0]->name, c.named);
+    }
+}
+
 TEST_F(IoReport, TextureThatCannotBeReadIsNotedAtRead)
 {
     home.writeFile("m/bad.png", "not a picture at all");

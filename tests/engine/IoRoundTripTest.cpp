@@ -74,7 +74,8 @@ TEST_F(IoRoundTrip, ColladaKeepsUtmCoordinatesToTheMillimetreAndNamesNodesAfterL
     Ov3d_Clear();
     double zero[3] = {0, 0, 0};
     ASSERT_NE(Ov3d_Mesh_Static_Read_And_Add(42, out.c_str(), 1.0, 0, zero, "P40"), 0);
-    const Layer* read = scene().find("P40_P17_12_345_geometry");
+    // The new prefix replaces the one the layer was written with.
+    const Layer* read = scene().find("P40_12_345_geometry");
     ASSERT_NE(read, nullptr);
     expectSamePositions(*read, copy, 1e-3);
     ASSERT_EQ(read->lineVertices.size(), copy.lineVertices.size());

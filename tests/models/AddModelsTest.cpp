@@ -4,6 +4,9 @@
 
 #include "AddExportSession.h"
 
+#include "models/ModelsState.h"
+#include "shell/Geodesy.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -256,6 +259,113 @@ TEST(AddModels, ShapefileBringsItsDxfCopyIntoTheLocalFrame)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(lines[i][k], ends[i][k] - OriginalobjectCenter[k],
                         1e-4); // the drawing reader keeps floats
+}
+
+// A panels-only file as the model export of an earlier build wrote it, with no record of its
+// frame: per panel "N/1" a quad in the file's coordinates (its corners less fileOffset[N - 1]) on
+// a node that carries the panel's data, its corners in project coordinates.
+std::string exportWithoutFrame(const std::vector<std::array<Point, 4>>& corners,
+                               const std::vector<Point>& fileOffset)
+{
+    std::string geometries, nodes;
+    for (size_t i = 0; i < corners.size(); ++i)
+    {
+        const std::string id = std::to_string(i + 1) + "_1_geometry";
+        std::string positions, data;
+        const char* names[] = {"corner_ll", "corner_ul", "corner_ur", "corner_lr"};
+        for (size_t c = 0; c < 4; ++c)
+        {
+            const Point& p = corners[i][c];
+            for (size_t k = 0; k < 3; ++k)
+                positions += number(p[k] - fileOffset[i][k]) + " ";
+            data += "<" + std::string(names[c]) + " x=\"" + number(p[0]) + "\" y=\"" + number(p[1]) +
+                    "\" z=\"" + number(p[2]) + "\"/>\n";
+        }
+        geometries += "<geometry id=\"" + id + "\"><mesh>\n<source id=\"" + id + "-p\"><float_array id=\"" +
+                      id + "-a\" count=\"12\">" + positions +
+                      "</float_array><technique_common><accessor source=\"#" + id +
+                      "-a\" count=\"4\" stride=\"3\"/></technique_common></source>\n<vertices id=\"" + id +
+                      "-v\"><input semantic=\"POSITION\" source=\"#" + id +
+                      "-p\"/></vertices>\n<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#" + id +
+                      "-v\" offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>\n</mesh></geometry>\n";
+        nodes += "<node id=\"" + id + "\" name=\"" + id + "\" type=\"NODE\">\n<instance_geometry url=\"#" +
+                 id + "\"/>\n<extra>\n<technique profile=\"solar_panel_data\">\n<panel_info>\n<name>" +
+                 std::to_string(i + 1) + "/1</name>\n" + data +
+                 "</panel_info>\n</technique>\n</extra>\n</node>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<asset><contributor><authoring_tool>" +
+           PRODUCERNAME +
+           "</authoring_tool></contributor><up_axis>Z_UP</up_axis></asset>\n<library_geometries>\n" +
+           geometries + "</library_geometries>\n<library_visual_scenes><visual_scene id=\"s\">\n" + nodes +
+           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#s\"/></scene>\n"
+           "</COLLADA>\n";
+}
+
+// An exported file that does not record its frame is placed by the frame its panels show: each
+// panel's recorded corners against its shape. A panel whose data went astray does not move the
+// others; panels that share no frame leave the file out, with its reason, and nothing of it in
+// the scene or the list of imported files.
+TEST(AddModels, ExportWithoutItsFrameIsPlacedByWhatItsPanelsShow)
+{
+    const Point other{1000.25, 2000.5, 3.0}; // the writing model's offset
+    struct Case
+    {
+        const char* what;
+        std::vector<Point> fileOffsets;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"every panel shows the frame", {other, other, other}, true},
+        {"one panel's data went astray", {other, {other[0] + 7, other[1], other[2]}, other}, true},
+        {"no frame shared by most",
+         {other, {other[0] + 5, other[1], other[2]}, {other[0] + 10, other[1], other[2]}},
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test::TempHome files;
+        const std::string folder = files.path() + "site/";
+        addexport::Session open(addexport::writeSiteModel(folder));
+        std::vector<std::array<Point, 4>> corners;
+        for (int i = 0; i < 3; ++i)
+        {
+            const double x = OC(0) - 3 + 2 * i, y = OC(1) - 3, z = OC(2) + 2;
+            corners.push_back({{{x, y, z}, {x, y + 1.7, z + 1}, {x + 1.1, y + 1.7, z + 1}, {x + 1.1, y, z}}});
+        }
+        const std::string file =
+            writeText(folder + "Panels_old.dae", exportWithoutFrame(corners, c.fileOffsets));
+        const std::vector<std::string> before = addexport::layerNames();
+        const std::vector<std::string> imported = TSImportedFiles;
+
+        if (!c.placed)
+            test::expectMessageBox("does not record where its coordinates stand", test::kIdOk);
+        open.add({file});
+
+        const std::vector<std::string> added = newLayers(before);
+        if (!c.placed)
+        {
+            EXPECT_TRUE(added.empty());
+            EXPECT_EQ(TSImportedFiles, imported);
+            continue;
+        }
+        ASSERT_EQ(added.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            if (c.fileOffsets[i] != other)
+                continue; // the panel astray stands where its shape and the others' frame put it
+            const std::string layer =
+                *std::find_if(added.begin(), added.end(),
+                              [&](const std::string& n)
+                              { return n.ends_with("_" + std::to_string(i + 1) + "_1_geometry"); });
+            std::vector<Point> local;
+            for (const Point& p : corners[i])
+                local.push_back({p[0] - OC(0), p[1] - OC(1), p[2] - OC(2)});
+            expectEachNear(addexport::vertices(layer), local);
+        }
+    }
 }
 
 TEST(AddModels, FormatTableAndPrefix)

@@ -17,11 +17,18 @@
 
 #include <QAction>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace
 {
@@ -167,6 +174,288 @@ TEST(PanelsOnlyOnHouse, RestoredPanelsStandWhereTheyWereLaid)
             EXPECT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
         }
     }
+    EXPECT_EQ(house.dialogs.pending(), 0u);
+}
+
+// The engine's layer names, in engine order.
+std::vector<std::string> engineLayers()
+{
+    std::vector<std::string> names;
+    char name[256] = "";
+    for (void* layer = Ov3d_GetNextLayer(nullptr, name); layer; layer = Ov3d_GetNextLayer(layer, name))
+        names.emplace_back(name);
+    return names;
+}
+
+// A saved file with the add prefixes and the times taken out: what must not change from one
+// save and restore to the next.
+std::string withoutPrefixesAndTimes(const std::string& text)
+{
+    static const std::regex prefix("P[0-9]+_"), created("<created>[^<]*</created>"),
+        modified("<modified>[^<]*</modified>"), exported("<export_timestamp>[^<]*</export_timestamp>");
+    std::string out = std::regex_replace(text, prefix, "P_");
+    out = std::regex_replace(out, created, "");
+    out = std::regex_replace(out, modified, "");
+    return std::regex_replace(out, exported, "");
+}
+
+// The first line in which two texts differ, as "line N: <a> | <b>"; empty when they are equal.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream left(a), right(b);
+    std::string l, r;
+    for (int line = 1;; ++line)
+    {
+        const bool more = static_cast<bool>(std::getline(left, l));
+        const bool moreRight = static_cast<bool>(std::getline(right, r));
+        if (!more && !moreRight)
+            return {};
+        if (more != moreRight || l != r)
+            return "line " + std::to_string(line) + ": " + l + " | " + r;
+    }
+}
+
+// Each restore put its prefix in front of the one the saved layer already had
+// ("P75_P24_1_84_geometry"): at the 16th save and restore the names passed the layer table's 80
+// characters, the panels no longer found their layers, the restore left the old ones in place, and
+// layers and file doubled with every cycle. Thirty cycles through the menu give back the same
+// panels, each on one layer named with one prefix, in files that differ only in those prefixes and
+// the times.
+TEST(PanelsOnlyOnHouse, ThirtySavesAndRestoresNeitherLengthenLayerNamesNorDoublePanels)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    ASSERT_EQ(housetest::placeOnSouthRoof().size(), 13u);
+    std::set<std::string> placedNames;
+    for (int i = 0; i < NumPanelsCreated; ++i)
+        placedNames.insert(fieldText(panels[i].Name));
+    const int layersBefore = Ov3d_LayerCount();
+    const std::string folder = mx::platform::folderOf(house.model);
+    static const std::regex onePrefix("P[0-9]+_[0-9]+_[0-9]+_geometry");
+
+    std::string firstText;
+    for (int cycle = 1; cycle <= 30; ++cycle)
+    {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::vector<std::string> before = mx::platform::findFiles(folder, "Panels_*.DAE", false);
+        test::expectMessageBox("SUCCESS: Embedded data for all 13 panels", test::kIdOk);
+        form.Save3->trigger();
+        std::vector<std::string> saved;
+        for (const std::string& file : mx::platform::findFiles(folder, "Panels_*.DAE", false))
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                saved.push_back(file);
+        ASSERT_EQ(saved.size(), 1u);
+        const std::string text = withoutPrefixesAndTimes(test::readFile(saved[0]));
+        if (cycle == 1)
+            firstText = text;
+        else
+            ASSERT_EQ(firstDifference(text, firstText), ""); // the same file, but for the prefix digits
+
+        test::expectOpenFile("Open the panels model file(input)", saved[0]);
+        form.Restore1->trigger();
+        ASSERT_EQ(NumPanelsCreated, 13);
+        std::set<std::string> names;
+        for (int i = 0; i < NumPanelsCreated; ++i)
+            names.insert(fieldText(panels[i].Name));
+        ASSERT_EQ(names, placedNames);
+        ASSERT_EQ(Ov3d_LayerCount(), layersBefore);
+        int panelLayers = 0;
+        for (const std::string& layer : engineLayers())
+            if (GetPanelIndexFromLayer(layer) >= 0)
+            {
+                ++panelLayers;
+                ASSERT_TRUE(std::regex_match(layer, onePrefix)) << layer;
+            }
+        ASSERT_EQ(panelLayers, 13);
+        for (int i = 0; i < NumPanelsCreated; ++i)
+            ASSERT_FALSE(GetLayerOfPanel(panels[i]).empty()) << fieldText(panels[i].Name);
+    }
+    EXPECT_EQ(house.dialogs.pending(), 0u);
+}
+
+// A copy of the sample house in folder whose file holds the project coordinates themselves: its
+// vertices moved by the sample's offset, no "offset.txt", the sample's ".prj" or prj (text of a
+// ".prj"). Returns the model's path.
+std::string houseInProjectCoordinates(const std::string& folder, const std::string& prj = {})
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const char* name : {"house.mtl", "house.jpg", "house.prj"})
+        fs::copy_file(test::sampleHouseFolder() + name, folder + name, fs::copy_options::overwrite_existing);
+    if (!prj.empty())
+        std::ofstream(folder + "house.prj", std::ios::binary) << prj;
+    std::istringstream in(test::readFile(test::sampleHouseFolder() + "house.obj"));
+    std::ofstream out(folder + "house.obj", std::ios::binary);
+    std::string line;
+    char text[160];
+    while (std::getline(in, line))
+    {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "v %lf %lf %lf", &x, &y, &z) == 3)
+        {
+            std::snprintf(text, sizeof text, "v %.4f %.4f %.4f", x + housetest::kEast, y + housetest::kNorth,
+                          z);
+            line = text;
+        }
+        out << line << "\n";
+    }
+    return folder + "house.obj";
+}
+
+// Opens model in the window as the open command does.
+void openModel(TFormOv3& form, const std::string& model)
+{
+    GlobalARGVforDebug = model;
+    form.ReadModelBtnClick(nullptr);
+    ASSERT_EQ(GlobalModelFileName, model);
+}
+
+// Places the panels on the south roof and saves them through the menu; returns the saved file
+// and, in placed, the panels as laid.
+std::string placeAndSave(TFormOv3& form, std::vector<PANEL>& placed)
+{
+    EXPECT_EQ(housetest::placeOnSouthRoof().size(), 13u);
+    placed.assign(panels, panels + NumPanelsCreated);
+    const std::string folder = mx::platform::folderOf(GlobalModelFileName);
+    test::expectMessageBox("SUCCESS: Embedded data for all 13 panels", test::kIdOk);
+    form.Save3->trigger();
+    const std::vector<std::string> saved = mx::platform::findFiles(folder, "Panels_*_(13).DAE", false);
+    EXPECT_EQ(saved.size(), 1u);
+    return saved.empty() ? std::string() : saved[0];
+}
+
+// Every placed panel is in the store and its shape stands on its corners in the open model.
+void expectPanelsOnTheirCorners(const std::vector<PANEL>& placed)
+{
+    ASSERT_EQ(NumPanelsCreated, static_cast<int>(placed.size()));
+    for (const PANEL& p : placed)
+    {
+        SCOPED_TRACE(fieldText(p.Name));
+        const int i = GetPanelIndexFromName(fieldText(p.Name));
+        ASSERT_GE(i, 0);
+        const std::vector<std::array<double, 3>> points = layerPoints(GetLayerOfPanel(panels[i]));
+        ASSERT_FALSE(points.empty());
+        for (const auto& point : points)
+        {
+            double nearest = 1e300;
+            for (const TGIS_Point3D& corner : p.Corners)
+                nearest =
+                    std::min(nearest, std::hypot(point[0] - (corner.X - OC(0)), point[1] - (corner.Y - OC(1)),
+                                                 point[2] - (corner.Z - OC(2))));
+            ASSERT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
+        }
+    }
+}
+
+// A panels-only file restored into another model of the same site whose file holds other
+// coordinates (one with "offset.txt", one in project coordinates) put every panel 3,618 km away:
+// the file holds the coordinates of the model that wrote it. The file now records its frame, and
+// a file that does not (as earlier builds wrote them) shows it through its panels' data.
+TEST(PanelsOnlyOnHouse, PanelsRestoredIntoAModelOfAnotherFileFrameStandWhereTheyWereLaid)
+{
+    struct Case
+    {
+        const char* what;
+        bool laidInProjectFrame;
+        bool recordDropped;
+    };
+    const Case cases[] = {
+        {"laid on the house with its offset file, restored into the one in project coordinates", false,
+         false},
+        {"laid on the house in project coordinates, restored into the one with its offset file", true, false},
+        {"a file without its frame, as earlier builds wrote it", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HouseSession house;
+        TFormOv3& form = house.session.form();
+        const std::string projectFrame = houseInProjectCoordinates(house.home.makeFolder("site2"));
+        if (c.laidInProjectFrame)
+            openModel(form, projectFrame);
+        std::vector<PANEL> placed;
+        const std::string saved = placeAndSave(form, placed);
+        ASSERT_FALSE(saved.empty());
+        if (c.recordDropped)
+        {
+            static const std::regex frame("[ \t]*<extra id=\"frame_data\">[\\s\\S]*?</extra>\r?\n");
+            const std::string text = test::readFile(saved);
+            const std::string without = std::regex_replace(text, frame, "");
+            ASSERT_LT(without.size(), text.size());
+            std::ofstream(saved, std::ios::binary) << without;
+        }
+        openModel(form, c.laidInProjectFrame ? house.model : projectFrame);
+        ASSERT_EQ(NumPanelsCreated, 0);
+
+        test::expectOpenFile("Open the panels model file(input)", saved);
+        form.Restore1->trigger();
+        expectPanelsOnTheirCorners(placed);
+        EXPECT_EQ(house.dialogs.pending(), 0u);
+    }
+}
+
+// A panels-only file of another coordinate system is refused with its reason, by the restore
+// before it deletes the placed panels, and by "Add model(s)".
+TEST(PanelsOnlyOnHouse, PanelsOfAnotherCoordinateSystemAreRefusedAndThePlacedOnesStay)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    std::vector<PANEL> laid;
+    const std::string saved = placeAndSave(form, laid);
+    ASSERT_FALSE(saved.empty());
+    std::string zone35 = test::readFile(test::sampleHouseFolder() + "house.prj");
+    zone35 = std::regex_replace(zone35, std::regex("Zone_36N"), "Zone_35N");
+    zone35 = std::regex_replace(zone35, std::regex("\"Central_Meridian\",33.0"), "\"Central_Meridian\",27.0");
+    openModel(form, houseInProjectCoordinates(house.home.makeFolder("zone35"), zone35));
+    ASSERT_EQ(EPSG, 32635);
+    std::vector<PANEL> placed;
+    ASSERT_FALSE(placeAndSave(form, placed).empty());
+    const int layers = Ov3d_LayerCount();
+    const std::vector<std::string> imported = TSImportedFiles;
+
+    const std::string why = "is not added: its coordinates are in EPSG:32636, the model's in EPSG:32635";
+    test::expectOpenFile("Open the panels model file(input)", saved);
+    test::expectMessageBox(why, test::kIdOk);
+    form.Restore1->trigger();
+    expectPanelsOnTheirCorners(placed);
+    EXPECT_EQ(Ov3d_LayerCount(), layers);
+
+    test::expectMessageBox(why, test::kIdOk);
+    addFilesToScene({saved});
+    expectPanelsOnTheirCorners(placed);
+    EXPECT_EQ(Ov3d_LayerCount(), layers);
+    EXPECT_EQ(TSImportedFiles, imported);
+    EXPECT_EQ(house.dialogs.pending(), 0u);
+}
+
+// A layer whose name did not fit the layer table's 80 characters was looked up by the cut name:
+// the save could not hide it, so it went into the panels-only file, and each restore added one
+// more copy of it. The save and the restore take the engine's whole names.
+TEST(PanelsOnlyOnHouse, LayerNamedBeyondTheLayerTableStaysOutOfThePanelsFile)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    const std::string folder = mx::platform::folderOf(house.model);
+    const std::string longName = "wall_" + std::string(90, 'w');
+    const std::string wall = folder + "wall.obj";
+    std::ofstream(wall) << "# " << std::string(250, '-') << "\n"
+                        << std::regex_replace(test::wallObjText({.x_m = 20, .width_m = 10, .height_m = 12}),
+                                              std::regex("g wall"), "g " + longName);
+    addFilesToScene({wall});
+    std::vector<PANEL> placed;
+    const std::string saved = placeAndSave(form, placed);
+    const int layers = Ov3d_LayerCount();
+    EXPECT_EQ(occurrences(test::readFile(saved), "<geometry "), 13u);
+    EXPECT_EQ(test::readFile(saved).find(longName), std::string::npos);
+
+    test::expectOpenFile("Open the panels model file(input)", saved);
+    form.Restore1->trigger();
+    expectPanelsOnTheirCorners(placed);
+    EXPECT_EQ(Ov3d_LayerCount(), layers);
+    const std::vector<std::string> names = engineLayers();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [&](const std::string& n) { return n.find(longName) != std::string::npos; }),
+              1);
     EXPECT_EQ(house.dialogs.pending(), 0u);
 }
 

@@ -31,6 +31,24 @@ std::string cutAtCharacter(const std::string& text, std::size_t size)
     return text.substr(0, end);
 }
 
+// The name without the add prefixes it begins with ("P" + digits + "_", any number of them): a
+// layer written out by a model export and read back carries the prefix of its earlier add.
+std::string withoutAddPrefixes(const std::string& name)
+{
+    std::size_t start = 0;
+    for (;;)
+    {
+        std::size_t digitsEnd = start + 1;
+        while (digitsEnd < name.size() && name[digitsEnd] >= '0' && name[digitsEnd] <= '9')
+            ++digitsEnd;
+        const bool prefixed = start < name.size() && name[start] == 'P' && digitsEnd > start + 1 &&
+                              digitsEnd + 1 < name.size() && name[digitsEnd] == '_';
+        if (!prefixed)
+            return name.substr(start);
+        start = digitsEnd + 1;
+    }
+}
+
 } // namespace
 
 std::string findCompanionFile(std::string_view reference, const std::string& folder)
@@ -69,7 +87,9 @@ void nameNewLayers(LayerList& layers, const std::string& prefix, const Scene& sc
     auto isTaken = [&](const std::string& name) { return taken.count(name) || scene.find(name); };
     for (auto& l : layers)
     {
-        const std::string wanted = prefix.empty() ? l->name : prefix + "_" + l->name;
+        // The new prefix takes the place of earlier ones, so names keep their length however
+        // often a scene is written out and read back.
+        const std::string wanted = prefix.empty() ? l->name : prefix + "_" + withoutAddPrefixes(l->name);
         std::string name = cutAtCharacter(wanted, kMaxLayerName);
         for (int n = 2; isTaken(name); ++n)
         {

@@ -61,7 +61,8 @@ constexpr std::size_t kMaxLayerName = 255;
 
 // Gives new layers their scene names: prefix + "_" + name (the name alone without a prefix),
 // cut to kMaxLayerName bytes at a character boundary, and made unique against the scene and each
-// other with "_2", "_3", ... kept within the limit.
+// other with "_2", "_3", ... kept within the limit. With a prefix, the add prefixes the name
+// already begins with ("P" + digits + "_", from an earlier add written out) are dropped first.
 void nameNewLayers(LayerList& layers, const std::string& prefix, const Scene& scene);
 
 // Reads by code; unknown codes read OBJ. Notes that did not stop the read (a missing texture

@@ -30,6 +30,7 @@ void TFormOv3::AddmodelsClick(QObject* Sender)
     std::copy_n(OriginalobjectCenter, 3, context.modelCenter.begin());
     std::copy_n(Offset, 3, context.offset.begin());
     context.imported = &TSImportedFiles;
+    context.epsg = EPSG;
     context.exportProducer = PRODUCERNAME;
     context.readPanels = [](const std::string& file)
     { mx::models::modelEvents().colladaModelRead.notify(file); };
@@ -42,6 +43,8 @@ void TFormOv3::AddmodelsClick(QObject* Sender)
     SSetTextOv3W("Ready after adding " + std::to_string(ReadModelDlg.Files.size()) + " model(s)");
     if (!result.openFailure.empty())
         ShowMessage(result.openFailure);
+    for (const std::string& refusal : result.refusals)
+        ShowMessage(refusal);
 }
 
 void TFormOv3::Listmodelsimported1Click(QObject* /*Sender*/)

@@ -34,6 +34,10 @@ std::string TFormOv3::ExportModel(const std::string& OutFile, bool localized)
     std::copy_n(OCENTER, 3, request.modelCenter.begin());
     request.panelCount = NumPanelsCreated;
     request.epsg = EPSG;
+    // Collada output is written about OCENTER; project coordinates stand about
+    // OriginalobjectCenter + Offset.
+    for (int k = 0; k < 3; ++k)
+        request.projectOffset[static_cast<size_t>(k)] = Offset[k] + (OriginalobjectCenter[k] - OCENTER[k]);
     request.producer = PRODUCERNAME;
     request.embedPanels = [](const std::string& file)
     {

@@ -1,6 +1,9 @@
 #include "panels/forms/PanelCommands.h"
 
 #include "core/PanelStore.h"
+#include "models/AddModels.h"
+#include "models/ExportedFrame.h"
+#include "models/ModelsState.h"
 #include "panels/ConstructionExport.h"
 #include "panels/PanelLabels.h"
 #include "panels/PanelsOnly.h"
@@ -74,6 +77,13 @@ void RestorePanelsOnlyCommand()
     if (!KorvelOpenFile(file, "", mx::panels::kPanelsOnlyFilter, "Open the panels model file(input)",
                         mx::platform::folderOf(GlobalModelFileName)))
         return;
+    // A file the add would refuse leaves the placed panels in place.
+    if (mx::models::writtenByModelExport(file, PRODUCERNAME))
+        if (const std::string why = mx::models::exportedFileRefusal(file, EPSG); !why.empty())
+        {
+            ShowMessage(why);
+            return;
+        }
     if (!askBeforeDroppingPanels("Restore"))
         return;
     DeleteAllPanels();
