@@ -143,3 +143,38 @@ TEST(LinkedModelFolder, EveryWriterRefusesALinkedFolderInsideTheModelFolder)
     fs::remove(outside.folder + "new.txt");
     outside.expectUntouched();
 }
+
+// libzip writes by name: a folder of the model swapped for a link while it wrote got the archive
+// being written in the folder the link points to. The archive is built in the program's own
+// staging folder and moved in through the checked folder, which refuses the link.
+TEST(LinkedModelFolder, FolderSwappedForALinkWhilePackingGetsNothingThere)
+{
+    test::TempHome home;
+    const Outside outside(home);
+    const std::string model = home.makeFolder("model");
+    const std::string packed = home.makeFolder("model/Packed");
+    const std::string named = packed.substr(0, packed.size() - 1);
+    mx::platform::guardFolderTree(model);
+    bool swapped = false;
+    std::size_t mostOutside = 0;
+    const auto swapAndLook = [&](int)
+    {
+        if (!swapped)
+        {
+            fs::rename(named, named + ".real");
+            fs::create_directory_symlink(outside.folder, named);
+            swapped = true;
+        }
+        mostOutside = std::max<std::size_t>(
+            mostOutside, std::distance(fs::directory_iterator(outside.folder), fs::directory_iterator()));
+        return true;
+    };
+    std::string error;
+    const std::string content(4 << 20, 'x'); // enough for several progress reports
+    EXPECT_FALSE(mx::platform::packZip(packed + "m.zip", {{"a.txt", "", content, 0}}, error, swapAndLook));
+    EXPECT_TRUE(swapped);
+    EXPECT_NE(error.find("is a link to another folder"), std::string::npos) << error;
+    EXPECT_EQ(mostOutside, 2u) << "the archive was written in the linked folder";
+    outside.expectUntouched();
+    mx::platform::guardFolderTree("");
+}
