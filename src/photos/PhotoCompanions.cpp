@@ -231,6 +231,8 @@ PhotoCompanions readPhotoCompanions(const std::string& modelPath, const std::str
     imageLocator().setTree(modelFolder.empty() ? std::string("./") : modelFolder);
     result.footprints = findFootprintFiles(modelFolder);
     std::vector<std::string> facadeProblems;
+    if (const std::string refused = facadeFolderRefusal(modelFolder); !refused.empty())
+        facadeProblems.push_back(refused);
     loadFacadeContainers(facadeContainersOf(modelFolder), facadeProblems);
     for (const std::string& problem : facadeProblems)
     {
