@@ -12,6 +12,7 @@
 #include "platform/FolderTree.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 #include "shell/Geodesy.h"
@@ -266,6 +267,19 @@ bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(
                         FacadeBuildResult& result, std::string& error)
 {
     result = {};
+    // The reader lists each photo under a line holding its path: a line break in a folder or photo
+    // name would split that line, and the photos' listings could no longer be told apart.
+    std::vector<std::string> names{input.folder};
+    names.insert(names.end(), input.photos.begin(), input.photos.end());
+    for (const std::string& name : names)
+        if (name.find_first_of("\r\n") != std::string::npos)
+        {
+            error = "The facade container was not made: a folder or photo name holds a line break, which the "
+                    "EXIF reader's listing cannot tell from its next line:\n" +
+                    mx::platform::withoutControlCharacters(name) +
+                    "\nRename it and make the container again.";
+            return false;
+        }
     std::vector<PhotoListing> listings;
     // While the reader runs, a cancel stops it.
     const auto stop = [&progress] { return progress && !progress(5); };

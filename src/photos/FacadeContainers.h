@@ -74,7 +74,9 @@ bool facadeRecordOf(const std::string& photo, const EXIF& exif, const FacadeBuil
                     FacadeRecord& record);
 
 // Runs the reader once over the folder and makes each photo's record. Reports progress
-// [percent]; false from progress stops it. False, with error set, when the reader could not run.
+// [percent]; false from progress stops it. False, with error set, when the reader could not run,
+// or before it runs when the folder's or a photo's name holds a line break (the reader's listing
+// could not tell the photos apart).
 bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(int)>& progress,
                         FacadeBuildResult& result, std::string& error);
 

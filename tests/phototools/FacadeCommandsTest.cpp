@@ -333,4 +333,34 @@ TEST(FacadeFolderLeadingOutOfTheModel, IsRefusedBeforeItIsWalked)
     ::close(watch);
 }
 
+// A model folder whose name holds a line break split the EXIF reader's listing: every photo was
+// read, yet the build said the facade folder "Could not be read by exiftool". The true cause is
+// told before the reader runs, and no container is written.
+TEST(FacadeFolderWithALineBreak, IsRefusedWithTheTrueCause)
+{
+    test::DialogScriptGuard dialogs;
+    std::string site;
+    test::MainFormOptions options;
+    options.beforeStart = [&](const std::string& home)
+    {
+        site = home + "north\nsite/";
+        fs::create_directories(site + "FACADES");
+        std::ofstream(site + "wall.prj") << utmPrj();
+        GlobalARGVforDebug = test::writeWallObj(site, {.x_m = kEast - 4, .y_m = kNorth}, "wall");
+        dronePhoto(site + "FACADES/A.jpg", kEast, kNorth - 2, 5, -90, 0);
+    };
+    options.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
+    // The settings file cannot hold such a folder name, and the open says so.
+    test::expectMessageBox("Last Folder was not saved", test::kIdOk);
+    test::MainFormSession session(options);
+    ASSERT_EQ(GlobalModelFileName, site + "wall.obj");
+    test::expectMessageBox("a folder or photo name holds a line break", test::kIdOk);
+    session.form().CreateFacadeContainer->trigger();
+    const auto& asked = mx::platform::scriptedDialogLog();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().text.find(session.home() + "north site/FACADES/"), std::string::npos)
+        << asked.back().text;
+    EXPECT_FALSE(fs::exists(site + "FACADES/FACADES.FAC"));
+}
+
 } // namespace
