@@ -241,9 +241,12 @@ std::string upper(std::string text)
 // files in upper case, so the set has one spelling. A shapefile's old companions that the new
 // set lacks (for instance a ".prj" of an earlier system) are removed so they cannot be taken
 // for the new file's. A link at any name of the set refuses the whole set before anything moves,
-// so the file it points to stays as it was.
-bool moveSetIntoPlace(const fs::path& staging, const fs::path& target, bool shapefile, std::string& error)
+// so the file it points to stays as it was. A file that failed to move and stays in staging (its
+// place named in error) keeps staging in place.
+bool moveSetIntoPlace(platform::StagingFolder& stagingFolder, const fs::path& target, bool shapefile,
+                      std::string& error)
 {
+    const fs::path staging = stagingFolder.path();
     std::error_code ec;
     std::vector<fs::path> made;
     for (const auto& entry : fs::directory_iterator(staging, ec))
@@ -279,7 +282,10 @@ bool moveSetIntoPlace(const fs::path& staging, const fs::path& target, bool shap
         const std::string ext = lowerExtension(file);
         if (!platform::moveIntoPlace(file.string(),
                                      (folder / (stem + (upperCase ? upper(ext) : ext))).string(), error))
+        {
+            stagingFolder.keepWhileHolding(file.string());
             return false;
+        }
     }
     return true;
 }
@@ -398,7 +404,7 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
         return false;
     // GDAL writes by name: the set is made in a staging folder of the program's own and moved into
     // place through the checked folder.
-    const platform::StagingFolder staging;
+    platform::StagingFolder staging;
     if (staging.path().empty())
     {
         error = "cannot write " + path + ": " + staging.error();
@@ -406,7 +412,7 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
     }
     QuietErrors quiet;
     return writeInto(fs::path(staging.path()) / target.filename(), driver, layer, cs, error) &&
-           moveSetIntoPlace(staging.path(), target, driver == "ESRI Shapefile", error);
+           moveSetIntoPlace(staging, target, driver == "ESRI Shapefile", error);
 }
 
 bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error)

@@ -59,9 +59,15 @@ StagingFolder::StagingFolder()
     m_path = folder + "/";
 }
 
+void StagingFolder::keepWhileHolding(const std::string& file)
+{
+    std::error_code ec;
+    m_kept = m_kept || std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+}
+
 StagingFolder::~StagingFolder()
 {
-    if (m_path.empty())
+    if (m_path.empty() || m_kept)
         return;
     std::string ignored;
     removeTree(m_path, ignored);

@@ -28,10 +28,14 @@ public:
     // The folder, ending in "/"; empty when it could not be made (error() says why).
     const std::string& path() const { return m_path; }
     const std::string& error() const { return m_error; }
+    // Leaves the folder in place when file still lies in it: a move that failed after naming the
+    // place where the new file stays. A later run removes it.
+    void keepWhileHolding(const std::string& file);
 
 private:
     std::string m_path;
     std::string m_error;
+    bool m_kept = false;
 };
 
 } // namespace mx::platform

@@ -446,7 +446,7 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
         return false;
     // libzip writes by name: the archive is built in a staging folder of the program's own and
     // moved into place through the checked folder once libzip has written it whole.
-    const StagingFolder staging;
+    StagingFolder staging;
     if (staging.path().empty())
     {
         error = "Can not write archive " + zipPath + ": " + staging.error();
@@ -509,7 +509,10 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
         return false;
     }
     if (!moveIntoPlace(temp, zipPath, error))
+    {
+        staging.keepWhileHolding(temp);
         return false;
+    }
     return true;
 }
 

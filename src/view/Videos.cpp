@@ -262,7 +262,7 @@ bool encodeVideo(const std::string& encoder, const std::string& framesFolder, fl
     // the finished video is moved into place through the checked folder. A folder swapped for a
     // link meanwhile takes nothing elsewhere, and a video of the same name stays until the new one
     // replaces it whole.
-    const mx::platform::StagingFolder staging;
+    mx::platform::StagingFolder staging;
     if (staging.path().empty())
     {
         error = "The video could not be made:\n" + staging.error();
@@ -286,6 +286,7 @@ bool encodeVideo(const std::string& encoder, const std::string& framesFolder, fl
     {
         if (mx::platform::moveIntoPlace(made, output, error))
             return true;
+        staging.keepWhileHolding(made);
         error = "The video could not be put in place:\n" + error;
         return false;
     }

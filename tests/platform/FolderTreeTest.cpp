@@ -5,6 +5,7 @@
 #include "FileWriters.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
+#include "platform/Staging.h"
 #include "platform/Zip.h"
 #include "support/TempHome.h"
 
@@ -177,4 +178,26 @@ TEST(LinkedModelFolder, FolderSwappedForALinkWhilePackingGetsNothingThere)
     EXPECT_EQ(mostOutside, 2u) << "the archive was written in the linked folder";
     outside.expectUntouched();
     mx::platform::guardFolderTree("");
+}
+
+// Staging folders are made under the work folder and go with what they hold, except a file that
+// a failed move left there under the name its message gives.
+TEST(StagingFolder, GoesWithItsFilesUnlessAFailedMoveLeftOneThere)
+{
+    test::TempHome home;
+    const std::string work = home.makeFolder("work");
+    mx::platform::setStagingParent(work);
+    std::string kept;
+    {
+        const mx::platform::StagingFolder gone;
+        ASSERT_EQ(gone.path().rfind(work, 0), 0u) << gone.path();
+        home.writeFile(gone.path().substr(home.path().size()) + "a.zip", "zip");
+        mx::platform::StagingFolder stays;
+        kept = home.writeFile(stays.path().substr(home.path().size()) + "b.zip", "zip");
+        stays.keepWhileHolding(stays.path() + "missing.zip");
+        stays.keepWhileHolding(kept);
+    }
+    mx::platform::setStagingParent({});
+    EXPECT_EQ(test::readFile(kept), "zip");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
 }
