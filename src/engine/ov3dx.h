@@ -228,6 +228,11 @@ extern "C"
     // length, so a call with a null buf asks for the size.
     int Ov3d_Get_Last_Error(char* buf, int bufSize);
     int Ov3d_Get_Warnings(char* buf, int bufSize);
+    // Why a call returned its failure value: the first failure the engine recorded since the last
+    // take (a failure of a worker thread's query included), which this call takes, so the next
+    // failure has its own reason. Copies as Get_Last_Error does and returns the whole text's length
+    // (0: no failure recorded); a null buf asks for the length and takes nothing.
+    int Ov3d_Take_Failure(char* buf, int bufSize);
 
     // ---- Segment queries from worker threads ---------------------------------------------------
     // A query snapshot holds everything a segment query reads (the shown mesh layers as they were

@@ -1,4 +1,5 @@
-// The Ov3d_ functions that hand out the last model read's reason and notes.
+// The Ov3d_ functions that hand out the last model read's reason and notes, and the reason of the
+// last failed call.
 #include "engine/ov3dx.h"
 
 #include "engine/Engine.h"
@@ -38,4 +39,21 @@ extern "C" int Ov3d_Get_Warnings(char* buf, int bufSize)
     return mx::engine::uiEntry(
         __func__, 0,
         [&] { return copyOut(mx::engine::instance().readReport().warningLines(), buf, bufSize); });
+}
+
+extern "C" int Ov3d_Take_Failure(char* buf, int bufSize)
+{
+    return mx::engine::uiEntry(__func__, 0,
+                               [&]
+                               {
+                                   mx::engine::Engine& engine = mx::engine::instance();
+                                   if (!buf)
+                                   {
+                                       // Asked for the length only: the failure stays to be taken.
+                                       const std::string failure = engine.takeError();
+                                       engine.fail(failure);
+                                       return copyOut(failure, nullptr, 0);
+                                   }
+                                   return copyOut(engine.takeError(), buf, bufSize);
+                               });
 }

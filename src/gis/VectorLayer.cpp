@@ -5,6 +5,7 @@
 #include "gis/detail/SpatialReference.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FolderTree.h"
+#include "platform/Staging.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -240,9 +241,12 @@ std::string upper(std::string text)
 // files in upper case, so the set has one spelling. A shapefile's old companions that the new
 // set lacks (for instance a ".prj" of an earlier system) are removed so they cannot be taken
 // for the new file's. A link at any name of the set refuses the whole set before anything moves,
-// so the file it points to stays as it was.
-bool moveSetIntoPlace(const fs::path& staging, const fs::path& target, bool shapefile, std::string& error)
+// so the file it points to stays as it was. A file that failed to move and stays in staging (its
+// place named in error) keeps staging in place.
+bool moveSetIntoPlace(platform::StagingFolder& stagingFolder, const fs::path& target, bool shapefile,
+                      std::string& error)
 {
+    const fs::path staging = stagingFolder.path();
     std::error_code ec;
     std::vector<fs::path> made;
     for (const auto& entry : fs::directory_iterator(staging, ec))
@@ -266,18 +270,22 @@ bool moveSetIntoPlace(const fs::path& staging, const fs::path& target, bool shap
         if (platform::linkStandsAt((folder / (stem + ext)).string(), error) ||
             platform::linkStandsAt((folder / (stem + upper(ext))).string(), error))
             return false;
+    // Removed through the checked folder: never in a folder that a link put in its place.
     if (shapefile)
         for (const char* ext : kShapefileCompanions)
         {
-            fs::remove(folder / (stem + ext), ec);
-            fs::remove(folder / (stem + upper(ext)), ec);
+            platform::removeFile((folder / (stem + ext)).string());
+            platform::removeFile((folder / (stem + upper(ext))).string());
         }
     for (const auto& file : made)
     {
         const std::string ext = lowerExtension(file);
         if (!platform::moveIntoPlace(file.string(),
                                      (folder / (stem + (upperCase ? upper(ext) : ext))).string(), error))
+        {
+            stagingFolder.keepWhileHolding(file.string());
             return false;
+        }
     }
     return true;
 }
@@ -391,27 +399,20 @@ bool writeVectorLayer(const std::string& path, const VectorLayer& layer, const C
         error = "no shape type for " + path;
         return false;
     }
-    std::error_code ec;
-    // GDAL writes by name: a linked folder on the way is refused before the staging folder is made.
+    // A linked folder on the way is refused before the work.
     if (platform::linkedFolderOnTheWay(target.string(), error))
         return false;
-    // The staging folder is named as a temporary of the target, so a later run removes it when
-    // this one is killed before it is done.
-    const fs::path staging = platform::temporaryNameBeside(target.string());
-    if (!fs::create_directory(staging, ec))
+    // GDAL writes by name: the set is made in a staging folder of the program's own and moved into
+    // place through the checked folder.
+    platform::StagingFolder staging;
+    if (staging.path().empty())
     {
-        error = "cannot write into the folder of " + path + ": " + ec.message();
+        error = "cannot write " + path + ": " + staging.error();
         return false;
     }
-    bool written = false;
-    {
-        QuietErrors quiet;
-        written = writeInto(staging / target.filename(), driver, layer, cs, error) &&
-                  moveSetIntoPlace(staging, target, driver == "ESRI Shapefile", error);
-    }
-    std::string ignored;
-    platform::removeTree(staging.string(), ignored);
-    return written;
+    QuietErrors quiet;
+    return writeInto(fs::path(staging.path()) / target.filename(), driver, layer, cs, error) &&
+           moveSetIntoPlace(staging, target, driver == "ESRI Shapefile", error);
 }
 
 bool readVectorLayer(const std::string& path, VectorLayer& layer, CoordinateSystem* cs, std::string& error)

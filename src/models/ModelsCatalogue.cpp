@@ -55,6 +55,15 @@ bool liesIn(const std::string& path, const std::string& folder)
     return !ec && parent == f;
 }
 
+// Field 2 of a record as a path here: a Windows path as windowsPathToLocal takes it, and a
+// relative name ("house.obj") relative to the record's own folder, not to the folder the program
+// was started in.
+std::string recordModelPath(const std::string& field, const std::string& informationFile)
+{
+    const std::string local = mx::platform::windowsPathToLocal(field, informationFile);
+    return local.empty() || local.front() == '/' ? local : mx::platform::folderOf(informationFile) + local;
+}
+
 } // namespace
 
 std::vector<std::string> csvFieldsOf(std::string_view line)
@@ -154,8 +163,7 @@ ModelInformation readModelInformation(const std::string& informationFile)
         info.layout = InformationLayout::Old;
     info.fields.resize(std::max(given, kRecordFields));
     if (!info.fields[1].empty())
-        info.modelPath =
-            mx::platform::windowsPathToLocal(mx::platform::trim(info.fields[1]), informationFile);
+        info.modelPath = recordModelPath(mx::platform::trim(info.fields[1]), informationFile);
     return info;
 }
 
@@ -170,25 +178,11 @@ std::string catalogueLine(const ModelInformation& info)
     return line;
 }
 
-void purgeOldInformation(const std::string& informationFile, const ModelInformation& info)
+void purgeOldInformation(const std::string& informationFile)
 {
-    const std::string folder = mx::platform::folderOf(informationFile);
+    // A link is removed, never the file it leads to.
     std::error_code ec;
     fs::remove(informationFile, ec);
-    const mx::platform::FolderIndex index(folder);
-    for (const char* name : {"icon.ico", "desktop.ini"})
-    {
-        const std::string found = index.find(name);
-        if (!found.empty())
-            fs::remove(found, ec);
-    }
-    if (info.fields.size() > 12 && !mx::platform::trim(info.fields[12]).empty())
-    {
-        const std::string picture =
-            mx::platform::windowsPathToLocal(mx::platform::trim(info.fields[12]), informationFile);
-        if (mx::platform::isExistingFile(picture) && liesIn(picture, folder))
-            fs::remove(picture, ec);
-    }
 }
 
 std::string recordRefusal(const std::string& informationFile, const ModelInformation& info)
@@ -237,7 +231,7 @@ CatalogueBuild buildCatalogue(const std::vector<std::string>& informationFiles, 
 int purgeOldLayouts(const CatalogueBuild& build)
 {
     for (const auto& [file, info] : build.oldLayout)
-        purgeOldInformation(file, info);
+        purgeOldInformation(file);
     return static_cast<int>(build.oldLayout.size());
 }
 

@@ -54,7 +54,8 @@ struct ModelInformation
 {
     InformationLayout layout = InformationLayout::Unreadable;
     std::vector<std::string> fields; // the record, padded to sixteen
-    std::string modelPath;           // field 2 as a path here (a Windows path taken as beside the file)
+    std::string
+        modelPath; // field 2 as a path here (a Windows path or a relative name taken as beside the file)
 };
 
 ModelInformation readModelInformation(const std::string& informationFile);
@@ -95,10 +96,9 @@ int purgeOldLayouts(const CatalogueBuild& build);
 // none was refused.
 std::string refusedRecordsText(const CatalogueBuild& build);
 
-// Removes an old-layout information file and the folder-icon files beside it ("icon.ico",
-// "desktop.ini"), and the picture its record names when that lies in the same folder. Nothing
-// outside the information file's folder is touched.
-void purgeOldInformation(const std::string& informationFile, const ModelInformation& info);
+// Removes an old-layout information file, and nothing else: the picture its record names and the
+// folder-icon files beside it may be anyone's files, since such a record can come from anywhere.
+void purgeOldInformation(const std::string& informationFile);
 
 // The OBJ models in master and below that have a material file of the same name ("*.mtl", names
 // holding "TILE" in any case passed over): the list lines of those without an information file

@@ -3,12 +3,16 @@
 #include "core/Numbers.h"
 #include "models/ModelsCatalogue.h"
 #include "platform/FileLookup.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +51,75 @@ bool isFileSystemRoot(const fs::path& folder)
     }, parent{};
     return ::stat(folder.c_str(), &self) == 0 && ::stat(folder.parent_path().c_str(), &parent) == 0 &&
            self.st_dev != parent.st_dev;
+}
+
+// The folders the program makes beside a model for its outputs (as shell/ModelState names them).
+bool isWorkFolderName(const std::string& name)
+{
+    for (const char* work : {"Measurements", "Screenshots", "PANELS", "Reports"})
+        if (mx::platform::equalsNoCase(name, work))
+            return true;
+    return false;
+}
+
+// True when sub lies in one of the work folders of folder (both end in "/").
+bool inWorkFolder(const std::string& sub, const std::string& folder)
+{
+    if (sub.size() <= folder.size() || sub.compare(0, folder.size(), folder) != 0)
+        return false;
+    const std::string rest = sub.substr(folder.size());
+    return isWorkFolderName(rest.substr(0, rest.find('/')));
+}
+
+// Files the program reads or writes beside a model whatever the model's name.
+bool isCompanionName(const std::string& name)
+{
+    static const char* const kCompanions[] = {
+        "offset.txt",  "Customer.TXT",   "OPK.TXT",      "SlantorSlantor.txt",
+        "Home.vpt",    "Hyperlinks.csv", "Report.csv",   "SpheresAndCranes.csv",
+        "FTWP.csv",    "PVGIST_H.csv",   "PVGIST_R.csv", "NASA_POWER_raw.csv",
+        "TacticalG.*", "*convexhull.*"};
+    return std::any_of(std::begin(kCompanions), std::end(kCompanions),
+                       [&](const char* mask) { return mx::platform::matchesMask(name, mask); });
+}
+
+// The model's name without its type: "house" for "house.obj" and "house.obj.zip".
+std::string modelStem(const std::string& modelName)
+{
+    if (mx::platform::endsWithNoCase(modelName, ".obj.zip"))
+        return modelName.substr(0, modelName.size() - 8);
+    return mx::platform::changeExtension(modelName, "");
+}
+
+// The texture names a material file gives on its "map_..." and "bump" lines, in lower case, and
+// the first folder of each relative one (a texture folder beside the model). The file is read
+// line by line within bounds; what was read before a limit counts.
+void addTexturesOf(const std::string& materialFile, std::set<std::string>& names)
+{
+    std::string error;
+    mx::platform::readLines(
+        materialFile, {},
+        [&](std::string_view line, size_t)
+        {
+            const std::string text = mx::platform::trim(std::string(line));
+            const std::size_t blank = text.find_first_of(" \t");
+            const std::string keyword = mx::platform::toLowerAscii(text.substr(0, blank));
+            if (blank == std::string::npos || (keyword.rfind("map_", 0) != 0 && keyword != "bump"))
+                return true;
+            std::string name = mx::platform::trim(text.substr(blank));
+            std::replace(name.begin(), name.end(), '\\', '/');
+            // Options may stand before the name ("-s 1 1 1 a.jpg"): its last word counts too.
+            const std::size_t lastBlank = name.find_last_of(" \t");
+            for (const std::string& candidate :
+                 {name, lastBlank == std::string::npos ? name : name.substr(lastBlank + 1)})
+            {
+                names.insert(mx::platform::toLowerAscii(mx::platform::fileNameOf(candidate)));
+                if (const std::size_t slash = candidate.find('/'); slash != std::string::npos && slash > 0)
+                    names.insert(mx::platform::toLowerAscii(candidate.substr(0, slash)) + "/");
+            }
+            return true;
+        },
+        error);
 }
 
 } // namespace
@@ -145,12 +218,14 @@ bool modelFolderToDelete(const std::string& modelPath, const std::string& master
     }
     const fs::path model = canonicalOf(modelPath);
     for (const std::string& sub : foldersBelow(folder))
+    {
+        if (inWorkFolder(sub, folder))
+            continue;
         for (fs::directory_iterator it(sub, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end; it.increment(ec))
         {
             const std::string name = it->path().filename().string();
-            const bool otherModel =
-                mx::platform::matchesMask(name, "*.obj") && canonicalOf(it->path()) != model;
+            const bool otherModel = isModelFileName(name) && canonicalOf(it->path()) != model;
             const bool otherInformation =
                 mx::platform::matchesMask(name, "*inf.csv") &&
                 !mx::platform::equalsNoCase(name, mx::platform::fileNameOf(information));
@@ -160,7 +235,62 @@ bool modelFolderToDelete(const std::string& modelPath, const std::string& master
                 return false;
             }
         }
+    }
     return true;
+}
+
+std::vector<std::string> filesNotTheModelsOwn(const std::string& modelPath)
+{
+    const std::string folder = mx::platform::folderOf(modelPath);
+    const std::string model = mx::platform::fileNameOf(modelPath);
+    const std::string stem = modelStem(model);
+    std::vector<std::pair<std::string, bool>> entries; // name, is a folder
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+    {
+        std::error_code typeError;
+        entries.emplace_back(it->path().filename().string(),
+                             it->is_directory(typeError) && !it->is_symlink(typeError));
+    }
+    std::sort(entries.begin(), entries.end());
+    // Named as the model with another ending: "house.mtl", "house_INF.CSV", "house.prj".
+    const auto ownNamed = [&](const std::string& name)
+    {
+        return name.size() > stem.size() && (name[stem.size()] == '.' || name[stem.size()] == '_') &&
+               mx::platform::equalsNoCase(std::string_view(name).substr(0, stem.size()), stem);
+    };
+    std::set<std::string> textures;
+    for (const auto& [name, isFolder] : entries)
+        if (!isFolder && ownNamed(name) && mx::platform::matchesMask(name, "*.mtl"))
+            addTexturesOf(folder + name, textures);
+
+    std::vector<std::string> notOwn;
+    for (const auto& [name, isFolder] : entries)
+    {
+        const std::string lower = mx::platform::toLowerAscii(name);
+        const bool own =
+            isFolder ? isWorkFolderName(name) || mx::platform::equalsNoCase(name, "FACADES") ||
+                           textures.count(lower + "/") > 0
+                     : name == model || ownNamed(name) || isCompanionName(name) || textures.count(lower) > 0;
+        if (!own)
+            notOwn.push_back(isFolder ? name + "/" : name);
+    }
+    return notOwn;
+}
+
+std::string deleteModelQuestion(const std::string& folder, const std::vector<std::string>& notOwn)
+{
+    std::string text = "Delete model?\n" + folder + "\nThe folder is deleted with everything in it.";
+    if (notOwn.empty())
+        return text;
+    text += "\n\nIt also holds files that are not the model's own:";
+    for (std::size_t i = 0; i < notOwn.size() && i < kListedForeignFiles; ++i)
+        text += "\n" + notOwn[i];
+    if (notOwn.size() > kListedForeignFiles)
+        text +=
+            mx::platform::format("\n... and %d more", static_cast<int>(notOwn.size() - kListedForeignFiles));
+    return text;
 }
 
 } // namespace mx::models

@@ -4,6 +4,7 @@
 // address, the picture's zoom by the mouse wheel, and the guard before a model's folder is
 // deleted with everything in it.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,23 @@ double zoomAfterWheel(double zoom, int wheelDelta);
 // The folder the "Delete the model" button would delete: the model's own folder. False, with why
 // set (text for the user), unless that folder holds this model alone: it must lie below the master
 // folder (never be it, never lie outside it), must not be the root of a file system nor hold the
-// home folder, must hold the model file with its information file, and must hold no other OBJ
-// model or model-information file anywhere below it.
+// home folder, must hold the model file with its information file, and must hold no other model
+// (a file of any type isModelFileName knows) or model-information file anywhere below it, the
+// program's work folders of the model apart (their panel and export files are its own).
 bool modelFolderToDelete(const std::string& modelPath, const std::string& masterFolder,
                          const std::string& home, std::string& folder, std::string& why);
+
+// The entries of the model's folder that are not the model's own, in name order (a folder's name
+// ends in "/"). The model's own are the model file; the files named as the model with another
+// ending ("house.mtl", "house.prj", "house_INF.CSV"); the textures its material files name (or the
+// folder holding them); the files the program reads or writes beside a model ("offset.txt",
+// "Customer.TXT", "OPK.TXT", ...); and its folders ("PANELS/", "Screenshots/", "Measurements/",
+// "Reports/", "FACADES/").
+std::vector<std::string> filesNotTheModelsOwn(const std::string& modelPath);
+
+// The question before the folder is deleted: "Delete model?", the folder, and when it holds files
+// that are not the model's own, those (the first kListedForeignFiles, then how many more).
+constexpr std::size_t kListedForeignFiles = 10;
+std::string deleteModelQuestion(const std::string& folder, const std::vector<std::string>& notOwn);
 
 } // namespace mx::models

@@ -6,6 +6,7 @@
 #include "platform/TextUtil.h"
 #include "core/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mx::photos
@@ -120,16 +121,17 @@ int rotationFromOrientation(int orientation)
 }
 
 DroneOrientation droneListOrientation(const std::vector<std::string>& lines, const std::string& photoFolder,
-                                      const OrientationReader& orientationOf)
+                                      const OrientationReader& orientationOf,
+                                      const std::function<bool()>& keepGoing)
 {
     DroneOrientation found;
-    if (!orientationOf)
-        return found;
-    // The orientation comes from the first photo that can tell it; lines whose photos are
-    // missing keep their place in the list and get the same rotation.
+    found.firstLine = lines.size(); // no photo: every line is left out
     const mx::platform::FolderIndex photos(photoFolder);
+    int asked = 0;
     for (size_t i = 2; i < lines.size(); ++i)
     {
+        if (keepGoing && i % 4096 == 0 && !keepGoing())
+            break;
         DronePosition position;
         std::string problem;
         if (isBlank(lines[i]) || !parsePosition(lines[i], position, problem))
@@ -137,6 +139,11 @@ DroneOrientation droneListOrientation(const std::vector<std::string>& lines, con
         const std::string photo = dronePhotoFile(photos, position.image);
         if (photo.empty())
             continue;
+        found.firstLine = std::min(found.firstLine, i);
+        if (!orientationOf || asked >= kMaxOrientationAsks)
+            break;
+        ++asked;
+        // A photo whose orientation cannot be told does not stand for all: the next one is asked.
         const int orientation = orientationOf(photo);
         if (orientation < 0)
             continue;
@@ -172,7 +179,12 @@ DroneListConversion convertDroneList(const std::vector<std::string>& lines,
         DronePosition position;
         std::string problem;
         if (parsePosition(lines[i], position, problem))
-            positions.push_back(std::move(position));
+        {
+            if (i < orientation.firstLine)
+                ++result.beforeFirstPhoto;
+            else
+                positions.push_back(std::move(position));
+        }
         else if (++result.unreadLines <= static_cast<int>(kProblemsNamed))
             result.problems.push_back("OPK.TXT line " + std::to_string(i + 1) + " left out: it " + problem);
     }

@@ -5,6 +5,7 @@
 
 #include "platform/FileLookup.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +24,12 @@ std::string dronePhotoFile(const mx::platform::FolderIndex& photos, const std::s
 int rotationFromOrientation(int orientation);
 
 // The EXIF orientation of a photo; negative when it cannot be told (the next photo is asked).
+// Asked on a worker thread.
 using OrientationReader = std::function<int(const std::string& photoPath)>;
+
+// Photos asked for their orientation before the list is taken as not turned: a flight whose
+// photos all hide it must not run the reader once per photo.
+constexpr int kMaxOrientationAsks = 10;
 
 struct DroneListConversion
 {
@@ -33,31 +39,37 @@ struct DroneListConversion
     int rotation_deg = 0;              // from the first photo whose orientation is known
     std::string orientationPhoto;      // that photo; empty when no photo told its orientation
     int flatLines = 0;                 // lines left out: the camera axis has no horizontal distance
+    int beforeFirstPhoto = 0;          // readable lines left out: before the first photo that exists
     int unreadLines = 0;               // lines left out because they could not be read
     std::vector<std::string> problems; // the first ten of them named, then their count
 };
 
-// The rotation of the photos of a list and the photo that told it: the first photo (in list
-// order, readable lines only) that exists in photoFolder and whose orientation is known; 0 and no
-// photo when none is.
+// Where a list's photos begin and how they are turned: firstLine is the index (in lines) of the
+// line of the first photo (in list order, readable lines only) whose ".jpg" exists in
+// photoFolder; the lines before it are left out of the conversion (all of them when no photo
+// exists). The rotation comes from the first existing photo whose orientation the reader tells
+// (at most kMaxOrientationAsks are asked); 0 and no photo when none does. The photo folder is
+// listed once, however long the list; keepGoing (may be empty) is asked on the way, and false
+// stops the search. Runs on a worker.
 struct DroneOrientation
 {
     int rotation_deg = 0;
     std::string photo;
+    std::size_t firstLine = 0;
 };
 DroneOrientation droneListOrientation(const std::vector<std::string>& lines, const std::string& photoFolder,
-                                      const OrientationReader& orientationOf);
+                                      const OrientationReader& orientationOf,
+                                      const std::function<bool()>& keepGoing = {});
 
 // Converts the lines of "OPK.TXT" (two header lines, then image, X, Y, Z, omega, phi, kappa
-// [deg] separated by blanks or tabs). Every readable line whose axis point has a horizontal
-// distance is written with the rotation of the first existing photo (in list order) whose
-// orientation is known, whether or not the photos of earlier lines exist. The photo folder is
-// listed once, however long the list. In the ".CSV" table the image name is a text cell that a
-// spreadsheet never takes for a formula.
+// [deg] separated by blanks or tabs). Every readable line from the first photo that exists on
+// (see droneListOrientation) whose axis point has a horizontal distance is written, with the
+// rotation of the first existing photo whose orientation is known. In the ".CSV" table the image
+// name is a text cell that a spreadsheet never takes for a formula.
 DroneListConversion convertDroneList(const std::vector<std::string>& lines, const std::string& photoFolder,
                                      const OrientationReader& orientationOf);
-// The same with the orientation already known; needs no photo and no reader, so it runs on a
-// worker. progress gets the share of lines converted [percent]; false from it stops the work.
+// The same with the photos' start and rotation already found; needs no photo and no reader.
+// progress gets the share of lines converted [percent]; false from it stops the work.
 DroneListConversion convertDroneList(const std::vector<std::string>& lines,
                                      const DroneOrientation& orientation,
                                      const std::function<bool(int percent)>& progress = {});

@@ -379,6 +379,15 @@ EXIF exifFromListing(const std::vector<std::string>& listing, const std::vector<
     return exif;
 }
 
+int photoOrientation(const std::string& reader, const std::string& photo, const std::function<bool()>& stop)
+{
+    std::vector<std::string> listing;
+    std::string error;
+    if (reader.empty() || !readExifListing(reader, photo, listing, error, stop))
+        return -1;
+    return integerAtStart(GetExifTag(listing, "Orientation"));
+}
+
 std::vector<std::string> exifReportLines(const EXIF& exif, float geoidSeparation_m)
 {
     return {

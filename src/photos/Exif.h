@@ -7,6 +7,7 @@
 
 #include "photos/DroneCameras.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,12 @@ struct ExifFindings
 // are given, what else was found goes to findings. Callable from worker threads.
 EXIF exifFromListing(const std::vector<std::string>& listing, const std::vector<std::string>& droneTable,
                      GeoidRasters& geoid, ExifFindings& findings);
+
+// The EXIF orientation of a photo as reader lists it (0 when the photo has no orientation tag),
+// without a window, a message or a global touched, so a worker thread may ask it; -1 when the
+// reader cannot run or lists nothing. stop (may be empty) is asked while the reader runs.
+int photoOrientation(const std::string& reader, const std::string& photo,
+                     const std::function<bool()>& stop = {});
 
 // The four lines that follow the listing in the report of AnalyzeExif.
 std::vector<std::string> exifReportLines(const EXIF& exif, float geoidSeparation_m);

@@ -12,6 +12,7 @@
 #include "platform/FolderTree.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 #include "shell/Geodesy.h"
@@ -266,6 +267,19 @@ bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(
                         FacadeBuildResult& result, std::string& error)
 {
     result = {};
+    // The reader lists each photo under a line holding its path: a line break in a folder or photo
+    // name would split that line, and the photos' listings could no longer be told apart.
+    std::vector<std::string> names{input.folder};
+    names.insert(names.end(), input.photos.begin(), input.photos.end());
+    for (const std::string& name : names)
+        if (name.find_first_of("\r\n") != std::string::npos)
+        {
+            error = "The facade container was not made: a folder or photo name holds a line break, which the "
+                    "EXIF reader's listing cannot tell from its next line:\n" +
+                    mx::platform::withoutControlCharacters(name) +
+                    "\nRename it and make the container again.";
+            return false;
+        }
     std::vector<PhotoListing> listings;
     // While the reader runs, a cancel stops it.
     const auto stop = [&progress] { return progress && !progress(5); };
@@ -320,8 +334,11 @@ std::string facadeBuildStatus(const FacadeBuildResult& result, const std::string
 
 std::vector<std::string> facadePhotosOf(const std::string& folder, const std::string& modelFolder)
 {
-    std::vector<std::string> photos = mx::platform::findFiles(folder, "*.jpg", true);
     const std::string tree = modelFolder.empty() ? std::string("./") : modelFolder;
+    // A folder that leads out of the model (a link to "/") is never walked.
+    if (!mx::platform::liesInFolderTree(folder, tree))
+        return {};
+    std::vector<std::string> photos = mx::platform::findFiles(folder, "*.jpg", true);
     std::erase_if(photos,
                   [&tree](const std::string& photo) { return !mx::platform::liesInFolderTree(photo, tree); });
     return photos;
@@ -342,11 +359,24 @@ bool writeFacadeContainer(const std::string& path, const std::vector<FacadeRecor
     return mx::platform::writeAtomically(path, text, error);
 }
 
+std::string facadeFolderRefusal(const std::string& modelFolder)
+{
+    const std::string facades = mx::platform::resolvePathNoCase(modelFolder + "FACADES");
+    const std::string tree = modelFolder.empty() ? std::string("./") : modelFolder;
+    if (facades.empty() || mx::platform::liesInFolderTree(facades, tree))
+        return {};
+    std::error_code ec;
+    const std::string target = fs::canonical(facades, ec).string();
+    return facades + " leads out of the model's folder" + (ec ? std::string() : " (to " + target + ")") +
+           ": its facade containers are not read";
+}
+
 std::vector<std::string> facadeContainersOf(const std::string& modelFolder)
 {
     std::vector<std::string> containers;
     const std::string facades = mx::platform::resolvePathNoCase(modelFolder + "FACADES");
-    if (!facades.empty())
+    // A facade folder that leads out of the model (a link to "/") is refused before it is walked.
+    if (!facades.empty() && facadeFolderRefusal(modelFolder).empty())
         containers = mx::platform::findFiles(mx::platform::withTrailingSlash(facades), "*.fac", true);
     for (const std::string& folder : mx::platform::findFolders(modelFolder, "*", false))
     {

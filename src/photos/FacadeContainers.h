@@ -74,12 +74,15 @@ bool facadeRecordOf(const std::string& photo, const EXIF& exif, const FacadeBuil
                     FacadeRecord& record);
 
 // Runs the reader once over the folder and makes each photo's record. Reports progress
-// [percent]; false from progress stops it. False, with error set, when the reader could not run.
+// [percent]; false from progress stops it. False, with error set, when the reader could not run,
+// or before it runs when the folder's or a photo's name holds a line break (the reader's listing
+// could not tell the photos apart).
 bool buildFacadeRecords(const FacadeBuildInput& input, const std::function<bool(int)>& progress,
                         FacadeBuildResult& result, std::string& error);
 
 // The "*.jpg" photos (any case) of a facade folder and its sub-folders: linked folders are not
-// entered, and a linked photo that lies outside modelFolder's tree is left out.
+// entered, and a linked photo that lies outside modelFolder's tree is left out. A folder that
+// itself leads out of modelFolder's tree (links followed) is not walked: none.
 std::vector<std::string> facadePhotosOf(const std::string& folder, const std::string& modelFolder);
 
 // The container's path for a facade folder: the folder, its own name, ".FAC".
@@ -96,8 +99,11 @@ std::string facadeBuildStatus(const FacadeBuildResult& result, const std::string
 
 // The containers of a model folder (ending with "/"): every "*.fac" under "FACADES/" (any case),
 // then "<name>/<name>.FAC" (or ".fac") of its other folders; none that a link puts outside the
-// model folder's tree.
+// model folder's tree. A "FACADES/" that leads out of the tree is not walked at all.
 std::vector<std::string> facadeContainersOf(const std::string& modelFolder);
+// Why the model's "FACADES/" (any case) is not read (text for the user): it leads out of the
+// model folder's tree, a link to "/" for one; empty when it is inside or missing.
+std::string facadeFolderRefusal(const std::string& modelFolder);
 
 // A facade folder holds a few thousand photos; more records than this are not loaded, so a
 // damaged or hostile container cannot hold the open for long.

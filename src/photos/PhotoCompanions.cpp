@@ -3,6 +3,7 @@
 #include "models/ModelEvents.h"
 #include "models/ModelOpen.h"
 #include "photos/Exif.h"
+#include "photos/ExifReader.h"
 #include "photos/FootprintSets.h"
 #include "photos/FacadeContainers.h"
 #include "photos/PhotosState.h"
@@ -138,15 +139,18 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
     if (!cut.empty())
         note(result,
              cut + ": the photos after line " + std::to_string(kMaxDronePhotos + 2) + " are left out");
-    // The reader tells the orientation here; the conversion of a long list takes seconds and
-    // runs on a worker, the window responsive. Cancelled, the list is left unconverted.
-    const DroneOrientation orientation = droneListOrientation(lines, photoFolder, orientationOf);
+    // Finding the first photo, asking its orientation and converting a long list take seconds:
+    // all of it runs on a worker, the window responsive. Cancelled, the list is left unconverted.
     DroneListConversion conversion;
     std::string failure;
     const mx::shell::JobEnd end = mx::shell::runLongJob(
         {.title = "Converting the drone photo list"},
         [&](mx::shell::JobControl& job)
         {
+            const DroneOrientation orientation =
+                droneListOrientation(lines, photoFolder, orientationOf, [&job] { return !job.cancelled(); });
+            if (job.cancelled())
+                return false;
             conversion =
                 convertDroneList(lines, orientation, [&job](int percent) { return job.progress(percent); });
             return !job.cancelled();
@@ -163,6 +167,9 @@ void convertAndSaveDroneList(const std::string& opkTxt, const std::string& photo
     if (conversion.unreadLines > 0)
         result.notes.push_back(opkTxt + ": " + std::to_string(conversion.unreadLines) +
                                " lines that could not be read were left out (see the trace)");
+    if (conversion.beforeFirstPhoto > 0)
+        note(result, opkTxt + ": " + std::to_string(conversion.beforeFirstPhoto) +
+                         " lines before the first photo found in " + photoFolder + " were left out");
     if (!conversion.hasLines)
         return;
     result.converted = true;
@@ -231,6 +238,8 @@ PhotoCompanions readPhotoCompanions(const std::string& modelPath, const std::str
     imageLocator().setTree(modelFolder.empty() ? std::string("./") : modelFolder);
     result.footprints = findFootprintFiles(modelFolder);
     std::vector<std::string> facadeProblems;
+    if (const std::string refused = facadeFolderRefusal(modelFolder); !refused.empty())
+        facadeProblems.push_back(refused);
     loadFacadeContainers(facadeContainersOf(modelFolder), facadeProblems);
     for (const std::string& problem : facadeProblems)
     {
@@ -271,8 +280,10 @@ PhotoCompanions readPhotoCompanions(const std::string& modelPath, const std::str
 
 PhotoCompanions readPhotoCompanions(const std::string& modelPath)
 {
-    const PhotoCompanions result = readPhotoCompanions(
-        modelPath, KORVEL_T, [](const std::string& photo) { return AnalyzeExif(photo, false).Orientation; });
+    const PhotoCompanions result =
+        readPhotoCompanions(modelPath, KORVEL_T,
+                            [reader = exifReaderPath(ROZ_Path)](const std::string& photo)
+                            { return photoOrientation(reader, photo); });
     if (!result.shownList.empty())
         ShowKorvelTextFile(result.shownList);
     return result;

@@ -39,11 +39,12 @@ void forgetPhotoLists();
 // saved as ".OPK", ".CSV" and
 // workFolder + "t.txt" (TSOPK, DezeOPK, OPKfile, DIR_OPK). Problems go to the trace file too;
 // "OPK.TXT" itself is never changed. A list is read up to 100000 photos; the copy shown holds
-// its first 1000 lines and names the file that holds them all.
+// its first 1000 lines and names the file that holds them all. The conversion, with the search
+// for the first photo and orientationOf, runs as a long job on a worker.
 PhotoCompanions readPhotoCompanions(const std::string& modelPath, const std::string& workFolder,
                                     const OrientationReader& orientationOf);
-// The same with the EXIF reader for the orientation and KORVEL_T as work folder; a newly made
-// list is opened for the user.
+// The same with the EXIF reader (photoOrientation) for the orientation and KORVEL_T as work
+// folder; a newly made list is opened for the user.
 PhotoCompanions readPhotoCompanions(const std::string& modelPath);
 
 // Joins the photo library to the model events (the lists forgotten when the scene is cleared,

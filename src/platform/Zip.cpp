@@ -3,6 +3,7 @@
 #include "platform/AtomicWrite.h"
 #include "platform/FolderTree.h"
 #include "platform/Paths.h"
+#include "platform/Staging.h"
 
 #include <zip.h>
 
@@ -440,11 +441,18 @@ int onPackCancel(zip_t*, void* state)
 bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, std::string& error,
              const ZipProgress& progress)
 {
-    // libzip opens the archive by its name: a linked folder on the way is refused before it does.
+    // A linked folder on the way is refused before the work.
     if (linkedFolderOnTheWay(zipPath, error))
         return false;
-    // The archive is built under a temporary name and renamed when libzip has written it whole.
-    const std::string temp = temporaryNameBeside(zipPath);
+    // libzip writes by name: the archive is built in a staging folder of the program's own and
+    // moved into place through the checked folder once libzip has written it whole.
+    StagingFolder staging;
+    if (staging.path().empty())
+    {
+        error = "Can not write archive " + zipPath + ": " + staging.error();
+        return false;
+    }
+    const std::string temp = staging.path() + fileNameOf(zipPath);
     int code = 0;
     zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
@@ -501,7 +509,10 @@ bool packZip(const std::string& zipPath, const std::vector<ZipEntry>& entries, s
         return false;
     }
     if (!moveIntoPlace(temp, zipPath, error))
+    {
+        staging.keepWhileHolding(temp);
         return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ShellState.h"
 
 #include "platform/IniFile.h"
+#include "platform/Staging.h"
 #include "shell/ClickRouter.h"
 #include "shell/ControlPointGrabber.h"
 #include "shell/Inbox.h"
@@ -114,6 +115,7 @@ void resetShellState()
           &KORVELINIFILENAME, &LOGO, &NORTHARROW, &KORVELDECAL, &BrandingFileName, &JPG, &GRAY, &SEPIA,
           &LabelForHelpCaption, &ResolutionRemark, &ResolutionReason, &BFW_Caption})
         s->clear();
+    mx::platform::setStagingParent({}); // it was the work folder
     GlobalArgs.clear();
     SatamsList.clear();
     TScam.clear();

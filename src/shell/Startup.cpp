@@ -4,6 +4,7 @@
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Staging.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextUtil.h"
 #include "platform/Zip.h"
@@ -74,6 +75,8 @@ bool makeDataFolders(std::string& failedFolder)
             return false;
         }
     }
+    // Libraries and outside programs that write by name make their outputs in the work folder.
+    mx::platform::setStagingParent(KORVEL_T);
     mx::platform::removeUnfinishedUnpacks(KORVEL_T);
     // Writes of a killed run (the settings, the sun paths, the frames) leave their temporaries.
     for (const std::string& folder : {KORVEL_, KORVEL_T, ImagesFolder, KORVEL_ + "CustomIcons/"})

@@ -5,6 +5,7 @@
 #include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Staging.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelSystem.h"
 #include "view/FlyThroughCommands.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -104,6 +106,18 @@ std::string videoFault(const std::string& output, const std::string& errorOutput
     if (videoTypeOf(output) == VideoType::Mp4 && !mp4IsWhole(output))
         return "the video file ends early or lacks its index";
     return {};
+}
+
+// The engine's reason for its last failed call, taken (empty when it gave none).
+std::string takeEngineFailure()
+{
+    const int length = Ov3d_Take_Failure(nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    Ov3d_Take_Failure(text.data(), length + 1);
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
 } // namespace
@@ -224,30 +238,58 @@ bool renewFramesFolder(const std::string& folder, std::string& error)
     return false;
 }
 
+std::string videoNameRefusal(const std::string& output)
+{
+    for (const char* type : {".mp4", ".wmv", ".avi"})
+        if (mx::platform::endsWithNoCase(output, type))
+            return {};
+    return "A video is made as an MP4, WMV or AVI file. The encoder would make another kind of file of "
+           "this name (a playlist with its segments, for one), which the program neither offers nor "
+           "checks:\n" +
+           output;
+}
+
 bool encodeVideo(const std::string& encoder, const std::string& framesFolder, float framerate,
                  const std::string& output, std::string& error, const std::function<bool()>& keepGoing)
 {
-    // The encoder writes the video by its name: a linked folder of the model on the way is
-    // refused before anything is removed or written there.
+    error = videoNameRefusal(output);
+    if (!error.empty())
+        return false;
+    // A linked folder of the model on the way is refused before the work.
     if (mx::platform::linkedFolderOnTheWay(output, error))
         return false;
+    // The encoder writes by name: it makes the video in a staging folder of the program's own, and
+    // the finished video is moved into place through the checked folder. A folder swapped for a
+    // link meanwhile takes nothing elsewhere, and a video of the same name stays until the new one
+    // replaces it whole.
+    mx::platform::StagingFolder staging;
+    if (staging.path().empty())
+    {
+        error = "The video could not be made:\n" + staging.error();
+        return false;
+    }
+    const std::string made = staging.path() + mx::platform::fileNameOf(output);
     std::error_code ec;
-    // A stale video of the same name must not pass for the new one.
-    std::filesystem::remove(output, ec);
     mx::platform::ProgramOptions options;
     options.workingFolder = framesFolder;
     options.keepErrorOutput = true;
     if (keepGoing)
         options.stop = [&keepGoing] { return !keepGoing(); };
     std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
-    const auto rest = encoderArguments(framerate, output);
+    const auto rest = encoderArguments(framerate, made);
     args.insert(args.end(), rest.begin(), rest.end());
     const mx::platform::ProgramRun run = mx::platform::runProgram(encoder, args, options);
-    const auto size = std::filesystem::file_size(output, ec);
+    const auto size = std::filesystem::file_size(made, ec);
     const bool ended = run.started && run.finished && !run.crashed && run.exitCode == 0 && !ec && size > 0;
-    const std::string fault = ended ? videoFault(output, run.errorOutput) : std::string();
+    const std::string fault = ended ? videoFault(made, run.errorOutput) : std::string();
     if (ended && fault.empty())
-        return true;
+    {
+        if (mx::platform::moveIntoPlace(made, output, error))
+            return true;
+        staging.keepWhileHolding(made);
+        error = "The video could not be put in place:\n" + error;
+        return false;
+    }
     if (!fault.empty())
         error = "The video was not made whole: " + fault + ".\n" + output +
                 (run.errorOutput.empty() ? std::string() : "\n" + lastWords(run.errorOutput));
@@ -260,7 +302,6 @@ bool encodeVideo(const std::string& encoder, const std::string& framesFolder, fl
                 lastWords(run.errorOutput);
     else
         error = "The video encoder wrote no video:\n" + output;
-    std::filesystem::remove(output, ec);
     return false;
 }
 
@@ -271,10 +312,13 @@ VideoFrame makeVideoFrame(int mode, const std::string& framesFolder, int width_p
     if (!moved)
         return VideoFrame::Finished;
     const std::string frame = videoFrameName(framesFolder, AVIframe);
+    takeEngineFailure(); // a failure an earlier call left is not this frame's
     std::error_code ec;
-    if (!Ov3d_Save_Thumbnail_Image(frame.c_str(), width_px, height_px) || !std::filesystem::exists(frame, ec))
+    const bool saved = Ov3d_Save_Thumbnail_Image(frame.c_str(), width_px, height_px) != 0;
+    if (!saved || !std::filesystem::exists(frame, ec))
     {
-        error = "The frame could not be written:\n" + frame;
+        const std::string why = saved ? std::string("the engine wrote no file") : takeEngineFailure();
+        error = "The frame could not be written:\n" + frame + (why.empty() ? std::string() : "\n" + why);
         return VideoFrame::Failed;
     }
     ++AVIframe;

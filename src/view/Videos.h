@@ -56,12 +56,18 @@ int removeVideoFrames(const std::string& framesFolder, int frameCount);
 // ("Can not create folder\n" + folder), when it cannot be made.
 bool renewFramesFolder(const std::string& folder, std::string& error);
 
-// Runs the encoder over the frames and checks its exit status and the output file: a run that
+// Why no video is made under this name (text for the user): empty for an ".mp4", ".wmv" or
+// ".avi" file (any case). By another name the encoder would choose another kind of file, which
+// may be several files (a playlist and its segments) and is not checked.
+std::string videoNameRefusal(const std::string& output);
+
+// Runs the encoder over the frames and checks its exit status and the video it made: a run that
 // reports a full disk, or an MP4 that ends inside a box or lacks its index, is a failure even when
-// the encoder ended with 0. keepGoing
-// (may be empty) is asked while it runs; false stops it. False, with error set (text for the user
-// with the encoder's last words), when it failed, was stopped or left no video; a failed run
-// leaves no output file behind.
+// the encoder ended with 0. The encoder writes into a staging folder of the program's own; the
+// whole video is then moved to output through the checked folder. keepGoing (may be empty) is
+// asked while it runs; false stops it. False, with error set (text for the user with the
+// encoder's last words), when the name is refused (videoNameRefusal), the run failed, was stopped
+// or left no video, or the video cannot be put in place; output is then as it was.
 bool encodeVideo(const std::string& encoder, const std::string& framesFolder, float framerate,
                  const std::string& output, std::string& error, const std::function<bool()>& keepGoing = {});
 

@@ -1,4 +1,6 @@
 #include "gis/VectorLayer.h"
+#include "platform/FileSystemCalls.h"
+#include "platform/FolderTree.h"
 
 #include "support/TempHome.h"
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -133,6 +136,65 @@ TEST(VectorLayer, LinkAtANameOfTheSetRefusesTheWrite)
         EXPECT_NE(error.find("link"), std::string::npos) << error;
         EXPECT_EQ(test::readFile(outside), "precious");
         EXPECT_EQ(test::readFile(folder + "roof.shp"), shp);
+    }
+}
+
+// GDAL writes by name. While the set was moved in, a folder swapped for a link to the user's
+// folder once had the user's files of the same names taken (their staging folder lay in the
+// target's folder). The set is made in the program's own staging folder and moved in through the
+// checked folder: a folder made in the target's folder, or the target's folder itself, swapped
+// for a link as the first file is moved, takes nothing from the user's folder nor puts anything
+// there.
+TEST(VectorLayer, FolderSwappedForALinkWhileTheSetMovesInLeavesTheUsersFilesAlone)
+{
+    namespace fs = std::filesystem;
+    const struct
+    {
+        const char* what;
+        bool targetFolder; // the target's folder swapped, else every folder made in it
+    } cases[] = {{"a folder made in the target's folder", false}, {"the target's folder", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test::TempHome home;
+        const std::string model = home.makeFolder("model");
+        const std::string target = home.makeFolder("model/Measurements");
+        const std::string users = home.makeFolder("users");
+        for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+            home.writeFile(std::string("users/roof") + ext, "the user's own");
+        mx::platform::guardFolderTree(model);
+        const auto swap = [&](const std::string& folder)
+        {
+            fs::rename(folder, folder + ".real");
+            fs::create_directory_symlink(users, folder);
+        };
+        bool swapped = false;
+        mx::platform::fileSystemCalls().fsync = [&](int fd)
+        {
+            if (!swapped)
+            {
+                swapped = true;
+                if (c.targetFolder)
+                    swap(target.substr(0, target.size() - 1));
+                else
+                    for (const auto& entry : fs::directory_iterator(target))
+                        if (entry.is_directory() && !entry.is_symlink())
+                            swap(entry.path().string());
+            }
+            return ::fsync(fd);
+        };
+        std::string error;
+        const bool written = mx::gis::writeVectorLayer(target + "roof.shp", squareLayer(), {}, error);
+        mx::platform::resetFileSystemCalls();
+        mx::platform::guardFolderTree("");
+        EXPECT_TRUE(swapped);
+        if (c.targetFolder)
+            EXPECT_NE(error.find("link"), std::string::npos) << error;
+        else
+            EXPECT_TRUE(written) << error;
+        for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+            EXPECT_EQ(test::readFile(users + "roof" + ext), "the user's own") << ext;
+        EXPECT_EQ(std::distance(fs::directory_iterator(users), fs::directory_iterator()), 4);
     }
 }
 

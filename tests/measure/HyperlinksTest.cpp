@@ -227,6 +227,31 @@ TEST_F(LinksDialog, HyperlinksItemEditsTheListOfThePickedBillboardAndStoresItOnO
     EXPECT_EQ(s.dialogs.pending(), 0u);
 }
 
+// A mail address in a billboard's list goes to the desktop as mail, as the About box's mail link
+// does, by the button and by a double click; it was looked for as a file and "Not found".
+TEST_F(LinksDialog, MailAddressesGoToTheDesktopAsMail)
+{
+    writeFile(file, id0 + ",mailto:roof@example.org,\"MAILTO: office@example.org\"\n");
+    bool worked = false;
+    test::expectFormActions(id0,
+                            [&](QWidget& w)
+                            {
+                                auto& io = static_cast<TFormIO&>(w);
+                                ASSERT_EQ(io.entries().size(), 2u);
+                                io.ListBox1->selectAll();
+                                io.OpenBtn->click();
+                                io.ListBox1->setCurrentRow(1);
+                                io.ListBox1DblClick(io.ListBox1);
+                                io.Cancel->click();
+                                worked = true;
+                            });
+    openLinksOf(0);
+    EXPECT_TRUE(worked);
+    EXPECT_EQ(opened,
+              (Paths{"mailto:roof@example.org", "mailto:office@example.org", "mailto:office@example.org"}));
+    EXPECT_EQ(s.dialogs.pending(), 0u);
+}
+
 // A linked program, script, launcher or system file is handed to the desktop only after a yes to
 // a question that names its full name (a link's target, not the link); documents open at once.
 TEST_F(LinksDialog, ProgramsLaunchersAndSystemFilesAreAskedFirst)

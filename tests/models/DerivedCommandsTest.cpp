@@ -442,6 +442,80 @@ TEST_F(DerivedCommands, ReceivedRecordNamingADocumentNeverLeadsToItsDeletion)
     EXPECT_TRUE(fs::exists(thesis));
 }
 
+// Received records of the older layout, saved into the user's model folder, name the user's own
+// files as their pictures: the catalogue removes the records alone, without a question.
+TEST_F(DerivedCommands, ReceivedOldLayoutRecordsDeleteNoFileTheyName)
+{
+    writeInformation(m_model, "2024-02-01 00:00:00", "32.1,34.8");
+    const std::vector<std::string> usersFiles = {addexport::writeText(m_folder + "notes.txt", "my notes"),
+                                                 addexport::writeText(m_folder + "site-photo.jpg", "jpeg"),
+                                                 addexport::writeText(m_folder + "desktop.ini", "[icons]")};
+    const std::string oldHeader = "Project,Model,Creation,Last accessed,Xmin,Xmax,Ymin,Ymax,Zmin,Zmax,"
+                                  "Vertices,Faces,Image,Comment";
+    for (const auto& [record, picture] : {std::pair{"Notes_INF.CSV", "C:\\Users\\x\\NOTES.TXT"},
+                                          std::pair{"Photo_INF.CSV", "C:\\Users\\x\\Site-Photo.JPG"}})
+        addexport::writeText(m_folder + record, oldHeader +
+                                                    "\r\nHouse,C:\\Users\\x\\house.obj,2020,2020,0,1,0,1,"
+                                                    "0,1,3,1," +
+                                                    picture + ",c\r\n");
+    test::expectFolder("Select the master drive/folder", master());
+    form().Explore3Dmodels1->trigger();
+    ASSERT_NE(FormModels, nullptr);
+    EXPECT_EQ(FormModels->WorkBookGrid1->rowCount(), 1);
+    EXPECT_FALSE(fs::exists(m_folder + "Notes_INF.CSV"));
+    EXPECT_FALSE(fs::exists(m_folder + "Photo_INF.CSV"));
+    for (const std::string& file : usersFiles)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// A record that names its model by a bare name means the model beside it, wherever the program
+// was started.
+TEST_F(DerivedCommands, RecordNamingItsModelByABareNameIsCatalogued)
+{
+    writeInformation("house.obj", "2024-02-01 00:00:00", "32.1,34.8", m_folder + "house_INF.CSV");
+    test::expectFolder("Select the master drive/folder", master());
+    form().Explore3Dmodels1->trigger();
+    ASSERT_NE(FormModels, nullptr);
+    ASSERT_EQ(FormModels->WorkBookGrid1->rowCount(), 1);
+    EXPECT_EQ(FormModels->WorkBookGrid1->item(0, 5)->text().toStdString(), m_model);
+}
+
+// "Delete the model" takes a model of any type the program opens for another model, and its
+// question names the files of the folder that are not the model's own.
+TEST_F(DerivedCommands, DeleteTheModelKeepsOtherModelTypesAndNamesFilesNotItsOwn)
+{
+    writeInformation(m_model, "2024-02-01 00:00:00", "32.1,34.8");
+    const std::string roof = addexport::writeText(m_folder + "roof.dae", "<COLLADA/>");
+    const std::string roofTexture = addexport::writeText(m_folder + "roof-texture.jpg", "jpeg");
+    test::expectFolder("Select the master drive/folder", master());
+    form().Explore3Dmodels1->trigger();
+    ASSERT_NE(FormModels, nullptr);
+    TFormModels& window = *FormModels;
+    bool canSelect = true;
+    window.WorkBookGrid1SelectCell(nullptr, 0, 1, canSelect);
+    ASSERT_EQ(MODEL, m_model);
+    test::expectMessageBox("holds other models too:\n" + roof, test::kIdOk);
+    window.DeleteModelBtn->click();
+    EXPECT_TRUE(fs::exists(roof));
+
+    // Without the other model, the question names what is not the house's own (the texture the
+    // house's material names, its companions and work folders are its own), and No keeps it all.
+    fs::remove(roof);
+    fs::create_directories(m_folder + "letters");
+    addexport::writeText(m_folder + "house_INF.JPG", "jpeg");
+    test::expectMessageBox(
+        "Delete model?\n" + m_folder +
+            "\nThe folder is deleted with everything in it.\n\n"
+            "It also holds files that are not the model's own:\nletters/\nroof-texture.jpg",
+        test::kIdNo);
+    window.DeleteModelBtn->click();
+    const auto& asked = mx::platform::scriptedDialogLog();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().text.substr(asked.back().text.find("own:")), "own:\nletters/\nroof-texture.jpg");
+    EXPECT_TRUE(fs::exists(roofTexture));
+    EXPECT_TRUE(fs::exists(m_model));
+}
+
 // The models window is sized once to the screen, stays so, and names what it shows: its resize
 // handler and a layout's spacing once fed each other, growing it at every turn of the event loop.
 TEST_F(DerivedCommands, ModelsWindowKeepsItsSizeOnTheScreenWithItsCaption)

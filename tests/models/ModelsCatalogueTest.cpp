@@ -81,36 +81,32 @@ TEST_F(Catalogue, CommasInFieldsAreQuotedBothWays)
     EXPECT_EQ(fields[6], "52.500000");
 }
 
-TEST_F(Catalogue, OldLayoutPurgeTouchesOnlyItsOwnFolder)
+// An old-layout record may come from anywhere: its purge removes the record alone, never the
+// picture it names nor the folder-icon files beside it, which may be the user's own.
+TEST_F(Catalogue, OldLayoutPurgeRemovesOnlyTheRecord)
 {
-    // An older layout: a shorter header and record, with folder-icon files beside it and a
-    // picture named in the master folder, outside its own folder.
     const std::string oldFolder = m_home.makeFolder("master/old");
-    const std::string outsidePicture = m_home.writeFile("master/keep.jpg", "jpeg");
     const std::string shortHeader =
         "Project,Model,Creation,Last accessed,Xmin,Xmax,Ymin,Ymax,Zmin,Zmax,Vertices,"
         "Faces,Image,Comment";
+    const std::string named = m_home.writeFile("master/old/notes.txt", "the user's notes");
     m_home.writeFile("master/old/Old_INF.CSV", informationText(m_master + "Other.obj", "2024",
-                                                               "," + outsidePicture + ",c", shortHeader));
-    m_home.writeFile("master/old/Icon.ico", "icon");
-    m_home.writeFile("master/old/desktop.ini", "ini");
-    m_home.writeFile("master/icon.ico", "the master's own icon");
+                                                               ",C:\\Users\\x\\NOTES.TXT,c", shortHeader));
+    const std::string icon = m_home.writeFile("master/old/Icon.ico", "icon");
+    const std::string desktop = m_home.writeFile("master/old/desktop.ini", "ini");
     m_home.writeFile("master/Other.obj", "v 0 0 0\n");
-    const std::string insidePicture = m_home.writeFile("master/old2/Old2_INF.JPG", "jpeg");
-    m_home.writeFile("master/old2/Old2_INF.CSV", informationText(m_master + "Other.obj", "2024",
-                                                                 "," + insidePicture + ",c", shortHeader));
+    const std::string ownPicture = m_home.writeFile("master/old2/Old2_INF.JPG", "jpeg");
+    m_home.writeFile("master/old2/Old2_INF.CSV",
+                     informationText(m_master + "Other.obj", "2024", "," + ownPicture + ",c", shortHeader));
 
     const auto build = mx::models::buildCatalogue(mx::models::findModelInformationFiles(m_master, nullptr));
     EXPECT_EQ(build.catalogued, 0);
     EXPECT_TRUE(fs::exists(oldFolder + "Old_INF.CSV")); // the build only reads
     EXPECT_EQ(mx::models::purgeOldLayouts(build), 2);
     EXPECT_FALSE(fs::exists(oldFolder + "Old_INF.CSV"));
-    EXPECT_FALSE(fs::exists(oldFolder + "Icon.ico"));
-    EXPECT_FALSE(fs::exists(oldFolder + "desktop.ini"));
-    EXPECT_TRUE(fs::exists(outsidePicture));        // named, but outside the file's folder
-    EXPECT_TRUE(fs::exists(m_master + "icon.ico")); // the folder of the named model is not touched
-    EXPECT_TRUE(fs::exists(m_master + "Other.obj"));
-    EXPECT_FALSE(fs::exists(insidePicture)); // its own picture beside it goes
+    EXPECT_FALSE(fs::exists(m_master + "old2/Old2_INF.CSV"));
+    for (const std::string& kept : {named, icon, desktop, ownPicture, m_master + "Other.obj"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
 
     // A current header whose record is too short is left alone.
     m_home.writeFile("master/bad/Bad_INF.CSV",

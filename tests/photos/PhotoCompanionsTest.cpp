@@ -4,6 +4,7 @@
 
 #include "photos/PhotosState.h"
 #include "photos/Exif.h"
+#include "photos/ExifReader.h"
 #include "platform/Process.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
@@ -16,6 +17,7 @@
 #include "support/TempHome.h"
 
 #include <QImage>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using mx::photos::readPhotoCompanions;
@@ -75,9 +78,10 @@ void makePhoto(const std::string& path, int orientation)
     }
 }
 
+// The orientation as the program asks it, on the conversion's worker.
 int exifOrientation(const std::string& photo)
 {
-    return AnalyzeExif(photo, false).Orientation;
+    return mx::photos::photoOrientation(mx::photos::exifReaderPath(""), photo);
 }
 
 // ---- Names ------------------------------------------------------------------------------------
@@ -134,7 +138,10 @@ protected:
     std::string m_model, m_photos, m_opkTxt;
 };
 
-TEST_F(DroneListFixture, ConvertsEveryReadableLineWithTheFirstKnownRotation)
+// The first listed photo has no ".jpg" and the second is turned (orientation 6): the first line is
+// left out, and every readable line from the second on is written with rotation 90, a later
+// photo without its ".jpg" too.
+TEST_F(DroneListFixture, LinesBeforeTheFirstPhotoAreLeftOutTheRestTakeItsRotation)
 {
     std::vector<std::string> opened;
     mx::platform::setDocumentOpener(
@@ -155,12 +162,12 @@ TEST_F(DroneListFixture, ConvertsEveryReadableLineWithTheFirstKnownRotation)
     EXPECT_EQ(ShowObliques, ", Alt+LClick for INDOOR");
     EXPECT_EQ(OPKfile, m_photos + "Roof.OPK");
     EXPECT_EQ(DIR_OPK, m_photos);
-    // IMG_0001 and IMG_0003 have no photo but keep their lines; the short line and the photo
-    // looking straight down are left out.
-    ASSERT_EQ(DezeOPK, 4);
+    // IMG_0001 lies before the first photo found; IMG_0003 has no photo but keeps its line; the
+    // short line and the photo looking straight down are left out.
+    ASSERT_EQ(DezeOPK, 3);
     const std::vector<std::string> lines(TSOPK.begin(), TSOPK.end());
-    const char* expectedNames[] = {"IMG_0001", "IMG_0002", "IMG_0003", "IMG_0004"};
-    for (int i = 0; i < 4; ++i)
+    const char* expectedNames[] = {"IMG_0002", "IMG_0003", "IMG_0004"};
+    for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(lines[i]);
         char image[180] = {};
@@ -178,28 +185,72 @@ TEST_F(DroneListFixture, ConvertsEveryReadableLineWithTheFirstKnownRotation)
         EXPECT_NEAR(dz, 1.0, 0.005);     // printed with two decimals
         EXPECT_NEAR(dist, std::hypot(x2 - x1, y2 - y1), 0.005);
     }
-    // phi 30: the axis point lies west of the camera; omega 20: north of it.
+    // omega 20: the axis point lies north of the camera; phi 30: west of it.
+    EXPECT_NE(lines[0].find(" 0 69 1.00   0.00 0.36 1.00 0.36 90"), std::string::npos) << lines[0];
     EXPECT_NE(
-        lines[0].find(
-            "500000.000000 6000000.000000 120.000000 499999.422650 6000000.000000 121.000000 270 60 1.00"),
-        std::string::npos);
-    EXPECT_NE(lines[1].find(" 0 69 1.00   0.00 0.36 1.00 0.36 90"), std::string::npos) << lines[1];
+        lines[1].find(
+            "500020.000000 6000000.000000 120.000000 500019.422650 6000000.000000 121.000000 270 60 1.00"),
+        std::string::npos)
+        << lines[1];
 
     const std::string csv = test::readFile(m_photos + "Roof.CSV");
     EXPECT_EQ(csv.substr(0, csv.find('\n')), mx::photos::kDroneCsvHeader);
     EXPECT_NE(
-        csv.find("\nIMG_0001 ,500000.000000, 6000000.000000, 120.000000, 499999.422650, 6000000.000000, "
-                 "121.000000, 270, 60, 1.00 ,  -0.58 ,0.00 ,1.00 ,0.58,90\nIMG_0002 ,"),
+        csv.find("\nIMG_0003 ,500020.000000, 6000000.000000, 120.000000, 500019.422650, 6000000.000000, "
+                 "121.000000, 270, 60, 1.00 ,  -0.58 ,0.00 ,1.00 ,0.58,90\nIMG_0004 ,"),
         std::string::npos)
         << csv;
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+    EXPECT_EQ(csv.find("IMG_0001"), std::string::npos);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
     EXPECT_EQ(test::readFile(OPKfile), test::readFile(m_work + "t.txt"));
     EXPECT_EQ(opened, std::vector<std::string>{m_work + "t.txt"});
 
-    ASSERT_EQ(result.problems.size(), 1u);
+    ASSERT_EQ(result.problems.size(), 2u);
     EXPECT_NE(result.problems[0].find("OPK.TXT line 6 left out"), std::string::npos);
     EXPECT_NE(trace().find("OPK.TXT line 6 left out: it holds 3 of the 7 fields"), std::string::npos);
+    EXPECT_NE(
+        result.problems[1].find("1 lines before the first photo found in " + m_photos + " were left out"),
+        std::string::npos)
+        << result.problems[1];
     EXPECT_EQ(test::readFile(m_opkTxt), kOpkText);
+}
+
+// The search for the first photo and the EXIF reader's run take seconds on a long list: they
+// ran on the window's thread before the conversion's job began, the window frozen meanwhile.
+TEST_F(DroneListFixture, OrientationIsAskedInTheJobOffTheWindowsThread)
+{
+    const std::thread::id window = std::this_thread::get_id();
+    std::vector<std::thread::id> askedOn;
+    readPhotoCompanions(m_model, m_work,
+                        [&](const std::string& photo)
+                        {
+                            askedOn.push_back(std::this_thread::get_id());
+                            return exifOrientation(photo);
+                        });
+    ASSERT_EQ(askedOn.size(), 1u);
+    EXPECT_NE(askedOn[0], window);
+    EXPECT_EQ(DezeOPK, 3);
+}
+
+// No photo of the list is there: every line lies before the first photo found.
+TEST_F(CompanionFixture, DroneListWithoutAnyPhotoKeepsNoLine)
+{
+    const std::string model = m_home.makeFolder("m") + "a.obj";
+    m_home.writeFile("m/SLANTORS/OPK.TXT", "h\nh\nIMG_1 500000.0 6000000.0 120.0 20 0 0\n");
+    int asked = 0;
+    const auto result = readPhotoCompanions(model, m_work,
+                                            [&](const std::string&)
+                                            {
+                                                ++asked;
+                                                return 6;
+                                            });
+    EXPECT_TRUE(result.converted);
+    EXPECT_EQ(DezeOPK, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(test::readFile(m_home.file("m/SLANTORS/a.CSV")),
+              std::string(mx::photos::kDroneCsvHeader) + "\n");
+    ASSERT_FALSE(result.notes.empty());
+    EXPECT_NE(result.notes.back().find("1 lines before the first photo found"), std::string::npos);
 }
 
 TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
@@ -211,7 +262,7 @@ TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
     mx::photos::forgetPhotoLists();
     const auto again = readPhotoCompanions(m_model, m_work, [](const std::string&) { return 3; });
     EXPECT_FALSE(again.converted);
-    EXPECT_EQ(DezeOPK, 4);
+    EXPECT_EQ(DezeOPK, 3);
     EXPECT_EQ(test::readFile(OPKfile), opk);
     EXPECT_TRUE(TSOPK.begin()->ends_with(" 90")) << *TSOPK.begin();
 
@@ -227,6 +278,7 @@ TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
                                                });
     EXPECT_TRUE(converted.converted);
     EXPECT_EQ(asked, 1);
+    ASSERT_EQ(DezeOPK, 1); // the lines before IMG_0004 are left out now
     EXPECT_TRUE(TSOPK.begin()->ends_with(" 0")) << *TSOPK.begin(); // no orientation tag: not turned
 }
 
@@ -234,16 +286,16 @@ TEST_F(DroneListFixture, LaterOpensReadTheOpkFileUnchanged)
 TEST_F(DroneListFixture, NewerOpkTxtIsConvertedAgain)
 {
     readPhotoCompanions(m_model, m_work, exifOrientation);
-    ASSERT_EQ(DezeOPK, 4);
+    ASSERT_EQ(DezeOPK, 3);
     const std::string opk = OPKfile;
-    m_home.writeFile("Flight/slantors/opk.txt", "h\nh\nIMG_0009 1 2 3 0 30 0\n");
+    m_home.writeFile("Flight/slantors/opk.txt", "h\nh\nIMG_0004 1 2 3 0 30 0\n");
     fs::last_write_time(opk, fs::last_write_time(m_opkTxt) - std::chrono::seconds(10));
 
     mx::photos::forgetPhotoLists();
     const auto again = readPhotoCompanions(m_model, m_work, exifOrientation);
     EXPECT_TRUE(again.converted);
     EXPECT_EQ(DezeOPK, 1);
-    EXPECT_EQ(test::readFile(opk).rfind("IMG_0009 ", 0), 0u);
+    EXPECT_EQ(test::readFile(opk).rfind("IMG_0004 ", 0), 0u);
 
     // Not changed since: read as it is.
     mx::photos::forgetPhotoLists();
@@ -254,7 +306,7 @@ TEST_F(DroneListFixture, NewerOpkTxtIsConvertedAgain)
 TEST_F(DroneListFixture, SecondModelForgetsTheFirstModelsPhotos)
 {
     readPhotoCompanions(m_model, m_work, exifOrientation);
-    ASSERT_EQ(DezeOPK, 4);
+    ASSERT_EQ(DezeOPK, 3);
 
     const std::string other = m_home.makeFolder("Other") + "Shed.obj";
     const auto result = readPhotoCompanions(other, m_work, exifOrientation);
@@ -289,21 +341,23 @@ TEST_F(CompanionFixture, EmptyOrHeaderOnlyDroneList)
 TEST_F(CompanionFixture, LongDroneListIsShownInPartAndNamesStayTextInTheCsv)
 {
     const std::string model = m_home.makeFolder("m") + "a.obj";
-    std::string text = "header\nheader\n=HYPERLINK(\"http://x\") 500000.0 6000000.0 120.0 20 0 0\n";
+    std::string text = "header\nheader\nIMG_0000 499999.0 6000000.0 120.0 20 0 0\n"
+                       "=HYPERLINK(\"http://x\") 500000.0 6000000.0 120.0 20 0 0\n";
     for (int i = 1; i < 1500; ++i)
         text += mx::platform::format("IMG_%04d %d.0 6000000.0 120.0 20 0 0\n", i, 500000 + i);
     m_home.writeFile("m/SLANTORS/OPK.TXT", text);
+    makePhoto(m_home.file("m/SLANTORS/IMG_0000.jpg"), 0);
     const auto result = readPhotoCompanions(model, m_work, exifOrientation);
     ASSERT_TRUE(result.converted);
-    EXPECT_EQ(DezeOPK, 1500);
+    EXPECT_EQ(DezeOPK, 1501);
     const std::string csv = test::readFile(m_home.file("m/SLANTORS/a.CSV"));
     EXPECT_NE(csv.find("\n\"'=HYPERLINK(\"\"http://x\"\")\" ,500000.000000,"), std::string::npos)
         << csv.substr(0, 300);
     const std::string shown = test::readFile(m_work + "t.txt");
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1001);
-    EXPECT_NE(shown.find("\n... 500 more lines; the whole list is " + OPKfile + "\n"), std::string::npos);
+    EXPECT_NE(shown.find("\n... 501 more lines; the whole list is " + OPKfile + "\n"), std::string::npos);
     const std::string opk = test::readFile(OPKfile);
-    EXPECT_EQ(std::count(opk.begin(), opk.end(), '\n'), 1500);
+    EXPECT_EQ(std::count(opk.begin(), opk.end(), '\n'), 1501);
 }
 
 TEST(DronePhotoFile, NameWithOrWithoutExtensionAnyCaseNeverOutsideTheFolder)
@@ -357,6 +411,7 @@ TEST(PhotoCompanionsOfTheOpen, DroneListBesideTheModelIsCountedAndForgottenByThe
         std::ofstream(home + "site/SLANTORS/OPK.TXT") << "h\nh\n"
                                                          "IMG_1 700000 3550000 40 0 30 0\n"
                                                          "IMG_2 700010 3550000 40 0 30 0\n";
+        makePhoto(home + "site/SLANTORS/IMG_1.jpg", 0);
         GlobalARGVforDebug = house;
     };
     options.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
@@ -373,4 +428,51 @@ TEST(PhotoCompanionsOfTheOpen, DroneListBesideTheModelIsCountedAndForgottenByThe
     EXPECT_EQ(session.form().windowTitle().toStdString().find("INDOOR IMAGES"), std::string::npos);
     EXPECT_EQ(shown.size(), 1u);
     mx::platform::setDocumentOpener({});
+}
+
+// The open's conversion of a drone list asks the EXIF reader on the job's worker, the window
+// turning meanwhile. This reader waits until the window's thread has seen it start (a timer of
+// the window's thread says go); it ran on the window's thread once, which then stood still.
+TEST(PhotoCompanionsOfTheOpen, DroneListOrientationIsAskedWhileTheWindowTurns)
+{
+    test::DialogScriptGuard dialogs;
+    mx::platform::setDocumentOpener([](const std::string&) { return true; });
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::string tools;
+    test::MainFormOptions options;
+    options.beforeStart = [&](const std::string& home)
+    {
+        const std::string house = test::copySampleHouse(home + "site/");
+        std::filesystem::create_directories(home + "site/SLANTORS");
+        std::ofstream(home + "site/SLANTORS/OPK.TXT") << "h\nh\nIMG_1 700000 3550000 40 0 30 0\n";
+        makePhoto(home + "site/SLANTORS/IMG_1.jpg", 0);
+        tools = home + "tools/";
+        std::filesystem::create_directories(tools);
+        // The loop's limit is a safety net only: the verdict is whether go came.
+        std::ofstream(tools + "exiftool") << "#!/bin/sh\n: > '" << tools << "started'\n"
+                                          << "i=0\nwhile [ ! -e '" << tools << "go' ] && [ $i -lt 600 ]; do "
+                                          << "sleep 0.05; i=$((i+1)); done\n"
+                                          << "[ -e '" << tools << "go' ] && : > '" << tools << "seen'\n"
+                                          << "echo 'Orientation                     : 6'\n";
+        std::filesystem::permissions(tools + "exiftool", std::filesystem::perms::owner_all);
+        ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+        GlobalARGVforDebug = house;
+    };
+    options.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
+    test::qtApp();
+    QTimer turns; // fires only while the window's thread turns its event loop
+    QObject::connect(&turns, &QTimer::timeout,
+                     [&]
+                     {
+                         if (!tools.empty() && std::filesystem::exists(tools + "started"))
+                             std::ofstream(tools + "go").flush();
+                     });
+    turns.start(10);
+    test::MainFormSession session(options);
+    turns.stop();
+    ::setenv("PATH", path.c_str(), 1);
+    mx::platform::setDocumentOpener({});
+    EXPECT_TRUE(std::filesystem::exists(tools + "seen")) << "the reader ran while the window stood still";
+    ASSERT_EQ(DezeOPK, 1);
+    EXPECT_TRUE(TSOPK.begin()->ends_with(" 90")) << *TSOPK.begin();
 }

@@ -33,6 +33,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
@@ -287,6 +289,78 @@ TEST_F(FacadeCommands, AnalyzeExifWritesAndOpensTheReport)
     EXPECT_NE(report.find("Drone name                 ***  : Mavic 3E"), std::string::npos);
     EXPECT_NE(report.find("Original Absolute Altitude ***  : 5.00"), std::string::npos);
     EXPECT_FALSE(fs::exists(site() + "FACADES/A_.TXT")); // nothing beside the photo
+}
+
+// A FACADES folder that leads out of the model (a link to "/" walked the whole disk) was walked
+// at every open on the window's thread, and again by "Create container". It is refused before it
+// is walked: the folder the link leads to is not even opened.
+TEST(FacadeFolderLeadingOutOfTheModel, IsRefusedBeforeItIsWalked)
+{
+    test::DialogScriptGuard dialogs;
+    std::string outside;
+    int watch = -1;
+    test::MainFormOptions options;
+    options.beforeStart = [&](const std::string& home)
+    {
+        const std::string site = home + "site/";
+        outside = home + "elsewhere/";
+        fs::create_directories(outside + "deep");
+        std::ofstream(outside + "deep/x.FAC") << mx::photos::kFacadeHeader << "\r\n";
+        dronePhoto(outside + "A.jpg", kEast, kNorth - 2, 5, -90, 0);
+        fs::create_directories(site);
+        fs::create_directory_symlink(outside, site + "FACADES");
+        std::ofstream(site + "wall.prj") << utmPrj();
+        GlobalARGVforDebug = test::writeWallObj(site, {.x_m = kEast - 4, .y_m = kNorth}, "wall");
+        watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+    };
+    options.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
+    test::MainFormSession session(options);
+    // The opens of the folder (and of what lies in it) since the last look.
+    const auto opened = [&watch]
+    {
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        return got > 0;
+    };
+    EXPECT_FALSE(opened()) << "the open walked the folder the link leads to";
+    EXPECT_EQ(DezeFacades, 0);
+
+    test::expectMessageBox("leads out of the model's folder", test::kIdOk);
+    session.form().CreateFacadeContainer->trigger();
+    EXPECT_FALSE(opened()) << "Create container walked the folder the link leads to";
+    EXPECT_FALSE(fs::exists(outside + "elsewhere.FAC"));
+    ::close(watch);
+}
+
+// A model folder whose name holds a line break split the EXIF reader's listing: every photo was
+// read, yet the build said the facade folder "Could not be read by exiftool". The true cause is
+// told before the reader runs, and no container is written.
+TEST(FacadeFolderWithALineBreak, IsRefusedWithTheTrueCause)
+{
+    test::DialogScriptGuard dialogs;
+    std::string site;
+    test::MainFormOptions options;
+    options.beforeStart = [&](const std::string& home)
+    {
+        site = home + "north\nsite/";
+        fs::create_directories(site + "FACADES");
+        std::ofstream(site + "wall.prj") << utmPrj();
+        GlobalARGVforDebug = test::writeWallObj(site, {.x_m = kEast - 4, .y_m = kNorth}, "wall");
+        dronePhoto(site + "FACADES/A.jpg", kEast, kNorth - 2, 5, -90, 0);
+    };
+    options.startupOpen = [](TFormOv3& form) { form.ReadModelBtnClick(nullptr); };
+    // The settings file cannot hold such a folder name, and the open says so.
+    test::expectMessageBox("Last Folder was not saved", test::kIdOk);
+    test::MainFormSession session(options);
+    ASSERT_EQ(GlobalModelFileName, site + "wall.obj");
+    test::expectMessageBox("a folder or photo name holds a line break", test::kIdOk);
+    session.form().CreateFacadeContainer->trigger();
+    const auto& asked = mx::platform::scriptedDialogLog();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().text.find(session.home() + "north site/FACADES/"), std::string::npos)
+        << asked.back().text;
+    EXPECT_FALSE(fs::exists(site + "FACADES/FACADES.FAC"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FileWriters.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
+#include "platform/Staging.h"
 #include "platform/Zip.h"
 #include "support/TempHome.h"
 
@@ -142,4 +143,61 @@ TEST(LinkedModelFolder, EveryWriterRefusesALinkedFolderInsideTheModelFolder)
     mx::platform::guardFolderTree("");
     fs::remove(outside.folder + "new.txt");
     outside.expectUntouched();
+}
+
+// libzip writes by name: a folder of the model swapped for a link while it wrote got the archive
+// being written in the folder the link points to. The archive is built in the program's own
+// staging folder and moved in through the checked folder, which refuses the link.
+TEST(LinkedModelFolder, FolderSwappedForALinkWhilePackingGetsNothingThere)
+{
+    test::TempHome home;
+    const Outside outside(home);
+    const std::string model = home.makeFolder("model");
+    const std::string packed = home.makeFolder("model/Packed");
+    const std::string named = packed.substr(0, packed.size() - 1);
+    mx::platform::guardFolderTree(model);
+    bool swapped = false;
+    std::size_t mostOutside = 0;
+    const auto swapAndLook = [&](int)
+    {
+        if (!swapped)
+        {
+            fs::rename(named, named + ".real");
+            fs::create_directory_symlink(outside.folder, named);
+            swapped = true;
+        }
+        mostOutside = std::max<std::size_t>(
+            mostOutside, std::distance(fs::directory_iterator(outside.folder), fs::directory_iterator()));
+        return true;
+    };
+    std::string error;
+    const std::string content(4 << 20, 'x'); // enough for several progress reports
+    EXPECT_FALSE(mx::platform::packZip(packed + "m.zip", {{"a.txt", "", content, 0}}, error, swapAndLook));
+    EXPECT_TRUE(swapped);
+    EXPECT_NE(error.find("is a link to another folder"), std::string::npos) << error;
+    EXPECT_EQ(mostOutside, 2u) << "the archive was written in the linked folder";
+    outside.expectUntouched();
+    mx::platform::guardFolderTree("");
+}
+
+// Staging folders are made under the work folder and go with what they hold, except a file that
+// a failed move left there under the name its message gives.
+TEST(StagingFolder, GoesWithItsFilesUnlessAFailedMoveLeftOneThere)
+{
+    test::TempHome home;
+    const std::string work = home.makeFolder("work");
+    mx::platform::setStagingParent(work);
+    std::string kept;
+    {
+        const mx::platform::StagingFolder gone;
+        ASSERT_EQ(gone.path().rfind(work, 0), 0u) << gone.path();
+        home.writeFile(gone.path().substr(home.path().size()) + "a.zip", "zip");
+        mx::platform::StagingFolder stays;
+        kept = home.writeFile(stays.path().substr(home.path().size()) + "b.zip", "zip");
+        stays.keepWhileHolding(stays.path() + "missing.zip");
+        stays.keepWhileHolding(kept);
+    }
+    mx::platform::setStagingParent({});
+    EXPECT_EQ(test::readFile(kept), "zip");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
 }

@@ -218,6 +218,89 @@ TEST_F(MediaCommands, VideoThatCannotBeWrittenKeepsItsFramesAndSaysWhere)
     EXPECT_TRUE(fs::exists(ImagesFolder + "Image-00004.bmp"));
 }
 
+// The encoder writes by name: a Screenshots folder swapped for a link to the user's own videos
+// while it runs (here by the encoder itself) once had it replace the user's video of the same
+// name. The video is made in the program's own staging folder and moved in through the checked
+// folder, which refuses the link.
+TEST_F(MediaCommands, ScreenshotsSwappedForALinkWhileEncodingLeaveTheUsersVideoAlone)
+{
+    std::string error;
+    ASSERT_TRUE(mx::shell::setModelFolders(GlobalModelFileName, error)) << error; // as the open does
+    const std::string shots = SCREENSHOTSFOLDER.substr(0, SCREENSHOTSFOLDER.size() - 1);
+    const std::string videos = view.home() + "Videos";
+    fs::create_directories(videos);
+    std::ofstream(videos + "/t.mp4") << "the user's own video";
+    const std::string tools = view.home() + "tools/";
+    fs::create_directories(tools);
+    std::ofstream(tools + "ffmpeg")
+        << "#!/bin/sh\nfor last; do :; done\n"
+           "mv '"
+        << shots << "' '" << shots << ".real' && ln -s '" << videos << "' '" << shots
+        << "'\n"
+           "printf '\\000\\000\\000\\010moov\\000\\000\\000\\010mdat' > \"$last\"\n"
+           "exit 0\n";
+    fs::permissions(tools + "ffmpeg", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+    test::expectInput("Video creation", "0.2");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", SCREENSHOTSFOLDER + "t.mp4");
+    test::expectMessageBox("The video could not be put in place", test::kIdOk);
+    view.form().Createvideo1->trigger();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(test::readFile(videos + "/t.mp4"), "the user's own video");
+    EXPECT_EQ(std::distance(fs::directory_iterator(videos), fs::directory_iterator()), 1);
+    EXPECT_TRUE(opened.empty());
+    if (fs::is_symlink(shots))
+    {
+        fs::remove(shots);
+        fs::rename(shots + ".real", shots);
+    }
+}
+
+// A video named as another kind of file (".m3u8": a playlist with its segments) was made, called
+// broken because it is no MP4, and its playlist removed with its segment left behind. Only the
+// offered kinds are made; another name is refused before any frame.
+TEST_F(MediaCommands, VideoOfAKindNotOfferedIsRefusedBeforeAnyFrame)
+{
+    AVIframe = 0;
+    test::expectInput("Video creation", "0.2");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", SCREENSHOTSFOLDER + "t.m3u8");
+    test::expectMessageBox("A video is made as an MP4, WMV or AVI file", test::kIdOk);
+    view.form().Createvideo1->trigger();
+    EXPECT_EQ(AVIframe, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(SCREENSHOTSFOLDER), fs::directory_iterator()), 0);
+    EXPECT_TRUE(opened.empty());
+}
+
+// A frame the engine cannot write says why, not only which frame.
+TEST_F(MediaCommands, FrameThatCannotBeWrittenSaysWhy)
+{
+    bool blocked = false;
+    mx::shell::shellEvents().jobProgress.join("test",
+                                              [&](const std::string& title, int)
+                                              {
+                                                  if (title != "Making the video frames" || blocked)
+                                                      return;
+                                                  // A folder where the fourth frame goes.
+                                                  fs::create_directories(ImagesFolder + "Image-00003.bmp");
+                                                  blocked = true;
+                                              });
+    test::expectInput("Video creation", "0.2");
+    test::expectMessageBox("Full HD?", test::kIdNo);
+    test::expectSaveFile("Define the output file.", SCREENSHOTSFOLDER + "turn.mp4");
+    test::expectMessageBox("The frame could not be written:\n" + ImagesFolder + "Image-00003.bmp\n",
+                           test::kIdOk);
+    view.form().Createvideo1->trigger();
+    mx::shell::shellEvents().jobProgress.leave("test");
+    const auto& asked = mx::platform::scriptedDialogLog();
+    ASSERT_FALSE(asked.empty());
+    const std::string said = asked.back().text;
+    EXPECT_NE(said.find("Is a directory"), std::string::npos) << said;
+    EXPECT_TRUE(opened.empty());
+}
+
 // Where the row the strip is measured on sees no mesh, each strip was a whole frame: twelve
 // overlapping frames made a picture of hundreds of megabytes. The strip then spans the step as
 // the roaming camera's field of view gives it; the frames go once the panorama is written, and

@@ -4,6 +4,7 @@
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TextUtil.h"
 #include "platform/WindowPlacement.h"
 #include "shell/KorvelMessages.h"
 
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 TFormIO* TIO = nullptr;
 
@@ -23,10 +25,22 @@ namespace
 
 const char* const kCaption = "Associating links";
 
+// A mail address ("mailto:" with or without a blank after it) rather than a file.
+bool isMailAddress(const std::string& entry)
+{
+    return entry.size() >= 7 && mx::platform::equalsNoCase(std::string_view(entry).substr(0, 7), "mailto:");
+}
+
 // Opens one linked file with the desktop's program, or says that it is gone; a missing file
-// stays in the list.
+// stays in the list. A mail address goes to the desktop as mail, as the About box's mail link
+// does ("mailto: name@host" shows a blank after the scheme; the address itself has none).
 void openLinkedFile(const std::string& path)
 {
+    if (isMailAddress(path))
+    {
+        mx::platform::openDocument("mailto:" + mx::platform::trim(path.substr(7)));
+        return;
+    }
     if (!mx::platform::isExistingFile(path))
     {
         MyMessageBox(path + "\nNot found", kCaption, MB_OK);
@@ -146,6 +160,11 @@ void TFormIO::ListBox1DblClick(QObject* /*Sender*/)
     if (!current)
         return; // nothing to open
     const std::string text = current->text().toStdString();
+    if (isMailAddress(text))
+    {
+        openLinkedFile(text);
+        return;
+    }
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(text, ec);
     openLinkedFile(ec ? text : full.lexically_normal().string());

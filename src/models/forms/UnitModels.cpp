@@ -251,8 +251,9 @@ void TFormModels::DeleteModelBtnClick(QObject* /*Sender*/)
         MyMessageBox(why, "Delete the model", MB_OK | MB_ICONWARNING);
         return;
     }
-    if (MyMessageBox("Delete model?\n" + folder + "\nThe folder is deleted with everything in it.", folder,
-                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    const std::string question =
+        mx::models::deleteModelQuestion(folder, mx::models::filesNotTheModelsOwn(MODEL));
+    if (MyMessageBox(question, folder, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     showPicture({});
     if (!KorvelDeleteDirectory(folder))

@@ -13,6 +13,7 @@
 #include "photos/Geoid.h"
 #include "photos/PhotosState.h"
 #include "platform/FileLookup.h"
+#include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "shell/LongJob.h"
 #include "shell/KorvelFiles.h"
@@ -82,6 +83,14 @@ std::string CreateFacadesContainer(TFormOv3& form)
     input.folder = facadeFolderToBuild(modelFolder);
     if (input.folder.empty())
         return {};
+    // A folder that leads out of the model (a link to "/") is refused before it is walked.
+    if (!mx::platform::liesInFolderTree(input.folder, modelFolder.empty() ? std::string("./") : modelFolder))
+    {
+        ShowMessage(
+            input.folder +
+            "\nleads out of the model's folder: a facade container is made of the model's own photos.");
+        return {};
+    }
     input.photos = mx::photos::facadePhotosOf(input.folder, modelFolder);
     if (input.photos.empty())
     {

@@ -131,6 +131,11 @@ void CreateVideo(int ma)
                          mx::view::proposedVideoName(AviDuration, heightChoice, QDateTime::currentDateTime());
     if (!KorvelSaveFile(output, ".avi", kVideoFilter, "Define the output file.", 1))
         return;
+    if (const std::string refused = mx::view::videoNameRefusal(output); !refused.empty())
+    {
+        MyMessageBox(refused, "Video creation", MB_OK | MB_ICONERROR);
+        return;
+    }
 
     GlobalVideoRotationStep = 360.0 / (25.0 * static_cast<double>(AviDuration));
     AVIframe = 0;
