@@ -349,7 +349,7 @@ TEST_F(ReportJob, ReportKeepsItsNameAndARerunWritesNoSunPathAgain)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], reports + stem + "_Report.html");
     EXPECT_TRUE(fs::exists(reports + stem + "_Report.csv"));
-    EXPECT_EQ(test::statusStripText().find("done"), std::string::npos) << test::statusStripText();
+    EXPECT_TRUE(test::statusStripShows("Report: " + opened[0]));
     const std::map<std::string, ino_t> sunPaths = sunPathFiles();
     EXPECT_EQ(static_cast<int>(sunPaths.size()), NumPanelsCreated);
 
@@ -420,7 +420,7 @@ TEST_F(ReportJobFromTheStartFolder, ReportOpensByItsFullNameAndStatesWhatTheRunU
     ASSERT_EQ(opened.size(), 1u);
     const std::string here = fs::current_path().string() + "/";
     EXPECT_EQ(opened[0].rfind(here + "site/Reports/", 0), 0u) << opened[0];
-    EXPECT_EQ(test::statusStripText(), "Report: " + opened[0]);
+    EXPECT_TRUE(test::statusStripShows("Report: " + opened[0]));
 
     const std::string report = readFile(opened[0]);
     EXPECT_NE(report.find("GEN-MONO-400-DATASHEET 0.55 % a year, about 86 % of the output"),
