@@ -28,7 +28,9 @@
 // While a job runs, the timers that would change the scene wait: the engine's own turning of the
 // camera is held (OV3D_FLAG_TURNING_HELD), and the folder inbox keeps its request for the end.
 //
-// The window's thread tells shellEvents().jobProgress of every report a job makes.
+// The window's thread tells shellEvents().jobProgress of every report a job makes, and
+// shellEvents().jobEnded when the job is over; a status line the job left on the engine's status
+// strip goes with it.
 
 #include <atomic>
 #include <functional>

@@ -61,6 +61,14 @@ struct ActiveJob
 };
 ActiveJob* g_active = nullptr;
 
+// The text the engine's status strip holds.
+std::string stripText()
+{
+    char text[4096] = "";
+    Ov3d_StatusBar_Get_Text(text, sizeof text);
+    return text;
+}
+
 bool onWindowThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -238,8 +246,12 @@ public:
     ~JobSession()
     {
         m_box.hide();
+        // A status line the job left on the strip is over with the job; a text set since stays.
+        if (!m_shownStatus.empty() && stripText() == m_shownStatus)
+            SSetTextOv3W("");
         Ov3d_WriteFlag(OV3D_FLAG_TURNING_HELD, m_turningHeld);
         g_active = nullptr;
+        shellEvents().jobEnded.notify(m_options.title);
         releaseAfterJob();
     }
 
