@@ -262,7 +262,22 @@ int Engine::fail(const std::string& reason)
 void Engine::noteTextureFailure(const std::string& reason)
 {
     if (m_readReport.note(reason))
-        m_view.statusStrip.text = reason;
+        setStatusText(reason);
+}
+
+void Engine::setStatusText(const std::string& text)
+{
+    m_view.statusStrip.text = text;
+    if (m_widget)
+        m_widget->stripChanged();
+}
+
+void Engine::setStatusLook(int fontColor, int fontSize_pt)
+{
+    m_view.statusStrip.fontColor = fontColor & 0xFFFFFF;
+    m_view.statusStrip.fontSize_pt = fontSize_pt;
+    if (m_widget)
+        m_widget->stripChanged();
 }
 
 std::string Engine::takeError()

@@ -80,6 +80,10 @@ public:
     Cameras& cameras() { return m_cameras; }
     Overlay& overlay() { return m_overlay; }
     ViewState& viewState() { return m_view; }
+    // Sets the status strip's text, colour (0x00BBGGRR) or font size [pt] and has the view show
+    // it on the next pass of the event loop.
+    void setStatusText(const std::string& text);
+    void setStatusLook(int fontColor, int fontSize_pt);
     TexelCache& texels() { return *m_texels; }
     // The last model read's reason and notes, and textures that failed since.
     ReadReport& readReport() { return m_readReport; }

@@ -98,7 +98,7 @@ extern "C" int Ov3d_StatusBar_Set_Text(const char* text)
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       instance().viewState().statusStrip.text = text ? text : "";
+                       instance().setStatusText(text ? text : "");
                        return 1;
                    });
 }
@@ -120,7 +120,7 @@ extern "C" int Ov3d_StatusBar_Set_Font_Color(int color)
     return uiEntry(__func__, 0,
                    [&]() -> int
                    {
-                       instance().viewState().statusStrip.fontColor = color & 0xFFFFFF;
+                       instance().setStatusLook(color, instance().viewState().statusStrip.fontSize_pt);
                        return 1;
                    });
 }
@@ -132,7 +132,7 @@ extern "C" int Ov3d_StatusBar_Set_Font_Size(int size)
                    {
                        if (size <= 0)
                            return fail("status text: font size must be positive");
-                       instance().viewState().statusStrip.fontSize_pt = size;
+                       instance().setStatusLook(instance().viewState().statusStrip.fontColor, size);
                        return 1;
                    });
 }

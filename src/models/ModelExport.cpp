@@ -70,7 +70,8 @@ WriteFrame frameFor(int code, bool localized)
 }
 
 // Writes the shown layers with the scene moved into frame, and puts the scene back whatever
-// the write gave. center is the model's centre in its file frame, Z-up.
+// the write gave. center is the model's centre in its file frame, Z-up. The caller holds the
+// view's drawing meanwhile.
 bool writeInFrame(int code, const std::string& file, const WriteFrame& frame,
                   const std::array<double, 3>& center, const std::string& producer)
 {
@@ -83,7 +84,6 @@ bool writeInFrame(int code, const std::string& file, const WriteFrame& frame,
     }
     double opposite[3] = {-shift[0], -shift[1], -shift[2]};
 
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
     if (frame.turnBack)
         Ov3d_RotateObjectX_90Plus();
     if (frame.shift)
@@ -94,8 +94,6 @@ bool writeInFrame(int code, const std::string& file, const WriteFrame& frame,
         Ov3d_SetObjectCenter(shift);
     if (frame.turnBack)
         Ov3d_RotateObjectX_90Minus();
-    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 0);
-    Ov3d_RenderOpenGLScene();
     return written;
 }
 
@@ -265,11 +263,17 @@ std::string exportModel(const ExportRequest& request, std::string& error)
     // (tag, panel data) under its own temporary name and renamed only when complete.
     const std::string writeName = collada ? platform::temporaryNameBeside(target) : target;
     bool written = false;
+    // The view keeps its last picture while the scene stands in the file's frame with textures
+    // withheld, and is drawn again once all is back, before any message of the steps after.
+    const int drawingHeld = Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
     {
         const WithheldTextures withheld(platform::folderOf(request.modelPath));
         written = writeInFrame(code, writeName, frameFor(code, request.localized), request.modelCenter,
                                request.producer);
     }
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, drawingHeld);
+    Ov3d_RenderOpenGLScene();
     if (!written)
     {
         error = "The model could not be written to\n" + target;

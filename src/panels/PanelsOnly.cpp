@@ -176,6 +176,10 @@ std::string savePanelsOnly(const std::function<std::string(const std::string& fi
     }
     const std::string file = panelsOnlyFileName(GlobalModelFileName, localTime);
     refreshLayerTable();
+    // The view keeps its picture of the whole scene while the model's layers are left out for the
+    // file: the write's message must not stand over the panels alone.
+    const int drawingHeld = Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
     std::vector<std::pair<std::string, int>> hidden;
     // The engine's own names: a name cut to the layer table's width would find no layer, and the
     // layer would go into the file.
@@ -189,6 +193,7 @@ std::string savePanelsOnly(const std::function<std::string(const std::string& fi
     const std::string written = exportScene ? exportScene(file) : std::string();
     for (const auto& [layer, flag] : hidden)
         Ov3d_SetLayerOutputFlag(layer.c_str(), flag);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, drawingHeld);
     Ov3d_RenderOpenGLScene();
     if (written.empty())
         error = "The panels were not saved to " + file;

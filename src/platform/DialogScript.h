@@ -49,7 +49,8 @@ struct DialogAnswer
     // Forms: works the form's controls as a user would (typing, choosing, pressing its buttons);
     // empty: the form is accepted or rejected by `accepted`. Save dialogs: works the real file
     // dialog, set up as the program sets it up but never shown, which then gives its chosen file
-    // and type when `accepted`.
+    // and type when `accepted`. Message boxes: the real box stands on the screen while act looks
+    // at it; `button` is the answer.
     std::function<void(QWidget&)> act;
 };
 

@@ -23,12 +23,15 @@
 // and the job's cancel as its stop ([&job] { return job.cancelled(); }); a web request passes
 // job.progress as its progress. Frames that must be drawn by the engine run through
 // runWindowSteps instead: one step per turn of the window's event loop, so the window stays
-// responsive for Esc and Cancel, and commands stay refused between the steps.
+// responsive for Esc and Cancel, and commands stay refused between the steps. Their progress box
+// stands, drawn, before the first step, and shows each report before the next step runs.
 //
 // While a job runs, the timers that would change the scene wait: the engine's own turning of the
 // camera is held (OV3D_FLAG_TURNING_HELD), and the folder inbox keeps its request for the end.
 //
-// The window's thread tells shellEvents().jobProgress of every report a job makes.
+// The window's thread tells shellEvents().jobProgress of every report a job makes, and
+// shellEvents().jobEnded when the job is over; a status line the job left on the engine's status
+// strip goes with it.
 
 #include <atomic>
 #include <functional>

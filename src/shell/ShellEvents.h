@@ -24,6 +24,8 @@ struct ShellEvents
     // A long job reported progress (its title and percentage), on the window's thread; at most
     // every few dozen milliseconds.
     mx::core::ObserverList<const std::string&, int> jobProgress;
+    // That long job (its title) is over and its box gone, on the window's thread.
+    mx::core::ObserverList<const std::string&> jobEnded;
     // The user's unsaved work is about to be dropped (the scene emptied for another model, the
     // program ended); the caption names the command. Each library with work of its own asks the
     // user about it (keeping it first, when asked to) and sets goOn to false when the user would

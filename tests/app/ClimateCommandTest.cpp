@@ -84,7 +84,7 @@ TEST_F(ClimateCommand, DownloadsTheSiteClimateBesideTheModelOrSaysWhyNot)
                 test::HttpResponse{200, {}, solartest::pvgisYear(OCENTERLat, OCENTERLon)});
     form.DownloadPVGISTcsv1->trigger();
     EXPECT_TRUE(std::filesystem::exists(climateFile()));
-    EXPECT_EQ(test::statusStripText(), "Hourly climate file: " + climateFile());
+    EXPECT_TRUE(test::statusStripShows("Hourly climate file: " + climateFile()));
     EXPECT_EQ(pvgis.requestCount(), 1u);
     EXPECT_EQ(dialogs.pending(), 0u);
 }

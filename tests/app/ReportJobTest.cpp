@@ -401,7 +401,7 @@ TEST_F(ReportJob, ReportTakesTheLogsNameAndARerunWritesNoSunPathAgain)
     EXPECT_NE(readFile(opened[0]).find("src='data:image/jpeg;base64,/9j/"), std::string::npos);
     for (const std::string& f : filesIn(reports))
         EXPECT_EQ(f.find(".JPG"), std::string::npos) << f; // the view's picture went with the report
-    EXPECT_EQ(test::statusStripText().find("done"), std::string::npos) << test::statusStripText();
+    EXPECT_TRUE(test::statusStripShows("Report: " + opened[0]));
     const std::map<std::string, ino_t> sunPaths = sunPathFiles();
     EXPECT_EQ(static_cast<int>(sunPaths.size()), NumPanelsCreated);
 
@@ -473,7 +473,7 @@ TEST_F(ReportJobFromTheStartFolder, ReportOpensByItsFullNameAndStatesWhatTheRunU
     const std::string here = fs::current_path().string() + "/";
     // No module type remembered, so no comprehensive log names the run.
     EXPECT_EQ(opened[0], here + "site/Reports/house_Report.html");
-    EXPECT_EQ(test::statusStripText(), "Report: " + opened[0]);
+    EXPECT_TRUE(test::statusStripShows("Report: " + opened[0]));
 
     const std::string report = readFile(opened[0]);
     EXPECT_NE(report.find("GEN-MONO-400-DATASHEET 0.55 % a year, about 86 % of the output"),

@@ -119,7 +119,7 @@ TEST_F(UserRoad, RelativeStartGivesFullNamesToTheOpenerAndTheStatusLine)
     test::expectSaveFile("Define the output file", picture);
     form().SaveSceneBtn->click();
     ASSERT_EQ(opened, std::vector<std::string>{picture});
-    EXPECT_EQ(test::statusStripText(), "Picture: " + picture);
+    EXPECT_TRUE(test::statusStripShows("Picture: " + picture));
 
     // A listing that goes only to the opener ("List shape file", "Analyze EXIF") is named too.
     mx::gis::VectorLayer gate;
@@ -131,13 +131,13 @@ TEST_F(UserRoad, RelativeStartGivesFullNamesToTheOpenerAndTheStatusLine)
     form().Realshapefile1->trigger();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened.back().rfind("/", 0), 0u) << opened.back();
-    EXPECT_EQ(test::statusStripText(), "Text file: " + opened.back());
+    EXPECT_TRUE(test::statusStripShows("Text file: " + opened.back()));
 
     lookFrom(0, -10, 0);
     form().Createpanorama1->trigger();
     ASSERT_EQ(opened.size(), 3u) << "no panorama";
     EXPECT_EQ(opened.back().rfind(SCREENSHOTSFOLDER, 0), 0u) << opened.back();
-    EXPECT_EQ(test::statusStripText(), "Panorama: " + opened.back());
+    EXPECT_TRUE(test::statusStripShows("Panorama: " + opened.back()));
 }
 
 // The north arrow kept the azimuth it showed last: after "Full", after the look-at ended and in

@@ -586,5 +586,7 @@ TEST_F(DerivedCommands, UnanalysedModelsListedNewestFirst)
     EXPECT_EQ(MODEL, master + "new/New.obj"); // the first row is selected
     EXPECT_EQ(window.WorkBookGrid1->item(1, 2)->text(), "Has PRJ");
     EXPECT_TRUE(fs::exists(KORVEL_T + "Unanalyzed_0.csv"));
+    // The walk's progress ("Finding unanalyzed models 75%") went with it.
+    EXPECT_EQ(form().StatusPanels[3]->text().toStdString(), "");
     window.grab().save(QStringLiteral("/tmp/mx-unanalysed-window.png"));
 }

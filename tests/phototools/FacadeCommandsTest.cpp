@@ -17,6 +17,7 @@
 #include "shell/forms/Unit1.h"
 #include "view/ViewState.h"
 
+#include "support/EngineReadings.h"
 #include "support/Fixtures.h"
 #include "support/MainFormSession.h"
 #include "support/QtApp.h"
@@ -281,10 +282,8 @@ TEST_F(FacadeCommands, AnalyzeExifWritesAndOpensTheReport)
     form().AnalyzeEXIF1->trigger();
     mx::platform::setDocumentOpener({});
     ASSERT_EQ(opened, std::vector<std::string>{KORVEL_T + "A_.TXT"});
-    // Its only other trace is the status line, which names where it lies.
-    char strip[512] = "";
-    Ov3d_StatusBar_Get_Text(strip, sizeof strip);
-    EXPECT_EQ(std::string(strip), "Text file: " + opened[0]);
+    // Its only other trace is the status line, which names where it lies on the screen.
+    EXPECT_TRUE(test::statusStripShows("Text file: " + opened[0]));
     const std::string report = test::readFile(opened[0]);
     EXPECT_NE(report.find("Drone name                 ***  : Mavic 3E"), std::string::npos);
     EXPECT_NE(report.find("Original Absolute Altitude ***  : 5.00"), std::string::npos);

@@ -148,5 +148,7 @@ TEST_F(VectorCommands, ImportedPointsShowTheirOwnRecordsNames)
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"gate", "tree", "tree", "4"}));
     EXPECT_EQ(SelectedName, "Distance 7");
+    // The reading's progress ("Import shape file 0%") went with it.
+    EXPECT_EQ(s.form().StatusPanels[3]->text().toStdString(), "");
     EXPECT_EQ(measuretest::measureIds(), (std::vector<std::string>{"3", "4", "5"}));
 }

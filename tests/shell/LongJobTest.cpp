@@ -9,8 +9,10 @@
 #include "shell/ShellEvents.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellState.h"
+#include "shell/StatusTexts.h"
 #include "shell/forms/Unit1.h"
 
+#include "support/EngineReadings.h"
 #include "support/MainFormSession.h"
 #include "support/QtApp.h"
 #include "support/ScriptedDialogs.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <QWidget>
@@ -312,6 +315,31 @@ TEST(LongJob, WindowStepsRunInOrderAndEscapeStopsThem)
     EXPECT_EQ(mx::shell::runWindowSteps(
                   {.title = "Frames"}, 5, [&](int index, JobControl&) { return index < 2; }, error),
               JobEnd::Failed);
+}
+
+// A job's progress stayed on the status bar after it ended ("Import shape file 0%", "Finding
+// unanalyzed models 75%"), and so did its last status line on the engine's strip. Both go with
+// the job; a text its results put there is the news and stays.
+TEST(LongJob, ItsProgressAndStatusLineGoWhenItEnds)
+{
+    test::DialogScriptGuard dialogs;
+    test::MainFormSession session;
+    const QLabel& progressPanel = *session.form().StatusPanels[3];
+    const auto count = [](JobControl& job)
+    {
+        job.status("Counted 3 of 4");
+        return job.progress(75);
+    };
+    std::string error;
+    ASSERT_EQ(mx::shell::runLongJob({.title = "Counting"}, count, error), JobEnd::Done);
+    EXPECT_EQ(progressPanel.text().toStdString(), "");
+    EXPECT_TRUE(test::statusStripShows(""));
+
+    ASSERT_EQ(mx::shell::runLongJob(
+                  {.title = "Counting"}, count, [] { SSetTextOv3W("Counted: 4"); }, error),
+              JobEnd::Done);
+    EXPECT_EQ(progressPanel.text().toStdString(), "");
+    EXPECT_TRUE(test::statusStripShows("Counted: 4"));
 }
 
 // While a job runs no command of the main window runs, whichever way it is asked for; the model

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test
@@ -64,7 +65,7 @@ inline std::vector<std::string> measureIds()
 class HouseWindow : public ::testing::Test
 {
 protected:
-    HouseWindow() : session(options()) {}
+    explicit HouseWindow(test::MainFormOptions o = options()) : session(std::move(o)) {}
     ~HouseWindow() override { Ov3d_Clear(); }
 
     static test::MainFormOptions options()

@@ -52,6 +52,13 @@ void expectMessageBox(std::string match, int button)
     mx::platform::expectDialog(DialogKind::MessageBox, std::move(match), answer(button, false));
 }
 
+void expectMessageBoxShown(std::string match, int button, std::function<void(QWidget&)> look)
+{
+    DialogAnswer a = answer(button, false);
+    a.act = std::move(look);
+    mx::platform::expectDialog(DialogKind::MessageBox, std::move(match), std::move(a));
+}
+
 void expectOwnMessageBox(std::string match, int button)
 {
     mx::platform::expectDialog(DialogKind::OwnMessageBox, std::move(match), answer(button, false));

@@ -38,6 +38,9 @@ public:
 // Each helper queues one answer for the next dialog of its kind whose caption or text contains
 // match (empty: any). Answers are taken in the order they were queued.
 void expectMessageBox(std::string match, int button);
+// The next message box is shown on the screen while look runs (it gets the box), then answered
+// with button.
+void expectMessageBoxShown(std::string match, int button, std::function<void(QWidget&)> look);
 void expectOwnMessageBox(std::string match, int button);
 void expectInput(std::string match, std::string text, bool ok = true);
 void expectOpenFile(std::string match, std::string path);

@@ -124,7 +124,7 @@ TEST_F(MediaCommands, VideoTurnsAroundAndEncodesWithFfmpeg)
     EXPECT_EQ(batch.substr(batch.size() - 4), "  \r\n");
     EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00000.bmp"));
     EXPECT_FALSE(fs::exists(ImagesFolder + "Image-00004.bmp"));
-    EXPECT_EQ(test::statusStripText(), "Video: " + video);
+    EXPECT_TRUE(test::statusStripShows("Video: " + video));
 
     // A duration of 0 makes nothing and says so.
     test::expectInput("Video creation", "0");
@@ -326,7 +326,7 @@ TEST_F(MediaCommands, PanoramaLookingAtTheSkyTakesItsStripsFromTheFieldOfView)
     TDibImage panorama;
     ASSERT_TRUE(panorama.LoadFromFile(opened[0]));
     EXPECT_EQ(panorama.GetWidth(), 12 * (2 * half * 3 + 1));
-    EXPECT_EQ(test::statusStripText(), "Panorama: " + opened[0]);
+    EXPECT_TRUE(test::statusStripShows("Panorama: " + opened[0]));
     EXPECT_FALSE(fs::exists(PanoramaFolder)) << "the frames and strips stay in " << PanoramaFolder;
     // Eleven turns of 30 degrees from north: the camera looks at 330 degrees, and so does the arrow.
     const auto* arrow = mx::engine::instance().viewState().findDecal("NothrArrow");

@@ -86,17 +86,22 @@ void ScreenPainter::paint(QPainter& painter, const ViewState& state, int width_p
     }
 
     if (stripHeight > 0)
-    {
-        const QRect band(0, 0, width_px, stripHeight);
-        painter.fillRect(band, QColor(32, 32, 36));
-        QFont font = painter.font();
-        font.setPointSizeF(std::max(1.0, strip.fontSize_pt * scale));
-        painter.setFont(font);
-        painter.setPen(fromBgr(strip.fontColor));
-        painter.drawText(band.adjusted(int(6 * scale), 0, -int(6 * scale), 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextSingleLine,
-                         fromWindowsText(strip.text));
-    }
+        paintStrip(painter, strip, width_px, scale);
+}
+
+void ScreenPainter::paintStrip(QPainter& painter, const StatusStrip& strip, int width_px, double scale)
+{
+    if (strip.visibleHeight_px() <= 0)
+        return;
+    const QRect band(0, 0, width_px, strip.visibleHeight_px());
+    painter.fillRect(band, QColor(32, 32, 36));
+    QFont font = painter.font();
+    font.setPointSizeF(std::max(1.0, strip.fontSize_pt * scale));
+    painter.setFont(font);
+    painter.setPen(fromBgr(strip.fontColor));
+    painter.drawText(band.adjusted(int(6 * scale), 0, -int(6 * scale), 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextSingleLine,
+                     fromWindowsText(strip.text));
 }
 
 } // namespace mx::engine

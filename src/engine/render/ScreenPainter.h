@@ -12,6 +12,7 @@ class QPainter;
 namespace mx::engine
 {
 
+struct StatusStrip;
 struct ViewState;
 
 class ScreenPainter
@@ -22,6 +23,8 @@ public:
     // margins) for pictures larger than the view.
     void paint(QPainter& painter, const ViewState& state, int width_px, int height_px, bool withStrip,
                double scale = 1.0);
+    // Paints the strip alone (when shown) across the top of a view width_px wide.
+    static void paintStrip(QPainter& painter, const StatusStrip& strip, int width_px, double scale = 1.0);
 
 private:
     const QImage& decalImage(const std::string& file);

@@ -75,6 +75,7 @@ void ViewWidget::initializeGL()
     // The context goes away with the widget or when it moves to another window.
     disconnect(m_contextWatch);
     m_contextWatch = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ViewWidget::releaseGl);
+    m_holdsFrame = false;
     m_renderer = std::make_unique<Renderer>();
     std::string error;
     if (!m_renderer->initialize(error))
@@ -86,14 +87,19 @@ void ViewWidget::initializeGL()
 
 void ViewWidget::paintGL()
 {
-    if (std::exchange(m_alreadyDrawn, false))
-        return;
-    drawFrame();
+    const bool drawn = std::exchange(m_alreadyDrawn, false);
+    // A paint asked for by the strip keeps the frame the buffer holds; an expose meanwhile needs
+    // no more, since the buffer keeps its picture between paints.
+    const bool stripOnly = std::exchange(m_stripOnly, false) && m_holdsFrame;
+    if (!drawn && !stripOnly)
+        drawFrame();
+    if (m_stripStale)
+        paintStrip();
 }
 
 void ViewWidget::resizeGL(int /*width*/, int /*height*/)
 {
-    m_alreadyDrawn = false; // a new buffer holds nothing yet
+    m_alreadyDrawn = m_holdsFrame = false; // a new buffer holds nothing yet
 }
 
 bool ViewWidget::renderNow()
@@ -118,11 +124,31 @@ void ViewWidget::drawFrame()
     spec.width_px = spec.tileWidth_px = std::max(1, int(width() * ratio));
     spec.height_px = spec.tileHeight_px = std::max(1, int((height() - stripHeight) * ratio));
     m_renderer->render(m_engine, spec);
+    m_holdsFrame = true;
 
     QOpenGLPaintDevice device(QSize(int(width() * ratio), int(height() * ratio)));
     device.setDevicePixelRatio(ratio);
     QPainter painter(&device);
     m_painter->paint(painter, m_engine.viewState(), width(), height(), true);
+    m_stripStale = false;
+}
+
+void ViewWidget::stripChanged()
+{
+    m_stripStale = m_stripOnly = true;
+    update();
+}
+
+void ViewWidget::paintStrip()
+{
+    m_stripStale = false;
+    if (!m_renderer)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QOpenGLPaintDevice device(QSize(int(width() * ratio), int(height() * ratio)));
+    device.setDevicePixelRatio(ratio);
+    QPainter painter(&device);
+    ScreenPainter::paintStrip(painter, m_engine.viewState().statusStrip, width());
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* event)

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's OpenGL view: a child covering the view panel. It draws only when asked or when
-// the window system exposes it, keeps its last picture while drawing is suppressed, turns
-// clicks of the mesh-location and selection modes into posted messages, and pans the orbit
-// camera while the right button is dragged.
+// the window system exposes it, keeps its last picture while drawing is suppressed, paints a
+// changed status strip over that picture on its own, turns clicks of the mesh-location and
+// selection modes into posted messages, and pans the orbit camera while the right button is
+// dragged.
 
 #include <QOpenGLWidget>
 #include <QTimer>
@@ -33,6 +34,11 @@ public:
     bool renderNow();
     // Starts or stops the turning of the orbit camera by its auto-rotation speed.
     void followAutoRotation();
+    // The status strip changed: it is painted anew over the picture the view holds on the next
+    // pass of the event loop, without drawing the scene (so also while drawing is suppressed).
+    void stripChanged();
+    // True while a changed strip waits for that paint.
+    bool stripPending() const { return m_stripStale; }
 
 protected:
     void initializeGL() override;
@@ -45,6 +51,7 @@ protected:
 private:
     void releaseGl();
     void drawFrame();
+    void paintStrip();
     void meshLocationClick(int x, int y);
     void selectionClick(int x, int y);
 
@@ -59,6 +66,9 @@ private:
     QTimer m_rotationTimer;
     QMetaObject::Connection m_contextWatch; // the context's aboutToBeDestroyed -> releaseGl
     bool m_alreadyDrawn = false;            // the buffer holds a frame renderNow() drew
+    bool m_holdsFrame = false;              // the buffer holds a drawn frame at its current size
+    bool m_stripStale = false;              // the strip in the buffer shows an older text
+    bool m_stripOnly = false;               // the next paint is for the strip: the frame stays
 };
 
 } // namespace mx::engine

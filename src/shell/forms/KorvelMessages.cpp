@@ -132,7 +132,9 @@ void scrollTextTallerThanScreen(QMessageBox& box)
 int MyMessageBox(const std::string& Text, const std::string& Caption, int Flags)
 {
     DialogAnswer answer;
-    if (mx::platform::takeScriptedAnswer(DialogCall{DialogKind::MessageBox, Caption, Text}, answer))
+    const bool scripted =
+        mx::platform::takeScriptedAnswer(DialogCall{DialogKind::MessageBox, Caption, Text}, answer);
+    if (scripted && !answer.act)
         return answer.button;
 
     QMessageBox box(iconFor(Flags), QString::fromStdString(Caption), QString::fromStdString(Text),
@@ -155,6 +157,15 @@ int MyMessageBox(const std::string& Text, const std::string& Caption, int Flags)
             if (id == specs[defaultIndex].id)
                 box.setDefaultButton(qobject_cast<QPushButton*>(button));
     scrollTextTallerThanScreen(box);
+    if (scripted)
+    {
+        // A script that looks at the box: it stands on the screen, modal, while act runs.
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        answer.act(box);
+        box.hide();
+        return answer.button;
+    }
     box.exec();
     const auto found = ids.find(box.clickedButton());
     return found != ids.end() ? found->second : IDCANCEL;

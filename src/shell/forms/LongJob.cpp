@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -60,6 +61,19 @@ struct ActiveJob
     JobControl* control = nullptr;
 };
 ActiveJob* g_active = nullptr;
+
+// How long a new progress box may take to be exposed by the window system, and how often that
+// is looked at, before work on the window's thread goes on [ms].
+constexpr int kExposeWait_ms = 2000;
+constexpr int kExposePoll_ms = 5;
+
+// The text the engine's status strip holds.
+std::string stripText()
+{
+    char text[4096] = "";
+    Ov3d_StatusBar_Get_Text(text, sizeof text);
+    return text;
+}
 
 bool onWindowThread()
 {
@@ -238,9 +252,37 @@ public:
     ~JobSession()
     {
         m_box.hide();
+        // A status line the job left on the strip is over with the job; a text set since stays.
+        if (!m_shownStatus.empty() && stripText() == m_shownStatus)
+            SSetTextOv3W("");
         Ov3d_WriteFlag(OV3D_FLAG_TURNING_HELD, m_turningHeld);
         g_active = nullptr;
+        shellEvents().jobEnded.notify(m_options.title);
         releaseAfterJob();
+    }
+
+    // Shows the box at once and has it drawn before the window's thread goes on: work done on
+    // that thread leaves the window no turn to draw the box while it runs.
+    void showBoxNow()
+    {
+        m_box.show();
+        // The window system exposes a new window after a round trip, through its window manager
+        // when there is one; the limit keeps a box that is never exposed from holding the work.
+        QElapsedTimer waited;
+        waited.start();
+        const auto exposed = [this] { return m_box.windowHandle() && m_box.windowHandle()->isExposed(); };
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop,
+                         [&]
+                         {
+                             if (exposed() || waited.elapsed() >= kExposeWait_ms)
+                                 loop.quit();
+                         });
+        poll.start(kExposePoll_ms);
+        if (!exposed())
+            loop.exec();
+        m_box.repaint();
     }
 
     // Runs the event loop until done() holds; tick runs on every turn of the poll timer.
@@ -282,6 +324,9 @@ private:
         const std::string status = m_control.statusText();
         const int percent = m_control.percent();
         m_box.showReport(percent, status);
+        // Drawn now: a step on the window's thread may follow at once.
+        if (m_box.isVisible())
+            m_box.repaint();
         if (status != m_shownStatus)
         {
             m_shownStatus = status;
@@ -381,6 +426,8 @@ JobEnd runWindowSteps(const JobOptions& options, int count,
     }
     JobControl control;
     JobSession session(options, control);
+    if (count > 0)
+        session.showBoxNow();
     int next = 0;
     bool failed = false;
     // One step per turn of the loop: between two steps the window repaints and Esc or Cancel

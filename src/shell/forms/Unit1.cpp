@@ -31,6 +31,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <string>
+
 #include <unistd.h>
 
 TFormOv3* FormOv3 = nullptr;
@@ -70,11 +73,24 @@ void TFormOv3::Form_Setup()
         SSetTextOv3(i, "");
     // The measure list and the rubber band's reset belong to measuring, which joins here.
     mx::shell::shellEvents().formSetUp.notify(*this);
-    // A long job's progress shows in the status bar as well as in its own box.
+    // A long job's progress shows in the status bar as well as in its own box, until the job ends.
+    auto progressShown = std::make_shared<std::string>();
     mx::shell::shellEvents().jobProgress.join("main window",
-                                              [](const std::string& title, int percent) {
-                                                  SSetTextOv3(3, title + " " + std::to_string(percent) + "%");
+                                              [progressShown](const std::string& title, int percent)
+                                              {
+                                                  *progressShown =
+                                                      title + " " + std::to_string(percent) + "%";
+                                                  SSetTextOv3(3, *progressShown);
                                               });
+    mx::shell::shellEvents().jobEnded.join(
+        "main window",
+        [progressShown](const std::string&)
+        {
+            if (FormOv3 && FormOv3->StatusPanels[3] && !progressShown->empty() &&
+                FormOv3->StatusPanels[3]->text().toStdString() == *progressShown)
+                SSetTextOv3(3, "");
+            progressShown->clear();
+        });
     Start_DLL();
 }
 

@@ -235,16 +235,15 @@ void TFormOv3::Createpanorama1Click(QObject* /*Sender*/)
     }
     mx::view::PanoramaMaker maker({KORVEL_T, picturesFolder(), ViewPanel->width(), ViewPanel->height()});
     std::string error;
-    if (!maker.start(error))
-    {
-        MyMessageBox(error, "Create panorama", MB_OK | MB_ICONERROR);
-        return;
-    }
-    // The engine renders the twelve views on the window's thread, one per turn of the event loop.
+    // The engine measures the strip's width and renders the twelve views on the window's thread,
+    // one per turn of the event loop, with the progress box up from the start.
     const auto end = mx::shell::runWindowSteps(
-        {.title = "Making the panorama"}, mx::view::kPanoramaSteps,
+        {.title = "Making the panorama"}, mx::view::kPanoramaSteps + 1,
         [&](int index, mx::shell::JobControl& job)
-        { return maker.step(index, error) && job.progress((index + 1) * 100 / mx::view::kPanoramaSteps); },
+        {
+            const bool done = index == 0 ? maker.start(error) : maker.step(index - 1, error);
+            return done && job.progress(index * 100 / mx::view::kPanoramaSteps);
+        },
         error);
     // The roaming camera stands turned: its texts and the north arrow follow it.
     SetStatusbar4Roaming();
