@@ -80,7 +80,7 @@ QImage settledScene(TFormOv3& form, const QRect& scene)
                        shown, frame.copy(QRect(QPoint(0, view->height() - scene.height()), scene.size()))) ==
                    0;
         },
-        10000);
+        test::kHangLimit_ms);
     return settled ? shown : QImage();
 }
 
@@ -111,7 +111,7 @@ WhileShown screenWhileSuccessShown(TFormOv3& form, const SaveCommand& command)
                 kSuccess, test::kIdOk,
                 [&](QWidget& box)
                 {
-                    seen.boxDrawn = test::waitUntil([&] { return test::screenShowsAsDrawn(box); }, 10000);
+                    seen.boxDrawn = test::waitUntil([&] { return test::screenShowsAsDrawn(box); });
                     const QRect boxInScene = test::screenRect(box).translated(-scene.topLeft());
                     const QImage during = test::screenPicture(scene);
                     seen.sceneChanged = test::clearlyDifferingPixels(during, before, boxInScene);

@@ -85,7 +85,7 @@ inline ::testing::AssertionResult statusStripShows(const std::string& text)
             differing = clearlyDifferingPixels(screen, statusStripPicture(text, screen.width()));
             return differing == 0;
         },
-        10000);
+        kHangLimit_ms);
     if (shown)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
