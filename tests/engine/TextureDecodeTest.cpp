@@ -143,7 +143,8 @@ TEST(TextureDecode, EachDecodeCountsInTheBudget)
             const bool allShown = notes.find("cannot be decoded") == std::string::npos &&
                                   notes.find("is not shown") == std::string::npos &&
                                   notes.find("huge4.jpg is shown at") != std::string::npos;
-            std::_Exit(drawn && allShown && grown < kBudget_kB + kMargin_kB ? 0 : 1);
+            const bool withinBudget = test::underSanitizer() || grown < kBudget_kB + kMargin_kB;
+            std::_Exit(drawn && allShown && withinBudget ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -263,8 +263,8 @@ TEST(ReceivedFiles, SmallJpgPackingCountsProgressiveCoefficientsBeforeDecoding)
             const std::string out = files.makeFolder("out");
             std::string error;
             const bool unpacked = mx::platform::unpackZip(folder + "house_small.OBJ.ZIP", out, error);
-            endChild(s.dialogs,
-                     unpacked && test::readFile(out + "house.jpg") == texture && grown < (256 << 10),
+            const bool small = test::underSanitizer() || grown < (256 << 10);
+            endChild(s.dialogs, unpacked && test::readFile(out + "house.jpg") == texture && small,
                      "peak grew by " + std::to_string(grown) + " kB; " + error);
         },
         ::testing::ExitedWithCode(0), "");

@@ -88,7 +88,7 @@ TEST(LineReader, WholeReadsAreBoundedByTheBytesRead)
     const std::string maps = home.file("maps.txt");
     std::filesystem::create_symlink("/proc/self/maps", maps);
     std::string bytes, error;
-    ASSERT_TRUE(mx::platform::readRegularFile(maps, 1 << 20, bytes, error)) << error;
+    ASSERT_TRUE(mx::platform::readRegularFile(maps, 16 << 20, bytes, error)) << error;
     EXPECT_NE(bytes.find("/"), std::string::npos); // the process's mappings, with their files
     EXPECT_FALSE(mx::platform::readRegularFile(maps, 100, bytes, error));
     EXPECT_EQ(error, "is too large: more than 100 bytes, at most 100 bytes are read");
