@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the formats read through the import library, as a COB and as an STL
-// file (the importer picks its reader by the file name).
+// Feeds arbitrary bytes to the formats read through the import library, as a COB, an STL and a
+// 3DS file (the importer picks its reader by the file name).
 #include "engine/io/ModelIo.h"
 #include "engine/scene/Scene.h"
 
@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    for (const char* extension : {".cob", ".stl"})
+    for (const char* extension : {".cob", ".stl", ".3ds"})
     {
         const std::string path = "/tmp/fuzz_assimp_" + std::to_string(getpid()) + extension;
         std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -6,6 +6,7 @@
 #include "engine/render/Offscreen.h"
 #include "engine/render/Picking.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureDecoder.h"
 #include "engine/render/ViewWidget.h"
 #include "engine/scene/Scene.h"
 
@@ -35,12 +36,27 @@ std::string glText(QOpenGLFunctions& gl, GLenum name)
 
 Engine::Engine()
     : m_scene(std::make_unique<Scene>()), m_rays(std::make_unique<RayQueries>(*m_scene)),
-      m_texels(std::make_unique<TexelCache>())
+      m_texels(std::make_unique<TexelCache>()), m_decoder(std::make_unique<TextureDecoder>())
 {
+    // A texture that has come is noted and drawn on the window's thread.
+    m_decoder->setOnDecoded(
+        [this]
+        {
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application,
+                    [this]
+                    {
+                        takeTextureNotes();
+                        render();
+                    },
+                    Qt::QueuedConnection);
+        });
 }
 
 Engine::~Engine()
 {
+    m_decoder->stop();
     // The widget belongs to its Qt parent; only our own GPU objects are freed here, and only
     // while the application (and so OpenGL) still exists.
     if (!QCoreApplication::instance())
@@ -85,6 +101,8 @@ void Engine::stop()
     // Before start there is nothing to close, and parameters set so far must stay for start.
     if (!m_started)
         return;
+    m_decoder->stop();
+    m_decoder->takeNotes();
     delete m_widget.data();
     m_widget.clear();
     m_offscreen.reset();
@@ -119,6 +137,8 @@ void Engine::resetState()
 
 int Engine::readFlag(int number) const
 {
+    if (number == OV3D_FLAG_TEXTURES_LOADING)
+        return m_decoder->busy() ? 1 : 0;
     return flagOr(number, 0);
 }
 
@@ -278,6 +298,12 @@ void Engine::setStatusLook(int fontColor, int fontSize_pt)
     m_view.statusStrip.fontSize_pt = fontSize_pt;
     if (m_widget)
         m_widget->stripChanged();
+}
+
+void Engine::takeTextureNotes()
+{
+    for (const std::string& note : m_decoder->takeNotes())
+        noteTextureFailure(note);
 }
 
 std::string Engine::takeError()

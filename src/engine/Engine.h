@@ -27,6 +27,7 @@ class RayQueries;
 class ViewWidget;
 class OffscreenRenderer;
 class TexelCache;
+class TextureDecoder;
 
 // Look of the observer line and point of the rubber band.
 struct ObserverLook
@@ -90,6 +91,10 @@ public:
     // A texture that could not be loaded for drawing or picking: noted in the read report and,
     // the first time, shown on the status strip.
     void noteTextureFailure(const std::string& reason);
+    // Decodes the textures the view draws, away from the window's thread.
+    TextureDecoder& textureDecoder() { return *m_decoder; }
+    // Notes the decoder's news (textures not shown or shown smaller) as noteTextureFailure does.
+    void takeTextureNotes();
 
     // Flags: every number is stored; unknown numbers read back 0 until written.
     int readFlag(int number) const;
@@ -157,6 +162,7 @@ private:
     int m_viewHeight_px = 480;
     std::unique_ptr<OffscreenRenderer> m_offscreen;
     std::unique_ptr<TexelCache> m_texels;
+    std::unique_ptr<TextureDecoder> m_decoder;
     ReadReport m_readReport;
     int m_maxTile_px = 4096;
 

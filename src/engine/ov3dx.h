@@ -73,7 +73,9 @@ extern "C"
         OV3D_FLAG_SHOW_SPHERES = 303,       // engine: 1 draws the sphere markers (= 1)
         OV3D_FLAG_READ_305 = 305,           // 0 at the end of a model read; stored only
         OV3D_FLAG_NORTH_ARROW = 308,        // 1 once the north-arrow decal is placed; stored only
-        OV3D_FLAG_TURNING_HELD = 310        // engine: 1 holds the camera's own turning (= 0)
+        OV3D_FLAG_TURNING_HELD = 310,       // engine: 1 holds the camera's own turning (= 0)
+        OV3D_FLAG_TEXTURES_LOADING = 311    // engine, read only: 1 while textures the view asked for
+                                            // are still being decoded or their notes not yet taken
     };
     // Draws the scene now (nothing while OV3D_FLAG_NO_DRAW is 1).
     int Ov3d_RenderOpenGLScene(void);

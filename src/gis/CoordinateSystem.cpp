@@ -1,6 +1,7 @@
 #include "gis/CoordinateSystem.h"
 #include "gis/detail/SpatialReference.h"
 
+#include "platform/LineReader.h"
 #include "platform/TextUtil.h"
 
 #include <cpl_conv.h>
@@ -10,9 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -235,30 +233,18 @@ CoordinateSystem CoordinateSystem::fromWkt(std::string_view wkt, std::string& er
 
 CoordinateSystem CoordinateSystem::fromWktFile(const std::string& path, std::string& error)
 {
-    // A coordinate system takes a few kilobytes of WKT; a pipe or a device would never end.
-    constexpr std::uintmax_t kMaxWktBytes = 256 * 1024;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // A coordinate system takes a few kilobytes of WKT. The file is read through the bounded
+    // reader: a pipe, a device or a file that reads on without end (a link into /proc) is refused
+    // with its reason instead of being waited on, read without end or ending the program.
+    constexpr std::size_t kMaxWktBytes = 256 * 1024;
+    std::string text, why;
+    if (!mx::platform::readRegularFile(path, kMaxWktBytes, text, why))
     {
-        error = path + ": not a plain file";
+        error = path + ": " + why;
         return {};
     }
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxWktBytes)
-    {
-        error = path + ": " + std::to_string(size / 1024) + " KB, far too large for a coordinate system";
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = "Can not read " + path;
-        return {};
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.resize(std::min<std::size_t>(text.size(), kMaxWktBytes));
     const std::size_t lineEnd = text.find('\n');
     const std::string firstLine = text.substr(0, lineEnd);
-    std::string why;
     CoordinateSystem cs = fromWkt(firstLine, why);
     if (!cs && lineEnd != std::string::npos)
     {

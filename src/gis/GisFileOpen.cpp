@@ -1,5 +1,6 @@
 #include "gis/detail/GisFileOpen.h"
 #include "gis/detail/SpatialReference.h"
+#include "platform/LineReader.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -77,12 +78,28 @@ bool isSpecialFile(const fs::file_status& status)
            fs::is_block_file(status);
 }
 
+// The companions the drivers read whole as text: a shapefile's ".prj", ".cpg" and ".qpj", a
+// picture's ".aux.xml", world file and RPC text. A few kilobytes each where they are real; this
+// many bytes hold any real one, and more are never read.
+constexpr std::size_t kMaxTextCompanionBytes = std::size_t(16) << 20;
+
+bool isTextCompanion(const std::string& lowered)
+{
+    for (const char* ending : {".prj", ".cpg", ".qpj", ".xml", ".tfw", ".tifw", ".tiffw", ".wld", ".j2w",
+                               "_rpc.txt", ".rpb", ".imd"})
+        if (lowered.ends_with(ending))
+            return true;
+    return false;
+}
+
 // The drivers read more than the file named: a shapefile's ".shx", ".dbf", ".prj", ".cpg" and
 // its index files, a picture's ".aux.xml", ".tfw", ".wld", ".ovr", ".msk" and "_rpc.txt". Every
 // entry of the folder whose name begins with the file's own name up to its extension (any case)
-// is such a companion; the first one that is a pipe, a socket or a device (links followed) is
-// returned, empty when there is none.
-std::string specialCompanionOf(const fs::path& file)
+// is such a companion. Returns why the first one that may not be read cannot (its path and the
+// cause): a pipe, a socket or a device (links followed), or a text companion that the bounded
+// reader refuses (larger than kMaxTextCompanionBytes, whatever size it claims, as a sparse file or
+// a link into /proc). Empty when every companion may be read.
+std::string companionFaultOf(const fs::path& file)
 {
     const std::string stem = lower(file.stem().string());
     const std::string own = file.filename().string();
@@ -97,7 +114,12 @@ std::string specialCompanionOf(const fs::path& file)
         std::error_code statusError;
         const fs::file_status status = fs::status(it->path(), statusError);
         if (!statusError && isSpecialFile(status))
-            return it->path().string();
+            return it->path().string() +
+                   " of its set is a pipe or a device, not a plain file, and reading it would never end";
+        std::string bytes, why;
+        if (!statusError && fs::is_regular_file(status) && isTextCompanion(lowered) &&
+            !mx::platform::readRegularFile(it->path().string(), kMaxTextCompanionBytes, bytes, why))
+            return it->path().string() + " of its set " + why;
     }
     return {};
 }
@@ -176,11 +198,10 @@ GDALDataset* openGisFile(const std::string& path, std::initializer_list<GisDrive
         error = path + "\nwas not opened: it is not a plain file.";
         return nullptr;
     }
-    if (const std::string companion = specialCompanionOf(path); !companion.empty())
+    if (const std::string fault = companionFaultOf(path); !fault.empty())
     {
-        error = path + "\nwas not opened: the file " + companion +
-                " of its set is a pipe or a device, not a plain file, and reading it would never end. "
-                "Remove it or replace it with the real file.";
+        error =
+            path + "\nwas not opened: the file " + fault + ". Remove it or replace it with the real file.";
         return nullptr;
     }
 

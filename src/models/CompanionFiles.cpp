@@ -4,6 +4,7 @@
 #include "platform/ExistingFile.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/Geodesy.h"
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace mx::models
 {
@@ -93,6 +93,7 @@ constexpr const char* kTooManyNumbers =
     "\" holds more numbers than x y z (decimal commas?); no offset is taken";
 constexpr const char* kImplausible = "\" holds an implausible coordinate; no offset is taken";
 constexpr const char* kTextAfterXyz = "\" after x y z; no offset is taken";
+constexpr const char* kTooLong = " characters; no offset is taken";
 } // namespace
 
 bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string& problem)
@@ -152,20 +153,19 @@ bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string& pr
 bool readOffsetFile(const std::string& file, double (&offset)[3], std::string& problem)
 {
     offset[0] = offset[1] = offset[2] = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Only the first line counts, and it is read no further than its bound: a huge or endless
+    // file (a sparse file, a link into /proc) costs neither memory nor time.
+    std::vector<std::string> lines;
+    std::string why;
+    if (!mx::platform::readFirstLines(file, 1, {.maxLength = kMaxOffsetLine}, lines, why))
     {
-        problem = "Could not read the offset file " + file;
+        problem = why.rfind("line 1 ", 0) == 0
+                      ? file + ": the offset line is longer than " + std::to_string(kMaxOffsetLine) + kTooLong
+                      : "Could not read the offset file " + file + ": " + why;
         return false;
     }
-    std::string line;
-    std::getline(in, line);
-    if (in.bad())
-    {
-        problem = "Could not read the offset file " + file;
-        return false;
-    }
-    if (!parseOffsetLine(line, offset, problem))
+    if (!parseOffsetLine(lines.empty() ? std::string_view() : std::string_view(lines.front()), offset,
+                         problem))
     {
         problem = file + ": " + problem;
         return false;
@@ -185,7 +185,7 @@ std::string readModelOffset(const std::string& modelPath, std::string* refused)
         trace(problem +
               mx::platform::format(" (offset taken: %.3lf %.3lf %.3lf)", Offset[0], Offset[1], Offset[2]));
         if (refused && (problem.ends_with(kTooManyNumbers) || problem.ends_with(kImplausible) ||
-                        problem.ends_with(kTextAfterXyz)))
+                        problem.ends_with(kTextAfterXyz) || problem.ends_with(kTooLong)))
             *refused = problem;
     }
     return file;

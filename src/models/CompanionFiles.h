@@ -47,7 +47,10 @@ std::string offsetFileOf(const std::string& modelPath);
 // implausible coordinate (see isPlausibleCoordinate) is refused whole: false, with problem set,
 // and offset (0, 0, 0).
 bool parseOffsetLine(std::string_view line, double (&offset)[3], std::string& problem);
-// The same for the first line of a file; false, with problem set, when it cannot be read.
+// The same for the first line of a file, read no further than kMaxOffsetLine characters (an
+// "x y z" line takes a few dozen); false, with problem set, when it cannot be read or is longer
+// (refused whole then, as a line with text after x y z).
+constexpr std::size_t kMaxOffsetLine = 4096;
 bool readOffsetFile(const std::string& file, double (&offset)[3], std::string& problem);
 
 // Second stage: Offset = the model's offset, (0, 0, 0) without an offset file. A file that

@@ -9,6 +9,7 @@
 #include "platform/FileLookup.h"
 #include "platform/FolderTree.h"
 #include "platform/ImageFile.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
@@ -65,38 +66,30 @@ std::string resolveBeside(const std::string& name, const std::string& referencin
     return mx::platform::isExistingFile(found) ? found : std::string();
 }
 
-// The file names of a keyword's lines: the whole rest of the line when it names a file, else each
-// blank-separated word that does (an "mtllib" line may list several files).
-std::vector<std::string> namesOn(const std::string& file, std::string_view keyword, bool wordsToo)
+// The names on a line after keyword: the whole rest of the line when it names a file (as
+// resolveBeside finds it beside file), else each blank-separated word (an "mtllib" line may list
+// several files).
+void addNames(std::string_view line, std::string_view keyword, bool wordsToo, const std::string& file,
+              std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
-    if (!in)
-        return names;
-    ObjLineReader reader(in.get());
-    std::string_view line;
     std::string rest;
-    while (reader.next(line))
+    if (!afterKeyword(line, keyword, rest))
+        return;
+    if (!wordsToo || !resolveBeside(rest, file).empty() || rest.find_first_of(" \t") == std::string::npos)
     {
-        if (!afterKeyword(line, keyword, rest))
-            continue;
-        if (!wordsToo || !resolveBeside(rest, file).empty() || rest.find_first_of(" \t") == std::string::npos)
-        {
-            names.push_back(rest);
-            continue;
-        }
-        std::size_t pos = 0;
-        while (pos < rest.size())
-        {
-            const std::size_t begin = rest.find_first_not_of(" \t", pos);
-            if (begin == std::string::npos)
-                break;
-            const std::size_t end = std::min(rest.find_first_of(" \t", begin), rest.size());
-            names.push_back(rest.substr(begin, end - begin));
-            pos = end;
-        }
+        names.push_back(rest);
+        return;
     }
-    return names;
+    std::size_t pos = 0;
+    while (pos < rest.size())
+    {
+        const std::size_t begin = rest.find_first_not_of(" \t", pos);
+        if (begin == std::string::npos)
+            break;
+        const std::size_t end = std::min(rest.find_first_of(" \t", begin), rest.size());
+        names.push_back(rest.substr(begin, end - begin));
+        pos = end;
+    }
 }
 
 // A texture line may carry options before the file ("-s 1 1 1 file.jpg", "-clamp on"): the
@@ -147,21 +140,25 @@ class Gatherer
 public:
     Gatherer(PackPlan& plan, const fs::path& root) : m_plan(plan), m_root(root) {}
 
-    void add(const std::string& file, bool reduce = false)
+    // Takes file into the plan once; false when it lies outside the model's folder tree (links
+    // followed), which leaves it out, or cannot be resolved.
+    bool add(const std::string& file, bool reduce = false)
     {
         std::error_code ec;
         const fs::path real = fs::canonical(file, ec);
         if (ec)
-            return;
-        if (!m_seen.insert(real.string()).second)
-            return; // each file once
+            return false;
         const fs::path relative = real.lexically_relative(m_root);
-        if (relative.empty() || *relative.begin() == "..")
+        const bool inside = !relative.empty() && *relative.begin() != "..";
+        if (!m_seen.insert(real.string()).second)
+            return inside; // each file once
+        if (!inside)
         {
             m_plan.leftOut.push_back(file);
-            return;
+            return false;
         }
         m_plan.files.push_back({real.string(), relative.generic_string(), reduce});
+        return true;
     }
 
 private:
@@ -269,12 +266,33 @@ std::string packedArchiveName(const std::vector<std::string>& inputFiles, PackMo
 
 std::vector<std::string> materialLibrariesOf(const std::string& objFile)
 {
-    return namesOn(objFile, "mtllib", true);
+    // The model itself may be gigabytes: it is streamed line by line.
+    std::vector<std::string> names;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(objFile.c_str(), "rb"), std::fclose);
+    if (!in)
+        return names;
+    ObjLineReader reader(in.get());
+    std::string_view line;
+    while (reader.next(line))
+        addNames(line, "mtllib", true, objFile, names);
+    return names;
 }
 
 std::vector<std::string> texturesOf(const std::string& materialFile)
 {
-    return namesOn(materialFile, "map_Kd", false);
+    // A material library is small: its lines are read within bounds, so a huge or endless file
+    // under its name ends the reading at once.
+    std::vector<std::string> names;
+    std::string ignored;
+    mx::platform::readLines(
+        materialFile, {.maxLength = kMaxMaterialLine, .maxLines = kMaxMaterialLines},
+        [&](std::string_view line, size_t)
+        {
+            addNames(line, "map_Kd", false, materialFile, names);
+            return true;
+        },
+        ignored);
+    return names;
 }
 
 bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error,
@@ -310,7 +328,10 @@ bool planPacking(const PackRequest& request, PackPlan& plan, std::string& error,
             const std::string material = resolveBeside(name, obj);
             if (material.empty())
                 return missing(mx::platform::folderOf(obj) + name);
-            gather.add(material);
+            // A library outside the model's folder tree is left out unread: "/proc/self/pagemap"
+            // or "../../etc" named in a received model never reach the reader.
+            if (!gather.add(material))
+                continue;
             for (const std::string& textureName : texturesOf(material))
             {
                 const std::string texture = textureFile(textureName, material);

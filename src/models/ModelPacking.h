@@ -60,6 +60,9 @@ constexpr std::size_t kMaxObliqueSets = 10000;
 constexpr std::size_t kMaxObliqueListLine = 4096;
 constexpr std::size_t kMaxObliqueFiles = 1000000;
 constexpr std::size_t kListedLeftOut = 20;
+// Bounds of a material library read for its textures: the length of one line and the lines.
+constexpr std::size_t kMaxMaterialLine = 4096;
+constexpr std::size_t kMaxMaterialLines = 1000000;
 
 // The archive's name: the first file's folder, then every input file's name with its extension
 // removed twice, then "_small.OBJ.ZIP" (small JPG) or ".OBJ.ZIP".
@@ -67,11 +70,12 @@ std::string packedArchiveName(const std::vector<std::string>& inputFiles, PackMo
 
 // The material files an OBJ names on its "mtllib" lines (each name read whole; a line naming
 // several files by blanks gives each), and the textures a material file names on its "map_Kd"
-// lines; names as written, quotes removed.
+// lines (read within kMaxMaterialLine and kMaxMaterialLines); names as written, quotes removed.
 std::vector<std::string> materialLibrariesOf(const std::string& objFile);
 std::vector<std::string> texturesOf(const std::string& materialFile);
 
-// Gathers the files: per OBJ the OBJ, its material files and textures, its coordinate system (its
+// Gathers the files: per OBJ the OBJ, its material files and textures (a material file outside
+// the model's folder tree is left out unread, with its textures), its coordinate system (its
 // ".prj", else the folder's first ".prj") and its offset file ("offset.txt" or its ".zuz"); in
 // the oblique modes every file of the sets the oblique list names, each set's folder walked only
 // when it lies inside the model's folder tree (else named in refusedSets); the tactical grid.

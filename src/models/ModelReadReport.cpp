@@ -25,7 +25,8 @@ std::string engineText(int (*get)(char*, int))
 }
 
 // The open command keeps the engine from drawing (OV3D_FLAG_NO_DRAW) until its full view, which
-// loads the textures; a texture that fails to decode is noted only then.
+// asks for the textures; they are decoded away from the window's thread, and a texture that fails
+// to decode is noted once it has come (OV3D_FLAG_TEXTURES_LOADING drops then).
 constexpr int kDrawWaitTries = 400;
 constexpr int kDrawWait_ms = 50;
 
@@ -34,7 +35,9 @@ constexpr int kDrawWait_ms = 50;
 // panels 0 to 3 on the way and ends by writing the engine's strip and panels 0 and 2.
 void showNotesOnceDrawn(std::size_t alreadyTraced, int triesLeft)
 {
-    if (Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW) != 0 && triesLeft > 0)
+    const bool waiting =
+        Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW) != 0 || Ov3d_ReadFlag(OV3D_FLAG_TEXTURES_LOADING) != 0;
+    if (waiting && triesLeft > 0)
     {
         QTimer::singleShot(kDrawWait_ms, QCoreApplication::instance(),
                            [=] { showNotesOnceDrawn(alreadyTraced, triesLeft - 1); });

@@ -3,6 +3,7 @@
 #include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/TextUtil.h"
@@ -151,8 +152,13 @@ bool isModelFileName(const std::string& path)
 ModelInformation readModelInformation(const std::string& informationFile)
 {
     ModelInformation info;
-    const std::vector<std::string> lines = mx::platform::readTextLines(informationFile);
-    if (lines.size() < 2)
+    // Only the header and the record are used: nothing past them is read, and neither line past
+    // its bound, so a huge or endless file under the name costs neither memory nor time.
+    std::vector<std::string> lines;
+    std::string ignored;
+    if (!mx::platform::readFirstLines(informationFile, 2, {.maxLength = kMaxInformationLine}, lines,
+                                      ignored) ||
+        lines.size() < 2)
         return info;
     const bool shortHeader = csvFieldsOf(lines[0]).size() < kRecordFields;
     info.fields = csvFieldsOf(lines[1]);

@@ -58,6 +58,10 @@ struct ModelInformation
         modelPath; // field 2 as a path here (a Windows path or a relative name taken as beside the file)
 };
 
+// The header line and the record line of a model-information file, each read no further than
+// kMaxInformationLine bytes (a record takes a few hundred); Unreadable when either is missing,
+// too long or the file cannot be read.
+constexpr std::size_t kMaxInformationLine = 65536;
 ModelInformation readModelInformation(const std::string& informationFile);
 
 // The catalogue line of a current record: fields 1, 3, 4, 12 (whole number), 14 and the model's

@@ -1,5 +1,8 @@
 #include "platform/FolderTree.h"
 
+#include "platform/FileLookup.h"
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -313,6 +316,33 @@ bool liesInFolderTree(const std::string& path, const std::string& folder)
         return false;
     const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
     return mismatch.first == root.end();
+}
+
+std::string resolveInFolderTree(std::string_view name, const std::string& folder, const std::string& tree,
+                                std::string& error)
+{
+    std::string local(name);
+    std::replace(local.begin(), local.end(), '\\', '/');
+    if (local.empty())
+    {
+        error = "names no file";
+        return {};
+    }
+    const std::string path =
+        local.front() == '/' ? local : withTrailingSlash(folder.empty() ? std::string(".") : folder) + local;
+    const std::string found = resolvePathNoCase(path);
+    if (found.empty())
+    {
+        error = "was not found";
+        return {};
+    }
+    if (!liesInFolderTree(found, tree))
+    {
+        error = "leads outside the folder " + withTrailingSlash(tree.empty() ? std::string(".") : tree) +
+                ", so it is not read";
+        return {};
+    }
+    return found;
 }
 
 } // namespace mx::platform

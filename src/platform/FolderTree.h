@@ -6,6 +6,7 @@
 // Work folders are removed without following a link, at the top or anywhere inside.
 
 #include <string>
+#include <string_view>
 
 namespace mx::platform
 {
@@ -44,5 +45,12 @@ bool removeTree(const std::string& path, std::string& error);
 // True when path lies inside folder once every link on the way is followed; false when either
 // cannot be resolved.
 bool liesInFolderTree(const std::string& path, const std::string& folder);
+
+// The file a received file names, taken only from inside tree: name ("\\" read as "/") relative to
+// folder, or absolute, found without regard to case. Its path as found when it exists and lies
+// inside tree once every link on the way is followed (so neither "../" nor a link leads out of
+// it); empty otherwise, with error set (the cause, without the name): missing, or outside.
+std::string resolveInFolderTree(std::string_view name, const std::string& folder, const std::string& tree,
+                                std::string& error);
 
 } // namespace mx::platform

@@ -5,10 +5,12 @@
 
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -133,10 +135,113 @@ int jpegScanCount(QIODevice& device, int stopAbove)
     return scans;
 }
 
+std::uint64_t jpegCoefficientBytes(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    const auto byte = [&device](unsigned& value)
+    {
+        char c = 0;
+        if (!device.getChar(&c))
+            return false;
+        value = static_cast<unsigned char>(c);
+        return true;
+    };
+    const auto word = [&byte](unsigned& value)
+    {
+        unsigned hi = 0, lo = 0;
+        if (!byte(hi) || !byte(lo))
+            return false;
+        value = hi << 8 | lo;
+        return true;
+    };
+    struct Component
+    {
+        unsigned h = 1, v = 1;
+    };
+    std::vector<Component> components;
+    unsigned width = 0, height = 0, c = 0, m = 0;
+    bool progressive = false, multiPass = false;
+    if (byte(c) && c == 0xFF && byte(m) && m == 0xD8)
+        while (byte(c))
+        {
+            if (c != 0xFF)
+                break; // a segment must follow: the header is damaged
+            do
+                if (!byte(m))
+                    m = 0xD9;
+            while (m == 0xFF);
+            if (m == 0xD9 || m == 0x01 || (m >= 0xD0 && m <= 0xD7))
+            {
+                if (m == 0xD9)
+                    break;
+                continue;
+            }
+            unsigned length = 0;
+            if (!word(length) || length < 2)
+                break;
+            const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+            if (frame)
+            {
+                unsigned precision = 0, count = 0;
+                if (!byte(precision) || !word(height) || !word(width) || !byte(count))
+                    break;
+                progressive = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
+                components.clear();
+                for (unsigned i = 0; i < count; ++i)
+                {
+                    unsigned id = 0, sampling = 0, table = 0;
+                    if (!byte(id) || !byte(sampling) || !byte(table))
+                        break;
+                    components.push_back({std::max(1u, sampling >> 4), std::max(1u, sampling & 0x0F)});
+                }
+                if (components.size() != count)
+                    components.clear();
+                continue;
+            }
+            if (m == 0xDA)
+            {
+                unsigned inScan = 0;
+                multiPass = byte(inScan) && (progressive || inScan < components.size());
+                break;
+            }
+            if (length > 2 && device.skip(length - 2) != qint64(length - 2))
+                break;
+        }
+    device.seek(start);
+    if (!multiPass || components.empty() || width == 0 || height == 0)
+        return 0;
+    unsigned hMax = 1, vMax = 1;
+    for (const Component& k : components)
+        hMax = std::max(hMax, k.h), vMax = std::max(vMax, k.v);
+    // As libjpeg sizes its arrays: the component's blocks, rounded up to whole units of its sampling.
+    const auto blocks = [](std::uint64_t side, unsigned own, unsigned most)
+    {
+        const std::uint64_t b = (side * own + 8 * most - 1) / (8 * most);
+        return (b + own - 1) / own * own;
+    };
+    std::uint64_t bytes = 0;
+    for (const Component& k : components)
+        bytes += blocks(width, k.h, hMax) * blocks(height, k.v, vMax) * 64 * 2;
+    return bytes;
+}
+
+namespace
+{
+
+// Opens path for a decode: a regular file, a JPEG of at most kMaxJpegScans scans whose
+// coefficients take at most kMaxJpegCoefficientBytes.
+bool openForDecoding(QFile& file, const std::string& path)
+{
+    return openForReading(file, path) && jpegScanCount(file, kMaxJpegScans) <= kMaxJpegScans &&
+           jpegCoefficientBytes(file) <= kMaxJpegCoefficientBytes;
+}
+
+} // namespace
+
 QImage readImageFile(const std::string& path, int maxSide_px, bool autoTransform)
 {
     QFile file;
-    if (!openForReading(file, path) || jpegScanCount(file, kMaxJpegScans) > kMaxJpegScans)
+    if (!openForDecoding(file, path))
         return {};
     QImageReader reader(&file, imageFormatOf(file, path));
     reader.setAutoTransform(autoTransform);
@@ -149,7 +254,7 @@ QImage readImageFile(const std::string& path, int maxSide_px, bool autoTransform
 QImage readImageFileAt(const std::string& path, const QSize& size)
 {
     QFile file;
-    if (!size.isValid() || !openForReading(file, path) || jpegScanCount(file, kMaxJpegScans) > kMaxJpegScans)
+    if (!size.isValid() || !openForDecoding(file, path))
         return {};
     QImageReader reader(&file, imageFormatOf(file, path));
     reader.setScaledSize(size);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <cstdint>
 #include <string>
 
 namespace mx::platform
@@ -19,6 +20,18 @@ constexpr int kMaxJpegScans = 100;
 // passes stopAbove; 0 for data that is no JPEG. The device is put back where it was.
 int jpegScanCount(QIODevice& device, int stopAbove = kMaxJpegScans);
 
+// The memory libjpeg takes for the coefficients of a JPEG it cannot decode in one pass (a
+// progressive picture, or one whose first scan leaves out a component): 2 bytes for each of the
+// 64 coefficients of every 8 x 8 block of every component at the component's own sampling, held
+// for the whole picture whatever size it is decoded to. The bytes for the JPEG on device from its
+// current place (put back afterwards); 0 for a JPEG decoded in one pass and for data that is no
+// JPEG or whose frame header cannot be read. Only the segments before the first scan are read.
+std::uint64_t jpegCoefficientBytes(QIODevice& device);
+// The most coefficient memory a JPEG is decoded with: a progressive 16384 x 16384 picture in the
+// usual 4:2:0 sampling takes 805 MB, so real pictures fit; a small file declaring a huge
+// progressive picture (6 GB for 31622 x 31622) is refused before anything is decoded.
+constexpr std::uint64_t kMaxJpegCoefficientBytes = std::uint64_t(1) << 30;
+
 // Opens the file at path for reading into file, its name taken as the bytes the file system holds
 // (a QString name would turn bytes that are not UTF-8 into replacement characters and miss the
 // file). False when it cannot be opened or is no regular file (a pipe or a device is never waited
@@ -31,7 +44,8 @@ QByteArray imageFormatOf(QFile& file, const std::string& path);
 // Decodes the picture file at path, its name taken as the bytes the file system holds (a folder
 // name that is not valid UTF-8 included). A picture larger than maxSide_px (when above 0) is
 // scaled down to fit; autoTransform applies the picture's own orientation. A null image when
-// the file cannot be read or decoded, or is a JPEG of more than kMaxJpegScans scans.
+// the file cannot be read or decoded, is a JPEG of more than kMaxJpegScans scans, or one whose
+// coefficients would take more than kMaxJpegCoefficientBytes.
 QImage readImageFile(const std::string& path, int maxSide_px = 0, bool autoTransform = false);
 // Decodes the picture file at path straight to size (aspect not kept). A JPEG is scaled while it
 // is decoded, so a picture that declares a huge size never takes that size in memory. A null

@@ -1,5 +1,6 @@
 #include "platform/LineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,16 +61,26 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     const FilePtr file = openRegularFile(path, error, &size);
     if (!file)
         return false;
-    if (size > maxBytes)
+    const auto tooLarge = [&](const std::string& what)
     {
-        error = "is too large: " + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) +
-                " are read";
+        error = "is too large: " + what + ", at most " + std::to_string(maxBytes) + " bytes are read";
+        bytes.clear();
         return false;
+    };
+    if (size > maxBytes)
+        return tooLarge(std::to_string(size) + " bytes");
+    // What the file claims sizes the first block only; the reading goes on until its end or one
+    // byte past the bound, so a file that reads on beyond its claim is stopped there.
+    bytes.reserve(static_cast<std::size_t>(size));
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes + 1 - bytes.size()), file.get())) >
+           0)
+    {
+        bytes.append(buffer, got);
+        if (bytes.size() > maxBytes)
+            return tooLarge("more than " + std::to_string(maxBytes) + " bytes");
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    bytes.resize(got);
-    // What the file held when it was measured is read; what it gained since is not.
     if (std::ferror(file.get()))
     {
         error = "cannot be read: " + std::string(std::strerror(errno));
@@ -136,6 +147,27 @@ bool readLines(const std::string& path, const LineLimits& limits,
         return false;
     }
     return !lineOpen || finishLine();
+}
+
+bool readFirstLines(const std::string& path, std::size_t count, const LineLimits& limits,
+                    std::vector<std::string>& lines, std::string& error)
+{
+    lines.clear();
+    if (count == 0)
+        return true;
+    bool enough = false;
+    const bool whole = readLines(
+        path, limits,
+        [&](std::string_view line, size_t)
+        {
+            lines.emplace_back(line);
+            enough = lines.size() >= count;
+            return !enough;
+        },
+        error);
+    if (!whole && !enough)
+        lines.clear();
+    return whole || enough;
 }
 
 } // namespace mx::platform

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mx::platform
 {
@@ -29,7 +30,9 @@ FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64
 int openRegularDescriptor(const std::string& path, std::string& error, std::uint64_t* size = nullptr);
 
 // The whole regular file at path when it holds at most maxBytes; false, with error set (the cause,
-// without the path) when it cannot be opened or read or is larger (nothing is read then).
+// without the path) when it cannot be opened or read or is larger. The bound holds for the bytes
+// actually read, whatever size the file claims (a file of /proc claims 0 and reads on without
+// end): a file that claims more is refused unread, and the reading stops one byte past maxBytes.
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error);
 
 struct LineLimits
@@ -43,5 +46,11 @@ struct LineLimits
 // says which, naming the line) or take returns false (take sets error itself then).
 bool readLines(const std::string& path, const LineLimits& limits,
                const std::function<bool(std::string_view line, size_t number)>& take, std::string& error);
+
+// The first count lines of path (fewer when the file ends before), each without its end, read
+// within limits.maxLength; nothing after them is read. False, with error set as readLines sets
+// it, when the file cannot be read or one of those lines is too long.
+bool readFirstLines(const std::string& path, std::size_t count, const LineLimits& limits,
+                    std::vector<std::string>& lines, std::string& error);
 
 } // namespace mx::platform

@@ -92,7 +92,7 @@ bool HourlyClimateCheck::addLine(std::string_view line, size_t number, std::stri
 {
     const auto refuse = [&](const std::string& text)
     {
-        why = "line " + std::to_string(number) + " " + text;
+        why = "is wrong at line " + std::to_string(number) + ", which " + text;
         return false;
     };
     const std::vector<Column> columns = m_columns == 0 ? headerColumns(line) : std::vector<Column>{};
@@ -100,7 +100,7 @@ bool HourlyClimateCheck::addLine(std::string_view line, size_t number, std::stri
     {
         if (columns.empty())
         {
-            why = "its first line is not the header \"" + std::string(kHourlyClimateHeader) +
+            why = "does not begin with the header \"" + std::string(kHourlyClimateHeader) +
                   "\" (with \",AvgTemperature\" and \",AvgWindSpeed\" after it when the file has them)";
             return false;
         }
@@ -185,6 +185,13 @@ std::optional<ClimateTable> loadHourlyClimateFile(const std::string& path, const
         [&](std::string_view line, size_t number) { return check.addLine(line, number, problem); }, why);
     if (!read && !problem.empty())
         why = problem;
+    else if (!read && why.rfind("line ", 0) == 0)
+    {
+        // A line past its bound is named "line N is longer than ...": told, as every other fault,
+        // as what the file does.
+        const std::size_t verb = why.find(' ', 5);
+        why = "is wrong at " + why.substr(0, verb) + ", which" + why.substr(verb);
+    }
     if (!read || !check.finish(site, why))
     {
         error = "The climate file " + path + " cannot be used: it " + why +

@@ -82,7 +82,7 @@ double area(const Layer& l)
     return sum;
 }
 
-constexpr int kObj = 8, kDae = 42, kCob = 7, kStl = 9;
+constexpr int kObj = 8, kDae = 42, kCob = 7, kStl = 9, k3ds = 6;
 
 struct FileCase
 {
@@ -120,6 +120,14 @@ const FileCase kFiles[] = {
     // A bitmap chunk whose own length reaches past the chunk: the importer reads on past the
     // file's end and would end the program.
     {"cob/bitmap_past_end.cob", kCob, false, 0, "reads past the end"},
+    // A texture name whose length reads as negative: the importer said "basic_string::_M_replace_aux".
+    {"cob/texture_name_length.cob", kCob, false, 0,
+     "damaged COB file: a count or a length in it is far larger than the file itself"},
+    {"cob/binary_type.cob", kCob, false, 0, "cut short inside chunk [00 FF 50 6F]"}, // bytes, not text
+    // A position track declaring 4 billion keys: the importer asked for 96 GB and said "std::bad_alloc".
+    {"3ds/track_keys.3ds", k3ds, false, 0,
+     "damaged 3DS file: track chunk B020 declares 4294967295 keys, but its 38 bytes hold at most 1"},
+    {"3ds/one_key.3ds", k3ds, true, 1, ""},
     {"stl/empty_solid.stl", kStl, true, 1, ""},
     {"stl/nan_vertex.stl", kStl, false, 0, "not numbers"},
 };
@@ -140,7 +148,12 @@ TEST(IoRealWorld, FilesLoadWithTheirNotesOrAreRefusedWithTheReason)
             }
         }
         else
+        {
             EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+            // What is wrong with the file, never the C++ library's own words.
+            EXPECT_EQ(r.error.find("std::"), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find("::_M_"), std::string::npos) << r.error;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/io/ModelIo.h"
 #include "engine/io/TextureFile.h"
 #include "engine/scene/Scene.h"
+#include "support/MemoryLimit.h"
 #include "support/ProgressiveJpeg.h"
 
 #include <QImage>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -227,9 +230,31 @@ TEST(IoTexture, ProgressiveJpegOfTooManyScansIsNotDecoded)
         << warnings();
 }
 
-// The drawn textures share one budget: once it is nearly spent a texture comes in smaller, and
-// when not even a small picture fits it is left out; each is noted. The header's size decides
-// before anything is decoded.
+// libjpeg holds every coefficient of a progressive picture, whatever size it is decoded to: a file
+// of a few hundred bytes declaring 31622 x 31622 pixels took 7.4 GB as a texture. It is refused
+// before anything is decoded, with what it would take, in a process that could not take that.
+TEST(IoTexture, ProgressiveJpegOfHugeDeclaredSizeIsRefusedUndecoded)
+{
+    test::ViewTestSession session;
+    ASSERT_TRUE(session.started);
+    const std::string huge = session.home.writeFile("huge.jpg", test::progressiveJpegDeclaring(31622, 31622));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(1) << 30);
+            std::string reason;
+            const bool refused = mx::engine::loadTexture(huge, 1024, reason).isNull() &&
+                                 reason.find("is a progressive JPEG of 31622 x 31622 pixels, whose decoding "
+                                             "would take 5722 MB") != std::string::npos;
+            std::fprintf(stderr, "%s\n", reason.c_str());
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The drawn textures share one budget, and each decode counts what it takes meanwhile: once the
+// budget is nearly spent a texture comes in smaller, and when not even a small picture and its
+// decode fit it is left out; each is noted. The header decides before anything is decoded.
 TEST(IoTexture, TexturesTogetherStayWithinTheirBudget)
 {
     test::ViewTestSession session;
@@ -238,37 +263,79 @@ TEST(IoTexture, TexturesTogetherStayWithinTheirBudget)
     test::ViewTestSession::lookDown(20.0);
     mx::engine::TextureBudget& budget = mx::engine::textureBudget();
     const std::uint64_t before = budget.total_bytes(), held = budget.held_bytes();
-    const std::uint64_t full = mx::engine::textureBytes(QSize(1024, 1024));
-    const std::uint64_t half = mx::engine::textureBytes(QSize(512, 512));
-    // Room for one whole texture, one at half its sides and not quite one at a quarter.
-    budget.setTotal_bytes(held + full + half + mx::engine::textureBytes(QSize(256, 256)) / 2);
     auto& scene = mx::engine::instance().scene();
+    std::vector<std::string> files;
     for (int i = 0; i < 3; ++i)
     {
-        const std::string file = session.home.file(std::string(1, char('a' + i)) + ".png");
-        writeQuadrants(file, 1024, 1024);
+        const int side = i < 2 ? 1024 : 2048;
+        files.push_back(session.home.file(std::string(1, char('a' + i)) + ".png"));
+        writeQuadrants(files.back(), side, side);
         auto& layer = scene.addLayer("Square" + std::to_string(i) + "_geometry");
         const double z = 0.1 * (i + 1);
         layer.positions = {-5, -5, z, 5, -5, z, 5, 5, z};
         layer.texCoords = {0, 0, 1, 0, 1, 1};
         layer.triangles = {0, 1, 2};
-        layer.material.textureFile = file;
+        layer.material.textureFile = files.back();
         layer.touch();
     }
+    const std::uint64_t full = mx::engine::textureBytes(QSize(1024, 1024));
+    const std::uint64_t half = mx::engine::textureBytes(QSize(512, 512));
+    const mx::engine::TextureHeader b = mx::engine::readTextureHeader(files[1]);
+    ASSERT_EQ(b.declared_px, QSize(1024, 1024));
+    // Room for one whole texture, then for one at half its sides while it is decoded (the whole
+    // picture and its half), and then not even for the quarter of the larger third one.
+    budget.setTotal_bytes(held + full + half + mx::engine::decodeTransientBytes(b, QSize(512, 512)));
     std::string error;
     ASSERT_FALSE(mx::engine::instance().renderPicture(160, 120, error).isNull()) << error;
     const std::string notes = warnings();
+    EXPECT_EQ(notes.find("a.png"), std::string::npos) << notes;
     EXPECT_NE(notes.find("b.png is shown at 512 x 512 pixels instead of 1024 x 1024"), std::string::npos)
         << notes;
-    EXPECT_NE(notes.find("c.png (1024 x 1024 pixels) is not shown"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("c.png (2048 x 2048 pixels) is not shown"), std::string::npos) << notes;
     EXPECT_EQ(budget.held_bytes(), held + full + half);
-
-    // The sides left for a declared size: its own limit when it fits, halved until it does.
-    EXPECT_EQ(mx::engine::sideWithinBudget(QSize(31622, 31622), 16384, full), 1024);
-    EXPECT_EQ(mx::engine::sideWithinBudget(QSize(2000, 1000), 16384, UINT64_MAX), 2000);
-    EXPECT_EQ(mx::engine::sideWithinBudget(QSize(31622, 31622), 16384, 1000), 0);
+    EXPECT_EQ(budget.left_bytes(), budget.total_bytes() - budget.held_bytes()); // no decode holds room
     Ov3d_Clear();
     budget.setTotal_bytes(before);
+}
+
+// What a decode takes besides its drawn texture, and the sides left for it: a JPEG decodes at the
+// eighths of its size at or above the target, other pictures whole, and the coefficients of a
+// progressive JPEG come whatever the side.
+TEST(IoTexture, DecodeTransientDecidesTheSideWithinTheBudget)
+{
+    using mx::engine::TextureHeader;
+    const TextureHeader jpeg{QSize(31622, 31622), true, 4, 0};
+    const TextureHeader png{QSize(2000, 1000), false, 4, 0};
+    const TextureHeader progressive{QSize(31622, 31622), true, 4, 6ULL << 30};
+    // 31622 to 16384 by 5/8: 19764 a side, and the picture scaled to 16384 until it is drawn.
+    EXPECT_EQ(mx::engine::decodeTransientBytes(jpeg, QSize(16384, 16384)),
+              19764ULL * 19764 * 4 + 16384ULL * 16384 * 4);
+    EXPECT_EQ(mx::engine::decodeTransientBytes(png, QSize(2000, 1000)), 2000ULL * 1000 * 4);
+    EXPECT_EQ(mx::engine::decodeTransientBytes(png, QSize(1000, 500)),
+              2000ULL * 1000 * 4 + 1000ULL * 500 * 4);
+    EXPECT_EQ(mx::engine::decodeTransientBytes(progressive, QSize(256, 256)) -
+                  mx::engine::decodeTransientBytes(jpeg, QSize(256, 256)),
+              6ULL << 30);
+
+    const std::uint64_t at1024 = mx::engine::textureBytes(QSize(1024, 1024)) +
+                                 mx::engine::decodeTransientBytes(jpeg, QSize(1024, 1024));
+    struct Case
+    {
+        TextureHeader header;
+        std::uint64_t left;
+        int side;
+    };
+    const Case cases[] = {
+        {png, UINT64_MAX, 2000},                       // its own size when it fits
+        {jpeg, at1024, 1024},                          // halved from the limit until picture and decode fit
+        {jpeg, at1024 - 1, 512},      {jpeg, 1000, 0}, // not even the smallest
+        {progressive, 4ULL << 30, 0},                  // its coefficients alone do not fit
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.left);
+        EXPECT_EQ(mx::engine::sideWithinBudget(c.header, 16384, c.left), c.side);
+    }
 }
 
 } // namespace

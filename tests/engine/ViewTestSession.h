@@ -113,8 +113,13 @@ public:
         Ov3d_SetCameraFieldOfView(0, 60.0);
     }
 
-    // The view's current picture (drawn by the widget itself).
-    QImage grab() const { return view()->grabFramebuffer(); }
+    // The view's current picture (drawn by the widget itself), once the textures it asked for have
+    // come and are drawn: they are decoded away from the window's thread.
+    QImage grab() const
+    {
+        EXPECT_TRUE(test::waitUntil([] { return Ov3d_ReadFlag(OV3D_FLAG_TEXTURES_LOADING) == 0; }));
+        return view()->grabFramebuffer();
+    }
 
     TempHome home;
     bool started = false;

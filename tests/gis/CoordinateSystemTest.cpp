@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace
@@ -141,6 +142,11 @@ TEST(CoordinateSystem, BadInputFailsCleanly)
     }
     std::string error;
     EXPECT_FALSE(CoordinateSystem::fromWktFile(folder.file("missing.prj"), error));
+    // A ".prj" that reads on without end (a link into /proc) ended the program with a stream
+    // error; it is refused with its cause.
+    std::filesystem::create_symlink("/proc/self/pagemap", folder.file("endless.prj"));
+    EXPECT_FALSE(CoordinateSystem::fromWktFile(folder.file("endless.prj"), error));
+    EXPECT_EQ(error.rfind(folder.file("endless.prj") + ": ", 0), 0u) << error;
     EXPECT_FALSE(CoordinateSystem::fromEpsg(0, error));
     EXPECT_FALSE(CoordinateSystem::fromEpsg(-1, error));
     EXPECT_FALSE(CoordinateSystem::fromEpsg(999999, error));

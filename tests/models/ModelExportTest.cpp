@@ -390,9 +390,11 @@ TEST(ModelExportTextures, PanelTexturesAreCopiedOnceWithTheirTrace)
     EXPECT_TRUE(trace.ends_with("=== SaveTheModel: Panel Texture Copy Complete ===\n\n"));
 }
 
-// A received model whose materials name a private key elsewhere and a text file of its own:
-// neither is copied into the export folder nor named by the written material file, and the user
-// is told which were left out. The scene keeps its textures.
+// A received model whose materials name a private key elsewhere and a text file of its own: the
+// reader takes no texture from outside the model's folder, and a scene texture that lies outside
+// all the same (named by a command) is no more copied into the export folder than the text file,
+// nor named by the written material file; the user is told which were left out. The scene keeps
+// its textures.
 TEST(ModelExportTextures, OnlyPicturesOfTheModelsOwnFolderTreeAreCopied)
 {
     test::TempHome files;
@@ -406,6 +408,10 @@ TEST(ModelExportTextures, OnlyPicturesOfTheModelsOwnFolderTreeAreCopied)
               "newmtl roof\nKd 1 0 0\nmap_Kd " + secret + "\n\nnewmtl walls\nKd 1 1 1\nmap_Kd notes.jpg\n");
     addexport::Session open(model);
     ASSERT_NE(fileLoaded, 0);
+    char named[256] = "";
+    Ov3d_GetTextureName("roof", named);
+    EXPECT_STREQ(named, "");
+    ASSERT_NE(Ov3d_SetTextureName("roof", secret.c_str()), 0);
     std::vector<std::string> before;
     for (const std::string& layer : addexport::layerNames())
     {

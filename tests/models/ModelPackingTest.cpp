@@ -108,6 +108,32 @@ TEST_F(Packing, NamesReadWholeEachFileOnceOnlyInsideTheTree)
     EXPECT_FALSE(fs::exists(m_folder + "Bare.OBJ.ZIP"));
 }
 
+// A received model naming "/proc/self/pagemap" (or the same up out of its folder) as its material
+// library made the packing read that endless file line by line into memory; a library of 2 GB
+// without a line end did the same. The first is left out unread, the second read no further than
+// its bound, in a process that cannot take 512 MB more.
+TEST_F(Packing, MaterialLibraryOutsideTheTreeIsLeftOutUnreadAndAHugeOneIsReadWithinItsBound)
+{
+    m_home.makeSparseFile("model/huge.mtl", 2ULL << 30, "newmtl a\nmap_Kd ");
+    const std::string obj =
+        m_home.writeFile("model/M.obj", "mtllib /proc/self/pagemap\n"
+                                        "mtllib ../../../../../../../../proc/self/pagemap\n"
+                                        "mtllib huge.mtl\n");
+    const mx::models::PackRequest request{{obj}, PackMode::Normal, "", "", m_work};
+    const std::vector<std::string> packed{"M.obj", "huge.mtl"};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(512) << 20);
+            mx::models::PackPlan plan;
+            std::string error;
+            const bool planned = mx::models::planPacking(request, plan, error) && entriesOf(plan) == packed &&
+                                 plan.leftOut.size() == 1 && plan.leftOut[0] == "/proc/self/pagemap";
+            std::_Exit(planned ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Packing, SmallJpgReducesOnlyWideTextures)
 {
     m_home.writeFile("model/M.obj", "mtllib M.mtl\n");

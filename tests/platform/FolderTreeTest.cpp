@@ -201,3 +201,52 @@ TEST(StagingFolder, GoesWithItsFilesUnlessAFailedMoveLeftOneThere)
     EXPECT_EQ(test::readFile(kept), "zip");
     EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
 }
+
+namespace
+{
+
+// A name a received file gives is taken only when it leads to a file inside the model's folder
+// once links are followed; case does not matter, "\" stands for "/".
+TEST(ReceivedName, IsResolvedInsideTheFolderTreeOrRefused)
+{
+    test::TempHome home;
+    const std::string tree = home.makeFolder("model");
+    const std::string sub = home.makeFolder("model/sub");
+    const std::string texture = home.writeFile("model/Tex/Roof.JPG", "inside");
+    const std::string mine = home.writeFile("mine/notes.txt", "the user's");
+    fs::create_symlink(mine, tree + "linked.txt");
+    fs::create_symlink(texture, sub + "inner.jpg");
+    struct Case
+    {
+        std::string name;
+        std::string found; // empty: refused
+        const char* why;   // for a refusal
+    };
+    const Case cases[] = {
+        {"../tex/roof.jpg", texture, ""},       // from sub, up and down inside the tree
+        {"..\\TEX\\roof.jpg", texture, ""},     // as written on Windows
+        {texture, texture, ""},                 // an absolute name inside
+        {"inner.jpg", sub + "inner.jpg", ""},   // a link that stays inside
+        {"../linked.txt", "", "leads outside"}, // a link out of the tree
+        {"../../mine/notes.txt", "", "leads outside"},
+        {mine, "", "leads outside"},
+        {"../../../../../../../../proc/self/pagemap", "", "leads outside"},
+        {"none.jpg", "", "was not found"},
+        {"", "", "names no file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const std::string found = mx::platform::resolveInFolderTree(c.name, sub, tree, error);
+        if (c.found.empty())
+        {
+            EXPECT_EQ(found, "");
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        }
+        else
+            EXPECT_TRUE(fs::equivalent(found, c.found)) << found;
+    }
+}
+
+} // namespace

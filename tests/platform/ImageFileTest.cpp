@@ -44,3 +44,45 @@ TEST(ImageFile, JpegsOfTooManyScansAreNotDecoded)
     EXPECT_FALSE(mx::platform::openForReading(pipe, home.makeFifo("pipe.jpg")));
     EXPECT_TRUE(mx::platform::readImageFile(home.makeLinkToDevZero("zero.jpg")).isNull());
 }
+
+// libjpeg holds every coefficient of a progressive picture whatever size it is decoded to: a small
+// file declaring 31622 x 31622 pixels took 6 GB to decode at any size. Those bytes are known from
+// the header, as libjpeg sizes them (each component's blocks at its own sampling), and a picture
+// that needs more than the limit is refused undecoded; a baseline picture needs none.
+TEST(ImageFile, ProgressiveJpegCoefficientsAreCountedBeforeDecoding)
+{
+    test::qtApp();
+    test::TempHome home;
+    struct Case
+    {
+        std::string bytes;
+        std::uint64_t coefficients;
+    };
+    const Case cases[] = {
+        {test::plainProgressiveJpeg(32, 24), 4 * 3 * 128}, // one component, 4 x 3 blocks
+        {test::plainProgressiveJpeg(33, 17), 5 * 3 * 128}, // parts of a block count whole
+        {test::progressiveJpegDeclaring(31622, 31622), 3ULL * 3953 * 3953 * 128},
+        {test::progressiveJpegDeclaring(20000, 20000), 3ULL * 2500 * 2500 * 128},
+        {test::progressiveJpegDeclaring(256, 256), 3ULL * 32 * 32 * 128},
+    };
+    for (const Case& c : cases)
+    {
+        QByteArray data = QByteArray::fromStdString(c.bytes);
+        QBuffer buffer(&data);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mx::platform::jpegCoefficientBytes(buffer), c.coefficients);
+        EXPECT_EQ(buffer.pos(), 0); // put back for the decoder
+        const std::string path = home.writeFile("p.jpg", c.bytes);
+        const bool fits = c.coefficients <= mx::platform::kMaxJpegCoefficientBytes;
+        EXPECT_EQ(mx::platform::readImageFileAt(path, QSize(64, 64)).isNull(), !fits) << c.coefficients;
+    }
+    // Decoded in one pass: no coefficients held.
+    QImage baseline(64, 48, QImage::Format_RGB32);
+    baseline.fill(Qt::gray);
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && baseline.save(&out, "JPG"));
+    QBuffer in(&jpeg);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mx::platform::jpegCoefficientBytes(in), 0u);
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,39 @@ TEST(LineReader, OnlyRegularFilesAreOpenedAndWholeReadsAreBounded)
     EXPECT_TRUE(bytes.empty());
     EXPECT_TRUE(mx::platform::readRegularFile(home.writeFile("small.txt", "12345"), 5, bytes, error));
     EXPECT_EQ(bytes, "12345");
+}
+
+// A file of /proc claims a size of 0 and reads on: it used to come back empty as if read whole. It
+// is read to its end, and the bound holds for the bytes read, not for the size it claims.
+TEST(LineReader, WholeReadsAreBoundedByTheBytesRead)
+{
+    test::TempHome home;
+    const std::string maps = home.file("maps.txt");
+    std::filesystem::create_symlink("/proc/self/maps", maps);
+    std::string bytes, error;
+    ASSERT_TRUE(mx::platform::readRegularFile(maps, 16 << 20, bytes, error)) << error;
+    EXPECT_NE(bytes.find("/"), std::string::npos); // the process's mappings, with their files
+    EXPECT_FALSE(mx::platform::readRegularFile(maps, 100, bytes, error));
+    EXPECT_EQ(error, "is too large: more than 100 bytes, at most 100 bytes are read");
+    EXPECT_TRUE(bytes.empty());
+}
+
+// Only the lines asked for are read: a huge rest of the file is never reached, and a first line
+// without end is refused at its limit.
+TEST(LineReader, FirstLinesStopWhereTheyAreTaken)
+{
+    test::TempHome home;
+    std::vector<std::string> lines;
+    std::string error;
+    const std::string tail = home.makeSparseFile("tail.csv", 3ULL << 30, "head\r\nvalues\r\n");
+    ASSERT_TRUE(mx::platform::readFirstLines(tail, 2, {.maxLength = 100}, lines, error)) << error;
+    EXPECT_EQ(lines, (std::vector<std::string>{"head", "values"}));
+    ASSERT_TRUE(mx::platform::readFirstLines(home.writeFile("one.txt", "only"), 2, {}, lines, error));
+    EXPECT_EQ(lines, std::vector<std::string>{"only"});
+    EXPECT_FALSE(mx::platform::readFirstLines(home.makeSparseFile("zeros.txt", 3ULL << 30), 1,
+                                              {.maxLength = 100}, lines, error));
+    EXPECT_EQ(error, "line 1 is longer than 100 characters");
+    EXPECT_TRUE(lines.empty());
 }
 
 } // namespace

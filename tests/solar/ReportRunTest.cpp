@@ -323,9 +323,13 @@ TEST_F(ReportRun, BadInputIsRefusedWithAMessageAndNoFiles)
         {"one month", climateText().substr(0, climateText().find("02-01")),
          "covers only 279 of the 4094 hours of the year with the sun above 5 degrees at the site (the first "
          "missing is 02-01 06:00)"},
-        {"semicolons", semicolons, "line 2 has 1 fields separated by \",\" where the header names 7"},
+        {"semicolons", semicolons,
+         "it is wrong at line 2, which has 1 fields separated by \",\" where the header names 7"},
         {"nan", withNan, "has \"nan\" in the column AvgBeamInclinedIrradiance"},
-        {"a line too long", tooLong, "is longer than 256 characters"},
+        {"a line too long", tooLong, ", which is longer than 256 characters"},
+        // "it its first line is not the header" said it with a word too many.
+        {"no header", climateText().substr(climateText().find('\n') + 1),
+         "cannot be used: it does not begin with the header \""},
         {"too many lines", tooMany, "has more than 9000 lines"},
         {"missing", "", "cannot be read"},
     };

@@ -11,4 +11,8 @@ namespace test
 // beyond that fails as it would on a machine without the memory. No ceiling in a sanitizer build.
 void limitAddressSpaceGrowth(std::size_t bytes);
 
+// True in a sanitizer build: its runtime maps memory of its own as it goes (shadow memory, freed
+// blocks held back), so neither a ceiling nor the process's peak memory says what the code took.
+bool underSanitizer();
+
 } // namespace test

@@ -2,6 +2,7 @@
 #include "engine/scene/Scene.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/TextUtil.h"
 
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
@@ -49,6 +50,22 @@ Material materialOf(const aiMaterial* m, const std::string& folder)
     if (m->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS)
         out.textureFile = findCompanionFile(texture.C_Str(), folder);
     return out;
+}
+
+// What the importer says is wrong with the file. When a count or a length read from a damaged file
+// is absurd, it passes on the C++ library's own text ("std::bad_alloc", "basic_string::
+// _M_replace_aux", "vector::reserve"), which tells the user nothing: that is said in plain words.
+std::string importerFault(const std::string& text, const std::string& path)
+{
+    const bool libraryText = text.rfind("std::", 0) == 0 || text.rfind("basic_string", 0) == 0 ||
+                             text.rfind("vector::", 0) == 0 || text.find("::_M_") != std::string::npos ||
+                             text == "bad_array_new_length";
+    if (!libraryText)
+        return text;
+    const auto dot = path.find_last_of("./");
+    std::string format =
+        dot != std::string::npos && path[dot] == '.' ? platform::toUpperAscii(path.substr(dot + 1)) : "model";
+    return "damaged " + format + " file: a count or a length in it is far larger than the file itself";
 }
 
 // Adds the meshes of node and its children as layers. Triangles become faces, two-corner faces
@@ -135,8 +152,9 @@ bool addNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent
 
 bool readWithAssimp(const std::string& path, LayerList& layers, std::string& error)
 {
-    // The importer's COB reader ends the program on some damaged files; those are refused first.
-    if (!checkCobFile(path, error))
+    // The importer's COB reader ends the program on some damaged files, and its 3DS reader asks for
+    // all the memory a track's key count claims; those files are refused first.
+    if (!checkCobFile(path, error) || !check3dsFile(path, error))
     {
         error = path + ": " + error;
         return false;
@@ -151,12 +169,12 @@ bool readWithAssimp(const std::string& path, LayerList& layers, std::string& err
     }
     catch (const std::exception& e)
     {
-        error = path + ": " + e.what();
+        error = path + ": " + importerFault(e.what(), path);
         return false;
     }
     if (!scene || !scene->mRootNode)
     {
-        error = path + ": " + importer.GetErrorString();
+        error = path + ": " + importerFault(importer.GetErrorString(), path);
         return false;
     }
     LayerList read;

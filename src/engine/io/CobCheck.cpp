@@ -57,6 +57,20 @@ private:
     std::size_t m_pos, m_end;
 };
 
+// A chunk's type for a message: its four letters ("PolH"), or its bytes in hex ("[00 FF 50 6F]")
+// when they are no plain text.
+std::string chunkName(const unsigned char* type)
+{
+    bool text = true;
+    for (int i = 0; i < 4; ++i)
+        text = text && type[i] >= 0x20 && type[i] < 0x7F;
+    if (text)
+        return std::string(reinterpret_cast<const char*>(type), 4);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "[%02X %02X %02X %02X]", type[0], type[1], type[2], type[3]);
+    return hex;
+}
+
 // A polygon mesh chunk: name, axes and transform, then vertices, texture coordinates and faces,
 // whose counts must fit in the chunk.
 bool polygonMeshFits(Bytes b, std::uint32_t version)
@@ -231,6 +245,7 @@ bool checkCobFile(const std::string& path, std::string& error)
             return false;
         }
         const std::string type(reinterpret_cast<const char*>(&data[pos]), 4);
+        const std::string named = chunkName(&data[pos]);
         Bytes header(data.data(), pos + 4, pos + kChunkHeaderSize);
         std::uint32_t major = 0, minor = 0, id = 0, parent = 0, size = 0;
         header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(size);
@@ -253,17 +268,17 @@ bool checkCobFile(const std::string& path, std::string& error)
         {
             ids.push_back(id);
             parents.push_back(parent);
-            types.push_back(type);
+            types.push_back(named);
         }
         const std::size_t start = pos + kChunkHeaderSize;
         if (size == 0xFFFFFFFFu)
         {
-            error = "COB chunk " + type + " without a size";
+            error = "COB chunk " + named + " without a size";
             return false;
         }
         if (size > data.size() - start)
         {
-            error = "the COB file is cut short inside chunk " + type;
+            error = "the COB file is cut short inside chunk " + named;
             return false;
         }
         if (type == "PolH" && major * 10 + minor <= 8 &&

@@ -1,7 +1,7 @@
 #include "engine/io/ModelIo.h"
 #include "engine/scene/Scene.h"
 
-#include "platform/FileLookup.h"
+#include "platform/FolderTree.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -51,33 +51,39 @@ std::string withoutAddPrefixes(const std::string& name)
 
 } // namespace
 
-std::string findCompanionFile(std::string_view reference, const std::string& folder)
+std::string findCompanionFile(std::string_view reference, const std::string& folder, const std::string& tree,
+                              std::string* why)
 {
     std::string ref(reference);
     std::replace(ref.begin(), ref.end(), '\\', '/');
     if (ref.empty())
         return {};
-    std::error_code ec;
-    auto isFile = [&](const std::string& p) { return std::filesystem::is_regular_file(p, ec); };
-    // Names are matched without regard to case: files made on Windows spell them at will.
-    auto existing = [&](const std::string& p)
+    const std::string root = tree.empty() ? folder : tree;
+    // Names are matched without regard to case (files made on Windows spell them at will), and
+    // whatever they name must stay inside the model's folder: an absolute name, "../" or a link
+    // must not make the reader take /proc, a device or another user's file.
+    const auto inside = [&](const std::string& name, std::string& reason)
     {
-        if (isFile(p))
-            return p;
-        const std::string found = platform::resolvePathNoCase(p);
-        return !found.empty() && isFile(found) ? found : std::string();
+        std::error_code ec;
+        const std::string found = platform::resolveInFolderTree(name, folder, root, reason);
+        if (found.empty() || std::filesystem::is_regular_file(found, ec))
+            return found;
+        reason = "is no plain file";
+        return std::string();
     };
-    if (ref.front() == '/')
-        if (std::string found = existing(ref); !found.empty())
-            return found;
-    if (ref.front() != '/')
-        if (std::string found = existing(folder + ref); !found.empty())
-            return found;
+    std::string reason;
+    if (std::string found = inside(ref, reason); !found.empty())
+        return found;
     // Windows paths and paths from other machines: the bare name beside the model.
     const auto slash = ref.find_last_of('/');
-    const std::string bare = slash == std::string::npos ? ref : ref.substr(slash + 1);
-    if (!bare.empty())
-        return existing(folder + bare);
+    if (slash != std::string::npos && slash + 1 < ref.size())
+    {
+        std::string ignored;
+        if (std::string found = inside(ref.substr(slash + 1), ignored); !found.empty())
+            return found;
+    }
+    if (why)
+        *why = reason;
     return {};
 }
 

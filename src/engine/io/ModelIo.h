@@ -106,6 +106,10 @@ bool readWithAssimp(const std::string& path, LayerList& layers, std::string& err
 // or a scene node is its own parent, in a ring of parents or of id 0 (parent 0 means none). The
 // importer ends the program on such files instead of refusing them.
 bool checkCobFile(const std::string& path, std::string& error);
+// Walks a 3DS file's chunks down to its keyframe tracks (a file of any other kind passes): false
+// with error set when a track declares more keys than its chunk can hold. The importer makes room
+// for every key a track declares before it reads one, so a track of 4 billion keys asked for 96 GB.
+bool check3dsFile(const std::string& path, std::string& error);
 bool writeWithAssimp(const std::string& path, const char* formatId, const std::vector<const Layer*>& layers,
                      const WriteOptions& options, std::string& error);
 
@@ -113,8 +117,13 @@ bool writeWithAssimp(const std::string& path, const char* formatId, const std::v
 bool writeDxf(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
               std::string& error);
 
-// Turns a path's "\" into "/" and, when the file is missing there, tries its bare name in
-// folder. Empty when neither exists.
-std::string findCompanionFile(std::string_view reference, const std::string& folder);
+// The file a model names (a material library, a texture): reference ("\" read as "/") relative to
+// folder or absolute, found without regard to case, and taken only inside tree (the model's own
+// folder; folder itself when tree is empty) once every link is followed; when it is not there,
+// its bare name in folder (Windows paths and paths of other machines). Empty when neither is
+// there; why (when given) then says what became of the name as given ("was not found", or that
+// it leads outside the folder and is not read).
+std::string findCompanionFile(std::string_view reference, const std::string& folder,
+                              const std::string& tree = {}, std::string* why = nullptr);
 
 } // namespace mx::engine

@@ -2,6 +2,7 @@
 #include "engine/io/ModelIo.h"
 #include "engine/io/Polygon.h"
 #include "engine/scene/Scene.h"
+#include "platform/LineReader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,6 +21,10 @@ namespace mx::engine
 
 namespace
 {
+
+// The largest material library read [bytes]: a library of ten thousand materials takes about
+// 2 MB, so this holds any real one and stops a huge or endless file at once.
+constexpr std::size_t kMaxMaterialLibraryBytes = std::size_t(64) << 20;
 
 struct Group
 {
@@ -544,7 +549,8 @@ void ObjParser::readMaterialLibrary(std::string_view names)
 {
     // "mtllib a.mtl b.mtl" names several libraries, but a single name may hold blanks too.
     std::vector<std::string> paths;
-    if (std::string path = findCompanionFile(names, m_folder); !path.empty())
+    std::string why;
+    if (std::string path = findCompanionFile(names, m_folder, m_folder); !path.empty())
         paths.push_back(path);
     else
         for (std::size_t start = 0; start < names.size();)
@@ -554,9 +560,9 @@ void ObjParser::readMaterialLibrary(std::string_view names)
             start = end + 1;
             if (name.empty())
                 continue;
-            path = findCompanionFile(name, m_folder);
+            path = findCompanionFile(name, m_folder, m_folder, &why);
             if (path.empty())
-                m_warnings.push_back("material library not found: " + std::string(name));
+                m_warnings.push_back("material library " + std::string(name) + " " + why);
             else
                 paths.push_back(path);
         }
@@ -566,21 +572,10 @@ void ObjParser::readMaterialLibrary(std::string_view names)
 
 void ObjParser::readMaterialFile(const std::string& path)
 {
-    std::string text;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f)
+    std::string text, why;
+    if (!platform::readRegularFile(path, kMaxMaterialLibraryBytes, text, why))
     {
-        char buffer[65536];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, got);
-        if (std::ferror(f))
-            text.clear();
-        std::fclose(f);
-    }
-    if (!f)
-    {
-        m_warnings.push_back("material library cannot be read: " + path);
+        m_warnings.push_back("material library " + path + " " + why);
         return;
     }
     const std::string folder = folderOf(path);
@@ -632,9 +627,10 @@ void ObjParser::readMaterialFile(const std::string& path)
         else if (keyword == "map_Kd")
         {
             const std::string_view file = textureFileName(rest);
-            current->textureFile = findCompanionFile(file, folder);
+            std::string missing;
+            current->textureFile = findCompanionFile(file, folder, m_folder, &missing);
             if (current->textureFile.empty() && !file.empty())
-                m_warnings.push_back("texture not found: " + std::string(file));
+                m_warnings.push_back("texture " + std::string(file) + " " + missing);
         }
     }
     for (auto& [name, o] : opacities)

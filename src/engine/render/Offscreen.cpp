@@ -103,6 +103,7 @@ QImage renderTiled(Engine& engine, Renderer& renderer, int width_px, int height_
             spec.tileWidth_px = tileWidth;
             spec.tileHeight_px = tileHeight;
             spec.pixelScale = pixelScale;
+            spec.completeTextures = true;
             renderer.render(engine, spec);
             // Edge tiles draw the full tile size; only the part inside the picture is kept.
             const QImage part = fbo.toImage();

@@ -120,15 +120,20 @@ bool TexelCache::colourAt(const std::string& file, int limit_px, float u, float 
     {
         if (m_images.size() > 8)
             m_images.clear();
-        found = m_images.emplace(file, loadTexture(file, limit_px, reason)).first;
+        DecodedTexture decoded = decodeTexture(file, limit_px, textureBudget());
+        if (decoded.image.isNull() && !decoded.notes.empty())
+            reason = decoded.notes.front();
+        decoded.reservation.shrinkTo(static_cast<std::uint64_t>(decoded.image.sizeInBytes()));
+        found = m_images.emplace(file, std::move(decoded)).first;
     }
-    const QImage& image = found->second;
+    const QImage& image = found->second.image;
     if (image.isNull())
         return false;
     // Texture coordinates repeat; v runs up from the picture's bottom row.
     const float fu = u - std::floor(u), fv = v - std::floor(v);
     const int x = std::clamp(static_cast<int>(fu * float(image.width())), 0, image.width() - 1);
-    const int y = std::clamp(static_cast<int>((1.0f - fv) * float(image.height())), 0, image.height() - 1);
+    // The decoded picture goes bottom row first, as textures are drawn.
+    const int y = std::clamp(static_cast<int>(fv * float(image.height())), 0, image.height() - 1);
     const QRgb pixel = image.pixel(x, y);
     rgb[0] = float(qRed(pixel)) / 255.0f;
     rgb[1] = float(qGreen(pixel)) / 255.0f;

@@ -2,6 +2,8 @@
 // What lies under a pixel of the 3D area (below the status strip): the nearest shown mesh point
 // with its layer and colour, or the overlay item a click selects.
 
+#include "engine/io/TextureFile.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -20,7 +22,8 @@ struct MeshPick
     float rgb[3] = {0, 0, 0};
 };
 
-// Texture pictures read for the colour of picked points, kept while their layers use them.
+// Texture pictures read for the colour of picked points, kept while their layers use them; each is
+// decoded within the texture budget and holds its room there while it is kept.
 class TexelCache
 {
 public:
@@ -30,7 +33,7 @@ public:
     void clear() { m_images.clear(); }
 
 private:
-    std::map<std::string, QImage> m_images;
+    std::map<std::string, DecodedTexture> m_images;
 };
 
 // Nearest shown mesh point under pixel (x, y) of the 3D area; false on a miss.

@@ -22,6 +22,9 @@ struct FrameSpec
     int tileWidth_px = 1;
     int tileHeight_px = 1;
     float pixelScale = 1.0f;
+    // A picture waits for its textures; the view draws a layer whose texture is still being decoded
+    // in its material colour and draws again when it has come.
+    bool completeTextures = false;
 };
 
 // View and projection of a pose for a picture of the given aspect; near and far planes from the

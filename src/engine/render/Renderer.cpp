@@ -4,6 +4,7 @@
 #include "engine/io/TextureFile.h"
 #include "engine/overlay/OverlayGeometry.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/TextureDecoder.h"
 #include "engine/scene/Scene.h"
 #include "platform/TextUtil.h"
 
@@ -86,11 +87,15 @@ QImage billboardImage(const Billboard& billboard)
 
 } // namespace
 
-// A texture on the GPU and the share of the texture budget it holds until it is dropped.
+// A texture on the GPU and the share of the texture budget it holds until it is dropped; while its
+// picture is decoded, the ticket for it; once settled without a texture, a failure remembered so
+// that a bad file is not read every frame.
 struct DrawnTexture
 {
     std::unique_ptr<QOpenGLTexture> texture;
     std::uint64_t bytes = 0;
+    TextureDecoder::Ticket ticket;
+    bool settled = false;
 
     DrawnTexture() = default;
     DrawnTexture(const DrawnTexture&) = delete;
@@ -218,56 +223,47 @@ struct Renderer::Impl : QOpenGLFunctions
         }
     }
 
-    QOpenGLTexture* texture(Engine& engine, const std::string& file, int limit_px)
+    // The layer's texture, or nullptr while its picture is on its way (the layer is drawn in its
+    // material colour meanwhile) or when it cannot be shown. complete waits for the picture.
+    QOpenGLTexture* texture(Engine& engine, const std::string& file, int limit_px, bool complete)
     {
-        const auto key = std::make_pair(file, limit_px);
-        auto found = textures.find(key);
-        if (found != textures.end())
-            return found->second.texture.get();
-        DrawnTexture& slot =
-            textures[key]; // a failure stays remembered, so a bad file is not read every frame
-        // The size the header declares decides, before anything is decoded, how large the picture
-        // may come in: within its own limit and within what the budget has left.
-        const QSize declared = declaredTextureSize(file);
-        TextureBudget& budget = textureBudget();
-        const int side = sideWithinBudget(declared, limit_px, budget.left_bytes());
-        const auto budgetText = [&]
-        {
-            return mx::platform::format("the textures shown take %llu MB of their %llu MB",
-                                        static_cast<unsigned long long>(budget.held_bytes() >> 20),
-                                        static_cast<unsigned long long>(budget.total_bytes() >> 20));
-        };
-        if (side == 0)
-        {
-            engine.noteTextureFailure(
-                mx::platform::format("texture %s (%d x %d pixels) is not shown: ", file.c_str(),
-                                     declared.width(), declared.height()) +
-                budgetText());
-            return nullptr;
-        }
-        std::string reason;
-        QImage image = loadTexture(file, side, reason);
-        if (image.isNull())
-        {
-            engine.noteTextureFailure(reason);
-            return nullptr;
-        }
-        if (side < std::min(limit_px, std::max(declared.width(), declared.height())))
-            engine.noteTextureFailure(mx::platform::format("texture %s is shown at %d x %d pixels instead of "
-                                                           "%d x %d: ",
-                                                           file.c_str(), image.width(), image.height(),
-                                                           declared.width(), declared.height()) +
-                                      budgetText());
-        // Converted and turned in place: a large picture is never held three times over.
-        // Texture row 0 is the bottom (v = 0), so the picture goes up bottom row first.
-        image = std::move(image).convertToFormat(QImage::Format_RGBA8888);
-        image = std::move(image).mirrored();
-        slot.texture = std::make_unique<QOpenGLTexture>(image);
+        DrawnTexture& slot = textures[std::make_pair(file, limit_px)];
+        if (slot.settled)
+            return slot.texture.get();
+        TextureDecoder& decoder = engine.textureDecoder();
+        if (!slot.ticket)
+            slot.ticket = decoder.request(file, limit_px);
+        if (complete)
+            settle(engine, slot, decoder.finish(slot.ticket));
+        else if (decoder.ready(slot.ticket))
+            settle(engine, slot, decoder.take(slot.ticket));
+        return slot.texture.get();
+    }
+
+    // Uploads a picture that has come; its decode's room in the budget goes with it, and the
+    // drawn texture's own is held.
+    void settle(Engine& engine, DrawnTexture& slot, DecodedTexture decoded)
+    {
+        slot.ticket.reset();
+        slot.settled = true;
+        engine.takeTextureNotes();
+        if (decoded.image.isNull())
+            return;
+        slot.texture = std::make_unique<QOpenGLTexture>(decoded.image);
         slot.texture->setMinMagFilters(QOpenGLTexture::LinearMipMapLinear, QOpenGLTexture::Linear);
         slot.texture->setWrapMode(QOpenGLTexture::Repeat);
-        slot.bytes = textureBytes(image.size());
-        budget.hold(slot.bytes);
-        return slot.texture.get();
+        slot.bytes = textureBytes(decoded.image.size());
+        textureBudget().hold(slot.bytes);
+    }
+
+    // Takes every picture that has come before the frame is drawn, whether the frame draws it or
+    // not (a layer hidden meanwhile), so none waits for a frame that may never ask for it.
+    void settleReadyTextures(Engine& engine)
+    {
+        TextureDecoder& decoder = engine.textureDecoder();
+        for (auto& [key, slot] : textures)
+            if (slot.ticket && decoder.ready(slot.ticket))
+                settle(engine, slot, decoder.take(slot.ticket));
     }
 
     void dropUnusedTextures(const Scene& scene)
@@ -358,7 +354,7 @@ struct Renderer::Impl : QOpenGLFunctions
         mesh.setUniformValue("uLit", 1.0f);
     }
 
-    void drawLayers(Engine& engine, const float heightRange[2])
+    void drawLayers(Engine& engine, const float heightRange[2], bool complete)
     {
         Scene& scene = engine.scene();
         const int renderMode = engine.flagOr(OV3D_FLAG_RENDER_MODE, 8);
@@ -390,7 +386,7 @@ struct Renderer::Impl : QOpenGLFunctions
                 continue;
             QOpenGLTexture* tex = nullptr;
             if (texturesOn && gpu.hasTexCoords && !layer.material.textureFile.empty())
-                tex = texture(engine, layer.material.textureFile, limit_px);
+                tex = texture(engine, layer.material.textureFile, limit_px, complete);
             drawMesh(layer.material, gpu, tex);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -733,6 +729,7 @@ void Renderer::render(Engine& engine, const FrameSpec& spec)
     Impl& gl = *m_impl;
     gl.syncScene(engine.scene());
     gl.dropUnusedTextures(engine.scene());
+    gl.settleReadyTextures(engine);
 
     QVector3D centre;
     float radius = 1.0f, heightRange[2] = {0, 1};
@@ -752,7 +749,7 @@ void Renderer::render(Engine& engine, const FrameSpec& spec)
     gl.glFrontFace(GL_CCW);
     gl.glCullFace(GL_BACK);
 
-    gl.drawLayers(engine, heightRange);
+    gl.drawLayers(engine, heightRange, spec.completeTextures);
     gl.drawSpheres(engine);
     gl.drawBillboards(engine, pose);
     gl.drawMeasures(engine);

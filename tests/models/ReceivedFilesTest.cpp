@@ -1,0 +1,310 @@
+// Model folders received from strangers, through the assembled program: every file the open, the
+// models catalogue and the packing read beside a model is read within a bound, whatever size it
+// claims (a sparse file, a link into /proc), every name a file gives is taken only inside the
+// model's folder, and heavy textures are decoded while the window turns. Each memory case runs in
+// a child process that cannot take much more than the bound, so a fault ends the child, not the
+// machine.
+#include "AddExportSession.h"
+
+#include "engine/Engine.h"
+#include "engine/render/TextureDecoder.h"
+#include "gis/VectorLayer.h"
+#include "models/ModelOpen.h"
+#include "models/ModelsCatalogue.h"
+#include "models/ModelsState.h"
+#include "models/forms/UnitModels.h"
+#include "platform/Paths.h"
+#include "view/SphereMarkers.h"
+#include "platform/Zip.h"
+#include "support/MemoryLimit.h"
+#include "support/ProgressiveJpeg.h"
+#include "support/QtApp.h"
+#include "support/Wait.h"
+
+#include <QOpenGLWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char* kOpenTitle = "Open the  model(s). ";
+constexpr std::size_t kChildGrowth = std::size_t(512) << 20;
+
+// The main window without a model, opened on files by File > "Open".
+struct OpenSession
+{
+    // Opens model; then queues the dialogs the open asks for.
+    void open(const std::string& model, const std::function<void()>& then = {})
+    {
+        test::expectOpenFiles(kOpenTitle, {model});
+        if (then)
+            then();
+        form().OpenFrommenu->trigger();
+    }
+    TFormOv3& form() { return session.form(); }
+    ~OpenSession()
+    {
+        Ov3d_Clear();
+        mx::shell::closeComprehensiveLog();
+        mx::shell::resetModelState();
+    }
+
+    test::DialogScriptGuard dialogs; // made first, so it outlives the window
+    test::MainFormSession session;
+};
+
+std::string traceText()
+{
+    if (fp_prt)
+        std::fflush(fp_prt);
+    return test::readFile(LogFile);
+}
+
+// Ends a child process: 0 when it met no test failure, every dialog expected came and ok holds,
+// else 1 with why on stderr.
+[[noreturn]] void endChild(const test::DialogScriptGuard& dialogs, bool ok, const std::string& why)
+{
+    const bool passed = ok && dialogs.pending() == 0 && !::testing::Test::HasFailure();
+    if (!passed)
+        std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(passed ? 0 : 1);
+}
+
+// A field of the process's status [kB]; -1 when unknown.
+long statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    std::ofstream clearPeak("/proc/self/clear_refs");
+    clearPeak << "5" << std::flush;
+    return static_cast<bool>(clearPeak);
+}
+
+} // namespace
+
+// "mtllib ../../../../../../../../proc/self/pagemap" in a received ".obj.zip" made the open read
+// that endless file into memory until the system killed the program. The model opens with its
+// geometry, and the library is named in the notes, unread.
+TEST(ReceivedFiles, MaterialLibraryClimbingOutOfAnUnpackedModelIsNotRead)
+{
+    test::TempHome files;
+    const std::string folder = files.makeFolder("zip");
+    const std::string climb = "../../../../../../../../../../proc/self/pagemap";
+    std::string error;
+    ASSERT_TRUE(mx::platform::packZip(
+        folder + "house.OBJ.ZIP",
+        {{.name = "a/house.obj", .sourcePath = "", .content = test::houseObjText(climb)},
+         {.name = "a/house.prj", .sourcePath = test::sampleHouseFolder() + "house.prj", .content = ""}},
+        error))
+        << error;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OpenSession s;
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            s.open(folder + "house.OBJ.ZIP");
+            const std::string trace = traceText();
+            endChild(s.dialogs,
+                     fileLoaded != 0 && Ov3d_LayerCount() == 2 &&
+                         trace.find("Model read note: material library " + climb +
+                                    " leads outside the folder") != std::string::npos,
+                     trace);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A ".prj" that is a link into /proc ended the program ("basic_filebuf::underflow error reading
+// the file"). It is refused with its reason and the model opens without a coordinate system.
+TEST(ReceivedFiles, PrjThatCannotBeReadIsRefusedAndTheOpenGoesOn)
+{
+    test::TempHome files;
+    const std::string house = test::copySampleHouse(files.path() + "house/");
+    const std::string prj = files.path() + "house/house.prj";
+    fs::remove(prj);
+    fs::create_symlink("/proc/self/pagemap", prj);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OpenSession s;
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            s.open(house, [&] { test::expectMessageBox("cannot be read from " + prj + ": ", test::kIdOk); });
+            endChild(s.dialogs, fileLoaded != 0 && GlobalCS.isEmpty() && EPSG == 0 && Ov3d_LayerCount() > 0,
+                     "not opened");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A 2 GB sparse "offset.txt" was read to its first line end, 3.5 GB, before the window showed.
+// Its first line is refused at its bound and the user is told; the model opens without an offset.
+TEST(ReceivedFiles, HugeOffsetFileIsRefusedAtItsBound)
+{
+    test::TempHome files;
+    const std::string house = test::copySampleHouse(files.path() + "house/");
+    fs::remove(files.path() + "house/offset.txt");
+    files.makeSparseFile("house/offset.txt", 2ULL << 30, "700000 3550000 0");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OpenSession s;
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            s.open(house,
+                   [] { test::expectMessageBox("offset line is longer than 4096 characters", test::kIdOk); });
+            endChild(s.dialogs, fileLoaded != 0 && Offset[0] == 0.0 && Offset[1] == 0.0,
+                     "not opened as it should");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A camera hull whose ".prj" is a 2 GB sparse file took 2.2 GB at the open. The hull is refused
+// with the file and its cause, and the open goes on.
+TEST(ReceivedFiles, HullWithAHugePrjIsRefusedAndTheOpenGoesOn)
+{
+    test::TempHome files;
+    const std::string house = test::copySampleHouse(files.path() + "hull/");
+    mx::gis::VectorLayer hull;
+    hull.type = mx::gis::ShapeType::Polygon;
+    hull.fields = {{"Name", mx::gis::FieldType::String, 10, 0}};
+    hull.shapes.push_back({{{{700000, 3550000, 0, 0},
+                             {700010, 3550000, 0, 0},
+                             {700010, 3550010, 0, 0},
+                             {700000, 3550000, 0, 0}}},
+                           {mx::gis::FieldValue::of("c")}});
+    std::string error;
+    ASSERT_TRUE(mx::gis::writeVectorLayer(files.path() + "hull/cams_convexhull.shp", hull, {}, error))
+        << error;
+    const std::string prj = files.makeSparseFile("hull/cams_convexhull.prj", 2ULL << 30, "GEOGCS[");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OpenSession s;
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            s.open(house);
+            const auto& notes = mx::models::openNotes().lines;
+            endChild(s.dialogs,
+                     fileLoaded != 0 && !ConvexHullCenterPoint && notes.size() == 1 &&
+                         notes[0].find(prj + " of its set is too large") != std::string::npos,
+                     notes.empty() ? "no note" : notes[0]);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A 2 GB sparse model-information file took 4.3 GB, and one of 60 MB of line ends 2.3 GB, in
+// "Explore 3D models": each was read whole for its first two lines. Neither is read past them,
+// neither is catalogued, and the house is.
+TEST(ReceivedFiles, ModelInformationFilesAreReadOnlyToTheirRecord)
+{
+    test::TempHome files;
+    const std::string master = files.makeFolder("master");
+    const std::string house = test::copySampleHouse(master + "house/");
+    addexport::writeText(mx::platform::changeExtension(house, "_INF.CSV"),
+                         std::string(mx::models::kModelInformationHeader) + "\nHouse," + house +
+                             ",2024-01-01 00:00:00,2024-02-01 00:00:00,699990.0,700010.0,3549990.0,"
+                             "3550010.0,0.0,9.0,66,34,,comment,32.1,34.8\n");
+    files.makeSparseFile("master/sparse/x_INF.CSV", 2ULL << 30);
+    addexport::writeText(master + "ends/y_INF.CSV", std::string(60u << 20, '\n'));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            addexport::Session s(house);
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            test::expectFolder("Select the master drive/folder", master);
+            s.form().Explore3Dmodels1->trigger();
+            endChild(s.dialogs,
+                     FormModels && FormModels->WorkBookGrid1->rowCount() == 1 &&
+                         FormModels->WorkBookGrid1->item(0, 5)->text().toStdString() == house,
+                     "not catalogued as it should");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// "Zip the model" with small JPG took 2.6 GB on a texture of a few hundred bytes declaring a
+// progressive 20000 x 20000 picture: libjpeg held all its coefficients while it scaled it down.
+// The texture is packed as it is, and the packing takes no such memory.
+TEST(ReceivedFiles, SmallJpgPackingCountsProgressiveCoefficientsBeforeDecoding)
+{
+    test::TempHome files;
+    const std::string folder = files.path() + "house/";
+    const std::string house = test::copySampleHouse(folder);
+    const std::string texture = test::progressiveJpegDeclaring(20000, 20000);
+    addexport::writeText(folder + "house.jpg", texture);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            addexport::Session s(house);
+            test::limitAddressSpaceGrowth(std::size_t(3) << 30);
+            EXPECT_TRUE(test::waitUntil([] { return Ov3d_ReadFlag(OV3D_FLAG_TEXTURES_LOADING) == 0; }));
+            if (!resetPeakMemory())
+                endChild(s.dialogs, true, "");
+            const long before = statusKilobytes("VmRSS:");
+            test::expectMessageBox("house_small.OBJ.ZIP\nCreated", test::kIdOk);
+            s.form().ReduceJPJ1->trigger();
+            const long grown = statusKilobytes("VmHWM:") - before;
+            const std::string out = files.makeFolder("out");
+            std::string error;
+            const bool unpacked = mx::platform::unpackZip(folder + "house_small.OBJ.ZIP", out, error);
+            const bool small = test::underSanitizer() || grown < (256 << 10);
+            endChild(s.dialogs, unpacked && test::readFile(out + "house.jpg") == texture && small,
+                     "peak grew by " + std::to_string(grown) + " kB; " + error);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The textures of a model were decoded on the window's thread as its first frame was drawn, so an
+// open with heavy textures froze the window until the last was read. With the decoder held, the
+// open ends, its first frame is on the screen (the house in its material colours) and the window
+// turns; once the decoder goes on, the view shows the texture by itself.
+TEST(ReceivedFiles, OpenEndsAndTheWindowTurnsWhileTexturesAreDecoded)
+{
+    test::TempHome files;
+    const std::string house = test::copySampleHouse(files.path() + "house/");
+    OpenSession s;
+    auto* view = s.form().ViewPanel->findChild<QOpenGLWidget*>();
+    ASSERT_NE(view, nullptr);
+    mx::engine::TextureDecoder& decoder = mx::engine::instance().textureDecoder();
+    decoder.hold(true);
+    s.open(house);
+    EXPECT_NE(fileLoaded, 0);
+    EXPECT_TRUE(s.form().windowTitle().contains("s read in"));
+    EXPECT_EQ(Ov3d_ReadFlag(OV3D_FLAG_TEXTURES_LOADING), 1);
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    EXPECT_TRUE(test::waitUntil([&turned] { return turned; }));
+    // The lawn around the house is green only in its texture.
+    const auto greenPixels = [view]
+    {
+        const QImage picture = view->grabFramebuffer();
+        int green = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+            {
+                const QColor c = picture.pixelColor(x, y);
+                green += c.green() > c.red() + 20 && c.green() > c.blue() + 20;
+            }
+        return green;
+    };
+    EXPECT_EQ(greenPixels(), 0);
+    decoder.hold(false);
+    EXPECT_TRUE(test::waitUntil([] { return Ov3d_ReadFlag(OV3D_FLAG_TEXTURES_LOADING) == 0; }));
+    EXPECT_GT(greenPixels(), 100);
+}
