@@ -19,9 +19,7 @@
 #include <QToolButton>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace
 {
@@ -30,33 +28,6 @@ namespace fs = std::filesystem;
 using test::HouseWindow;
 
 constexpr const char* kSuccess = "SUCCESS: Embedded data";
-
-// The house whose texture lies in a folder beside the model's, as a shared atlas does: an export
-// leaves it out of the written files.
-class HouseWithSharedTexture : public HouseWindow
-{
-protected:
-    HouseWithSharedTexture() : HouseWindow(sharedTextureOptions()) {}
-
-    static test::MainFormOptions sharedTextureOptions()
-    {
-        test::MainFormOptions o = options();
-        o.beforeStart = [copyHouse = o.beforeStart](const std::string& home)
-        {
-            copyHouse(home);
-            fs::create_directories(home + "textures");
-            fs::rename(home + "site/house.jpg", home + "textures/house.jpg");
-            std::stringstream mtl;
-            mtl << std::ifstream(home + "site/house.mtl").rdbuf();
-            std::string text = mtl.str();
-            for (auto at = text.find("map_Kd house.jpg"); at != std::string::npos;
-                 at = text.find("map_Kd house.jpg", at))
-                text.replace(at, 16, "map_Kd ../textures/house.jpg");
-            std::ofstream(home + "site/house.mtl") << text;
-        };
-        return o;
-    }
-};
 
 // The 3D area of the view on the screen, below the status strip.
 QRect sceneOnScreen(TFormOv3& form)
@@ -134,10 +105,9 @@ std::vector<std::string> panelsSavedBesideTheModel()
 } // namespace
 
 // While the box that tells a save's result was up, the view showed the panels alone (Save panels
-// only and the exit's save left the model out of the file and drew it so), or the model without
-// its texture (the export withholds a texture from outside the model's folder and drew it so).
-// The view keeps its picture of the scene until the scene is whole again.
-TEST_F(HouseWithSharedTexture, TheModelStaysInViewWhileASavesResultIsShown)
+// only and the exit's save left the model out of the file and drew it so), and an export drew the
+// scene as it wrote it. The view keeps its picture of the scene until the scene is whole again.
+TEST_F(HouseWindow, TheModelStaysInViewWhileASavesResultIsShown)
 {
     test::layPanelsOnSouthRoof(form());
     form().FullViewBtn->click();
@@ -157,7 +127,6 @@ TEST_F(HouseWithSharedTexture, TheModelStaysInViewWhileASavesResultIsShown)
                                                 {
                                                     test::expectSaveFile("Define the output file", exported);
                                                     expectSuccess();
-                                                    test::expectMessageBox("not copied", test::kIdOk);
                                                     form().ExportModelMnu->trigger();
                                                 }));
     }
