@@ -36,22 +36,19 @@ std::string glText(QOpenGLFunctions& gl, GLenum name)
 
 Engine::Engine()
     : m_scene(std::make_unique<Scene>()), m_rays(std::make_unique<RayQueries>(*m_scene)),
-      m_texels(std::make_unique<TexelCache>()), m_decoder(std::make_unique<TextureDecoder>())
+      m_texels(std::make_unique<TexelCache>()), m_textureArrival(std::make_unique<TextureArrival>()),
+      m_decoder(std::make_unique<TextureDecoder>())
 {
-    // A texture that has come is noted and drawn on the window's thread.
-    m_decoder->setOnDecoded(
+    // A texture that has come is noted and drawn on the window's thread, which makes the engine.
+    QObject::connect(
+        m_textureArrival.get(), &TextureArrival::arrived, m_textureArrival.get(),
         [this]
         {
-            if (QCoreApplication* application = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    application,
-                    [this]
-                    {
-                        takeTextureNotes();
-                        render();
-                    },
-                    Qt::QueuedConnection);
-        });
+            takeTextureNotes();
+            render();
+        },
+        Qt::QueuedConnection);
+    m_decoder->setOnDecoded([arrival = m_textureArrival.get()] { Q_EMIT arrival->arrived(); });
 }
 
 Engine::~Engine()

@@ -27,6 +27,7 @@ class RayQueries;
 class ViewWidget;
 class OffscreenRenderer;
 class TexelCache;
+class TextureArrival;
 class TextureDecoder;
 
 // Look of the observer line and point of the rubber band.
@@ -162,6 +163,7 @@ private:
     int m_viewHeight_px = 480;
     std::unique_ptr<OffscreenRenderer> m_offscreen;
     std::unique_ptr<TexelCache> m_texels;
+    std::unique_ptr<TextureArrival> m_textureArrival;
     std::unique_ptr<TextureDecoder> m_decoder;
     ReadReport m_readReport;
     int m_maxTile_px = 4096;

@@ -8,6 +8,8 @@
 
 #include "engine/io/TextureFile.h"
 
+#include <QObject>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,6 +21,19 @@
 
 namespace mx::engine
 {
+
+// Tells the thread it lives on that a decoded picture has come: the decoder's worker emits
+// arrived(), and a queued connection made on the window's thread runs the receiver there. Qt makes
+// and hands over the queued call itself, so nothing the worker allocates is read on the window's
+// thread.
+class TextureArrival : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void arrived();
+};
 
 class TextureDecoder
 {
