@@ -1,6 +1,7 @@
 #include "photos/FootprintSets.h"
 
 #include "core/Numbers.h"
+#include "photos/FootprintTable.h"
 #include "photos/PhotosState.h"
 #include "photos/VectorLayers.h"
 #include "platform/Paths.h"
@@ -59,7 +60,8 @@ double offsetSetting()
     return core::scanNumber(text).value_or(0.0);
 }
 
-// The analysis of one footprint file: its entry (with N1 given) and its photos whose images exist.
+// The analysis of one footprint file: its entry (with N1 given) with the records of its polygons,
+// each with its image when that exists, and the number of those.
 bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, ImageLocator& images,
                  SLANTOREXTENT& entry, int& photos, std::string& problem,
                  const std::function<bool(int done, int total)>& progress)
@@ -79,26 +81,33 @@ bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, Imag
             ? 0.0f
             : static_cast<float>((entry.ext.XMax - entry.ext.XMin) * (entry.ext.YMax - entry.ext.YMin));
     photos = 0;
+    // Reading the records is the first half of the work, finding their images the second.
+    const int total = std::max(entry.Nimages, 1);
     bool stopped = false;
-    auto records = std::make_shared<std::vector<FootprintRecord>>();
-    records->reserve(static_cast<std::size_t>(std::max(entry.Nimages, 0)));
-    const bool read = layer.forEachShape(
-        [&](const gis::GisShape& shape)
+    FootprintTable table;
+    if (!readFootprintTable(
+            layer, schema, table, [&](int done, int) { return !progress || progress(done / 2, total); },
+            stopped, problem))
+    {
+        if (!stopped)
+            problem += "\nIts photos are left out.";
+        return false;
+    }
+    entry.FirstDate = std::move(table.firstDate);
+    for (std::size_t i = 0; i < table.records.size(); ++i)
+    {
+        LocatedImage image = images.locate(folder, table.proj[i]);
+        if (image.exists)
         {
-            records->push_back(footprintRecordOf(shape, schema));
-            if (images.locate(folder, records->back().proj).exists)
-                ++photos;
-            if (shape.uid == 1)
-                entry.FirstDate = shape.values[static_cast<std::size_t>(schema.date)].text;
-            if (progress && shape.uid % 500 == 0 && !progress(shape.uid, entry.Nimages))
-                stopped = true;
-            return !stopped;
-        },
-        footprintReading(schema), problem);
-    if (!read)
-        problem += "\nIts photos are left out.";
-    entry.records = std::move(records);
-    return read && !stopped;
+            table.records[i].image = std::move(image.path);
+            ++photos;
+        }
+        const int done = static_cast<int>(i) + 1;
+        if (progress && done % 500 == 0 && !progress((total + done) / 2, total))
+            return false;
+    }
+    entry.records = std::make_shared<const std::vector<FootprintRecord>>(std::move(table.records));
+    return true;
 }
 
 } // namespace
@@ -172,8 +181,7 @@ FootprintAnalysis analyzeFootprintFiles(const std::vector<std::string>& paths, G
 }
 
 int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCount, const GisWorkArea& area,
-                      ImageLocator& images, double cameraCentreOffset, OBLIQUE* out, int capacity,
-                      std::FILE* trace)
+                      double cameraCentreOffset, OBLIQUE* out, int capacity, std::FILE* trace)
 {
     const gis::Envelope box{x - kCandidateReach_m, y - kCandidateReach_m, x + kCandidateReach_m,
                             y + kCandidateReach_m};
@@ -191,16 +199,14 @@ int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCo
                          file.FileName.c_str());
         if (!file.records)
             continue;
-        const std::string folder = platform::folderOf(file.FileName);
         for (int uid : layer->uidsMeeting(box))
         {
             if (uid > static_cast<int>(file.records->size()))
                 continue;
             const FootprintRecord& footprint = (*file.records)[static_cast<std::size_t>(uid - 1)];
-            const LocatedImage image = images.locate(folder, footprint.proj);
-            if (!image.exists || !accepted.insert(lower(image.path)).second)
+            if (footprint.image.empty() || !accepted.insert(lower(footprint.image)).second)
                 continue;
-            OBLIQUE record = obliqueFromRecord(footprint, image.path, cameraCentreOffset);
+            OBLIQUE record = obliqueFromRecord(footprint, layer->boxOf(uid), cameraCentreOffset);
             record.PseudoGlobalUid = file.N1 + uid - 1;
             record.PseudoIndex = count;
             out[count++] = std::move(record);
@@ -351,7 +357,7 @@ OBLIQUE OGetFromShpS_SQL(const std::string& FN)
 
 int GetO8s(const mx::gis::GisPoint& P)
 {
-    return mx::photos::collectCandidates(
-        P.x, P.y, SlantorExtents, std::min(DezeSlantorExtents, mx::photos::kMaxFootprintFiles), GIS_TMP,
-        mx::photos::imageLocator(), SHABESH, GotO8, mx::photos::kMaxCandidates, fp_prt);
+    return mx::photos::collectCandidates(P.x, P.y, SlantorExtents,
+                                         std::min(DezeSlantorExtents, mx::photos::kMaxFootprintFiles),
+                                         GIS_TMP, SHABESH, GotO8, mx::photos::kMaxCandidates, fp_prt);
 }
