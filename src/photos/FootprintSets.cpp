@@ -14,8 +14,9 @@
 #include "shell/Trace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace mx::photos
 {
@@ -28,10 +29,16 @@ namespace
 constexpr const char* kSettingsSection = "Obliques";
 constexpr const char* kOffsetKey = "CameraCentreOffset";
 
-std::string lower(std::string text)
+// A hash of text with ASCII letter case ignored (FNV-1a).
+std::uint64_t hashNoCase(std::string_view text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : text)
+    {
+        const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        hash = (hash ^ static_cast<unsigned char>(folded)) * 1099511628211ULL;
+    }
+    return hash;
 }
 
 // The file of uid kk: the first file whose uid range holds it; nullptr when none does.
@@ -185,7 +192,17 @@ int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCo
 {
     const gis::Envelope box{x - kCandidateReach_m, y - kCandidateReach_m, x + kCandidateReach_m,
                             y + kCandidateReach_m};
-    std::unordered_set<std::string> accepted; // image paths, lower case
+    // The images taken, by the hash of their paths without regard to case: the index in out of the
+    // first with that hash.
+    std::unordered_multimap<std::uint64_t, int> accepted;
+    accepted.reserve(static_cast<std::size_t>(std::max(capacity, 0)));
+    auto taken = [&](const std::string& image, std::uint64_t hash)
+    {
+        const auto [first, last] = accepted.equal_range(hash);
+        return std::any_of(first, last,
+                           [&](const auto& entry)
+                           { return platform::equalsNoCase(out[entry.second].Proj, image); });
+    };
     int count = 0;
     for (int k = 0; k < fileCount; ++k)
     {
@@ -204,8 +221,12 @@ int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCo
             if (uid > static_cast<int>(file.records->size()))
                 continue;
             const FootprintRecord& footprint = (*file.records)[static_cast<std::size_t>(uid - 1)];
-            if (footprint.image.empty() || !accepted.insert(lower(footprint.image)).second)
+            if (footprint.image.empty())
                 continue;
+            const std::uint64_t hash = hashNoCase(footprint.image);
+            if (taken(footprint.image, hash))
+                continue;
+            accepted.emplace(hash, count);
             OBLIQUE record = obliqueFromRecord(footprint, layer->boxOf(uid), cameraCentreOffset);
             record.PseudoGlobalUid = file.N1 + uid - 1;
             record.PseudoIndex = count;
