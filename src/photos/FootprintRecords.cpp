@@ -128,14 +128,14 @@ void setFootprintNumbers(FootprintRecord& r, const FootprintSchema& schema, std:
     r.ravia = integerOf(numberAt(numbers, schema.ravia));
     r.width = integerOf(numberAt(numbers, schema.width));
     r.height = integerOf(numberAt(numbers, schema.height));
-    r.fpc = numberAt(numbers, schema.fpc);
-    r.sensorWidth = numberAt(numbers, schema.sensorWidth);
+    r.fpc = static_cast<float>(numberAt(numbers, schema.fpc));
+    r.sensorWidth = static_cast<float>(numberAt(numbers, schema.sensorWidth));
     r.xOrg = numberAt(numbers, schema.xOrg);
     r.yOrg = numberAt(numbers, schema.yOrg);
     r.zOrg = numberAt(numbers, schema.zOrg);
     r.xTarget = numberAt(numbers, schema.xTarget);
     r.yTarget = numberAt(numbers, schema.yTarget);
-    r.zTarget = numberAt(numbers, schema.zTarget);
+    r.zTarget = static_cast<float>(numberAt(numbers, schema.zTarget));
     r.inclination = schema.inclination >= 0 ? integerOf(numberAt(numbers, schema.inclination)) : 45;
     r.principalX = numberAt(numbers, schema.principalX);
     r.principalY = numberAt(numbers, schema.principalY);
@@ -165,9 +165,10 @@ FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSch
     if (schema.date >= 0 && schema.date < static_cast<int>(shape.values.size()))
         if (const auto date = gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]))
         {
-            r.year = date->year;
-            r.month = date->month;
-            r.day = date->day;
+            // dateOf gives years of four digits, months and days of two.
+            r.year = static_cast<std::int16_t>(date->year);
+            r.month = static_cast<std::int8_t>(date->month);
+            r.day = static_cast<std::int8_t>(date->day);
         }
     r.hidden = shape.hidden;
     std::vector<double> numbers(shape.values.size());
@@ -177,7 +178,7 @@ FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSch
     if (!shape.parts.empty())
     {
         const auto& ring = shape.parts.front();
-        r.cornerCount = static_cast<int>(std::min<std::size_t>(4, ring.size()));
+        r.cornerCount = static_cast<std::int8_t>(std::min<std::size_t>(4, ring.size()));
         for (int j = 0; j < r.cornerCount; ++j)
         {
             r.cornerX[j] = ring[static_cast<std::size_t>(j)].x;
@@ -207,14 +208,14 @@ OBLIQUE obliqueFromRecord(const FootprintRecord& r, const gis::Envelope& box, do
     o.Ravia = r.ravia;
     o.Width = r.width;
     o.Height = r.height;
-    o.fpc = static_cast<float>(r.fpc);
-    o.QW_mm = static_cast<float>(r.sensorWidth);
+    o.fpc = r.fpc;
+    o.QW_mm = r.sensorWidth;
     o.Qxorg = r.xOrg - cameraCentreOffset;
     o.Qyorg = r.yOrg - cameraCentreOffset;
     o.Qzorg = static_cast<float>(r.zOrg - cameraCentreOffset);
     o.Qxtarg = r.xTarget;
     o.Qytarg = r.yTarget;
-    o.Qztarg = static_cast<float>(r.zTarget);
+    o.Qztarg = r.zTarget;
     o.Incl = r.inclination;
     if (o.Qxtarg != 0)
         o.Incl = inclinationOf(o.Qxorg, o.Qyorg, o.Qzorg, o.Qxtarg, o.Qytarg, o.Qztarg);

@@ -13,6 +13,7 @@
 #include "photos/ObliqueCamera.h"
 #include "platform/FileLookup.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,15 +46,17 @@ bool footprintSchemaOf(const gis::FeatureLayer& layer, FootprintSchema& schema, 
 // points of its outer ring. Its box is the one the file's envelope index holds.
 struct FootprintRecord
 {
-    std::string image;                // the photo's image file; empty when it was not found
-    int year = 0, month = 0, day = 0; // of "Date"; 0 when it holds no date
-    bool hidden = false;
-    int rotation = 0, camera = 0, azimuth = 0, ravia = 0, width = 0, height = 0, inclination = 45;
-    double k1 = 0, k2 = 0, k3 = 0, fpc = 0, sensorWidth = 0, xOrg = 0, yOrg = 0, zOrg = 0, xTarget = 0,
-           yTarget = 0, zTarget = 0, principalX = 0, principalY = 0;
+    std::string image; // the photo's image file; empty when it was not found
+    double k1 = 0, k2 = 0, k3 = 0, xOrg = 0, yOrg = 0, zOrg = 0, xTarget = 0, yTarget = 0, principalX = 0,
+           principalY = 0;
     double q[9] = {};
     double cornerX[4] = {}, cornerY[4] = {}, cornerZ[4] = {};
-    int cornerCount = 0;
+    float fpc = 0, sensorWidth = 0, zTarget = 0; // in the single precision the camera record keeps
+    int rotation = 0, camera = 0, azimuth = 0, ravia = 0, width = 0, height = 0, inclination = 45;
+    std::int16_t year = 0; // of "Date", with month and day; 0 when it holds no date
+    std::int8_t month = 0, day = 0;
+    std::int8_t cornerCount = 0;
+    bool hidden = false;
 };
 
 // The record of a polygon as read from its file through the GIS drivers; its image is left empty.

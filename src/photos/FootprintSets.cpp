@@ -87,32 +87,22 @@ bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, Imag
         entry.ext.isEmpty()
             ? 0.0f
             : static_cast<float>((entry.ext.XMax - entry.ext.XMin) * (entry.ext.YMax - entry.ext.YMin));
-    photos = 0;
-    // Reading the records is the first half of the work, finding their images the second.
-    const int total = std::max(entry.Nimages, 1);
     bool stopped = false;
     FootprintTable table;
-    if (!readFootprintTable(
-            layer, schema, table, [&](int done, int) { return !progress || progress(done / 2, total); },
-            stopped, problem))
+    const auto imageOf = [&](std::string_view proj)
+    {
+        LocatedImage image = images.locate(folder, proj);
+        return image.exists ? std::move(image.path) : std::string();
+    };
+    if (!readFootprintTable(layer, schema, imageOf, table, progress, stopped, problem))
     {
         if (!stopped)
             problem += "\nIts photos are left out.";
         return false;
     }
     entry.FirstDate = std::move(table.firstDate);
-    for (std::size_t i = 0; i < table.records.size(); ++i)
-    {
-        LocatedImage image = images.locate(folder, table.proj[i]);
-        if (image.exists)
-        {
-            table.records[i].image = std::move(image.path);
-            ++photos;
-        }
-        const int done = static_cast<int>(i) + 1;
-        if (progress && done % 500 == 0 && !progress((total + done) / 2, total))
-            return false;
-    }
+    photos = static_cast<int>(std::count_if(table.records.begin(), table.records.end(),
+                                            [](const FootprintRecord& r) { return !r.image.empty(); }));
     entry.records = std::make_shared<const std::vector<FootprintRecord>>(std::move(table.records));
     return true;
 }

@@ -299,9 +299,10 @@ double numberOf(std::string_view raw, gis::GisFieldType type)
 
 void setDate(FootprintRecord& record, const std::optional<gis::GisDate>& date)
 {
-    record.year = date ? date->year : 0;
-    record.month = date ? date->month : 0;
-    record.day = date ? date->day : 0;
+    // Years of four digits, months and days of two, as dateOf and the table's dates give them.
+    record.year = static_cast<std::int16_t>(date ? date->year : 0);
+    record.month = static_cast<std::int8_t>(date ? date->month : 0);
+    record.day = static_cast<std::int8_t>(date ? date->day : 0);
 }
 
 // The date of a date field's text when it is the plain "YYYYMMDD" a table holds (the drivers'
@@ -315,11 +316,7 @@ bool dateOfField(std::string_view raw, std::string* text, FootprintRecord& recor
     const int whole = static_cast<int>(leadingWholeNumber(raw));
     const int year = whole / 10000, month = whole / 100 % 100, day = whole % 100;
     if (year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
-    {
-        record.year = year;
-        record.month = month;
-        record.day = day;
-    }
+        setDate(record, gis::GisDate{year, month, day});
     if (text)
     {
         char formatted[16];
@@ -416,10 +413,11 @@ std::string textOf(const gis::GisShape& shape, int field)
                : std::string();
 }
 
-// The "Proj" and "Date" of the polygons of uids (ascending) from the drivers, which turn the
-// table's code page into UTF-8 and read every spelling of a date.
+// The images and dates of the polygons of uids (ascending) from the "Proj" and "Date" the drivers
+// read, which turn the table's code page into UTF-8 and read every spelling of a date.
 bool takeTextsFromDrivers(const gis::FeatureLayer& layer, const FootprintSchema& schema,
-                          const std::vector<int>& uids, FootprintTable& table)
+                          const FootprintImageOf& imageOf, const std::vector<int>& uids,
+                          FootprintTable& table)
 {
     std::size_t next = 0;
     std::string error;
@@ -429,7 +427,7 @@ bool takeTextsFromDrivers(const gis::FeatureLayer& layer, const FootprintSchema&
             if (uids[next] == shape.uid)
             {
                 const auto at = static_cast<std::size_t>(shape.uid - 1);
-                table.proj[at] = textOf(shape, schema.proj);
+                table.records[at].image = imageOf(textOf(shape, schema.proj));
                 setDate(table.records[at], gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]));
                 if (shape.uid == 1)
                     table.firstDate = textOf(shape, schema.date);
@@ -445,8 +443,10 @@ bool takeTextsFromDrivers(const gis::FeatureLayer& layer, const FootprintSchema&
 class StraightReader
 {
 public:
-    StraightReader(const gis::FeatureLayer& layer, const FootprintSchema& schema)
-        : m_layer(layer), m_schema(schema), m_table(companionOf(layer.path(), ".dbf", ".DBF")),
+    StraightReader(const gis::FeatureLayer& layer, const FootprintSchema& schema,
+                   const FootprintImageOf& imageOf)
+        : m_layer(layer), m_schema(schema), m_imageOf(imageOf),
+          m_table(companionOf(layer.path(), ".dbf", ".DBF")),
           m_index(companionOf(layer.path(), ".shx", ".SHX")), m_shapes(layer.path())
     {
     }
@@ -474,8 +474,8 @@ public:
         return true;
     }
 
-    // Adds the record of polygon uid and its "Proj" text to table (and, for the first, its "Date"
-    // text); false when the files cannot be read straight.
+    // Adds the record of polygon uid with its image to table (and, for the first, its "Date" text);
+    // false when the files cannot be read straight.
     bool add(int uid, FootprintTable& table)
     {
         FootprintRecord record;
@@ -506,7 +506,8 @@ public:
         return true;
     }
 
-    // The uids whose "Proj" and "Date" the drivers must read: not plain ASCII, or an odd date.
+    // The uids whose "Proj" and "Date" the drivers must read (not plain ASCII, or an odd date); their
+    // records have no image and no date yet.
     const std::vector<int>& askedTexts() const { return m_askedTexts; }
 
 private:
@@ -524,13 +525,15 @@ private:
             if (uid == 1)
                 table.firstDate = dateText;
         }
-        table.proj.emplace_back(plain ? projText : std::string_view());
-        if (!plain)
+        if (plain)
+            record.image = m_imageOf(projText);
+        else
             m_askedTexts.push_back(uid);
     }
 
     const gis::FeatureLayer& m_layer;
     const FootprintSchema& m_schema;
+    const FootprintImageOf& m_imageOf;
     FileWindow m_table, m_index, m_shapes;
     TableLayout m_layout;
     std::vector<int> m_numberFields;
@@ -543,10 +546,11 @@ private:
 
 std::optional<FootprintTable> readFootprintTableStraight(const gis::FeatureLayer& layer,
                                                          const FootprintSchema& schema,
+                                                         const FootprintImageOf& imageOf,
                                                          const FootprintProgress& keepGoing, bool& stopped)
 {
     stopped = false;
-    StraightReader reader(layer, schema);
+    StraightReader reader(layer, schema, imageOf);
     if (!reader.open())
         return std::nullopt;
     const int total = layer.lastUid();
@@ -554,7 +558,6 @@ std::optional<FootprintTable> readFootprintTableStraight(const gis::FeatureLayer
     // Each record is built where it is read and then stored, so the memory of the whole set is
     // written once.
     result.records.reserve(static_cast<std::size_t>(total));
-    result.proj.reserve(static_cast<std::size_t>(total));
     for (int uid = 1; uid <= total; ++uid)
     {
         if (!reader.add(uid, result))
@@ -565,25 +568,25 @@ std::optional<FootprintTable> readFootprintTableStraight(const gis::FeatureLayer
             return std::nullopt;
         }
     }
-    if (!reader.askedTexts().empty() && !takeTextsFromDrivers(layer, schema, reader.askedTexts(), result))
+    if (!reader.askedTexts().empty() &&
+        !takeTextsFromDrivers(layer, schema, imageOf, reader.askedTexts(), result))
         return std::nullopt;
     return result;
 }
 
 bool readFootprintTableThroughDrivers(const gis::FeatureLayer& layer, const FootprintSchema& schema,
-                                      FootprintTable& table, const FootprintProgress& keepGoing,
-                                      bool& stopped, std::string& error)
+                                      const FootprintImageOf& imageOf, FootprintTable& table,
+                                      const FootprintProgress& keepGoing, bool& stopped, std::string& error)
 {
     stopped = false;
     table = FootprintTable{};
     const int total = layer.lastUid();
     table.records.reserve(static_cast<std::size_t>(std::max(total, 0)));
-    table.proj.reserve(static_cast<std::size_t>(std::max(total, 0)));
     const bool read = layer.forEachShape(
         [&](const gis::GisShape& shape)
         {
             table.records.push_back(footprintRecordOf(shape, schema));
-            table.proj.push_back(textOf(shape, schema.proj));
+            table.records.back().image = imageOf(textOf(shape, schema.proj));
             if (shape.uid == 1)
                 table.firstDate = textOf(shape, schema.date);
             if (keepGoing && shape.uid % kProgressStep == 0 && !keepGoing(shape.uid, total))
@@ -594,18 +597,19 @@ bool readFootprintTableThroughDrivers(const gis::FeatureLayer& layer, const Foot
     return read && !stopped;
 }
 
-bool readFootprintTable(const gis::FeatureLayer& layer, const FootprintSchema& schema, FootprintTable& table,
+bool readFootprintTable(const gis::FeatureLayer& layer, const FootprintSchema& schema,
+                        const FootprintImageOf& imageOf, FootprintTable& table,
                         const FootprintProgress& keepGoing, bool& stopped, std::string& error)
 {
     if (std::optional<FootprintTable> straight =
-            readFootprintTableStraight(layer, schema, keepGoing, stopped))
+            readFootprintTableStraight(layer, schema, imageOf, keepGoing, stopped))
     {
         table = std::move(*straight);
         return true;
     }
     if (stopped)
         return false;
-    return readFootprintTableThroughDrivers(layer, schema, table, keepGoing, stopped, error);
+    return readFootprintTableThroughDrivers(layer, schema, imageOf, table, keepGoing, stopped, error);
 }
 
 } // namespace mx::photos

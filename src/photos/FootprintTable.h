@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mx::photos
@@ -22,29 +23,32 @@ namespace mx::photos
 
 struct FootprintTable
 {
-    std::vector<FootprintRecord> records; // by uid - 1; their images are not looked for yet
-    std::vector<std::string> proj;        // the "Proj" text of each, as the file names its image
+    std::vector<FootprintRecord> records; // by uid - 1
     std::string firstDate;                // the "Date" text of the first polygon
 };
 
 // keepGoing gets the polygons read and their number now and then; false from it stops the reading.
 using FootprintProgress = std::function<bool(int done, int total)>;
+// The image file of a photo whose footprint's "Proj" text is proj; empty when there is none.
+using FootprintImageOf = std::function<std::string(std::string_view proj)>;
 
 // The records of the footprint file of layer (opened through the GIS drivers), straight from its
-// shapefile; nullopt when the layer is no shapefile, its files do not agree with what the drivers
-// found in it, or keepGoing stopped it (stopped set then).
+// shapefile, each with its image by imageOf; nullopt when the layer is no shapefile, its files do
+// not agree with what the drivers found in it, or keepGoing stopped it (stopped set then).
 std::optional<FootprintTable> readFootprintTableStraight(const gis::FeatureLayer& layer,
                                                          const FootprintSchema& schema,
+                                                         const FootprintImageOf& imageOf,
                                                          const FootprintProgress& keepGoing, bool& stopped);
 
 // The same through the GIS drivers, for any footprint file. False, with error set, when a polygon
 // cannot be read, or with stopped set, when keepGoing stopped it.
 bool readFootprintTableThroughDrivers(const gis::FeatureLayer& layer, const FootprintSchema& schema,
-                                      FootprintTable& table, const FootprintProgress& keepGoing,
-                                      bool& stopped, std::string& error);
+                                      const FootprintImageOf& imageOf, FootprintTable& table,
+                                      const FootprintProgress& keepGoing, bool& stopped, std::string& error);
 
 // Straight where the shapefile allows it, else through the drivers.
-bool readFootprintTable(const gis::FeatureLayer& layer, const FootprintSchema& schema, FootprintTable& table,
+bool readFootprintTable(const gis::FeatureLayer& layer, const FootprintSchema& schema,
+                        const FootprintImageOf& imageOf, FootprintTable& table,
                         const FootprintProgress& keepGoing, bool& stopped, std::string& error);
 
 } // namespace mx::photos

@@ -87,39 +87,19 @@ void setShapeType(const std::string& shp, int uid, unsigned char type)
 std::vector<std::string> linesOf(const mx::photos::FootprintTable& table)
 {
     std::vector<std::string> lines{"first date " + table.firstDate};
-    for (std::size_t i = 0; i < table.records.size(); ++i)
+    for (const mx::photos::FootprintRecord& r : table.records)
     {
-        const mx::photos::FootprintRecord& r = table.records[i];
-        std::string line = (i < table.proj.size() ? table.proj[i] : "?") + " |";
-        const double values[] = {double(r.year),
-                                 double(r.month),
-                                 double(r.day),
-                                 double(r.hidden),
-                                 double(r.rotation),
-                                 double(r.camera),
-                                 double(r.azimuth),
-                                 double(r.ravia),
-                                 double(r.width),
-                                 double(r.height),
-                                 double(r.inclination),
-                                 r.k1,
-                                 r.k2,
-                                 r.k3,
-                                 r.fpc,
-                                 r.sensorWidth,
-                                 r.xOrg,
-                                 r.yOrg,
-                                 r.zOrg,
-                                 r.xTarget,
-                                 r.yTarget,
-                                 r.zTarget,
-                                 r.principalX,
-                                 r.principalY,
-                                 double(r.cornerCount)};
-        for (double v : values)
-            line += " " + mx::platform::format("%.17g", v);
+        std::string line =
+            r.image + mx::platform::format(" | %d %d %d %d | %d %d %d %d %d %d %d |", r.year, r.month, r.day,
+                                           int(r.hidden), r.rotation, r.camera, r.azimuth, r.ravia, r.width,
+                                           r.height, r.inclination);
+        const double numbers[] = {r.k1,   r.k2,      r.k3,      r.fpc,     r.sensorWidth, r.xOrg,      r.yOrg,
+                                  r.zOrg, r.xTarget, r.yTarget, r.zTarget, r.principalX,  r.principalY};
+        for (double v : numbers)
+            line += mx::platform::format(" %.17g", v);
         for (double v : r.q)
-            line += " " + mx::platform::format("%.17g", v);
+            line += mx::platform::format(" %.17g", v);
+        line += mx::platform::format(" | %d", r.cornerCount);
         for (int j = 0; j < 4; ++j)
             line += mx::platform::format(" (%.17g %.17g %.17g)", r.cornerX[j], r.cornerY[j], r.cornerZ[j]);
         lines.push_back(line);
@@ -258,14 +238,17 @@ TEST(FootprintTable, StraightReadingGivesWhatTheDriversGive)
         mx::photos::FootprintSchema schema;
         ASSERT_TRUE(mx::photos::footprintSchemaOf(*opened, schema, error)) << error;
 
+        // The image of each record is its "Proj" text as read.
+        const auto imageOf = [](std::string_view proj) { return "<" + std::string(proj) + ">"; };
         mx::photos::FootprintTable byDrivers, used;
         bool stopped = false;
-        ASSERT_TRUE(
-            mx::photos::readFootprintTableThroughDrivers(*opened, schema, byDrivers, {}, stopped, error))
+        ASSERT_TRUE(mx::photos::readFootprintTableThroughDrivers(*opened, schema, imageOf, byDrivers, {},
+                                                                 stopped, error))
             << error;
-        EXPECT_EQ(mx::photos::readFootprintTableStraight(*opened, schema, {}, stopped).has_value(),
+        EXPECT_EQ(mx::photos::readFootprintTableStraight(*opened, schema, imageOf, {}, stopped).has_value(),
                   c.straight);
-        ASSERT_TRUE(mx::photos::readFootprintTable(*opened, schema, used, {}, stopped, error)) << error;
+        ASSERT_TRUE(mx::photos::readFootprintTable(*opened, schema, imageOf, used, {}, stopped, error))
+            << error;
         const std::vector<std::string> expected = linesOf(byDrivers), got = linesOf(used);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i)
