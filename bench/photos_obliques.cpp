@@ -160,10 +160,9 @@ static void BM_CandidateSearchOfOneClick(benchmark::State& state)
     std::uniform_real_distribution<double> place(-600, 600);
     long candidates = 0;
     for (auto _ : state)
-        candidates += mx::photos::collectCandidates(bench::kEast_m + 500 + place(random),
-                                                    bench::kNorth_m + 500 + place(random), set.files.data(),
-                                                    static_cast<int>(set.files.size()), area, images, 0.0,
-                                                    out.data(), mx::photos::kMaxCandidates, nullptr);
+        candidates += mx::photos::collectCandidates(
+            bench::kEast_m + 500 + place(random), bench::kNorth_m + 500 + place(random), set.files.data(),
+            static_cast<int>(set.files.size()), area, 0.0, out.data(), mx::photos::kMaxCandidates, nullptr);
     state.counters["candidates"] = benchmark::Counter(double(candidates) / double(state.iterations()));
 }
 BENCHMARK(BM_CandidateSearchOfOneClick)->Unit(benchmark::kMillisecond);

@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const mx::gis::Envelope e = layer->extent();
     std::vector<OBLIQUE> out(mx::photos::kMaxCandidates);
     mx::photos::collectCandidates((e.XMin + e.XMax) / 2, (e.YMin + e.YMax) / 2, result.files.data(), 1, area,
-                                  images, 0.0, out.data(), mx::photos::kMaxCandidates, nullptr);
+                                  0.0, out.data(), mx::photos::kMaxCandidates, nullptr);
     return 0;
 }

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <vector>
+
+#include <dirent.h>
 
 namespace fs = std::filesystem;
 
@@ -102,26 +105,48 @@ bool isTextCompanion(const std::string& lowered)
 std::string companionFaultOf(const fs::path& file)
 {
     const std::string stem = lower(file.stem().string());
+    const std::string prefix = stem + ".", rpc = stem + "_rpc.txt";
     const std::string own = file.filename().string();
-    std::error_code ec;
-    for (fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec), end;
-         !ec && it != end; it.increment(ec))
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    // Names are compared in place as readdir gives them: the folder of a footprint file may hold
+    // tens of thousands of photos.
+    auto startsNoCase = [](std::string_view name, std::string_view start)
     {
-        const std::string name = it->path().filename().string();
-        const std::string lowered = lower(name);
-        if (name == own || (lowered.rfind(stem + ".", 0) != 0 && lowered != stem + "_rpc.txt"))
+        return name.size() >= start.size() &&
+               std::equal(
+                   start.begin(), start.end(), name.begin(),
+                   [](char a, char b)
+                   { return static_cast<unsigned char>(a) == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || name == own ||
+            (!startsNoCase(name, prefix) && !(name.size() == rpc.size() && startsNoCase(name, rpc))))
             continue;
+        const fs::path path = folder / std::string(name);
         std::error_code statusError;
-        const fs::file_status status = fs::status(it->path(), statusError);
+        const fs::file_status status = fs::status(path, statusError);
         if (!statusError && isSpecialFile(status))
-            return it->path().string() +
-                   " of its set is a pipe or a device, not a plain file, and reading it would never end";
+        {
+            found = path.string() +
+                    " of its set is a pipe or a device, not a plain file, and reading it would never end";
+            break;
+        }
         std::string bytes, why;
-        if (!statusError && fs::is_regular_file(status) && isTextCompanion(lowered) &&
-            !mx::platform::readRegularFile(it->path().string(), kMaxTextCompanionBytes, bytes, why))
-            return it->path().string() + " of its set " + why;
+        if (!statusError && fs::is_regular_file(status) && isTextCompanion(lower(std::string(name))) &&
+            !mx::platform::readRegularFile(path.string(), kMaxTextCompanionBytes, bytes, why))
+        {
+            found = path.string() + " of its set " + why;
+            break;
+        }
     }
-    return {};
+    ::closedir(dir);
+    return found;
 }
 
 std::string formatNames(std::initializer_list<GisDriver> drivers)

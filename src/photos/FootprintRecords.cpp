@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace mx::photos
 {
@@ -55,22 +56,11 @@ constexpr std::size_t kShapefileNameLength = 10;
 
 const char* const kRotation[9] = {"q11", "q12", "q13", "q21", "q22", "q23", "q31", "q32", "q33"};
 
-// The attributes read as numbers, beside the rotation matrix.
-constexpr int FootprintSchema::*kNumbers[] = {
-    &FootprintSchema::rotation,   &FootprintSchema::camera,      &FootprintSchema::k1,
-    &FootprintSchema::k2,         &FootprintSchema::k3,          &FootprintSchema::azimuth,
-    &FootprintSchema::ravia,      &FootprintSchema::width,       &FootprintSchema::height,
-    &FootprintSchema::fpc,        &FootprintSchema::sensorWidth, &FootprintSchema::xOrg,
-    &FootprintSchema::yOrg,       &FootprintSchema::zOrg,        &FootprintSchema::xTarget,
-    &FootprintSchema::yTarget,    &FootprintSchema::zTarget,     &FootprintSchema::inclination,
-    &FootprintSchema::principalX, &FootprintSchema::principalY,
-};
-
-double numberAt(const gis::GisShape& shape, int field)
+double numberAt(std::span<const double> numbers, int field)
 {
-    if (field < 0 || field >= static_cast<int>(shape.values.size()))
+    if (field < 0 || field >= static_cast<int>(numbers.size()))
         return 0.0;
-    const double value = shape.values[static_cast<std::size_t>(field)].number;
+    const double value = numbers[static_cast<std::size_t>(field)];
     return std::isfinite(value) ? value : 0.0;
 }
 
@@ -124,102 +114,109 @@ bool footprintSchemaOf(const gis::FeatureLayer& layer, FootprintSchema& schema, 
     return false;
 }
 
-gis::FeatureLayer::Reading footprintReading(const FootprintSchema& schema)
+void setFootprintNumbers(FootprintRecord& r, const FootprintSchema& schema, std::span<const double> numbers)
 {
-    gis::FeatureLayer::Reading reading;
-    reading.geometry = true;
-    for (int field : {schema.proj, schema.date})
+    r.rotation = integerOf(numberAt(numbers, schema.rotation));
+    r.camera = integerOf(numberAt(numbers, schema.camera));
+    if (schema.k1 >= 0) // the other two count only beside K1
+    {
+        r.k1 = numberAt(numbers, schema.k1);
+        r.k2 = numberAt(numbers, schema.k2);
+        r.k3 = numberAt(numbers, schema.k3);
+    }
+    r.azimuth = integerOf(numberAt(numbers, schema.azimuth));
+    r.ravia = integerOf(numberAt(numbers, schema.ravia));
+    r.width = integerOf(numberAt(numbers, schema.width));
+    r.height = integerOf(numberAt(numbers, schema.height));
+    r.fpc = static_cast<float>(numberAt(numbers, schema.fpc));
+    r.sensorWidth = static_cast<float>(numberAt(numbers, schema.sensorWidth));
+    r.xOrg = numberAt(numbers, schema.xOrg);
+    r.yOrg = numberAt(numbers, schema.yOrg);
+    r.zOrg = numberAt(numbers, schema.zOrg);
+    r.xTarget = numberAt(numbers, schema.xTarget);
+    r.yTarget = numberAt(numbers, schema.yTarget);
+    r.zTarget = static_cast<float>(numberAt(numbers, schema.zTarget));
+    r.inclination = schema.inclination >= 0 ? integerOf(numberAt(numbers, schema.inclination)) : 45;
+    r.principalX = numberAt(numbers, schema.principalX);
+    r.principalY = numberAt(numbers, schema.principalY);
+    for (int i = 0; i < 9; ++i)
+        r.q[i] = numberAt(numbers, schema.q[i]);
+}
+
+std::vector<int> footprintNumberFields(const FootprintSchema& schema)
+{
+    std::vector<int> fields;
+    for (const int field :
+         {schema.rotation,    schema.camera,  schema.k1,          schema.k2,         schema.k3,
+          schema.azimuth,     schema.ravia,   schema.width,       schema.height,     schema.fpc,
+          schema.sensorWidth, schema.xOrg,    schema.yOrg,        schema.zOrg,       schema.xTarget,
+          schema.yTarget,     schema.zTarget, schema.inclination, schema.principalX, schema.principalY})
         if (field >= 0)
-            reading.fields.push_back(field);
-    for (int FootprintSchema::*slot : kNumbers)
-        if (schema.*slot >= 0)
-        {
-            reading.fields.push_back(schema.*slot);
-            reading.numbersOnly.push_back(schema.*slot);
-        }
-    for (int field : schema.q)
+            fields.push_back(field);
+    for (const int field : schema.q)
         if (field >= 0)
-        {
-            reading.fields.push_back(field);
-            reading.numbersOnly.push_back(field);
-        }
-    return reading;
+            fields.push_back(field);
+    return fields;
 }
 
 FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSchema& schema)
 {
     FootprintRecord r;
-    if (schema.proj >= 0 && schema.proj < static_cast<int>(shape.values.size()))
-        r.proj = shape.values[static_cast<std::size_t>(schema.proj)].text;
     if (schema.date >= 0 && schema.date < static_cast<int>(shape.values.size()))
-        r.date = gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]);
+        if (const auto date = gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]))
+        {
+            // dateOf gives years of four digits, months and days of two.
+            r.year = static_cast<std::int16_t>(date->year);
+            r.month = static_cast<std::int8_t>(date->month);
+            r.day = static_cast<std::int8_t>(date->day);
+        }
     r.hidden = shape.hidden;
-    r.rotation = numberAt(shape, schema.rotation);
-    r.camera = numberAt(shape, schema.camera);
-    if (schema.k1 >= 0) // the other two count only beside K1
-    {
-        r.k1 = numberAt(shape, schema.k1);
-        r.k2 = numberAt(shape, schema.k2);
-        r.k3 = numberAt(shape, schema.k3);
-    }
-    r.azimuth = numberAt(shape, schema.azimuth);
-    r.ravia = numberAt(shape, schema.ravia);
-    r.width = numberAt(shape, schema.width);
-    r.height = numberAt(shape, schema.height);
-    r.fpc = numberAt(shape, schema.fpc);
-    r.sensorWidth = numberAt(shape, schema.sensorWidth);
-    r.xOrg = numberAt(shape, schema.xOrg);
-    r.yOrg = numberAt(shape, schema.yOrg);
-    r.zOrg = numberAt(shape, schema.zOrg);
-    r.xTarget = numberAt(shape, schema.xTarget);
-    r.yTarget = numberAt(shape, schema.yTarget);
-    r.zTarget = numberAt(shape, schema.zTarget);
-    r.inclination = schema.inclination >= 0 ? numberAt(shape, schema.inclination) : 45.0;
-    r.principalX = numberAt(shape, schema.principalX);
-    r.principalY = numberAt(shape, schema.principalY);
-    for (int i = 0; i < 9; ++i)
-        r.q[i] = numberAt(shape, schema.q[i]);
+    std::vector<double> numbers(shape.values.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = shape.values[i].number;
+    setFootprintNumbers(r, schema, numbers);
     if (!shape.parts.empty())
     {
         const auto& ring = shape.parts.front();
-        r.cornerCount = static_cast<int>(std::min<std::size_t>(4, ring.size()));
-        std::copy_n(ring.begin(), r.cornerCount, r.corners);
+        r.cornerCount = static_cast<std::int8_t>(std::min<std::size_t>(4, ring.size()));
+        for (int j = 0; j < r.cornerCount; ++j)
+        {
+            r.cornerX[j] = ring[static_cast<std::size_t>(j)].x;
+            r.cornerY[j] = ring[static_cast<std::size_t>(j)].y;
+            r.cornerZ[j] = ring[static_cast<std::size_t>(j)].z;
+        }
     }
-    r.extent = shape.extent;
     return r;
 }
 
-OBLIQUE obliqueFromRecord(const FootprintRecord& r, const std::string& imagePath, double cameraCentreOffset)
+OBLIQUE obliqueFromRecord(const FootprintRecord& r, const gis::Envelope& box, double cameraCentreOffset)
 {
     OBLIQUE o;
     o.PseudoGlobalUid = -9;
     o.PseudoIndex = -9;
-    o.Proj = imagePath;
+    o.Proj = r.image;
     o.IsHidden = r.hidden;
-    if (r.date)
-    {
-        o.Year = r.date->year;
-        o.Month = r.date->month;
-        o.Day = r.date->day;
-    }
-    o.MMount = integerOf(r.camera);
-    o.RotationDeg = integerOf(r.rotation);
+    o.Year = r.year;
+    o.Month = r.month;
+    o.Day = r.day;
+    o.MMount = r.camera;
+    o.RotationDeg = r.rotation;
     o.RadialK1 = r.k1;
     o.RadialK2 = r.k2;
     o.RadialK3 = r.k3;
-    o.Azimuth = integerOf(r.azimuth);
-    o.Ravia = integerOf(r.ravia);
-    o.Width = integerOf(r.width);
-    o.Height = integerOf(r.height);
-    o.fpc = static_cast<float>(r.fpc);
-    o.QW_mm = static_cast<float>(r.sensorWidth);
+    o.Azimuth = r.azimuth;
+    o.Ravia = r.ravia;
+    o.Width = r.width;
+    o.Height = r.height;
+    o.fpc = r.fpc;
+    o.QW_mm = r.sensorWidth;
     o.Qxorg = r.xOrg - cameraCentreOffset;
     o.Qyorg = r.yOrg - cameraCentreOffset;
     o.Qzorg = static_cast<float>(r.zOrg - cameraCentreOffset);
     o.Qxtarg = r.xTarget;
     o.Qytarg = r.yTarget;
-    o.Qztarg = static_cast<float>(r.zTarget);
-    o.Incl = integerOf(r.inclination);
+    o.Qztarg = r.zTarget;
+    o.Incl = r.inclination;
     if (o.Qxtarg != 0)
         o.Incl = inclinationOf(o.Qxorg, o.Qyorg, o.Qzorg, o.Qxtarg, o.Qytarg, o.Qztarg);
     o.PrincipalXOffset = r.principalX;
@@ -227,19 +224,16 @@ OBLIQUE obliqueFromRecord(const FootprintRecord& r, const std::string& imagePath
     double* const q[9] = {&o.q11, &o.q12, &o.q13, &o.q21, &o.q22, &o.q23, &o.q31, &o.q32, &o.q33};
     for (int i = 0; i < 9; ++i)
         *q[i] = r.q[i];
-    for (int j = 0; j < r.cornerCount; ++j)
-    {
-        o.FPX[j] = r.corners[j].x;
-        o.FPY[j] = r.corners[j].y;
-        o.FPZ[j] = r.corners[j].z;
-    }
+    std::copy_n(r.cornerX, r.cornerCount, o.FPX);
+    std::copy_n(r.cornerY, r.cornerCount, o.FPY);
+    std::copy_n(r.cornerZ, r.cornerCount, o.FPZ);
     setPictureConstants(o);
-    if (!r.extent.isEmpty())
+    if (!box.isEmpty())
     {
-        o.OX0 = r.extent.XMin;
-        o.OX1 = r.extent.XMax;
-        o.OY0 = r.extent.YMin;
-        o.OY1 = r.extent.YMax;
+        o.OX0 = box.XMin;
+        o.OX1 = box.XMax;
+        o.OY0 = box.YMin;
+        o.OY1 = box.YMax;
     }
     return o;
 }
@@ -247,7 +241,9 @@ OBLIQUE obliqueFromRecord(const FootprintRecord& r, const std::string& imagePath
 OBLIQUE obliqueFromShape(const gis::GisShape& shape, const FootprintSchema& schema,
                          const std::string& imagePath, double cameraCentreOffset)
 {
-    return obliqueFromRecord(footprintRecordOf(shape, schema), imagePath, cameraCentreOffset);
+    FootprintRecord record = footprintRecordOf(shape, schema);
+    record.image = imagePath;
+    return obliqueFromRecord(record, shape.extent, cameraCentreOffset);
 }
 
 void ImageLocator::setTree(const std::string& modelFolder)
@@ -261,6 +257,7 @@ void ImageLocator::clear()
     m_indexes.clear();
     m_folders.clear();
     m_inTree.clear();
+    m_last = LastFolder{};
 }
 
 const platform::FolderIndex& ImageLocator::folderIndex(const std::string& folder)
@@ -300,18 +297,33 @@ bool ImageLocator::folderInTree(const std::string& folder, const std::string& tr
     return inside;
 }
 
+const platform::FolderIndex* ImageLocator::indexInTree(std::string_view folder, const std::string& tree)
+{
+    // The photos of a set mostly share one folder: the last one asked is answered at once.
+    if (m_last.known && folder == m_last.asked && tree == m_last.tree)
+        return m_last.index;
+    m_last.known = true;
+    m_last.asked = folder;
+    m_last.tree = tree;
+    const std::string found = resolvedFolder(m_last.asked);
+    m_last.index = !found.empty() && folderInTree(found, tree) ? &folderIndex(found) : nullptr;
+    return m_last.index;
+}
+
 std::string ImageLocator::findInTree(const std::string& path, const std::string& tree)
 {
-    const std::string name = platform::fileNameOf(path);
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::string_view whole = path;
+    const std::string name(cut == std::string::npos ? whole : whole.substr(cut + 1));
     if (name.empty() || name == "." || name == "..")
         return {};
-    const std::string folder = resolvedFolder(platform::folderOf(path));
-    if (folder.empty() || !folderInTree(folder, tree))
+    const platform::FolderIndex* index =
+        indexInTree(cut == std::string::npos ? std::string_view() : whole.substr(0, cut + 1), tree);
+    if (!index)
         return {};
-    const platform::FolderIndex& index = folderIndex(folder);
-    std::string found = index.find(name);
+    std::string found = index->find(name);
     // A linked file may lead anywhere: it counts only when what it names lies in the tree.
-    if (!found.empty() && index.isLink(found) && !platform::liesInFolderTree(found, tree))
+    if (!found.empty() && index->isLink(found) && !platform::liesInFolderTree(found, tree))
         return {};
     return found;
 }
@@ -331,7 +343,9 @@ LocatedImage ImageLocator::locate(const std::string& footprintFolder, std::strin
     else if (!isAbsolute(written))
         candidates.push_back(folder + written);
     candidates.push_back(folder + name);
-    const bool ecw = gis::canShowPhotoFormat(".ecw");
+    if (!m_ecw)
+        m_ecw = gis::canShowPhotoFormat(".ecw");
+    const bool ecw = *m_ecw;
     for (const std::string& candidate : candidates)
     {
         if (ecw)

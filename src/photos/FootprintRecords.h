@@ -13,11 +13,14 @@
 #include "photos/ObliqueCamera.h"
 #include "platform/FileLookup.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace mx::photos
 {
@@ -36,35 +39,40 @@ struct FootprintSchema
 // and every required attribute it lacks, when one is missing.
 bool footprintSchemaOf(const gis::FeatureLayer& layer, FootprintSchema& schema, std::string& error);
 
-// What the camera record of one footprint polygon is made of: its attributes as the schema finds
-// them (0 for a missing or non-finite number, "Inclination" 45 when the file has none), the first
-// four points of its outer ring and its box. Read once, when the footprint file is analysed, and
-// kept, so that a click's search reads no file.
+// What the camera record of one footprint polygon is made of, kept for every polygon of the open
+// set so that a click's search reads no file: the photo's image file found when the set was read,
+// its attributes as the schema finds them (0 for a missing or non-finite number, whole numbers
+// rounded as the record takes them, "Inclination" 45 when the file has none) and the first four
+// points of its outer ring. Its box is the one the file's envelope index holds.
 struct FootprintRecord
 {
-    std::string proj; // the "Proj" text: the photo's image as the file names it
-    std::optional<gis::GisDate> date;
-    bool hidden = false;
-    double rotation = 0, camera = 0, k1 = 0, k2 = 0, k3 = 0, azimuth = 0, ravia = 0, width = 0, height = 0,
-           fpc = 0, sensorWidth = 0, xOrg = 0, yOrg = 0, zOrg = 0, xTarget = 0, yTarget = 0, zTarget = 0,
-           inclination = 0, principalX = 0, principalY = 0;
+    std::string image; // the photo's image file; empty when it was not found
+    double k1 = 0, k2 = 0, k3 = 0, xOrg = 0, yOrg = 0, zOrg = 0, xTarget = 0, yTarget = 0, principalX = 0,
+           principalY = 0;
     double q[9] = {};
-    gis::GisPoint3 corners[4] = {};
-    int cornerCount = 0;
-    gis::Envelope extent;
+    double cornerX[4] = {}, cornerY[4] = {}, cornerZ[4] = {};
+    float fpc = 0, sensorWidth = 0, zTarget = 0; // in the single precision the camera record keeps
+    int rotation = 0, camera = 0, azimuth = 0, ravia = 0, width = 0, height = 0, inclination = 45;
+    std::int16_t year = 0; // of "Date", with month and day; 0 when it holds no date
+    std::int8_t month = 0, day = 0;
+    std::int8_t cornerCount = 0;
+    bool hidden = false;
 };
 
-// What a pass over a footprint file reads for footprintRecordOf: the schema's fields (the numbers
-// without their text) and the geometry.
-gis::FeatureLayer::Reading footprintReading(const FootprintSchema& schema);
+// The record of a polygon as read from its file through the GIS drivers; its image is left empty.
 FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSchema& schema);
-
-// The camera record of one footprint polygon. imagePath is the photo's image file (see
-// ImageLocator); cameraCentreOffset is subtracted from the three camera-centre attributes, which
-// the footprint files store with that constant added. PseudoGlobalUid and PseudoIndex are -9.
-OBLIQUE obliqueFromRecord(const FootprintRecord& record, const std::string& imagePath,
-                          double cameraCentreOffset);
-// The same from the polygon as read from its file.
+// Sets the record's attributes from the numbers of one polygon's fields, by field index (a field
+// beyond numbers counts as 0): what footprintRecordOf does with the values, for readers that get
+// the numbers some other way.
+void setFootprintNumbers(FootprintRecord& record, const FootprintSchema& schema,
+                         std::span<const double> numbers);
+// The fields setFootprintNumbers takes numbers from: the schema's fields but "Proj" and "Date".
+std::vector<int> footprintNumberFields(const FootprintSchema& schema);
+// The camera record of one footprint polygon. box is the polygon's box; cameraCentreOffset is
+// subtracted from the three camera-centre attributes, which the footprint files store with that
+// constant added. Proj is the record's image; PseudoGlobalUid and PseudoIndex are -9.
+OBLIQUE obliqueFromRecord(const FootprintRecord& record, const gis::Envelope& box, double cameraCentreOffset);
+// The same from the polygon as read from its file, with imagePath as its image (see ImageLocator).
 OBLIQUE obliqueFromShape(const gis::GisShape& shape, const FootprintSchema& schema,
                          const std::string& imagePath, double cameraCentreOffset);
 
@@ -94,6 +102,8 @@ public:
 
 private:
     std::string findInTree(const std::string& path, const std::string& tree);
+    // The listing of folder (as asked) when it exists and lies in the tree; nullptr otherwise.
+    const platform::FolderIndex* indexInTree(std::string_view folder, const std::string& tree);
     const platform::FolderIndex& folderIndex(const std::string& folder);
     std::string resolvedFolder(const std::string& folder);
     bool folderInTree(const std::string& folder, const std::string& tree);
@@ -102,6 +112,13 @@ private:
     std::unordered_map<std::string, std::unique_ptr<platform::FolderIndex>> m_indexes;
     std::unordered_map<std::string, std::string> m_folders; // asked folder -> existing spelling ("" none)
     std::unordered_map<std::string, bool> m_inTree;         // existing folder + "|" + tree -> inside
+    struct LastFolder
+    {
+        bool known = false;
+        std::string asked, tree;
+        const platform::FolderIndex* index = nullptr;
+    } m_last;
+    std::optional<bool> m_ecw; // whether an ".ecw" twin can be shown
 };
 
 } // namespace mx::photos

@@ -1,6 +1,7 @@
 #include "photos/FootprintSets.h"
 
 #include "core/Numbers.h"
+#include "photos/FootprintTable.h"
 #include "photos/PhotosState.h"
 #include "photos/VectorLayers.h"
 #include "platform/Paths.h"
@@ -13,8 +14,9 @@
 #include "shell/Trace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace mx::photos
 {
@@ -27,10 +29,16 @@ namespace
 constexpr const char* kSettingsSection = "Obliques";
 constexpr const char* kOffsetKey = "CameraCentreOffset";
 
-std::string lower(std::string text)
+// A hash of text with ASCII letter case ignored (FNV-1a).
+std::uint64_t hashNoCase(std::string_view text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : text)
+    {
+        const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        hash = (hash ^ static_cast<unsigned char>(folded)) * 1099511628211ULL;
+    }
+    return hash;
 }
 
 // The file of uid kk: the first file whose uid range holds it; nullptr when none does.
@@ -59,7 +67,8 @@ double offsetSetting()
     return core::scanNumber(text).value_or(0.0);
 }
 
-// The analysis of one footprint file: its entry (with N1 given) and its photos whose images exist.
+// The analysis of one footprint file: its entry (with N1 given) with the records of its polygons,
+// each with its image when that exists, and the number of those.
 bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, ImageLocator& images,
                  SLANTOREXTENT& entry, int& photos, std::string& problem,
                  const std::function<bool(int done, int total)>& progress)
@@ -78,27 +87,24 @@ bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, Imag
         entry.ext.isEmpty()
             ? 0.0f
             : static_cast<float>((entry.ext.XMax - entry.ext.XMin) * (entry.ext.YMax - entry.ext.YMin));
-    photos = 0;
     bool stopped = false;
-    auto records = std::make_shared<std::vector<FootprintRecord>>();
-    records->reserve(static_cast<std::size_t>(std::max(entry.Nimages, 0)));
-    const bool read = layer.forEachShape(
-        [&](const gis::GisShape& shape)
-        {
-            records->push_back(footprintRecordOf(shape, schema));
-            if (images.locate(folder, records->back().proj).exists)
-                ++photos;
-            if (shape.uid == 1)
-                entry.FirstDate = shape.values[static_cast<std::size_t>(schema.date)].text;
-            if (progress && shape.uid % 500 == 0 && !progress(shape.uid, entry.Nimages))
-                stopped = true;
-            return !stopped;
-        },
-        footprintReading(schema), problem);
-    if (!read)
-        problem += "\nIts photos are left out.";
-    entry.records = std::move(records);
-    return read && !stopped;
+    FootprintTable table;
+    const auto imageOf = [&](std::string_view proj)
+    {
+        LocatedImage image = images.locate(folder, proj);
+        return image.exists ? std::move(image.path) : std::string();
+    };
+    if (!readFootprintTable(layer, schema, imageOf, table, progress, stopped, problem))
+    {
+        if (!stopped)
+            problem += "\nIts photos are left out.";
+        return false;
+    }
+    entry.FirstDate = std::move(table.firstDate);
+    photos = static_cast<int>(std::count_if(table.records.begin(), table.records.end(),
+                                            [](const FootprintRecord& r) { return !r.image.empty(); }));
+    entry.records = std::make_shared<const std::vector<FootprintRecord>>(std::move(table.records));
+    return true;
 }
 
 } // namespace
@@ -172,12 +178,21 @@ FootprintAnalysis analyzeFootprintFiles(const std::vector<std::string>& paths, G
 }
 
 int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCount, const GisWorkArea& area,
-                      ImageLocator& images, double cameraCentreOffset, OBLIQUE* out, int capacity,
-                      std::FILE* trace)
+                      double cameraCentreOffset, OBLIQUE* out, int capacity, std::FILE* trace)
 {
     const gis::Envelope box{x - kCandidateReach_m, y - kCandidateReach_m, x + kCandidateReach_m,
                             y + kCandidateReach_m};
-    std::unordered_set<std::string> accepted; // image paths, lower case
+    // The images taken, by the hash of their paths without regard to case: the index in out of the
+    // first with that hash.
+    std::unordered_multimap<std::uint64_t, int> accepted;
+    accepted.reserve(static_cast<std::size_t>(std::max(capacity, 0)));
+    auto taken = [&](const std::string& image, std::uint64_t hash)
+    {
+        const auto [first, last] = accepted.equal_range(hash);
+        return std::any_of(first, last,
+                           [&](const auto& entry)
+                           { return platform::equalsNoCase(out[entry.second].Proj, image); });
+    };
     int count = 0;
     for (int k = 0; k < fileCount; ++k)
     {
@@ -191,16 +206,18 @@ int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCo
                          file.FileName.c_str());
         if (!file.records)
             continue;
-        const std::string folder = platform::folderOf(file.FileName);
         for (int uid : layer->uidsMeeting(box))
         {
             if (uid > static_cast<int>(file.records->size()))
                 continue;
             const FootprintRecord& footprint = (*file.records)[static_cast<std::size_t>(uid - 1)];
-            const LocatedImage image = images.locate(folder, footprint.proj);
-            if (!image.exists || !accepted.insert(lower(image.path)).second)
+            if (footprint.image.empty())
                 continue;
-            OBLIQUE record = obliqueFromRecord(footprint, image.path, cameraCentreOffset);
+            const std::uint64_t hash = hashNoCase(footprint.image);
+            if (taken(footprint.image, hash))
+                continue;
+            accepted.emplace(hash, count);
+            OBLIQUE record = obliqueFromRecord(footprint, layer->boxOf(uid), cameraCentreOffset);
             record.PseudoGlobalUid = file.N1 + uid - 1;
             record.PseudoIndex = count;
             out[count++] = std::move(record);
@@ -351,7 +368,7 @@ OBLIQUE OGetFromShpS_SQL(const std::string& FN)
 
 int GetO8s(const mx::gis::GisPoint& P)
 {
-    return mx::photos::collectCandidates(
-        P.x, P.y, SlantorExtents, std::min(DezeSlantorExtents, mx::photos::kMaxFootprintFiles), GIS_TMP,
-        mx::photos::imageLocator(), SHABESH, GotO8, mx::photos::kMaxCandidates, fp_prt);
+    return mx::photos::collectCandidates(P.x, P.y, SlantorExtents,
+                                         std::min(DezeSlantorExtents, mx::photos::kMaxFootprintFiles),
+                                         GIS_TMP, SHABESH, GotO8, mx::photos::kMaxCandidates, fp_prt);
 }

@@ -31,7 +31,7 @@ struct SLANTOREXTENT
     mx::gis::Envelope ext;
     std::string FileName;  // full path, as the list gives it
     std::string FirstDate; // text of "Date" of its first polygon
-    // The camera records of its polygons by uid - 1, as the analysis read them.
+    // The camera records of its polygons by uid - 1, with their images, as the analysis read them.
     std::shared_ptr<const std::vector<mx::photos::FootprintRecord>> records;
 };
 
@@ -95,18 +95,18 @@ struct FootprintAnalysis
 // existing file are skipped). Empty when the list cannot be read.
 std::vector<std::string> readFootprintList(const std::string& listFile);
 
-// Opens each footprint file into area (or finds it there), checks its attributes and counts its
-// photos whose image exists; progress gets percent and returns false to stop (the files read so
-// far are kept). Safe on a worker thread while nothing else uses area and images.
+// Opens each footprint file into area (or finds it there), checks its attributes, reads the camera
+// records of its polygons, finds their images and counts those that exist; progress gets percent and returns
+// false to stop (the files read so far are kept). Safe on a worker thread while nothing else uses area and
+// images.
 FootprintAnalysis analyzeFootprintFiles(const std::vector<std::string>& paths, GisWorkArea& area,
                                         ImageLocator& images,
                                         const std::function<bool(int percent)>& progress = {});
 
 // The candidates around (x, y) from the given files into out (at most capacity), as GetO8s finds
-// them: the files' envelope indexes and the records kept by their analysis, no file read. A trace
-// line per file goes to trace when it is not null.
+// them: the files' envelope indexes and the records kept by their analysis, with the images found
+// then; no file is read. A trace line per file goes to trace when it is not null.
 int collectCandidates(double x, double y, const SLANTOREXTENT* files, int fileCount, const GisWorkArea& area,
-                      ImageLocator& images, double cameraCentreOffset, OBLIQUE* out, int capacity,
-                      std::FILE* trace);
+                      double cameraCentreOffset, OBLIQUE* out, int capacity, std::FILE* trace);
 
 } // namespace mx::photos

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace mx::platform
@@ -56,10 +59,9 @@ enum class EntryKind
 };
 
 // Names in folder of the given kind that match mask, sorted. Linked folders are left out when
-// the caller descends, so a link loop cannot recurse for ever; links adds the names that are links.
+// the caller descends, so a link loop cannot recurse for ever.
 std::vector<std::string> sortedEntries(const std::string& folder, const std::string& mask, EntryKind kind,
-                                       bool skipLinkedFolders = false,
-                                       std::unordered_set<std::string>* links = nullptr)
+                                       bool skipLinkedFolders = false)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -72,11 +74,7 @@ std::vector<std::string> sortedEntries(const std::string& folder, const std::str
             continue;
         const std::string name = it->path().filename().string();
         if (wanted && matchesMask(name, mask))
-        {
             names.push_back(name);
-            if (links && it->is_symlink(typeError))
-                links->insert(name);
-        }
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -140,13 +138,37 @@ std::string resolvePathNoCase(const std::string& path)
 
 FolderIndex::FolderIndex(const std::string& folder) : m_folder(withTrailingSlash(folder))
 {
-    for (const std::string& name : sortedEntries(m_folder, "*", EntryKind::File, false, &m_links))
+    // Listed with the entry types the folder gives, without a path object per entry: photo
+    // folders hold tens of thousands of files. Links and entries of unknown type are asked about.
+    DIR* dir = m_folder.empty() ? nullptr : ::opendir(m_folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir))
     {
-        m_names.insert(name);
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool link = entry->d_type == DT_LNK, regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || link)
+        {
+            const std::string path = m_folder + name;
+            struct stat info
+            {
+            };
+            if (entry->d_type == DT_UNKNOWN)
+                link = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+            regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (!regular)
+            continue;
+        if (link)
+            m_links.insert(name);
         const auto [it, added] = m_lower.emplace(toLowerAscii(name), name);
         if (!added)
             it->second.clear(); // two spellings: only the exact one may be taken
+        m_names.insert(name);
     }
+    ::closedir(dir);
 }
 
 std::string FolderIndex::find(const std::string& name) const

@@ -249,8 +249,8 @@ TEST(FootprintSets, CandidatesWithinTenMetresEachImageOnceInFileOrder)
     const auto result = mx::photos::analyzeFootprintFiles({first, second}, area, images);
     ASSERT_EQ(result.files.size(), 2u);
     std::vector<OBLIQUE> out(300);
-    const int n = mx::photos::collectCandidates(x, y, result.files.data(), 2, area, images, 0.0, out.data(),
-                                                300, nullptr);
+    const int n =
+        mx::photos::collectCandidates(x, y, result.files.data(), 2, area, 0.0, out.data(), 300, nullptr);
     ASSERT_EQ(n, 3);
     EXPECT_EQ(mx::platform::fileNameOf(out[0].Proj), "near.jpg");
     EXPECT_EQ(out[0].PseudoGlobalUid, 1);
@@ -362,9 +362,8 @@ TEST(FootprintSets, SearchTakesTheRecordsKeptWhenTheSetWasRead)
     std::fclose(f);
 
     std::vector<OBLIQUE> out(300);
-    ASSERT_EQ(mx::photos::collectCandidates(x, y, result.files.data(), 1, area, images, 7.5, out.data(), 300,
-                                            nullptr),
-              2);
+    ASSERT_EQ(
+        mx::photos::collectCandidates(x, y, result.files.data(), 1, area, 7.5, out.data(), 300, nullptr), 2);
     EXPECT_EQ(everyField(out[1]), everyField(expected));
 }
 
@@ -379,8 +378,8 @@ TEST(FootprintSets, AtMostThreeHundredCandidatesInPolygonOrder)
     mx::photos::ImageLocator images;
     const auto result = mx::photos::analyzeFootprintFiles({path}, area, images);
     std::vector<OBLIQUE> out(300);
-    EXPECT_EQ(mx::photos::collectCandidates(kShiftEast_m, kShiftNorth_m, result.files.data(), 1, area, images,
-                                            0.0, out.data(), 300, nullptr),
+    EXPECT_EQ(mx::photos::collectCandidates(kShiftEast_m, kShiftNorth_m, result.files.data(), 1, area, 0.0,
+                                            out.data(), 300, nullptr),
               300);
     EXPECT_EQ(mx::platform::fileNameOf(out[299].Proj), "p299.jpg");
 }
