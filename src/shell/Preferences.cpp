@@ -2,10 +2,13 @@
 
 #include "imaging/Dib.h"
 #include "platform/AtomicWrite.h"
+#include "platform/ImageFile.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
 #include "shell/Trace.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -61,8 +64,23 @@ bool makeTextureCopy(const std::string& source, const std::string& copy, Texture
         error = "No name for the filtered copy of " + source;
         return false;
     }
+    QFile file;
+    if (!mx::platform::openForReading(file, source))
+    {
+        error = "Can not decode the texture " + source;
+        return false;
+    }
+    // A JPEG too costly to decode is refused unread, with what it is and the way out.
+    const std::string refusal = mx::platform::jpegRefusal(file);
+    if (!refusal.empty())
+    {
+        error = "The texture " + source + " is " + refusal +
+                ". Save it again as a baseline JPEG (for instance from a photo editor) to have its grey and "
+                "sepia copies.";
+        return false;
+    }
     TDibImage image;
-    if (!image.DecodeJpegFromFile(source, false))
+    if (!image.DecodeJpegFromStream(file, false))
     {
         error = "Can not decode the texture " + source;
         return false;
