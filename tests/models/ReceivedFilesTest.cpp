@@ -155,6 +155,35 @@ TEST(ReceivedFiles, PrjThatCannotBeReadIsRefusedAndTheOpenGoesOn)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A received COB model was read whole by its structure check before the importer saw it: a sparse
+// file of 2 GB behind a COB header took 2 GB. A COB file larger than any COB model is refused
+// unread with its reason, in a process that could not take it whole, and the program goes on.
+TEST(ReceivedFiles, CobFileLargerThanAnyModelIsRefusedUnread)
+{
+    test::TempHome files;
+    const std::string folder = files.makeFolder("house");
+    const std::string cob = folder + "house.cob";
+    addexport::writeText(cob, test::readFile(std::string(MX_TEST_DATA_DIR) + "/engine/fuzz/cob/box.cob"));
+    fs::resize_file(cob, std::uintmax_t(2) << 30); // the rest a hole: no disk taken
+    fs::copy_file(test::sampleHouseFolder() + "house.prj", folder + "house.prj");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OpenSession s;
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            s.open(cob,
+                   [&]
+                   {
+                       test::expectMessageBox("Can not read the model\n" + cob +
+                                                  "\nthe COB file is too large: 2147483648 bytes, at most "
+                                                  "536870912 bytes are read",
+                                              test::kIdOk);
+                   });
+            endChild(s.dialogs, fileLoaded == 0 && fs::file_size(cob) == (std::uintmax_t(2) << 30), "opened");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // A 2 GB sparse "offset.txt" was read to its first line end, 3.5 GB, before the window showed.
 // Its first line is refused at its bound and the user is told; the model opens without an offset.
 TEST(ReceivedFiles, HugeOffsetFileIsRefusedAtItsBound)
