@@ -92,8 +92,12 @@ bool readColladaText(std::string_view text, const std::string& folder, LayerList
 bool writeCollada(const std::string& path, const std::vector<const Layer*>& layers,
                   const WriteOptions& options, std::string& error);
 
-// The engine's own binary mesh format.
+// The engine's own binary mesh format, read whole: no further than the size the file claims, and a
+// file claiming more than kMaxQmfFileBytes is refused unread.
 bool readQmf(const std::string& path, LayerList& layers, std::string& error);
+// The largest ".qmf" read: 44 bytes a vertex and 12 a triangle make it some 400 million triangles,
+// more than any model a machine shows.
+constexpr std::size_t kMaxQmfFileBytes = std::size_t(16) << 30;
 // folder (ending in "/") is where texture names are looked for.
 bool readQmfBytes(std::string_view bytes, const std::string& folder, LayerList& layers, std::string& error);
 bool writeQmf(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
