@@ -64,23 +64,19 @@ bool makeTextureCopy(const std::string& source, const std::string& copy, Texture
         error = "No name for the filtered copy of " + source;
         return false;
     }
-    QFile file;
-    if (!mx::platform::openForReading(file, source))
-    {
-        error = "Can not decode the texture " + source;
-        return false;
-    }
-    // A JPEG too costly to decode is refused unread, with what it is and the way out.
-    const std::string refusal = mx::platform::jpegRefusal(file);
-    if (!refusal.empty())
-    {
-        error = "The texture " + source + " is " + refusal +
+    // A JPEG too costly to decode is refused unread, with what it is and the way out (the decoder
+    // refuses it too, but cannot tell why).
+    if (QFile file; mx::platform::openForReading(file, source))
+        if (const std::string refusal = mx::platform::jpegRefusal(file); !refusal.empty())
+        {
+            error =
+                "The texture " + source + " is " + refusal +
                 ". Save it again as a baseline JPEG (for instance from a photo editor) to have its grey and "
                 "sepia copies.";
-        return false;
-    }
+            return false;
+        }
     TDibImage image;
-    if (!image.DecodeJpegFromStream(file, false))
+    if (!image.DecodeJpegFromFile(source, false))
     {
         error = "Can not decode the texture " + source;
         return false;
