@@ -2,12 +2,12 @@
 
 #include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +18,9 @@ namespace mx::collada
 
 namespace
 {
+
+// The most of a DAE file shifted: a model of tens of millions of triangles as text, read whole.
+constexpr std::size_t kMaxShiftedFileBytes = std::size_t(1) << 30;
 
 double number(std::string_view text)
 {
@@ -197,10 +200,18 @@ ShiftOutcome shiftDae(const std::string& path, float dx, float dy, float dz, std
         out.error = "DAE file does not exist";
         return out;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read whole, no further than the file claims to hold and within a bound.
+    std::string content, why;
+    if (!platform::readClaimedFile(path, kMaxShiftedFileBytes, content, why))
+    {
+        if (log)
+            std::fprintf(log, "ERROR: the DAE file %s\n", why.c_str());
+        out.error = "The DAE file " + path + " " + why;
+        return out;
+    }
     const bool crlf = content.find("\r\n") != std::string::npos;
-    std::vector<std::string> lines = platform::readTextLines(path);
+    std::vector<std::string> lines = platform::splitTextLines(content);
+    content.clear();
     if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0)
         lines[0].erase(0, 3);
     try

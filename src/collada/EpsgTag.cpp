@@ -2,13 +2,13 @@
 
 #include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 #include "platform/TextUtil.h"
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -17,22 +17,20 @@ namespace
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// The most of a Collada file read whole for its tags: a model of tens of millions of triangles as
+// text, more than a model shown in full takes.
+constexpr std::size_t kMaxTaggedFileBytes = std::size_t(1) << 30;
+
 bool readWholeFile(const std::string& path, std::string& text, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Read no further than the file claims to hold, so a name that leads to an endless file (of
+    // /proc) costs nothing.
+    std::string why;
+    if (!mx::platform::readClaimedFile(path, kMaxTaggedFileBytes, text, why))
     {
-        error = "Can not read " + path;
+        error = "Can not read " + path + ": it " + why;
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-    {
-        error = "Can not read " + path;
-        return false;
-    }
-    text = content.str();
     return true;
 }
 

@@ -7,12 +7,12 @@
 #include "core/FixedText.h"
 #include "core/Numbers.h"
 #include "core/PanelStore.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
 #include "shell/Trace.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 
@@ -31,6 +31,8 @@ using core::leadingInteger;
 using core::leadingNumber;
 
 constexpr int kMaxImages = 100;
+// A UTF-16 file is decoded whole: far beyond any panel file written so.
+constexpr std::size_t kMaxUtf16Bytes = std::size_t(256) << 20;
 
 struct ImageMapping
 {
@@ -83,12 +85,11 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
     std::fclose(probe);
     if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF)))
     {
-        QFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::ReadOnly))
+        std::string bytes, why;
+        if (!platform::readClaimedFile(path, kMaxUtf16Bytes, bytes, why) || bytes.size() < 2)
             return false;
-        const QByteArray bytes = file.readAll();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                                (bytes.size() - 2) / 2);
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2),
+                                                static_cast<qsizetype>((bytes.size() - 2) / 2));
         QString decoded = text;
         if (bom[0] == 0xFE)
             for (QChar& c : decoded)

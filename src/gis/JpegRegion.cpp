@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -126,13 +127,20 @@ bool openFile(const std::string& path, Session& s, std::string& error)
     return true;
 }
 
-// Why the codec stopped, for the user: a file past the scan limit is sound and copying it again
-// changes nothing; otherwise the codec's text, or fallback when it gave none.
+// A sound photo too costly to decode, what (a JPEG of ...), and the way out: copying it again
+// changes nothing.
+std::string refusedText(const std::string& path, const std::string& what)
+{
+    return "The photo file " + quoted(path) + " is not shown: it is " + what +
+           ". Save it again as a baseline JPEG (for instance from a photo editor) to show it.";
+}
+
+// Why the codec stopped, for the user: a file past the scan limit is sound; otherwise the codec's
+// text, or fallback when it gave none.
 std::string damagedText(const std::string& path, const ErrorRecord& err, const char* fallback = "")
 {
     if (err.pastScanLimit)
-        return "The photo file " + quoted(path) + " is not shown: it is a JPEG of " + err.message +
-               ". Save it again as a baseline JPEG (for instance from a photo editor) to show it.";
+        return refusedText(path, std::string("a JPEG of ") + err.message);
     return "The photo file " + quoted(path) + " is damaged or is no JPEG picture (" +
            (err.message[0] ? err.message : fallback) + "). Copy the photo again from its source.";
 }
@@ -155,6 +163,16 @@ bool startReading(Session& s, const std::string& path, std::string& error)
     if (s.cinfo.image_width == 0 || s.cinfo.image_height == 0)
     {
         error = damagedText(path, s.err, "no picture size");
+        return false;
+    }
+    // A picture decoded in several passes has every coefficient held, whatever part of it is
+    // decoded and at whatever scale: one that would take too much is refused before any is held.
+    const std::uint64_t coefficients = mx::platform::jpegCoefficientBytes(s.cinfo);
+    if (coefficients > mx::platform::kMaxJpegCoefficientBytes)
+    {
+        error = refusedText(
+            path, mx::platform::jpegCoefficientRefusal(s.cinfo.image_width, s.cinfo.image_height,
+                                                       s.cinfo.progressive_mode != 0, coefficients));
         return false;
     }
     return true;
@@ -287,7 +305,7 @@ bool readJpegHeader(const std::string& path, JpegHeader& header, std::string& er
     header.width = static_cast<int>(s.cinfo.image_width);
     header.height = static_cast<int>(s.cinfo.image_height);
     header.components = s.cinfo.num_components;
-    header.progressive = s.cinfo.progressive_mode != 0;
+    header.progressive = mx::platform::decodedInSeveralPasses(s.cinfo);
     return true;
 }
 

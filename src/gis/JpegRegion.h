@@ -18,11 +18,15 @@ struct JpegHeader
     int width = 0;  // [px]
     int height = 0; // [px]
     int components = 0;
-    bool progressive = false; // the codec must read the whole file before the first row
+    // The codec must read the whole file before the first row: a progressive picture, or one
+    // whose components come in separate scans.
+    bool progressive = false;
 };
 
 // Reads the header of the JPEG file at path. False, with error set to a text for the user naming
-// the file and the cause, when the file is missing, unreadable, no JPEG or its header is damaged.
+// the file and the cause, when the file is missing, unreadable, no JPEG or its header is damaged,
+// and for a picture whose decoding would hold more than kMaxJpegCoefficientBytes of coefficients
+// (platform/ImageFile.h), which every decode below refuses likewise before decoding.
 bool readJpegHeader(const std::string& path, JpegHeader& header, std::string& error);
 
 // The size of one side of a picture decoded at scale8 / 8, rounded up as the codec rounds it.

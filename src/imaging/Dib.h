@@ -294,7 +294,10 @@ public:
     // ---------------- JPEG ----------------
     // Decodes a JPEG: colour pictures become 24-bit rows (8-bit wash-palette rows with
     // DecodeEightBitImage), grey ones 8-bit rows, CMYK ones 32-bit. False and no image when the
-    // input is no decodable JPEG, including data that fails part way.
+    // input is no decodable JPEG, including data that fails part way, and past the limits of
+    // platform/ImageFile.h: a JPEG of more than kMaxJpegScans scans is stopped at the limit, one
+    // decoded in several passes whose coefficients pass kMaxJpegCoefficientBytes is refused before
+    // anything is decoded. A file is read only when it is a regular one.
     bool DecodeJpegFromStream(QIODevice& Stream, bool DecodeEightBitImage);
     bool DecodeJpegFromFile(const std::string& FileName, bool DecodeEightBitImage);
     // Decodes the rectangle Left, Top, Width x Height and rescales it to OutWidth x OutHeight.

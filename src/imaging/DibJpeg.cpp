@@ -8,6 +8,7 @@
 #include "imaging/Dib.h"
 #include "imaging/detail/DibLayout.h"
 #include "platform/AtomicWrite.h"
+#include "platform/ImageFile.h"
 #include "platform/JpegScanLimit.h"
 
 #include <QFile>
@@ -183,6 +184,7 @@ enum DecodeResult
     kDecodeFailed = 1,      // codec or stream failure: stream position restored
     kDecodeUnsupported = 2, // colour space the image cannot hold
     kDecodeNoMemory = 3,
+    kDecodeRefused = 4, // coefficients past the limit, refused before decoding: position restored
 };
 
 struct DecodeJob
@@ -242,8 +244,9 @@ bool GetJpegWidthHeightFromStream(QIODevice& Stream, int32_t& TheWidth, int32_t&
 
 bool GetJpegWidthHeightFromFile(const std::string& FileName, int32_t& TheWidth, int32_t& TheHeight)
 {
-    QFile file(QString::fromStdString(FileName));
-    return file.open(QIODevice::ReadOnly) && GetJpegWidthHeightFromStream(file, TheWidth, TheHeight);
+    QFile file;
+    return mx::platform::openForReading(file, FileName) &&
+           GetJpegWidthHeightFromStream(file, TheWidth, TheHeight);
 }
 
 namespace
@@ -395,6 +398,13 @@ int TDibImage::RunJpegDecode(void* jobPointer)
     mx::platform::limitJpegScans(cinfo, scanLimit);
     attachSource(&cinfo, src, job->device);
     jpeg_read_header(&cinfo, TRUE);
+    // A picture decoded in several passes has all its coefficients held, whatever part of it is
+    // wanted: a small file declaring a huge one is refused before anything is held.
+    if (mx::platform::jpegCoefficientBytes(cinfo) > mx::platform::kMaxJpegCoefficientBytes)
+    {
+        jpeg_destroy_decompress(&cinfo);
+        return kDecodeRefused;
+    }
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
     cinfo.do_block_smoothing = TRUE;
@@ -468,7 +478,7 @@ bool TDibImage::DecodeJpeg(QIODevice& Stream, bool DecodeEightBitImage, bool reg
         FreeMemWin(job.work);
         if (result != kDecodeOk)
             FreeDib();
-        if (result == kDecodeFailed)
+        if (result == kDecodeFailed || result == kDecodeRefused)
             Stream.seek(start);
     }
     Changed();
@@ -482,8 +492,8 @@ bool TDibImage::DecodeJpegFromStream(QIODevice& Stream, bool DecodeEightBitImage
 
 bool TDibImage::DecodeJpegFromFile(const std::string& FileName, bool DecodeEightBitImage)
 {
-    QFile file(QString::fromStdString(FileName));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!mx::platform::openForReading(file, FileName))
     {
         FreeDib();
         return false;
@@ -506,8 +516,8 @@ bool TDibImage::DecodePartialJpegFromFile(const std::string& FileName, bool Deco
 {
     if (Width == 0 || Height == 0 || OutWidth == 0 || OutHeight == 0)
         return false;
-    QFile file(QString::fromStdString(FileName));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!mx::platform::openForReading(file, FileName))
     {
         FreeDib();
         return false;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace mx::measure
@@ -29,22 +28,12 @@ bool readLines(const std::string& file, std::vector<std::string>& lines, std::st
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         return true;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Within the bounds of the text reader: a links file that comes with a model may be anything.
+    // The file is written back with LF line ends.
+    std::string why;
+    if (!mx::platform::readTextLines(file, lines, why))
     {
-        error = "Could not open for input\n" + file;
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back(); // the file is written back with LF line ends
-        lines.push_back(line);
-    }
-    if (in.bad())
-    {
-        error = "Could not read\n" + file;
+        error = "Could not read\n" + file + "\nIt " + why;
         return false;
     }
     return true;

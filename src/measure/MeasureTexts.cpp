@@ -152,33 +152,11 @@ std::unique_ptr<std::vector<std::string>> Save3DMeasurings(const std::string& fi
     std::error_code ec;
     if (std::filesystem::exists(file, ec))
     {
-        // Rewriting a file that could not be read would lose its lines.
-        if (!std::filesystem::is_regular_file(file, ec))
+        // Rewriting a file that could not be read would lose its lines; one that comes with a
+        // model may be anything under its name, so it is read within the text reader's bounds.
+        std::string why;
+        if (!mx::platform::readTextLines(file, *lines, why))
             return nullptr;
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        if (!in)
-            return nullptr;
-        std::string text;
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            text.append(buffer, got);
-        const bool failed = std::ferror(in) != 0;
-        std::fclose(in);
-        if (failed)
-            return nullptr;
-        size_t start = 0;
-        while (start < text.size())
-        {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            size_t stop = end;
-            if (stop > start && text[stop - 1] == '\r')
-                --stop;
-            lines->push_back(text.substr(start, stop - start));
-            start = end + 1;
-        }
     }
     lines->push_back(line);
     std::string content;

@@ -2,10 +2,11 @@
 #include "measure/Workbook.h"
 
 #include "platform/FolderTree.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/Zip.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -18,15 +19,18 @@ namespace mx::measure
 namespace
 {
 
+// The largest table read: a workbook of measurements holds some thousand rows.
+constexpr std::size_t kMaxWorkbookFileBytes = std::size_t(256) << 20;
+
 bool readXmlFile(const std::string& path, QByteArray& bytes, std::string& error)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string text, why;
+    if (!mx::platform::readRegularFile(path, kMaxWorkbookFileBytes, text, why))
     {
-        error = "Could not read " + path;
+        error = "Could not read " + path + ": it " + why;
         return false;
     }
-    bytes = file.readAll();
+    bytes = QByteArray::fromStdString(text);
     return true;
 }
 

@@ -36,7 +36,14 @@ bool readCleaningRegions(const std::string& path, const double oc[3], std::vecto
         error = "Missing\n" + path;
         return false;
     }
-    for (const std::string& line : mx::platform::readTextLines(path))
+    std::vector<std::string> lines;
+    std::string why;
+    if (!mx::platform::readTextLines(path, lines, why))
+    {
+        error = "Can not read\n" + path + "\nIt " + why;
+        return false;
+    }
+    for (const std::string& line : lines)
     {
         double v[5];
         if (mx::platform::trim(line).empty())

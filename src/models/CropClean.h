@@ -32,7 +32,8 @@ struct CLEAN
 
 // Reads the regions of a deletion file ("%d%lf%lf%f%f": mode, X, Y, Z in project coordinates,
 // radius) and moves their centres to the local frame by subtracting oc. Lines that do not read
-// are passed over and counted in skipped. False, with error set, when the file cannot be read.
+// are passed over and counted in skipped. False, with error set, when the file cannot be read or
+// passes the bounds of readTextLines.
 bool readCleaningRegions(const std::string& path, const double oc[3], std::vector<CLEAN>& regions,
                          int& skipped, std::string& error);
 

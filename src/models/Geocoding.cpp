@@ -4,13 +4,12 @@
 #include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace mx::models
 {
@@ -37,15 +36,14 @@ bool readRectifyPairs(const std::string& oncFile, std::vector<ControlPair>& pair
 {
     pairs.clear();
     lines = 0;
-    std::ifstream in(oncFile, std::ios::binary);
-    if (!in)
+    // Read within a bound: a control point file holds a few dozen lines, and one that comes with a
+    // model may be anything under its name.
+    std::string text, why;
+    if (!mx::platform::readRegularFile(oncFile, kMaxControlPointFileBytes, text, why))
     {
-        error = "Cannot open ONC file: " + oncFile;
+        error = "Cannot open ONC file: " + oncFile + " (it " + why + ")";
         return false;
     }
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n')
             ++lines;
@@ -133,9 +131,16 @@ int writeMovedPhotoList(const std::string& model, const std::string& copy, const
         mx::platform::resolvePathNoCase(mx::platform::folderOf(model) + "SLANTORS/" + name);
     if (!mx::platform::isExistingFile(list))
         return 0;
+    std::vector<std::string> lines;
+    std::string why;
+    if (!mx::platform::readTextLines(list, lines, why))
+    {
+        error = "The photo list " + list + " " + why;
+        return -1;
+    }
     std::string csv = "Image,X1,Y1,Z1,Z2,Y2,Z2,Azimuth,Pitch,fpc,DX,DY,DZ,DIST,Rotation\n", opk;
     int rows = 0;
-    for (const std::string& line : mx::platform::readTextLines(list))
+    for (const std::string& line : lines)
     {
         std::string_view rest = line;
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))

@@ -6,6 +6,7 @@
 #include "models/ObjRewrite.h"
 #include "models/SimilarityFit.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,12 @@ std::string convertedModelName(const std::string& modelPath);
 
 // Reads the control pairs of "Rectify": numbers separated by any white space, line ends
 // included, six per pair (model x y z, world X Y Z), as many whole pairs as the file holds; lines
-// counts the file's lines. False, with error set, when the file cannot be read.
+// counts the file's lines. False, with error set, when the file cannot be read or holds more than
+// kMaxControlPointFileBytes.
 bool readRectifyPairs(const std::string& oncFile, std::vector<ControlPair>& pairs, int& lines,
                       std::string& error);
+// The largest control point file read: it holds a few dozen pairs.
+constexpr std::size_t kMaxControlPointFileBytes = std::size_t(16) << 20;
 
 // The question shown before the conversion: the pairs read, both distance ratios, the fitted
 // scale, their difference and a warning when the ratios differ by more than 0.01.
@@ -49,8 +53,8 @@ bool writeSimilarityCopy(const std::string& model, const std::string& output, co
 // fit: written into "SLANTORS/" in the copy's folder as the copy's name with ".CSV" (header
 // "Image,X1,Y1,Z1,Z2,Y2,Z2,Azimuth,Pitch,fpc,DX,DY,DZ,DIST,Rotation") and with ".OPK" (the same
 // rows, blanks for commas), both points moved, azimuth and pitch taken anew from them, the other
-// values kept. Returns the rows written; 0 without a list. -1, with error set, when a file cannot
-// be written.
+// values kept. Returns the rows written; 0 without a list. -1, with error set, when the list cannot
+// be read (it is read within the bounds of readTextLines) or a file cannot be written.
 int writeMovedPhotoList(const std::string& model, const std::string& copy, const Similarity3D& fit,
                         std::string& error);
 

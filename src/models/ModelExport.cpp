@@ -7,6 +7,7 @@
 #include "platform/FileLookup.h"
 #include "platform/FolderTree.h"
 #include "platform/ImageFile.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 #include "shell/KorvelSystem.h"
@@ -14,7 +15,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -25,6 +25,10 @@ namespace mx::models
 
 namespace
 {
+
+// The bounds of reading a panel file for its texture: its lines are short, a few thousand of them.
+constexpr std::size_t kMaxPanelFileLine = std::size_t(1) << 20;
+constexpr std::size_t kMaxPanelFileLines = 1'000'000;
 
 std::string extensionOf(const std::string& path)
 {
@@ -351,19 +355,25 @@ std::string leftOutTexturesText(const std::vector<std::string>& leftOut)
 
 std::string panelTextureFromDae(const std::string& daeFile)
 {
-    std::ifstream in(daeFile, std::ios::binary);
-    std::string line;
-    while (in && std::getline(in, line))
-    {
-        const auto open = line.find("<init_from>");
-        if (open == std::string::npos)
-            continue;
-        const auto start = open + std::strlen("<init_from>");
-        const auto close = line.find("</init_from>", start);
-        if (close != std::string::npos && close > start)
-            return line.substr(start, close - start);
-    }
-    return {};
+    // Line by line within bounds: a panel file is small, and a huge or endless file under its name
+    // ends the search at once.
+    std::string texture, ignored;
+    platform::readLines(
+        daeFile, {.maxLength = kMaxPanelFileLine, .maxLines = kMaxPanelFileLines},
+        [&texture](std::string_view line, size_t)
+        {
+            const auto open = line.find("<init_from>");
+            if (open == std::string_view::npos)
+                return true;
+            const auto start = open + std::strlen("<init_from>");
+            const auto close = line.find("</init_from>", start);
+            if (close == std::string_view::npos || close <= start)
+                return true;
+            texture = line.substr(start, close - start);
+            return false;
+        },
+        ignored);
+    return texture;
 }
 
 void copyPanelTextures(const PANEL* panelList, int count, const std::string& targetFolder,

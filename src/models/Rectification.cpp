@@ -217,7 +217,10 @@ bool planRectification(const RectifyRequest& request, RectifyPlan& plan, const O
 
     if (!mx::platform::isExistingFile(request.oncFile))
         return fail("ERROR: cannot load ONC\n");
-    const std::vector<std::string> oncLines = mx::platform::readTextLines(request.oncFile);
+    std::vector<std::string> oncLines;
+    std::string why;
+    if (!mx::platform::readTextLines(request.oncFile, oncLines, why))
+        return fail("ERROR: cannot load ONC: it " + why + "\n");
     log += "ONC file (raw lines):\n";
     for (const std::string& line : oncLines)
         log += "  " + line + "\n";

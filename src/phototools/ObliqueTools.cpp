@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/TextUtil.h"
 
@@ -9,8 +10,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace mx::phototools
 {
@@ -19,6 +18,8 @@ namespace
 {
 
 constexpr const char* kReportHeader = "East,North,Elev,N,M,Remark,Image";
+// The largest report file added to: some hundred thousand reported points.
+constexpr std::size_t kMaxReportFileBytes = std::size_t(64) << 20;
 
 std::string upperExtension(const std::string& path)
 {
@@ -132,13 +133,14 @@ bool appendReport(const std::string& reportFile, const std::string& numbers, con
     std::error_code ec;
     if (std::filesystem::exists(reportFile, ec))
     {
-        std::ifstream in(reportFile, std::ios::binary);
-        if (!in)
+        // Read within a bound: the file comes with the model and may be anything under its name.
+        std::string why;
+        if (!platform::readRegularFile(reportFile, kMaxReportFileBytes, content, why))
         {
-            error = "The report file " + reportFile + " cannot be read; nothing was added to it.";
+            error = "The report file " + reportFile + " cannot be read (it " + why +
+                    "); nothing was added to it.";
             return false;
         }
-        content.assign(std::istreambuf_iterator<char>(in), {});
     }
     if (content.empty())
         content = std::string(kReportHeader) + "\r\n";

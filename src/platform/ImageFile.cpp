@@ -135,7 +135,21 @@ int jpegScanCount(QIODevice& device, int stopAbove)
     return scans;
 }
 
-std::uint64_t jpegCoefficientBytes(QIODevice& device)
+namespace
+{
+
+// What the segments of a JPEG before its first scan say about its decoding.
+struct JpegFrame
+{
+    unsigned width = 0, height = 0;
+    bool progressive = false;
+    bool multiPass = false; // progressive, or a first scan that leaves out a component
+    std::vector<JpegSampling> components;
+};
+
+// Reads the frame of the JPEG on device from its current place and puts the device back; a frame
+// of no components for data that is no JPEG or whose header cannot be read.
+JpegFrame readJpegFrame(QIODevice& device)
 {
     const qint64 start = device.pos();
     const auto byte = [&device](unsigned& value)
@@ -154,13 +168,8 @@ std::uint64_t jpegCoefficientBytes(QIODevice& device)
         value = hi << 8 | lo;
         return true;
     };
-    struct Component
-    {
-        unsigned h = 1, v = 1;
-    };
-    std::vector<Component> components;
-    unsigned width = 0, height = 0, c = 0, m = 0;
-    bool progressive = false, multiPass = false;
+    JpegFrame frame;
+    unsigned c = 0, m = 0;
     if (byte(c) && c == 0xFF && byte(m) && m == 0xD8)
         while (byte(c))
         {
@@ -179,39 +188,51 @@ std::uint64_t jpegCoefficientBytes(QIODevice& device)
             unsigned length = 0;
             if (!word(length) || length < 2)
                 break;
-            const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-            if (frame)
+            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
             {
                 unsigned precision = 0, count = 0;
-                if (!byte(precision) || !word(height) || !word(width) || !byte(count))
+                if (!byte(precision) || !word(frame.height) || !word(frame.width) || !byte(count))
                     break;
-                progressive = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
-                components.clear();
+                frame.progressive = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
+                frame.components.clear();
                 for (unsigned i = 0; i < count; ++i)
                 {
                     unsigned id = 0, sampling = 0, table = 0;
                     if (!byte(id) || !byte(sampling) || !byte(table))
                         break;
-                    components.push_back({std::max(1u, sampling >> 4), std::max(1u, sampling & 0x0F)});
+                    frame.components.push_back({std::max(1u, sampling >> 4), std::max(1u, sampling & 0x0F)});
                 }
-                if (components.size() != count)
-                    components.clear();
+                if (frame.components.size() != count)
+                    frame.components.clear();
                 continue;
             }
             if (m == 0xDA)
             {
                 unsigned inScan = 0;
-                multiPass = byte(inScan) && (progressive || inScan < components.size());
+                frame.multiPass = byte(inScan) && (frame.progressive || inScan < frame.components.size());
                 break;
             }
             if (length > 2 && device.skip(length - 2) != qint64(length - 2))
                 break;
         }
     device.seek(start);
-    if (!multiPass || components.empty() || width == 0 || height == 0)
+    return frame;
+}
+
+std::uint64_t coefficientBytesOf(const JpegFrame& frame)
+{
+    return frame.multiPass ? jpegCoefficientBytes(frame.width, frame.height, frame.components) : 0;
+}
+
+} // namespace
+
+std::uint64_t jpegCoefficientBytes(std::uint64_t width, std::uint64_t height,
+                                   std::span<const JpegSampling> components)
+{
+    if (components.empty() || width == 0 || height == 0)
         return 0;
     unsigned hMax = 1, vMax = 1;
-    for (const Component& k : components)
+    for (const JpegSampling& k : components)
         hMax = std::max(hMax, k.h), vMax = std::max(vMax, k.v);
     // As libjpeg sizes its arrays: the component's blocks, rounded up to whole units of its sampling.
     const auto blocks = [](std::uint64_t side, unsigned own, unsigned most)
@@ -220,9 +241,33 @@ std::uint64_t jpegCoefficientBytes(QIODevice& device)
         return (b + own - 1) / own * own;
     };
     std::uint64_t bytes = 0;
-    for (const Component& k : components)
+    for (const JpegSampling& k : components)
         bytes += blocks(width, k.h, hMax) * blocks(height, k.v, vMax) * 64 * 2;
     return bytes;
+}
+
+std::uint64_t jpegCoefficientBytes(QIODevice& device)
+{
+    return coefficientBytesOf(readJpegFrame(device));
+}
+
+std::string jpegCoefficientRefusal(unsigned width, unsigned height, bool progressive, std::uint64_t bytes)
+{
+    return format("a %sJPEG of %u x %u pixels%s, whose decoding would take %llu MB",
+                  progressive ? "progressive " : "", width, height,
+                  progressive ? "" : " with its colours in separate scans",
+                  static_cast<unsigned long long>(bytes >> 20));
+}
+
+std::string jpegRefusal(QIODevice& device)
+{
+    if (jpegScanCount(device, kMaxJpegScans) > kMaxJpegScans)
+        return format("a JPEG of more than %d scans, which would take minutes to decode", kMaxJpegScans);
+    const JpegFrame frame = readJpegFrame(device);
+    const std::uint64_t bytes = coefficientBytesOf(frame);
+    if (bytes <= kMaxJpegCoefficientBytes)
+        return {};
+    return jpegCoefficientRefusal(frame.width, frame.height, frame.progressive, bytes);
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace mx::platform
@@ -31,6 +32,27 @@ std::uint64_t jpegCoefficientBytes(QIODevice& device);
 // usual 4:2:0 sampling takes 805 MB, so real pictures fit; a small file declaring a huge
 // progressive picture (6 GB for 31622 x 31622) is refused before anything is decoded.
 constexpr std::uint64_t kMaxJpegCoefficientBytes = std::uint64_t(1) << 30;
+
+// The sampling factors of one component of a JPEG frame.
+struct JpegSampling
+{
+    unsigned h = 1, v = 1;
+};
+// The count behind jpegCoefficientBytes(device), for a decoder that has read the frame itself
+// (platform/JpegScanLimit.h): the bytes of a width x height picture decoded in several passes
+// whose components are sampled as given.
+std::uint64_t jpegCoefficientBytes(std::uint64_t width, std::uint64_t height,
+                                   std::span<const JpegSampling> components);
+
+// What a JPEG too costly to decode is, for a message that names the file before it: "a JPEG of
+// more than 100 scans, which would take minutes to decode", or "a progressive JPEG of 31622 x
+// 31622 pixels, whose decoding would take 5722 MB". For the JPEG on device from its current place
+// (put back afterwards); empty for one decoded within kMaxJpegScans and kMaxJpegCoefficientBytes
+// and for data that is no JPEG.
+std::string jpegRefusal(QIODevice& device);
+// The second of those texts: a width x height picture whose coefficients take bytes, progressive
+// or sequential with its components in separate scans.
+std::string jpegCoefficientRefusal(unsigned width, unsigned height, bool progressive, std::uint64_t bytes);
 
 // Opens the file at path for reading into file, its name taken as the bytes the file system holds
 // (a QString name would turn bytes that are not UTF-8 into replacement characters and miss the

@@ -1,13 +1,16 @@
 #pragma once
-// The scan limit of every JPEG decode through libjpeg: a progress monitor that stops the decode
-// as an error once the decoder reaches scan kMaxJpegScans + 1 (see platform/ImageFile.h), as
-// libjpeg-turbo's own tools do. Header only: the including library links libjpeg.
+// The limits of every JPEG decode through libjpeg (see platform/ImageFile.h): a progress monitor
+// that stops the decode as an error once the decoder reaches scan kMaxJpegScans + 1, as
+// libjpeg-turbo's own tools do, and the coefficient memory a decompression will hold, known once
+// its header is read. Header only: the including library links libjpeg.
 
 #include "platform/ImageFile.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -38,6 +41,28 @@ inline void limitJpegScans(jpeg_decompress_struct& cinfo, jpeg_progress_mgr& mon
 inline bool pastJpegScanLimit(const jpeg_decompress_struct& cinfo)
 {
     return cinfo.input_scan_number > kMaxJpegScans;
+}
+
+// True when libjpeg decodes the picture in several passes (progressive, or a first scan that
+// leaves out a component), holding every coefficient of it meanwhile. After jpeg_read_header.
+inline bool decodedInSeveralPasses(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+}
+
+// The coefficient memory the decompression will hold, as jpegCoefficientBytes counts it from the
+// file; 0 for a picture decoded in one pass. After jpeg_read_header, before jpeg_start_decompress.
+inline std::uint64_t jpegCoefficientBytes(const jpeg_decompress_struct& cinfo)
+{
+    if (!decodedInSeveralPasses(cinfo))
+        return 0;
+    JpegSampling components[MAX_COMPONENTS];
+    const int count = cinfo.num_components < MAX_COMPONENTS ? cinfo.num_components : MAX_COMPONENTS;
+    for (int i = 0; i < count; ++i)
+        components[i] = {static_cast<unsigned>(cinfo.comp_info[i].h_samp_factor),
+                         static_cast<unsigned>(cinfo.comp_info[i].v_samp_factor)};
+    return jpegCoefficientBytes(cinfo.image_width, cinfo.image_height,
+                                std::span<const JpegSampling>(components, static_cast<std::size_t>(count)));
 }
 
 } // namespace mx::platform

@@ -54,6 +54,39 @@ FilePtr openRegularFile(const std::string& path, std::string& error, std::uint64
     return FilePtr(file, &std::fclose);
 }
 
+namespace
+{
+
+// Reads file to its end into bytes, stopping one byte past maxBytes; claimed (what the file says it
+// holds) sizes the first block only. False, with error set, on a read error or more than maxBytes;
+// tooLarge names the bytes then.
+bool readToEnd(std::FILE* file, std::uint64_t claimed, std::size_t maxBytes, std::string& bytes,
+               std::string& error, const std::function<std::string(const std::string& read)>& tooLarge)
+{
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(claimed, maxBytes)));
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes + 1 - bytes.size()), file)) > 0)
+    {
+        bytes.append(buffer, got);
+        if (bytes.size() > maxBytes)
+        {
+            error = tooLarge("more than " + std::to_string(maxBytes) + " bytes");
+            bytes.clear();
+            return false;
+        }
+    }
+    if (std::ferror(file))
+    {
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error)
 {
     bytes.clear();
@@ -61,33 +94,36 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     const FilePtr file = openRegularFile(path, error, &size);
     if (!file)
         return false;
-    const auto tooLarge = [&](const std::string& what)
-    {
-        error = "is too large: " + what + ", at most " + std::to_string(maxBytes) + " bytes are read";
-        bytes.clear();
-        return false;
-    };
+    const auto tooLarge = [maxBytes](const std::string& what)
+    { return "is too large: " + what + ", at most " + std::to_string(maxBytes) + " bytes are read"; };
     if (size > maxBytes)
-        return tooLarge(std::to_string(size) + " bytes");
+    {
+        error = tooLarge(std::to_string(size) + " bytes");
+        return false;
+    }
     // What the file claims sizes the first block only; the reading goes on until its end or one
     // byte past the bound, so a file that reads on beyond its claim is stopped there.
-    bytes.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes + 1 - bytes.size()), file.get())) >
-           0)
+    return readToEnd(file.get(), size, maxBytes, bytes, error, tooLarge);
+}
+
+bool readClaimedFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    std::uint64_t size = 0;
+    const FilePtr file = openRegularFile(path, error, &size);
+    if (!file)
+        return false;
+    if (size > maxBytes)
     {
-        bytes.append(buffer, got);
-        if (bytes.size() > maxBytes)
-            return tooLarge("more than " + std::to_string(maxBytes) + " bytes");
-    }
-    if (std::ferror(file.get()))
-    {
-        error = "cannot be read: " + std::string(std::strerror(errno));
-        bytes.clear();
+        error = "is too large: " + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) +
+                " bytes are read";
         return false;
     }
-    return true;
+    return readToEnd(file.get(), size, static_cast<std::size_t>(size), bytes, error,
+                     [size](const std::string&) {
+                         return "reads on past the " + std::to_string(size) +
+                                " bytes it claims to hold, as no plain file does";
+                     });
 }
 
 bool readLines(const std::string& path, const LineLimits& limits,

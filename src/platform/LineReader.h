@@ -34,6 +34,10 @@ int openRegularDescriptor(const std::string& path, std::string& error, std::uint
 // actually read, whatever size the file claims (a file of /proc claims 0 and reads on without
 // end): a file that claims more is refused unread, and the reading stops one byte past maxBytes.
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error);
+// The same for a file read whole whatever its size, as a model is: a file that claims more than
+// maxBytes is refused unread, and the reading stops one byte past the size the file claims, so a
+// file that reads on beyond its claim (a file of /proc claims 0) costs nothing and is refused.
+bool readClaimedFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error);
 
 struct LineLimits
 {

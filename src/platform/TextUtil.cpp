@@ -1,9 +1,10 @@
 #include "platform/TextUtil.h"
 
+#include "platform/LineReader.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <vector>
 
@@ -131,17 +132,28 @@ std::vector<std::string> splitTextLines(std::string_view text)
     return lines;
 }
 
+bool readTextLines(const std::string& fileName, std::vector<std::string>& lines, std::string& error)
+{
+    lines.clear();
+    std::string text;
+    if (!readRegularFile(fileName, kMaxTextFileBytes, text, error))
+        return false;
+    // Each line costs more than its bytes: a file of line ends alone is refused by its count.
+    const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (ends > kMaxTextFileLines)
+    {
+        error = "has more than " + std::to_string(kMaxTextFileLines) + " lines";
+        return false;
+    }
+    lines = splitTextLines(text);
+    return true;
+}
+
 std::vector<std::string> readTextLines(const std::string& fileName)
 {
     std::vector<std::string> lines;
-    std::ifstream in(fileName, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
+    std::string ignored;
+    readTextLines(fileName, lines, ignored);
     return lines;
 }
 

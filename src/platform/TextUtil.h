@@ -2,6 +2,7 @@
 // Small text helpers shared by every subsystem: trimming, case-free comparison and locale-free
 // number formatting.
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -30,8 +31,18 @@ std::string csvTextCell(std::string_view text);
 std::string withoutFinalSlash(std::string text);
 // The lines of a text without their line ends (LF or CR LF); a final line end makes no empty line.
 std::vector<std::string> splitTextLines(std::string_view text);
-// The lines of a text file without their line ends (LF or CR LF); empty when it cannot be read.
+// The lines of a text file without their line ends (LF or CR LF), read through the regular-file
+// reader within kMaxTextFileBytes by the bytes read and kMaxTextFileLines; empty when it cannot be
+// read, is no plain file or passes a bound.
 std::vector<std::string> readTextLines(const std::string& fileName);
+// The same, false with error set (the cause, without the path) when the file cannot be read or
+// passes a bound.
+bool readTextLines(const std::string& fileName, std::vector<std::string>& lines, std::string& error);
+// The bounds of readTextLines: far beyond any text file the program reads whole (control points,
+// photo lists, shading results of a year, catalogues of models), so that a huge, sparse or endless
+// file under such a name costs neither memory nor time.
+constexpr std::size_t kMaxTextFileBytes = std::size_t(64) << 20;
+constexpr std::size_t kMaxTextFileLines = 1'000'000;
 // What a caught exception says, for the user: "not enough memory" for a failed allocation, the
 // exception's own text otherwise, "an unknown error" for anything that is no std::exception.
 std::string exceptionText(const std::exception_ptr& error);

@@ -2,10 +2,13 @@
 
 #include "imaging/Dib.h"
 #include "platform/AtomicWrite.h"
+#include "platform/ImageFile.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "shell/KorvelMessages.h"
 #include "shell/Trace.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -61,6 +64,17 @@ bool makeTextureCopy(const std::string& source, const std::string& copy, Texture
         error = "No name for the filtered copy of " + source;
         return false;
     }
+    // A JPEG too costly to decode is refused unread, with what it is and the way out (the decoder
+    // refuses it too, but cannot tell why).
+    if (QFile file; mx::platform::openForReading(file, source))
+        if (const std::string refusal = mx::platform::jpegRefusal(file); !refusal.empty())
+        {
+            error =
+                "The texture " + source + " is " + refusal +
+                ". Save it again as a baseline JPEG (for instance from a photo editor) to have its grey and "
+                "sepia copies.";
+            return false;
+        }
     TDibImage image;
     if (!image.DecodeJpegFromFile(source, false))
     {

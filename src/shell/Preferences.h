@@ -34,7 +34,8 @@ enum class TextureFilter
 // Makes the grey or sepia copy of a JPEG texture when the copy does not exist yet (an existing
 // copy is used unchanged). The copy is written under a temporary name and renamed into place,
 // so a failed write leaves no half file. False, with error set, when the source cannot be
-// decoded, the copy has no name or cannot be written; nothing is written then.
+// decoded (a JPEG too costly to decode is refused unread, error saying why and how to mend it),
+// the copy has no name or cannot be written; nothing is written then.
 bool makeTextureCopy(const std::string& source, const std::string& copy, TextureFilter filter,
                      std::string& error);
 

@@ -2,13 +2,12 @@
 
 #include "core/Numbers.h"
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "core/Geometry.h"
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <vector>
 
 namespace mx::view
@@ -108,16 +107,20 @@ std::optional<Viewport> parseLines(const std::vector<std::string_view>& lines, s
     return viewport;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path)
+// The most of a viewport file read: it is three lines of numbers, and one that comes with a model
+// may be anything under that name.
+constexpr std::size_t kMaxViewportFileBytes = std::size_t(1) << 20;
+
+// The file's text; nullopt, with error saying why, when it cannot be read or passes the bound.
+std::optional<std::string> readWholeFile(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text, why;
+    if (!mx::platform::readRegularFile(path, kMaxViewportFileBytes, text, why))
+    {
+        error = "Can not read the viewport file\n" + path + "\nIt " + why;
         return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return content.str();
+    }
+    return text;
 }
 
 } // namespace
@@ -136,12 +139,9 @@ std::optional<Viewport> parseViewport(std::string_view text, std::string& error)
 
 std::optional<Viewport> readViewportFile(const std::string& path, std::string& error)
 {
-    const std::optional<std::string> text = readWholeFile(path);
+    const std::optional<std::string> text = readWholeFile(path, error);
     if (!text)
-    {
-        error = "Can not read the viewport file\n" + path;
         return std::nullopt;
-    }
     std::optional<Viewport> viewport = parseViewport(*text, error);
     if (!viewport)
         error = path + "\n" + error;
@@ -176,12 +176,9 @@ std::optional<std::string> shiftedViewportText(std::string_view text, double dx_
 bool writeShiftedViewport(const std::string& source, const std::string& target, double dx_m, double dy_m,
                           double dz_m, std::string& error)
 {
-    const std::optional<std::string> text = readWholeFile(source);
+    const std::optional<std::string> text = readWholeFile(source, error);
     if (!text)
-    {
-        error = "Can not read the viewport file\n" + source;
         return false;
-    }
     const std::optional<std::string> shifted = shiftedViewportText(*text, dx_m, dy_m, dz_m, error);
     if (!shifted)
     {

@@ -1,9 +1,14 @@
 #include "collada/EpsgTag.h"
 
+#include "collada/ColladaShift.h"
+#include "collada/PanelRecordsReader.h"
+#include "support/MemoryLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -241,4 +246,44 @@ TEST(FrameTag, RecordsTheOffsetBesideTheEpsgTagAndReadsItBackExactly)
                      "x 3</project_offset></technique></extra>\n  </asset>\n" +
                      kBody);
     EXPECT_EQ(mx::collada::projectOffsetOf(bad), std::nullopt);
+}
+
+// A Collada file was read whole for its tags and for the coordinate shift, as far as it went: the
+// model of a received folder leading to /proc read on without end, a sparse one of 3 GB took 3 GB
+// (and twice that as lines), and a UTF-16 panel file was read whole likewise. Each is read no
+// further than the size it claims and within a bound, in a process that could not take more: no
+// tag is found, none is written, nothing is shifted and no panel is read; the file stays.
+TEST(EpsgTag, FilePastItsBoundIsNeitherReadNorChanged)
+{
+    test::TempHome home;
+    const std::string endless = home.file("endless.dae");
+    std::filesystem::create_symlink("/proc/self/pagemap", endless);
+    const std::string huge = home.makeSparseFile("huge.dae", 3ULL << 30, kHead + tag(25832));
+    const std::string utf16 = home.makeSparseFile("utf16.dae", 3ULL << 30, "\xFF\xFE<\0C\0");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(512) << 20);
+            std::string error;
+            EXPECT_EQ(GetEPSGFromDAE(endless), -1);
+            EXPECT_EQ(mx::collada::epsgCodeOf(huge), -1);
+            EXPECT_FALSE(EmbedEPSGInDAE(huge, 32636, error));
+            EXPECT_EQ(error, "Can not read " + huge +
+                                 ": it is too large: 3221225472 bytes, at most 1073741824 bytes "
+                                 "are read");
+            EXPECT_FALSE(EmbedEPSGInDAE(endless, 32636, error));
+            EXPECT_EQ(error, "Can not read " + endless +
+                                 ": it reads on past the 0 bytes it claims to hold, as no plain file does");
+            const mx::collada::ShiftOutcome shifted = mx::collada::shiftDae(huge, 1, 1, 1, nullptr);
+            EXPECT_FALSE(shifted.modified);
+            EXPECT_EQ(shifted.error, "The DAE file " + huge +
+                                         " is too large: 3221225472 bytes, at most 1073741824 "
+                                         "bytes are read");
+            static PANEL table[MAX_PANELS];
+            int count = 0;
+            EXPECT_EQ(mx::collada::readPanelsFromDae(utf16, "", table, count).added, 0);
+            EXPECT_EQ(std::filesystem::file_size(huge), 3ULL << 30);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

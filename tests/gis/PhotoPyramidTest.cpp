@@ -3,6 +3,7 @@
 #include "gis/PhotoTiles.h"
 
 #include "PhotoFiles.h"
+#include "support/MemoryLimit.h"
 #include "support/QtApp.h"
 #include "support/ProgressiveJpeg.h"
 #include "support/TempHome.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -256,6 +258,55 @@ TEST(PhotoPyramid, PhotosBeyondTheLimitsAreRefused)
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_NE(error.find("Use a smaller copy"), std::string::npos) << error;
     }
+}
+
+// libjpeg holds every coefficient of a picture it decodes in several passes, whatever part of it is
+// decoded at whatever scale: a photo of a few hundred bytes with its colours in separate scans,
+// declaring 31622 x 31622 pixels, passed for one to decode in tiles and took 6 GB. Such a photo, or
+// a progressive one, is refused before anything is decoded, saying what it is and how to mend it,
+// in a process that could not take that; the photo shown before stays. A photo in separate scans
+// of an ordinary size is decoded whole, once, as a progressive one is.
+TEST(PhotoPyramid, PhotoDecodedInSeveralPassesIsRefusedBeforeItsCoefficientsAreHeld)
+{
+    test::qtApp();
+    test::TempHome home;
+    const std::string small = home.writeFile("small.jpg", test::flatMultiPassJpeg(4000, 3000, false));
+    const std::string scans = home.writeFile("scans.jpg", test::multiScanJpegDeclaring(31622, 31622));
+    const std::string progressive =
+        home.writeFile("progressive.jpg", test::progressiveJpegDeclaring(31622, 31622));
+    const std::string refused[] = {scans, progressive};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(1) << 30);
+            PhotoPyramid photo;
+            std::string error;
+            EXPECT_TRUE(photo.open(small, error)) << error;
+            EXPECT_EQ(photo.grid().levelCount(), 1);
+            EXPECT_TRUE(test::near(photo.overview().pixelColor(3999, 2999), QColor(128, 128, 128)));
+            for (const std::string& path : refused)
+            {
+                SCOPED_TRACE(path);
+                EXPECT_FALSE(photo.open(path, error));
+                const std::string kind =
+                    path == scans ? "JPEG of 31622 x 31622 pixels with its colours in separate scans"
+                                  : "progressive JPEG of 31622 x 31622 pixels";
+                EXPECT_EQ(error,
+                          "The photo file \"" + path + "\" is not shown: it is a " + kind +
+                              ", whose decoding would take 5722 MB. Save it again as a baseline JPEG (for "
+                              "instance from a photo editor) to show it.");
+                EXPECT_EQ(photo.path(), small);
+                // The decoder itself refuses it likewise, whatever part is asked for.
+                QImage part;
+                std::string damage;
+                std::string refusal;
+                EXPECT_FALSE(
+                    mx::gis::decodeJpegRegion(path, 1, QRect(0, 0, 256, 256), part, damage, refusal));
+                EXPECT_EQ(refusal, error);
+            }
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PhotoPyramid, EachKindOfPictureShowsItsColours)

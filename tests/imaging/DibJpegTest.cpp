@@ -1,5 +1,6 @@
 // JPEG decoding and encoding, checked against libjpeg-turbo's own cjpeg and djpeg.
 #include "imaging/Dib.h"
+#include "support/MemoryLimit.h"
 #include "support/ProgressiveJpeg.h"
 #include "support/TempHome.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -170,6 +172,47 @@ TEST(DibJpeg, UndecodableInputIsAFailureWithoutImage)
     EXPECT_FALSE(image.DecodeJpegFromFile(home.file("missing.jpg"), false));
     EXPECT_TRUE(
         image.DecodeJpegFromFile(home.writeFile("plain.jpg", test::plainProgressiveJpeg(16, 16)), false));
+}
+
+// libjpeg holds every coefficient of a picture it decodes in several passes, whatever part of it
+// is wanted: a 1.2 MB picture of 14000 x 14000 pixels, progressive or with its colours in separate
+// scans, took 1.2 GB of coefficients before its first row (and a 31622 x 31622 one would take
+// 6 GB). Such a picture is refused before anything is decoded, the stream put back; one of an
+// ordinary size decodes.
+TEST(DibJpeg, MultiPassJpegPastTheCoefficientLimitIsRefusedUndecoded)
+{
+    test::TempHome home;
+    for (const bool progressive : {true, false})
+    {
+        TDibImage image;
+        ASSERT_TRUE(image.DecodeJpegFromFile(
+            home.writeFile("small.jpg", test::flatMultiPassJpeg(64, 48, progressive)), false));
+        EXPECT_EQ(image.GetWidth(), 64);
+        TRGB row[64];
+        image.DecodeScanline(47, row);
+        EXPECT_EQ(row[63].Green, 128); // the flat mid-grey of the picture
+    }
+    const std::string files[] = {
+        home.writeFile("progressive.jpg", test::flatMultiPassJpeg(14000, 14000, true)),
+        home.writeFile("scans.jpg", test::flatMultiPassJpeg(14000, 14000, false))};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Room for what the old decode took, so that taking it shows as a decoded picture.
+            test::limitAddressSpaceGrowth(std::size_t(5) << 29);
+            bool refused = true;
+            for (const std::string& file : files)
+            {
+                TDibImage image;
+                refused = refused && !image.DecodeJpegFromFile(file, false) && !image.GetIsImageAssigned();
+                QFile stream(QString::fromStdString(file));
+                refused = refused && stream.open(QIODevice::ReadOnly) &&
+                          !image.DecodePartialJpegFromStream(stream, false, 0, 0, 64, 64, 64, 64) &&
+                          stream.pos() == 0 && !image.GetIsImageAssigned();
+            }
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DibJpeg, FailedDecodePutsTheStreamBack)

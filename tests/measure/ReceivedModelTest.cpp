@@ -5,15 +5,20 @@
 
 #include "gis/CoordinateSystem.h"
 #include "gis/VectorLayer.h"
+#include "measure/Hyperlinks.h"
+#include "measure/MeasureTexts.h"
 #include "measure/TacticalGrid.h"
+#include "measure/Workbook.h"
 #include "view/SphereMarkers.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/MemoryLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -108,4 +113,34 @@ TEST(ReceivedModel, ImportTacticalGridNeverWritesThroughLinksInTheModelFolder)
     EXPECT_EQ(test::readFile(prjOutside), "precious prj");
     EXPECT_NE(test::readFile(folder + "TacticalG.prj"), "precious prj");
     EXPECT_EQ(GetGridName(e, n), "H7");
+}
+
+// The links file, a measurement list and a workbook were read whole, as far as they went: a sparse
+// file of 3 GB under such a name took 3 GB, one leading to /proc read on without end. They are read
+// within a bound, in a process that could not take more: a save that must keep the file's other
+// lines refuses, saying why, and leaves the file as it was; a look-up finds nothing.
+TEST(ReceivedModel, CompanionFilesReadWholeStopAtTheirBound)
+{
+    test::TempHome files;
+    const std::string huge = files.makeSparseFile("Hyperlinks.csv", 3ULL << 30, "B1,notes.txt\n");
+    const std::string endless = files.file("endless.csv");
+    fs::create_symlink("/proc/self/pagemap", endless);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(512) << 20);
+            std::string error;
+            EXPECT_FALSE(mx::measure::saveLinks(huge, "B2", {"plan.pdf"}, error));
+            EXPECT_NE(error.find("is too large: 3221225472 bytes"), std::string::npos) << error;
+            EXPECT_TRUE(mx::measure::readLinks(huge, "B1").empty());
+            EXPECT_TRUE(mx::measure::readLinks(endless, "B1").empty());
+            EXPECT_EQ(Save3DMeasurings(huge, "Ridge,8.00"), nullptr);
+            EXPECT_EQ(Save3DMeasurings(endless, "Ridge,8.00"), nullptr);
+            mx::measure::WorkbookRows rows;
+            EXPECT_FALSE(mx::measure::readWorkbookXml(huge, rows, error));
+            EXPECT_NE(error.find("is too large: 3221225472 bytes"), std::string::npos) << error;
+            EXPECT_EQ(fs::file_size(huge), 3ULL << 30);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

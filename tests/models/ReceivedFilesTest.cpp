@@ -9,7 +9,11 @@
 #include "engine/Engine.h"
 #include "engine/render/TextureDecoder.h"
 #include "gis/VectorLayer.h"
+#include "models/CropClean.h"
+#include "models/Geocoding.h"
+#include "models/ModelExport.h"
 #include "models/ModelOpen.h"
+#include "models/SimilarityFit.h"
 #include "models/ModelsCatalogue.h"
 #include "models/ModelsState.h"
 #include "models/forms/UnitModels.h"
@@ -151,6 +155,125 @@ TEST(ReceivedFiles, PrjThatCannotBeReadIsRefusedAndTheOpenGoesOn)
             s.open(house, [&] { test::expectMessageBox("cannot be read from " + prj + ": ", test::kIdOk); });
             endChild(s.dialogs, fileLoaded != 0 && GlobalCS.isEmpty() && EPSG == 0 && Ov3d_LayerCount() > 0,
                      "not opened");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A received COB model was read whole by its structure check before the importer saw it: a sparse
+// file of 2 GB behind a COB header took 2 GB. A COB file larger than any COB model is refused
+// unread with its reason, in a process that could not take it whole, and the program goes on.
+TEST(ReceivedFiles, CobFileLargerThanAnyModelIsRefusedUnread)
+{
+    test::TempHome files;
+    const std::string folder = files.makeFolder("house");
+    const std::string cob = folder + "house.cob";
+    addexport::writeText(cob, test::readFile(std::string(MX_TEST_DATA_DIR) + "/engine/fuzz/cob/box.cob"));
+    fs::resize_file(cob, std::uintmax_t(2) << 30); // the rest a hole: no disk taken
+    fs::copy_file(test::sampleHouseFolder() + "house.prj", folder + "house.prj");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OpenSession s;
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            s.open(cob,
+                   [&]
+                   {
+                       test::expectMessageBox("Can not read the model\n" + cob +
+                                                  "\nthe COB file is too large: 2147483648 bytes, at most "
+                                                  "536870912 bytes are read",
+                                              test::kIdOk);
+                   });
+            endChild(s.dialogs, fileLoaded == 0 && fs::file_size(cob) == (std::uintmax_t(2) << 30), "opened");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A received model read whole went as far as the file did: a ".qmf" claiming 20 GB was given all of
+// that memory at once, an OBJ of 2 GB without a line end was held whole while its first line was
+// looked for, and a UTF-16 Collada file of 2 GB was read whole to be decoded. Each is refused at its bound
+// through File > "Open", in a process that could not take it, with the reason, and the program goes on.
+TEST(ReceivedFiles, ModelFilesPastTheirBoundAreRefusedUnread)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned long long size;
+        const char* start;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"house.qmf", 20ULL << 30, "MXQMF\r\n\x1a",
+         "is too large: 21474836480 bytes, at most 17179869184 bytes are read"},
+        {"house.obj", 2ULL << 30, "v 0 0 0", "a line is longer than 64 MB, which no model's line is"},
+        {"house.dae", 2ULL << 30, "\xFF\xFE",
+         "the file is too large: 2147483648 bytes, at most 268435456 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::TempHome files;
+        const std::string model = files.makeSparseFile(std::string("house/") + c.name, c.size, c.start);
+        fs::copy_file(test::sampleHouseFolder() + "house.prj", files.path() + "house/house.prj");
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                OpenSession s;
+                test::limitAddressSpaceGrowth(kChildGrowth);
+                s.open(model, [&] { test::expectMessageBox(c.says, test::kIdOk); });
+                endChild(s.dialogs, fileLoaded == 0 && fs::file_size(model) == c.size, "opened");
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The files that commands read beside a received model, control points, regions to delete, the
+// drone photo list and a panel file, were read whole, as far as they went: a sparse file of 3 GB
+// under such a name took 3 GB, one leading to /proc read on without end. Each stops at its bound,
+// in a process that could not take more, and the command is told why.
+TEST(ReceivedFiles, CompanionFilesOfCommandsStopAtTheirBound)
+{
+    test::TempHome files;
+    const std::string endless = files.file("site/Site.ONC");
+    files.makeFolder("site");
+    fs::create_symlink("/proc/self/pagemap", endless);
+    const std::string model = files.writeFile("site/Site.obj", "v 0 0 0\n");
+    const std::string regions = files.makeSparseFile("site/Site_Todelete.txt", 3ULL << 30, "1 0 0 0 1\n");
+    const std::string photos =
+        files.makeSparseFile("site/SLANTORS/Site.OPK", 3ULL << 30, "IMG_1.JPG 0 0 100\n");
+    const std::string panel = files.file("site/Panels/Panel-1_1.dae");
+    files.makeFolder("site/Panels");
+    fs::create_symlink("/proc/self/pagemap", panel);
+    const double oc[3] = {0, 0, 0};
+    const mx::models::ControlPair known[] = {
+        {{0, 0, 0}, {1000, 2000, 0}}, {{10, 0, 0}, {1010, 2000, 0}}, {{0, 10, 5}, {1000, 2010, 5}}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(kChildGrowth);
+            std::vector<mx::models::ControlPair> pairs;
+            int lines = 0;
+            std::string error;
+            EXPECT_FALSE(mx::models::readRectifyPairs(endless, pairs, lines, error));
+            EXPECT_EQ(error,
+                      "Cannot open ONC file: " + endless +
+                          " (it is too large: more than 16777216 bytes, at most 16777216 bytes are read)");
+            std::vector<mx::models::CLEAN> cleaning;
+            int skipped = 0;
+            EXPECT_FALSE(mx::models::readCleaningRegions(regions, oc, cleaning, skipped, error));
+            EXPECT_EQ(error, "Can not read\n" + regions +
+                                 "\nIt is too large: 3221225472 bytes, at most 67108864 bytes are read");
+            const auto fit = mx::models::fitSimilarity3D(known, error);
+            EXPECT_TRUE(fit.has_value());
+            if (fit)
+            {
+                EXPECT_EQ(mx::models::writeMovedPhotoList(model, files.file("site/Site_rectified.OBJ"), *fit,
+                                                          error),
+                          -1);
+            }
+            EXPECT_EQ(error, "The photo list " + photos +
+                                 " is too large: 3221225472 bytes, at most 67108864 bytes are read");
+            EXPECT_EQ(mx::models::panelTextureFromDae(panel), "");
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -6,10 +6,15 @@
 #include "gis/forms/ViewerWnd.h"
 #include "phototools/forms/UnitOBLI.h"
 
+#include "support/MemoryLimit.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 using mx::phototools::WindowSize;
 
@@ -94,6 +99,33 @@ TEST(ObliqueTools, ReportLinesAndTheirFile)
     EXPECT_EQ(test::readFile(file), "East,North,Elev,N,M,Remark,Image\r\n"
                                     "1.0,2.0,3.0,4,-5,roof,/p/a b.jpg\r\n"
                                     "1.0,2.0,3.0,4,-5,,\"/p/c,d.jpg\"\r\n");
+}
+
+// The report file of a received model was read whole before a line was added: a sparse file of
+// 3 GB took 3 GB. It is read within a bound, in a process that could not take more; past it nothing
+// is added, the user is told why, and the file stays as it was.
+TEST(ObliqueTools, ReportFilePastItsBoundIsLeftAsItIs)
+{
+    test::TempHome home;
+    home.makeFolder("PANELS/");
+    const std::string file = home.makeSparseFile("PANELS/Report.csv", 3ULL << 30, "East,North\r\n");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(512) << 20);
+            std::string error;
+            const bool added =
+                mx::phototools::appendReport(file, "1.0,2.0,3.0,4,-5,", "roof", "/p/a.jpg", error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::_Exit(!added &&
+                               error == "The report file " + file +
+                                            " cannot be read (it is too large: 3221225472 bytes, at most "
+                                            "67108864 bytes are read); nothing was added to it." &&
+                               std::filesystem::file_size(file) == (3ULL << 30)
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ObliqueTools, OnlyJpgAndBmpPicturesAndExportsIntoTheFolder)

@@ -17,6 +17,8 @@
 #include "platform/TextUtil.h"
 #include "shell/ClickRouter.h"
 #include "shell/StatusTexts.h"
+#include "support/MemoryLimit.h"
+#include "support/ProgressiveJpeg.h"
 #include "support/ViewInput.h"
 #include "view/ViewState.h"
 
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace
@@ -501,6 +504,31 @@ TEST_F(ObliqueWindow, DragPansZoomModesLastOneDragAndCloseForgetsTheWindow)
     test::mouseClick(gl, centre(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
     ASSERT_NE(FormOBLI, nullptr);
     EXPECT_TRUE(FormOBLI->Report1->isVisible());
+}
+
+// A photo of a few hundred bytes with its colours in separate scans, declaring 31622 x 31622
+// pixels, passed for one the window decodes in tiles, and libjpeg took 6 GB of coefficients for
+// its first tile. The window refuses it before decoding, in a process that could not take that,
+// saying what the photo is and how to mend it, and opens no window on it.
+TEST_F(ObliqueWindow, PhotoDecodedInSeveralPassesIsRefusedWithItsReason)
+{
+    const std::string south =
+        folder.writeFile("house/obliques/set/south.jpg", test::multiScanJpegDeclaring(31622, 31622));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(1) << 30);
+            test::expectMessageBox(
+                "The photo file \"" + south +
+                    "\" is not shown: it is a JPEG of 31622 x 31622 pixels with its colours in "
+                    "separate scans, whose decoding would take 5722 MB. Save it again as a "
+                    "baseline JPEG (for instance from a photo editor) to show it.",
+                test::kIdOk);
+            test::mouseClick(gl, centre(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+            const bool shown = FormOBLI && FormOBLI->isVisible();
+            std::_Exit(s.dialogs.pending() == 0 && !shown && !::testing::Test::HasFailure() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ObliqueWindowOpen, DamagedFootprintFileIsNamedAndTheModelOpensWithTheOthers)

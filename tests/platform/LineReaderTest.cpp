@@ -2,10 +2,13 @@
 // limit stops the reading with a message that names it.
 #include "platform/LineReader.h"
 
+#include "platform/TextUtil.h"
+#include "support/MemoryLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,3 +117,68 @@ TEST(LineReader, FirstLinesStopWhereTheyAreTaken)
 }
 
 } // namespace
+
+// A file read whole whatever its size, as a model is, is read no further than it claims: a file of
+// /proc, which claims nothing and reads on, is refused at its first byte instead of being read to
+// the bound, and a file claiming more than the bound is refused unread.
+TEST(LineReader, ClaimedFilesAreReadNoFurtherThanTheyClaim)
+{
+    test::TempHome home;
+    const std::string maps = home.file("maps.txt");
+    std::filesystem::create_symlink("/proc/self/maps", maps);
+    struct Case
+    {
+        std::string path;
+        const char* error; // empty when read
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {home.writeFile("small.qmf", "12345"), "", "12345"},
+        {home.writeFile("empty.qmf", ""), "", ""},
+        {maps, "reads on past the 0 bytes it claims to hold, as no plain file does", ""},
+        {home.makeSparseFile("big.qmf", 3ULL << 30, "head"),
+         "is too large: 3221225472 bytes, at most 1048576 bytes are read", ""},
+        {home.makeFifo("pipe.qmf"), "is no plain file but a pipe, a device or another special file", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string bytes = "before", error;
+        EXPECT_EQ(mx::platform::readClaimedFile(c.path, 1 << 20, bytes, error), std::string(c.error).empty());
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+// The lines of a whole text file were read without a bound: a sparse file of 3 GB took 3 GB, a
+// file of /proc read on for ever, and a file of line ends alone took 32 bytes a line. They stop at
+// their bounds, in a process that could not take more, and say which.
+TEST(LineReader, TextLinesAreReadWithinBounds)
+{
+    test::TempHome home;
+    const std::string pagemap = home.file("pagemap.txt");
+    std::filesystem::create_symlink("/proc/self/pagemap", pagemap);
+    const std::string huge = home.makeSparseFile("huge.txt", 3ULL << 30, "head\n");
+    const std::string ends =
+        home.writeFile("ends.txt", std::string(mx::platform::kMaxTextFileLines + 1, '\n'));
+    const std::string plain = home.writeFile("plain.txt", "a\r\nb\n\nc");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(512) << 20);
+            std::vector<std::string> lines;
+            std::string error;
+            EXPECT_TRUE(mx::platform::readTextLines(plain, lines, error)) << error;
+            EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "c"}));
+            EXPECT_FALSE(mx::platform::readTextLines(huge, lines, error));
+            EXPECT_EQ(error, "is too large: 3221225472 bytes, at most 67108864 bytes are read");
+            EXPECT_FALSE(mx::platform::readTextLines(pagemap, lines, error));
+            EXPECT_EQ(error, "is too large: more than 67108864 bytes, at most 67108864 bytes are read");
+            EXPECT_FALSE(mx::platform::readTextLines(ends, lines, error));
+            EXPECT_EQ(error, "has more than 1000000 lines");
+            EXPECT_TRUE(lines.empty());
+            EXPECT_TRUE(mx::platform::readTextLines(huge).empty());
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -8,6 +8,8 @@
 #include "shell/forms/MainWindowControls.h"
 #include "shell/forms/Unit1.h"
 #include "support/MainFormSession.h"
+#include "support/MemoryLimit.h"
+#include "support/ProgressiveJpeg.h"
 #include "support/TempHome.h"
 
 #include <QAction>
@@ -20,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -408,6 +412,40 @@ TEST(PreferenceCommands, GrayChoiceBuildsTheCopyOnce)
     EXPECT_TRUE(fs::exists(GRAY));
     JPG.clear();
     GRAY.clear();
+}
+
+// A texture of a few hundred bytes declaring a progressive 31622 x 31622 picture would have libjpeg
+// hold 6 GB of coefficients for its grey copy. The choice refuses it before decoding, in a process
+// that could not take that, and the trace says what the texture is and how to mend it; no copy is
+// written and the engine is given the copy's name all the same.
+TEST(PreferenceCommands, GrayOfATextureTooCostlyToDecodeIsRefusedWithItsReason)
+{
+    test::MainFormSession session;
+    const std::string texture = session.home() + "tex.jpg";
+    {
+        std::FILE* f = std::fopen(texture.c_str(), "wb");
+        const std::string bytes = test::progressiveJpegDeclaring(31622, 31622);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(1) << 30);
+            JPG = texture;
+            GRAY = session.home() + "tex_GRAY.JPG";
+            session.form().Gray1->trigger();
+            if (fp_prt)
+                std::fflush(fp_prt);
+            const std::string said =
+                "The texture " + texture +
+                " is a progressive JPEG of 31622 x 31622 pixels, whose decoding would take "
+                "5722 MB. Save it again as a baseline JPEG (for instance from a photo "
+                "editor) to have its grey and sepia copies.";
+            const bool told = test::readFile(LogFile).find(said) != std::string::npos;
+            std::_Exit(told && !fs::exists(GRAY) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PreferenceCommands, FileMenuShowsExportGcpWithTwoBillboardsEvenForSolar)

@@ -3,6 +3,7 @@
 #include "view/OrbitCamera.h"
 #include "view/Viewports.h"
 
+#include "support/MemoryLimit.h"
 #include "support/TempHome.h"
 
 #include <QLocale>
@@ -11,6 +12,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 
@@ -192,4 +195,32 @@ TEST(ZoomRules, StepsSpeedsAndShownAzimuth)
     EXPECT_EQ(mx::view::cameraAnglesText(45.4, 0, -30), "Camera angles: 45  0 330");
     const double viewPoint[3] = {1.4, -2.6, 3};
     EXPECT_EQ(mx::view::cameraPositionText(viewPoint, 99.5, 0.2f), "1 -3 3 Camera Distance: 100, step 0");
+}
+
+// A viewport file was read whole, as far as it went: one leading to /proc read on without end, a
+// sparse one of 3 GB took 3 GB. Both are refused at the bound, in a process that could not take
+// more, saying why, and the shifted copy is not written.
+TEST(ViewportFile, FilePastItsBoundIsRefusedWithTheReason)
+{
+    test::TempHome home;
+    const std::string endless = home.path() + "endless.VPT";
+    std::filesystem::create_symlink("/proc/self/pagemap", endless);
+    const std::string huge = home.makeSparseFile("huge.VPT", 3ULL << 30, "1 30\r\n");
+    const std::string shifted = home.path() + "shifted.VPT";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::limitAddressSpaceGrowth(std::size_t(512) << 20);
+            std::string error;
+            EXPECT_FALSE(mx::view::readViewportFile(endless, error).has_value());
+            EXPECT_EQ(error,
+                      "Can not read the viewport file\n" + endless +
+                          "\nIt is too large: more than 1048576 bytes, at most 1048576 bytes are read");
+            EXPECT_FALSE(mx::view::writeShiftedViewport(huge, shifted, 1, 1, 0, error));
+            EXPECT_EQ(error, "Can not read the viewport file\n" + huge +
+                                 "\nIt is too large: 3221225472 bytes, at most 1048576 bytes are read");
+            EXPECT_FALSE(std::filesystem::exists(shifted));
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,8 @@
 // The chunk structure of binary COB files, checked before the importer sees them.
 #include "engine/io/ModelIo.h"
 
+#include "platform/LineReader.h"
+
 #include <assimp/Importer.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,44 +213,41 @@ bool importerSurvives(const std::string& path)
 
 bool checkCobFile(const std::string& path, std::string& error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return true; // the importer reports it
     char head[kHeaderSize] = {};
-    const std::size_t headSize = std::fread(head, 1, kHeaderSize, f);
+    std::size_t headSize = 0;
+    {
+        std::string why;
+        const platform::FilePtr file = platform::openRegularFile(path, why);
+        if (!file)
+            return true; // the importer reports it
+        headSize = std::fread(head, 1, kHeaderSize, file.get());
+    }
     // Only binary little-endian COB files ("Caligari V00.01BLH") go through the chunk reader.
     if (headSize < 17 || std::memcmp(head, "Caligari ", 9) != 0 || head[15] == 'A' || head[16] != 'L')
-    {
-        std::fclose(f);
         return true;
-    }
-    std::vector<unsigned char> data(head, head + headSize);
-    unsigned char block[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-        data.insert(data.end(), block, block + got);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError)
+    std::string bytes, why;
+    if (!platform::readRegularFile(path, kMaxCobFileBytes, bytes, why))
     {
-        error = "the file cannot be read to its end";
+        error = "the COB file " + why;
         return false;
     }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
     std::size_t pos = kHeaderSize;
     std::vector<std::uint32_t> ids, parents;
     std::vector<std::string> types;
     while (true)
     {
-        if (data.size() < pos || data.size() - pos < kChunkHeaderSize)
+        if (size < pos || size - pos < kChunkHeaderSize)
         {
             error = "the COB file is cut short (no END chunk)";
             return false;
         }
-        const std::string type(reinterpret_cast<const char*>(&data[pos]), 4);
-        const std::string named = chunkName(&data[pos]);
-        Bytes header(data.data(), pos + 4, pos + kChunkHeaderSize);
-        std::uint32_t major = 0, minor = 0, id = 0, parent = 0, size = 0;
-        header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(size);
+        const std::string type(reinterpret_cast<const char*>(data + pos), 4);
+        const std::string named = chunkName(data + pos);
+        Bytes header(data, pos + 4, pos + kChunkHeaderSize);
+        std::uint32_t major = 0, minor = 0, id = 0, parent = 0, chunkSize = 0;
+        header.u16(major), header.u16(minor), header.u32(id), header.u32(parent), header.u32(chunkSize);
         if (type == "END ")
         {
             const std::string fault = parentFault(ids, parents, types);
@@ -271,23 +270,23 @@ bool checkCobFile(const std::string& path, std::string& error)
             types.push_back(named);
         }
         const std::size_t start = pos + kChunkHeaderSize;
-        if (size == 0xFFFFFFFFu)
+        if (chunkSize == 0xFFFFFFFFu)
         {
             error = "COB chunk " + named + " without a size";
             return false;
         }
-        if (size > data.size() - start)
+        if (chunkSize > size - start)
         {
             error = "the COB file is cut short inside chunk " + named;
             return false;
         }
         if (type == "PolH" && major * 10 + minor <= 8 &&
-            !polygonMeshFits(Bytes(data.data(), start, start + size), major * 10 + minor))
+            !polygonMeshFits(Bytes(data, start, start + chunkSize), major * 10 + minor))
         {
             error = "damaged COB mesh chunk (its counts do not fit its size)";
             return false;
         }
-        pos = start + size;
+        pos = start + chunkSize;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/io/ColladaXml.h"
 
+#include "platform/LineReader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -20,6 +22,8 @@ namespace
 constexpr std::size_t kMaxDepth = 200; // deeper documents are refused: the tree is walked recursively
 constexpr std::size_t kBlock = std::size_t(1) << 20;
 constexpr std::size_t kMaxMarkup = std::size_t(64) << 20; // one tag, comment or CDATA section
+// A UTF-16 file is read whole and decoded at once: 256 MB is far beyond any written so.
+constexpr std::size_t kMaxUtf16Bytes = std::size_t(256) << 20;
 
 enum class TextKind
 {
@@ -701,15 +705,12 @@ std::unique_ptr<XmlNode> readXmlFile(const std::string& path, std::string& error
     std::unique_ptr<XmlNode> root;
     if (got == 2 && isUtf16(std::string_view(head, 2), littleEndian))
     {
-        // UTF-16 files are rare and small: read whole and decoded at once.
-        std::string bytes(head, 2);
-        char block[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-            bytes.append(block, n);
-        root = std::ferror(f) ? nullptr : readUtf16(bytes, littleEndian, error);
-        if (std::ferror(f))
-            error = "the file cannot be read to its end";
+        // UTF-16 files are rare and small: read whole, within a bound, and decoded at once.
+        std::string bytes, why;
+        if (platform::readClaimedFile(path, kMaxUtf16Bytes, bytes, why))
+            root = readUtf16(bytes, littleEndian, error);
+        else
+            error = "the file " + why;
     }
     else
     {

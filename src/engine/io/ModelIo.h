@@ -92,8 +92,12 @@ bool readColladaText(std::string_view text, const std::string& folder, LayerList
 bool writeCollada(const std::string& path, const std::vector<const Layer*>& layers,
                   const WriteOptions& options, std::string& error);
 
-// The engine's own binary mesh format.
+// The engine's own binary mesh format, read whole: no further than the size the file claims, and a
+// file claiming more than kMaxQmfFileBytes is refused unread.
 bool readQmf(const std::string& path, LayerList& layers, std::string& error);
+// The largest ".qmf" read: 44 bytes a vertex and 12 a triangle make it some 400 million triangles,
+// more than any model a machine shows.
+constexpr std::size_t kMaxQmfFileBytes = std::size_t(16) << 30;
 // folder (ending in "/") is where texture names are looked for.
 bool readQmfBytes(std::string_view bytes, const std::string& folder, LayerList& layers, std::string& error);
 bool writeQmf(const std::string& path, const std::vector<const Layer*>& layers, const WriteOptions& options,
@@ -104,8 +108,13 @@ bool readWithAssimp(const std::string& path, LayerList& layers, std::string& err
 // Walks a binary COB file's chunks (a file of any other kind passes): false with error set when
 // a chunk reaches past the end of the file, has no size, a mesh chunk's counts do not fit in it,
 // or a scene node is its own parent, in a ring of parents or of id 0 (parent 0 means none). The
-// importer ends the program on such files instead of refusing them.
+// importer ends the program on such files instead of refusing them. A binary COB file is read
+// whole, at most kMaxCobFileBytes of it by the bytes read: a larger one is refused unread, one that
+// reads on past that (a sparse file, a file of /proc) is refused there.
 bool checkCobFile(const std::string& path, std::string& error);
+// The most bytes of a COB model read: its meshes are of a few hundred thousand triangles at most,
+// a few tens of MB, and the importer holds the whole file besides.
+constexpr std::size_t kMaxCobFileBytes = std::size_t(512) << 20;
 // Walks a 3DS file's chunks down to its keyframe tracks (a file of any other kind passes): false
 // with error set when a track declares more keys than its chunk can hold. The importer makes room
 // for every key a track declares before it reads one, so a track of 4 billion keys asked for 96 GB.

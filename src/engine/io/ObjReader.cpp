@@ -25,6 +25,8 @@ namespace
 // The largest material library read [bytes]: a library of ten thousand materials takes about
 // 2 MB, so this holds any real one and stops a huge or endless file at once.
 constexpr std::size_t kMaxMaterialLibraryBytes = std::size_t(64) << 20;
+// The longest line of a model read [bytes]: a face of a million corners takes some 20 MB.
+constexpr std::size_t kMaxObjLineBytes = std::size_t(64) << 20;
 
 struct Group
 {
@@ -751,6 +753,15 @@ bool readObj(const std::string& path, LayerList& layers, std::vector<std::string
     char eol = '\n';
     while (ok)
     {
+        if (kept >= kMaxObjLineBytes)
+        {
+            // A line end is looked for no further: a huge file without one (a sparse file of
+            // zeros) is not held whole.
+            std::fclose(f);
+            error = path + ": a line is longer than " + std::to_string(kMaxObjLineBytes >> 20) +
+                    " MB, which no model's line is; the file is not read";
+            return false;
+        }
         if (kept == buffer.size())
             buffer.resize(buffer.size() * 2); // one line longer than the block
         const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, f);

@@ -2,12 +2,12 @@
 #include "engine/scene/Scene.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/LineReader.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 // The ".qmf" mesh file, little-endian:
 //   "MXQMF\r\n\x1a", uint32 version (1), uint32 layer count, string producer
@@ -158,20 +158,10 @@ bool readQmfBytes(std::string_view bytes, const std::string& folder, LayerList& 
 
 bool readQmf(const std::string& path, LayerList& layers, std::string& error)
 {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    std::FILE* f = ec ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!f)
+    std::string bytes, why;
+    if (!platform::readClaimedFile(path, kMaxQmfFileBytes, bytes, why))
     {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    std::fclose(f);
-    if (!read)
-    {
-        error = "cannot read " + path;
+        error = path + " " + why;
         return false;
     }
     const auto slash = path.find_last_of('/');
