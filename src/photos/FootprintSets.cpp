@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <unordered_map>
 
 namespace mx::photos
@@ -112,9 +111,8 @@ bool analyzeFile(gis::FeatureLayer& layer, const std::string& path, int n1, Imag
 std::vector<std::string> readFootprintList(const std::string& listFile)
 {
     std::vector<std::string> paths;
-    std::ifstream in(listFile, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
+    // Read within the bounds of the text reader: the list comes with the model.
+    for (std::string line : platform::readTextLines(listFile))
     {
         line = platform::trim(line);
         if (!line.empty() && platform::isExistingFile(line))

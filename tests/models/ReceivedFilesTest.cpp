@@ -17,6 +17,7 @@
 #include "models/ModelsCatalogue.h"
 #include "models/ModelsState.h"
 #include "models/forms/UnitModels.h"
+#include "photos/FootprintSets.h"
 #include "platform/Paths.h"
 #include "view/SphereMarkers.h"
 #include "platform/Zip.h"
@@ -227,9 +228,9 @@ TEST(ReceivedFiles, ModelFilesPastTheirBoundAreRefusedUnread)
 }
 
 // The files that commands read beside a received model, control points, regions to delete, the
-// drone photo list and a panel file, were read whole, as far as they went: a sparse file of 3 GB
-// under such a name took 3 GB, one leading to /proc read on without end. Each stops at its bound,
-// in a process that could not take more, and the command is told why.
+// drone photo list, a panel file and the list of oblique footprint files, were read whole, as far as they
+// went: a sparse file of 3 GB under such a name took 3 GB, one leading to /proc read on without end. Each
+// stops at its bound, in a process that could not take more, and the command is told why.
 TEST(ReceivedFiles, CompanionFilesOfCommandsStopAtTheirBound)
 {
     test::TempHome files;
@@ -240,6 +241,7 @@ TEST(ReceivedFiles, CompanionFilesOfCommandsStopAtTheirBound)
     const std::string regions = files.makeSparseFile("site/Site_Todelete.txt", 3ULL << 30, "1 0 0 0 1\n");
     const std::string photos =
         files.makeSparseFile("site/SLANTORS/Site.OPK", 3ULL << 30, "IMG_1.JPG 0 0 100\n");
+    const std::string footprints = files.makeSparseFile("site/SlantorSlantor.txt", 3ULL << 30, "");
     const std::string panel = files.file("site/Panels/Panel-1_1.dae");
     files.makeFolder("site/Panels");
     fs::create_symlink("/proc/self/pagemap", panel);
@@ -273,6 +275,14 @@ TEST(ReceivedFiles, CompanionFilesOfCommandsStopAtTheirBound)
             EXPECT_EQ(error, "The photo list " + photos +
                                  " is too large: 3221225472 bytes, at most 67108864 bytes are read");
             EXPECT_EQ(mx::models::panelTextureFromDae(panel), "");
+            const bool peakReset = resetPeakMemory();
+            const long before = statusKilobytes("VmRSS:");
+            EXPECT_TRUE(mx::photos::readFootprintList(footprints).empty());
+            const long grown = statusKilobytes("VmHWM:") - before;
+            if (peakReset && !test::underSanitizer())
+            {
+                EXPECT_LT(grown, 160L << 10) << "peak grew by " << grown << " kB reading the footprint list";
+            }
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
