@@ -6,6 +6,7 @@
 #include "support/QtApp.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "support/XServerInput.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -20,23 +21,8 @@
 namespace
 {
 
-// Runs xdotool with args and returns its standard output without the last line end; empty when
-// it fails or finds nothing.
-std::string xdotool(const QStringList& args)
-{
-    QProcess run;
-    run.start("xdotool", args);
-    if (!run.waitForFinished(10000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        return {};
-    return run.readAllStandardOutput().trimmed().toStdString();
-}
-
-// The first visible window whose name contains text; empty while there is none.
-std::string windowNamed(const QString& text)
-{
-    const std::string ids = xdotool({"search", "--onlyvisible", "--name", text});
-    return ids.substr(0, ids.find('\n'));
-}
+using test::windowNamed;
+using test::xdotool;
 
 // Whether the middle of the picture differs from its lower-left corner, which shows the
 // background of the view (the house stands in the middle of the full view).

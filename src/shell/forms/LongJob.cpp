@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -151,7 +152,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!isUserInput(event->type()))
+        // The window system hands input to a top-level window first, which passes it on to the
+        // widget it is meant for: judged there, where the widget shows whose it is.
+        if (!isUserInput(event->type()) || watched->isWindowType())
             return false;
         if (inside(watched, &m_box) || inside(watched, QApplication::activeModalWidget()))
             return false;
@@ -222,7 +225,7 @@ class JobSession
 public:
     JobSession(const JobOptions& options, JobControl& control)
         : m_options(options), m_control(control), m_box(options, control),
-          m_hold(control, m_box, options.cancel)
+          m_hold(control, m_box, options.cancel), m_dialogAtStart(QApplication::activeModalWidget())
     {
         m_record.title = options.title;
         m_record.control = &control;
@@ -271,7 +274,8 @@ private:
     // Passes the job's news on; showBox lets the box appear once the job has lasted a moment.
     void report(bool showBox)
     {
-        if (showBox && !m_box.isVisible() && m_clock.elapsed() >= m_options.showAfter_ms)
+        if (showBox && !m_box.isVisible() && m_clock.elapsed() >= m_options.showAfter_ms &&
+            !dialogOpenedMeanwhile())
             m_box.show();
         const unsigned revision = m_control.revision();
         // An observer may open a dialog, whose event loop turns the poll again.
@@ -291,11 +295,21 @@ private:
         m_reporting = false;
     }
 
+    // A dialog opened while the job runs (the close's question) must keep its input: the
+    // application-modal box would block it, and the job could not end under the dialog's own
+    // loop, so the box waits until the dialog is answered.
+    bool dialogOpenedMeanwhile() const
+    {
+        const QWidget* dialog = QApplication::activeModalWidget();
+        return dialog && dialog != &m_box && dialog != m_dialogAtStart;
+    }
+
     const JobOptions& m_options;
     JobControl& m_control;
     ActiveJob m_record;
     ProgressBox m_box;
     InputHold m_hold;
+    QPointer<QWidget> m_dialogAtStart; // the dialog the job was started from, if any
     QElapsedTimer m_clock;
     int m_turningHeld = 0;
     unsigned m_seen = 0;

@@ -136,9 +136,14 @@ bool TFormOv3::FormClose(QObject* /*Sender*/)
     // half written and leave its temporaries: the job is cancelled first.
     if (mx::shell::longJobRunning())
     {
-        if (MyMessageBox("\"" + mx::shell::runningJobTitle() + "\" is still running.\nCancel it and exit?",
-                         "Closing Viewer", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+        if (!m_pendingEnd &&
+            MyMessageBox("\"" + mx::shell::runningJobTitle() + "\" is still running.\nCancel it and exit?",
+                         "Closing Viewer", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES &&
+            !m_pendingEnd)
+        {
+            m_pendingEnd = PendingEnd{};
             endRunAfterJobs();
+        }
         return false;
     }
     if (MyMessageBox("Do you really want to exit?", "Closing Viewer",
@@ -149,12 +154,15 @@ bool TFormOv3::FormClose(QObject* /*Sender*/)
     return true;
 }
 
-void TFormOv3::endRun()
+void TFormOv3::endRun(int exitCode)
 {
+    if (m_ended)
+        return;
+    m_ended = true;
     mx::shell::closeRunFiles();
     Ov3d_Stop();
     dllOpen = 0;
-    mx::shell::endProcess(0);
+    mx::shell::endProcess(exitCode);
 }
 
 void TFormOv3::endRunAfterJobs()
@@ -163,14 +171,23 @@ void TFormOv3::endRunAfterJobs()
     mx::shell::afterLongJob(
         [form = QPointer<TFormOv3>(this)]
         {
-            if (!form)
-                return;
-            // The command that ran the job may have started another one meanwhile.
-            if (mx::shell::longJobRunning())
-                form->endRunAfterJobs();
-            else
-                form->endRun();
+            if (form)
+                form->finishPendingEnd();
         });
+}
+
+void TFormOv3::finishPendingEnd()
+{
+    if (!m_pendingEnd || m_ended)
+        return;
+    // The command that ran the job may have started another one meanwhile.
+    if (mx::shell::longJobRunning())
+        endRunAfterJobs();
+    // As at a close outside a job, the user may keep unsaved work: the run then goes on.
+    else if (m_pendingEnd->asks && !mx::shell::mayDropWork("Closing Viewer"))
+        m_pendingEnd.reset();
+    else
+        endRun(m_pendingEnd->exitCode);
 }
 
 void TFormOv3::FormDestroy(QObject* /*Sender*/)

@@ -1,0 +1,270 @@
+// Closing the main window while a job runs, as users do: the close comes from the window system,
+// the questions are real message boxes, and their answers are keys from the X server that come
+// late, once the job's progress box would have appeared.
+#include "core/PanelStore.h"
+#include "shell/LongJob.h"
+#include "shell/ShellEvents.h"
+#include "shell/ShellState.h"
+#include "shell/forms/Unit1.h"
+
+#include "support/MainFormSession.h"
+#include "support/QtApp.h"
+#include "support/Wait.h"
+#include "support/XServerInput.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using mx::shell::JobControl;
+using mx::shell::JobEnd;
+
+constexpr const char* kJob = "Writing";
+
+// The visible message box whose text holds text; nullptr while there is none.
+QMessageBox* messageBoxSaying(const char* text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text().contains(text))
+            return box;
+    return nullptr;
+}
+
+// The job's progress box when it shows.
+QDialog* shownProgressBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QDialog*>(w);
+            box && box->isVisible() && !qobject_cast<QMessageBox*>(box) && box->windowTitle() == kJob)
+            return box;
+    return nullptr;
+}
+
+// What the user does, one step after the other: each waits for its condition, then acts. The
+// steps run from a timer, so they go on inside the job's loop and inside the boxes' own loops; an
+// act that opens a box of the program is posted, so the box's loop never runs inside a step.
+// A condition that never comes fails the test and the rescue closes what is open, so a program
+// that would hang ends the test instead.
+class UserSteps
+{
+public:
+    struct Step
+    {
+        std::string what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    UserSteps(std::vector<Step> steps, std::function<void()> rescue)
+        : m_steps(std::move(steps)), m_rescue(std::move(rescue))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
+        m_timer.start(10);
+        m_clock.start();
+    }
+    bool finished() const { return m_next >= m_steps.size(); }
+
+private:
+    void turn()
+    {
+        if (m_busy || finished())
+            return;
+        m_busy = true;
+        Step& step = m_steps[m_next];
+        if (step.ready())
+        {
+            if (step.act)
+                step.act();
+            ++m_next;
+            m_clock.restart();
+        }
+        // Only a safety net: every step's condition comes at once when the program works.
+        else if (m_clock.elapsed() > 20000)
+        {
+            ADD_FAILURE() << "never came: " << step.what;
+            m_next = m_steps.size();
+            m_rescue();
+        }
+        m_busy = false;
+    }
+
+    std::vector<Step> m_steps;
+    std::function<void()> m_rescue;
+    size_t m_next = 0;
+    bool m_busy = false;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+void typeInto(QWidget* box, const QString& key)
+{
+    test::typeKeys(box->winId(), {key});
+}
+
+// The window system's close (the title bar's button), delivered from the event loop.
+void closeFromTheWindowSystem(TFormOv3& form)
+{
+    QWindow* window = form.windowHandle();
+    QTimer::singleShot(0, window, [window] { window->close(); });
+}
+
+struct CloseCase
+{
+    const char* name;
+    bool closeOnceTheBoxShows; // else at once, before the job's box is due
+    bool workEndsFirst;        // the work ends while the question waits for its answer
+    const char* exitAnswer;    // the key for "Cancel it and exit?"
+    const char* panelsAnswer;  // the key for "Save the panels first?"; nullptr: not asked
+    int exitCode;              // -1: the program goes on
+    JobEnd end;
+};
+
+// A close before the job's box appeared asked "Cancel it and exit?", then the box came up over
+// the question, which took no key or click any more, and the program hung for good. Now the
+// question takes its answer however late it comes, and the box waits until it is answered. Yes
+// cancelled the job and ended the run without asking about the unsaved panels; now, as a close
+// outside a job does, it asks once the job has stopped, and Cancel there keeps the program.
+TEST(CloseDuringAJob, EndsInTheAnswerGivenHoweverLateAndAsksAboutUnsavedPanelsAfterTheJob)
+{
+    const CloseCase cases[] = {
+        {"before the box, Yes, keep the panels", false, false, "y", "Escape", -1, JobEnd::Cancelled},
+        {"before the box, Yes, drop the panels", false, false, "y", "n", 0, JobEnd::Cancelled},
+        {"before the box, No", false, false, "n", nullptr, -1, JobEnd::Done},
+        {"over the box, Yes, drop the panels", true, false, "y", "n", 0, JobEnd::Cancelled},
+        {"work ended under the question, Yes", false, true, "y", "n", 0, JobEnd::Cancelled},
+    };
+    for (const CloseCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::MainFormSession session({.beforeStart = {}, .show = true});
+        TFormOv3& form = session.form();
+        ASSERT_TRUE(test::waitUntil([&] { return form.windowHandle() && form.isVisible(); }));
+        NumPanelsCreated = 7; // laid and not saved
+
+        std::atomic<bool> release{false}, workReturned{false};
+        int reports = 0, reportsWhenAsked = 0;
+        bool panelsAskedDuringTheJob = false, boxShownAfterNo = false;
+        mx::shell::shellEvents().jobProgress.join("test", [&](const std::string&, int) { ++reports; });
+        std::vector<UserSteps::Step> steps;
+        if (c.closeOnceTheBoxShows)
+            steps.push_back({"the job's box", [] { return shownProgressBox() != nullptr; },
+                             [&] { closeFromTheWindowSystem(form); }});
+        else
+            closeFromTheWindowSystem(form); // the first thing the job's loop sees
+        steps.push_back({"the question", [&] { return messageBoxSaying("Cancel it and exit?") != nullptr; },
+                         [&] { reportsWhenAsked = reports; }});
+        // The box is due from the job's start: a few reports later it would be up.
+        const auto answer = [&] { typeInto(messageBoxSaying("Cancel it and exit?"), c.exitAnswer); };
+        steps.push_back({"reports while the question is open",
+                         [&] { return reports >= reportsWhenAsked + 3; },
+                         c.workEndsFirst ? std::function<void()>([&] { release = true; }) : answer});
+        if (c.workEndsFirst)
+            steps.push_back({"the work's end", [&] { return workReturned.load(); }, answer});
+        steps.push_back(
+            {"the question answered", [&] { return !messageBoxSaying("Cancel it and exit?"); }, {}});
+        if (c.panelsAnswer)
+            steps.push_back({"the panels question",
+                             [&] { return messageBoxSaying("Save the panels first?") != nullptr; },
+                             [&]
+                             {
+                                 panelsAskedDuringTheJob = mx::shell::longJobRunning();
+                                 typeInto(messageBoxSaying("Save the panels first?"), c.panelsAnswer);
+                             }});
+        else
+            steps.push_back({"the job's box after the answer", [&] { return shownProgressBox() != nullptr; },
+                             [&]
+                             {
+                                 boxShownAfterNo = true;
+                                 release = true;
+                             }});
+        UserSteps user(std::move(steps),
+                       [&]
+                       {
+                           for (const char* open : {"Cancel it and exit?", "Save the panels first?"})
+                               if (QMessageBox* box = messageBoxSaying(open))
+                                   box->done(QMessageBox::No);
+                           release = true;
+                       });
+
+        std::string error;
+        const JobEnd end = mx::shell::runLongJob(
+            {.title = kJob, .showAfter_ms = 0},
+            [&](JobControl& job)
+            {
+                for (int tick = 0; !release && job.progress(tick % 100); ++tick)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                workReturned = true;
+                return true;
+            },
+            error);
+        EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }, 30000));
+        test::processEvents(50);
+        mx::shell::shellEvents().jobProgress.leave("test");
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(session.exitCode(), c.exitCode);
+        EXPECT_FALSE(panelsAskedDuringTheJob);
+        EXPECT_EQ(boxShownAfterNo, c.panelsAnswer == nullptr);
+        EXPECT_EQ(fp_prt == nullptr, c.exitCode == 0);
+        EXPECT_EQ(NumPanelsCreated, 7);
+        EXPECT_FALSE(messageBoxSaying(""));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The job's box took no click from the window system: the input hold judged the event at the
+// box's top-level window, which lies inside no widget, and held it back, so its Cancel could
+// only be reached by Esc. A click from the X server on Cancel now stops the job.
+TEST(CloseDuringAJob, ProgressBoxCancelTakesAClickFromTheWindowSystem)
+{
+    test::MainFormSession session({.beforeStart = {}, .show = true});
+    std::atomic<bool> workSawCancel{false};
+    UserSteps user(
+        {{"the job's box", [] { return shownProgressBox() != nullptr; },
+          []
+          {
+              QPushButton* cancel = nullptr;
+              for (QPushButton* button : shownProgressBox()->findChildren<QPushButton*>())
+                  if (button->text() == "Cancel")
+                      cancel = button;
+              const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+              test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+              test::xdotool({"click", "1"});
+          }},
+         {"the work stopped by Cancel", [&] { return workSawCancel.load(); }, {}}},
+        [] { mx::shell::cancelLongJob(); });
+    std::string error;
+    const JobEnd end = mx::shell::runLongJob(
+        {.title = kJob, .showAfter_ms = 0},
+        [&](JobControl& job)
+        {
+            for (int tick = 0; job.progress(tick % 100); ++tick)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            workSawCancel = true;
+            return true;
+        },
+        error);
+    EXPECT_EQ(end, JobEnd::Cancelled);
+    EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }));
+}
+
+} // namespace
