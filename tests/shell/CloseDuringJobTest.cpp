@@ -2,6 +2,7 @@
 // the questions are real message boxes, and their answers are keys from the X server that come
 // late, once the job's progress box would have appeared.
 #include "core/PanelStore.h"
+#include "platform/SignalWatch.h"
 #include "shell/LongJob.h"
 #include "shell/ShellEvents.h"
 #include "shell/ShellState.h"
@@ -24,10 +25,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -265,6 +269,45 @@ TEST(CloseDuringAJob, ProgressBoxCancelTakesAClickFromTheWindowSystem)
         error);
     EXPECT_EQ(end, JobEnd::Cancelled);
     EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }));
+}
+
+} // namespace
+
+namespace
+{
+
+// SIGTERM (a logout) while the close's question waited above a job: the question stayed on the
+// job's loop, so the job could never end. The signal closes it as cancelled, cancels the job and
+// ends the run with 128 + 15 and no question about the unsaved panels.
+TEST(CloseDuringAJob, TerminationWhileTheQuestionIsOpenEndsWithoutQuestions)
+{
+    test::MainFormSession session({.beforeStart = {}, .show = true});
+    TFormOv3& form = session.form();
+    ASSERT_TRUE(test::waitUntil([&] { return form.windowHandle() && form.isVisible(); }));
+    NumPanelsCreated = 7;
+    // As the program's entry watches it.
+    const mx::platform::SignalWatch termination(SIGTERM, [] { FormOv3->endRunOnTermination(); });
+    ASSERT_TRUE(termination.watching());
+    closeFromTheWindowSystem(form);
+    UserSteps user({{"the question", [] { return messageBoxSaying("Cancel it and exit?") != nullptr; },
+                     [] { ::kill(::getpid(), SIGTERM); }},
+                    {"the end", [&] { return session.exitCode() != -1; }, {}}},
+                   [] { mx::shell::cancelLongJob(); });
+    std::string error;
+    const JobEnd end = mx::shell::runLongJob(
+        {.title = kJob, .showAfter_ms = 0},
+        [&](JobControl& job)
+        {
+            for (int tick = 0; job.progress(tick % 100); ++tick)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return true;
+        },
+        error);
+    EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }));
+    EXPECT_EQ(end, JobEnd::Cancelled);
+    EXPECT_EQ(session.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(fp_prt, nullptr);
+    EXPECT_FALSE(messageBoxSaying(""));
 }
 
 } // namespace

@@ -14,11 +14,13 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
+#include "shell/Trace.h"
 #include "shell/forms/MainWindowControls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -152,6 +154,26 @@ bool TFormOv3::FormClose(QObject* /*Sender*/)
         return false;
     endRun();
     return true;
+}
+
+void TFormOv3::endRunOnTermination()
+{
+    if (m_ended)
+        return;
+    mx::shell::trace("The system asked the program to end: the running job is cancelled and the run ends.");
+    if (!mx::shell::longJobRunning())
+    {
+        endRun(mx::shell::kTerminationExitCode);
+        return;
+    }
+    const bool waiting = m_pendingEnd.has_value();
+    m_pendingEnd = PendingEnd{.asks = false, .exitCode = mx::shell::kTerminationExitCode};
+    // A question open above the job (the close's own) would keep the job's loop from returning.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    if (!waiting)
+        endRunAfterJobs();
 }
 
 void TFormOv3::endRun(int exitCode)

@@ -44,6 +44,11 @@ public:
     // Asks before closing; returns true when the program ends. While a long job runs it asks to
     // cancel the job, and once the job has stopped asks about unsaved work as any close does.
     bool FormClose(QObject* Sender);
+    // The system asks the program to end (SIGTERM: a logout, a shutdown): the path of a close
+    // during a job, without questions. The running job is cancelled (a dialog open meanwhile
+    // closes as if cancelled), and once it has stopped the run's files are closed, the engine
+    // stops and the process ends with kTerminationExitCode.
+    void endRunOnTermination();
     void FormDestroy(QObject* Sender);
     void Exit1Click(QObject* Sender);
     // The application's event hook (FormOv3Input.cpp): the engine's messages, presses over the
