@@ -11,8 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,4 +121,84 @@ TEST(FolderLock, LockFileOfAnEndedProcessIsTakenOverAndARunningOnesWaitedFor)
     }
     second.join();
     EXPECT_TRUE(markSeen);
+}
+
+namespace
+{
+
+// Whether another instance could lock folder now: the system's lock is free and no lock file
+// stands in for it.
+bool folderFree(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free && !fs::exists(folder + mx::platform::kFolderLockFileName);
+}
+
+} // namespace
+
+// The settings file told its problems (read-only, a failed write, the lock file standing in)
+// inside the folder lock, so a second instance started meanwhile waited at its start for as long
+// as the message box stayed open. Each problem is now told once the lock is left.
+TEST(FolderLock, SettingsProblemsAreToldOnlyOnceTheLockIsLeft)
+{
+    struct Case
+    {
+        const char* problem;
+        std::function<void(const std::string& file)> make;
+        bool removeTemporaries; // the problem is met by the sweep of old temporaries
+    };
+    const Case cases[] = {
+        {"read-only", [](const std::string& f) { fs::permissions(f, fs::perms::owner_read); }, false},
+        {"can not be written",
+         [](const std::string&)
+         {
+             mx::platform::fileSystemCalls().fsync = [](int)
+             {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         false},
+        {"can not lock the folder",
+         [](const std::string&)
+         {
+             mx::platform::fileSystemCalls().flock = [](int, int)
+             {
+                 errno = ENOLCK;
+                 return -1;
+             };
+         },
+         false},
+        {"can not lock the folder",
+         [](const std::string&)
+         {
+             mx::platform::fileSystemCalls().flock = [](int, int)
+             {
+                 errno = ENOLCK;
+                 return -1;
+             };
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.problem) + (c.removeTemporaries ? " (sweep)" : ""));
+        test::TempHome home;
+        const std::string file = home.writeFile("Korvel.ini", "[A]\r\nx=1\r\n");
+        c.make(file);
+        mx::platform::IniFile ini(file);
+        std::vector<std::pair<std::string, bool>> told;
+        ini.setProblemReporter([&](const std::string& p) { told.emplace_back(p, folderFree(home.path())); });
+        if (c.removeTemporaries)
+            ini.removeStaleTemporaries();
+        else
+            ini.WriteString("A", "x", "2");
+        mx::platform::resetFileSystemCalls();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].first.find(c.problem), std::string::npos) << told[0].first;
+        EXPECT_TRUE(told[0].second) << "told while the folder was locked";
+    }
 }

@@ -10,12 +10,12 @@
 
 #include "support/MainFormSession.h"
 #include "support/QtApp.h"
+#include "support/UserSteps.h"
 #include "support/Wait.h"
 #include "support/XServerInput.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -38,17 +38,9 @@ namespace
 
 using mx::shell::JobControl;
 using mx::shell::JobEnd;
+using test::UserSteps;
 
 constexpr const char* kJob = "Writing";
-
-// The visible message box whose text holds text; nullptr while there is none.
-QMessageBox* messageBoxSaying(const char* text)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text().contains(text))
-            return box;
-    return nullptr;
-}
 
 // The job's progress box when it shows.
 QDialog* shownProgressBox()
@@ -59,62 +51,6 @@ QDialog* shownProgressBox()
             return box;
     return nullptr;
 }
-
-// What the user does, one step after the other: each waits for its condition, then acts. The
-// steps run from a timer, so they go on inside the job's loop and inside the boxes' own loops; an
-// act that opens a box of the program is posted, so the box's loop never runs inside a step.
-// A condition that never comes fails the test and the rescue closes what is open, so a program
-// that would hang ends the test instead.
-class UserSteps
-{
-public:
-    struct Step
-    {
-        std::string what;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-
-    UserSteps(std::vector<Step> steps, std::function<void()> rescue)
-        : m_steps(std::move(steps)), m_rescue(std::move(rescue))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
-        m_timer.start(10);
-        m_clock.start();
-    }
-    bool finished() const { return m_next >= m_steps.size(); }
-
-private:
-    void turn()
-    {
-        if (m_busy || finished())
-            return;
-        m_busy = true;
-        Step& step = m_steps[m_next];
-        if (step.ready())
-        {
-            if (step.act)
-                step.act();
-            ++m_next;
-            m_clock.restart();
-        }
-        // Only a safety net: every step's condition comes at once when the program works.
-        else if (m_clock.elapsed() > 20000)
-        {
-            ADD_FAILURE() << "never came: " << step.what;
-            m_next = m_steps.size();
-            m_rescue();
-        }
-        m_busy = false;
-    }
-
-    std::vector<Step> m_steps;
-    std::function<void()> m_rescue;
-    size_t m_next = 0;
-    bool m_busy = false;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-};
 
 void typeInto(QWidget* box, const QString& key)
 {
@@ -171,24 +107,25 @@ TEST(CloseDuringAJob, EndsInTheAnswerGivenHoweverLateAndAsksAboutUnsavedPanelsAf
                              [&] { closeFromTheWindowSystem(form); }});
         else
             closeFromTheWindowSystem(form); // the first thing the job's loop sees
-        steps.push_back({"the question", [&] { return messageBoxSaying("Cancel it and exit?") != nullptr; },
+        steps.push_back({"the question",
+                         [&] { return test::shownMessageBox("Cancel it and exit?") != nullptr; },
                          [&] { reportsWhenAsked = reports; }});
         // The box is due from the job's start: a few reports later it would be up.
-        const auto answer = [&] { typeInto(messageBoxSaying("Cancel it and exit?"), c.exitAnswer); };
+        const auto answer = [&] { typeInto(test::shownMessageBox("Cancel it and exit?"), c.exitAnswer); };
         steps.push_back({"reports while the question is open",
                          [&] { return reports >= reportsWhenAsked + 3; },
                          c.workEndsFirst ? std::function<void()>([&] { release = true; }) : answer});
         if (c.workEndsFirst)
             steps.push_back({"the work's end", [&] { return workReturned.load(); }, answer});
         steps.push_back(
-            {"the question answered", [&] { return !messageBoxSaying("Cancel it and exit?"); }, {}});
+            {"the question answered", [&] { return !test::shownMessageBox("Cancel it and exit?"); }, {}});
         if (c.panelsAnswer)
             steps.push_back({"the panels question",
-                             [&] { return messageBoxSaying("Save the panels first?") != nullptr; },
+                             [&] { return test::shownMessageBox("Save the panels first?") != nullptr; },
                              [&]
                              {
                                  panelsAskedDuringTheJob = mx::shell::longJobRunning();
-                                 typeInto(messageBoxSaying("Save the panels first?"), c.panelsAnswer);
+                                 typeInto(test::shownMessageBox("Save the panels first?"), c.panelsAnswer);
                              }});
         else
             steps.push_back({"the job's box after the answer", [&] { return shownProgressBox() != nullptr; },
@@ -201,7 +138,7 @@ TEST(CloseDuringAJob, EndsInTheAnswerGivenHoweverLateAndAsksAboutUnsavedPanelsAf
                        [&]
                        {
                            for (const char* open : {"Cancel it and exit?", "Save the panels first?"})
-                               if (QMessageBox* box = messageBoxSaying(open))
+                               if (QMessageBox* box = test::shownMessageBox(open))
                                    box->done(QMessageBox::No);
                            release = true;
                        });
@@ -226,7 +163,7 @@ TEST(CloseDuringAJob, EndsInTheAnswerGivenHoweverLateAndAsksAboutUnsavedPanelsAf
         EXPECT_EQ(boxShownAfterNo, c.panelsAnswer == nullptr);
         EXPECT_EQ(fp_prt == nullptr, c.exitCode == 0);
         EXPECT_EQ(NumPanelsCreated, 7);
-        EXPECT_FALSE(messageBoxSaying(""));
+        EXPECT_FALSE(test::shownMessageBox(""));
     }
 }
 
@@ -289,7 +226,7 @@ TEST(CloseDuringAJob, TerminationWhileTheQuestionIsOpenEndsWithoutQuestions)
     const mx::platform::SignalWatch termination(SIGTERM, [] { FormOv3->endRunOnTermination(); });
     ASSERT_TRUE(termination.watching());
     closeFromTheWindowSystem(form);
-    UserSteps user({{"the question", [] { return messageBoxSaying("Cancel it and exit?") != nullptr; },
+    UserSteps user({{"the question", [] { return test::shownMessageBox("Cancel it and exit?") != nullptr; },
                      [] { ::kill(::getpid(), SIGTERM); }},
                     {"the end", [&] { return session.exitCode() != -1; }, {}}},
                    [] { mx::shell::cancelLongJob(); });
@@ -307,7 +244,7 @@ TEST(CloseDuringAJob, TerminationWhileTheQuestionIsOpenEndsWithoutQuestions)
     EXPECT_EQ(end, JobEnd::Cancelled);
     EXPECT_EQ(session.exitCode(), 128 + SIGTERM);
     EXPECT_EQ(fp_prt, nullptr);
-    EXPECT_FALSE(messageBoxSaying(""));
+    EXPECT_FALSE(test::shownMessageBox(""));
 }
 
 } // namespace
