@@ -158,25 +158,14 @@ int IniFile::removeStaleTemporaries()
 
 int IniFile::removeLocked(const std::string& target)
 {
-    // Every write holds this lock from reading the file to renaming its temporary into place, so a
-    // temporary found while it is held belongs to no running write.
+    // Every write holds this lock from reading the file to renaming its temporary into place; a
+    // settings folder shared between machines may lock only on each machine, so another place's
+    // temporaries are still judged by their age.
     const fs::path path(target);
-    const FolderLock lock(path.has_parent_path() ? path.parent_path().string() : std::string("."));
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    const FolderLock lock(folder);
     tellLockFallback(lock);
-    const std::string name = path.filename().string();
-    int removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec), end;
-         !ec && it != end; it.increment(ec))
-    {
-        std::error_code entryError;
-        if (!isTemporaryNameFor(it->path().filename().string(), name) ||
-            !fs::is_regular_file(fs::symlink_status(it->path(), entryError)))
-            continue;
-        if (fs::remove(it->path(), entryError))
-            ++removed;
-    }
-    return removed;
+    return removeTemporariesOfEndedRuns(folder, path.filename().string());
 }
 
 IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}

@@ -56,9 +56,9 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInteger(const std::string& section, const std::string& key, int value);
 
-    // Removes the temporary files a write of this file left when its process was killed (their
-    // names are the file's name, ".tmp" and three numbers; see isTemporaryNameFor). Holds the
-    // lock every write holds, so no running write loses its temporary. Returns the number removed.
+    // Removes the temporary files a write of this file left when its process was killed (see
+    // isTemporaryNameFor and removeTemporariesOfEndedRuns). Holds the lock every write holds, so no
+    // running write loses its temporary. Returns the number removed.
     int removeStaleTemporaries();
 
 private:
