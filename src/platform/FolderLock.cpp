@@ -75,7 +75,7 @@ void FolderLock::lockWithFile(const std::string& folder)
 {
     m_lockFile = folder + (folder.back() == '/' ? "" : "/") + kFolderLockFileName;
     const std::string owner = std::to_string(::getpid()) + " " + hostName() + "\n";
-    const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
+    const auto giveUp = fileSystemCalls().steadyNow() + kLongestWait;
     for (;;)
     {
         const int fd = ::open(m_lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -95,7 +95,7 @@ void FolderLock::lockWithFile(const std::string& folder)
             continue; // released meanwhile
         if (!S_ISREG(info.st_mode))
             return; // something else of that name is never removed
-        if (isStale(m_lockFile, info) || std::chrono::steady_clock::now() > giveUp)
+        if (isStale(m_lockFile, info) || fileSystemCalls().steadyNow() > giveUp)
         {
             struct stat now
             {
