@@ -336,6 +336,26 @@ bool leftByEndedRun(const TemporaryOwner& owner, const struct stat& info)
     return age > kForeignTemporaryAge;
 }
 
+// True when the file system of device holds target's folder: the folder opened for the write, or
+// else (the folder refused or missing) the nearest folder above it that exists.
+bool onFileSystemOf(const std::string& target, const Place& place, dev_t device)
+{
+    struct stat folder
+    {
+    };
+    if (place.folder.get() >= 0)
+        return ::fstat(place.folder.get(), &folder) == 0 && folder.st_dev == device;
+    std::string path = target;
+    for (auto slash = path.find_last_of('/'); slash != std::string::npos && slash > 0;
+         slash = path.find_last_of('/'))
+    {
+        path.resize(slash);
+        if (::stat(path.c_str(), &folder) == 0)
+            return folder.st_dev == device;
+    }
+    return ::stat(path.empty() || path[0] != '/' ? "." : "/", &folder) == 0 && folder.st_dev == device;
+}
+
 } // namespace
 
 std::string temporaryNameBeside(const std::string& target)
@@ -441,21 +461,29 @@ std::FILE* createTemporaryBeside(const std::string& target, std::string& tempora
 
 bool moveIntoPlace(const std::string& temporary, const std::string& target, std::string& error)
 {
-    const auto fail = [&](const std::string& why)
-    {
-        error = why;
-        std::remove(temporary.c_str());
-        return false;
-    };
-    Place place;
-    if (!openPlace(target, Replace::Existing, place, error))
-        return fail(error);
     const Descriptor source(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const int openError = errno;
     struct stat info
     {
     };
-    if (source.get() < 0 || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return fail(cannotWrite(target, source.get() < 0 ? errno : EINVAL));
+    const bool readable = source.get() >= 0 && ::fstat(source.get(), &info) == 0 && S_ISREG(info.st_mode);
+    Place place;
+    const bool placed = openPlace(target, Replace::Existing, place, error);
+    // A failure removes the source only where it lies on the target's file system, as a staged
+    // temporary does; one from another file system may be the only copy of the new file.
+    const auto fail = [&](const std::string& why)
+    {
+        error = why;
+        if (source.get() < 0 || (readable && onFileSystemOf(target, place, info.st_dev)))
+            std::remove(temporary.c_str());
+        else
+            error += "\nThe new file stays at " + temporary;
+        return false;
+    };
+    if (!placed)
+        return fail(error);
+    if (!readable)
+        return fail(cannotWrite(target, source.get() < 0 ? openError : EINVAL));
     // The data first, then the name: otherwise a power loss can leave the name on an empty file.
     if (!takeModeAndOwner(source.get(), place, nullptr) || fileSystemCalls().fsync(source.get()) != 0)
         return fail(cannotWrite(target, errno));

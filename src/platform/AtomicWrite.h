@@ -83,8 +83,8 @@ std::FILE* createTemporaryBeside(const std::string& target, std::string& tempora
 // to the disk first and target's folder after the rename. A source on another file system is
 // copied beside target, put in place the same way, and then removed. A link at target or on the
 // way and a read-only target are refused. On a failure target stays as it was and error is set;
-// the source is removed, except a source on another file system that could not be copied, which
-// stays where it is.
+// the source is removed, except a source on another file system (or one whose file system cannot
+// be told), which stays where it is, as error then says.
 bool moveIntoPlace(const std::string& temporary, const std::string& target, std::string& error);
 
 // True when a symbolic link stands at path (dangling or not); error is then set to a text for the

@@ -328,7 +328,9 @@ TEST(AtomicWrite, DataReachesTheDiskBeforeTheRenameAndTheFolderAfter)
 
 // A source on another file system was deleted when the rename failed, losing the only copy of
 // the new file. It is copied beside the target and put in place, and removed only then; when the
-// copy cannot be put in place either, the source stays and the target is unchanged.
+// copy cannot be put in place either, the source stays and the target is unchanged. A target
+// refused before any copy (read-only, a link standing there) deleted such a source as well; it
+// now stays there too, while a staged temporary beside the target still goes.
 TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands)
 {
     test::TempHome home;
@@ -339,18 +341,29 @@ TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands
     ::stat(home.path().c_str(), &homeInfo);
     const bool otherDevice = ::stat("/dev/shm", &shmInfo) == 0 && shmInfo.st_dev != homeInfo.st_dev &&
                              ::access("/dev/shm", W_OK) == 0;
+    enum class Target
+    {
+        Plain,
+        ReadOnly,
+        Link
+    };
     struct Case
     {
         const char* what;
         bool run;
         std::string folder; // where the source lies
         int failedRenames;  // renames that fail as across devices
-        bool moved;
+        Target refusal;
+        bool moved, sourceStays;
     };
     const Case cases[] = {
-        {"another file system", otherDevice, "/dev/shm/", 0, true},
-        {"rename refused across devices", true, home.path(), 1, true},
-        {"the copy cannot be put in place either", true, home.path(), 2, false},
+        {"another file system", otherDevice, "/dev/shm/", 0, Target::Plain, true, false},
+        {"rename refused across devices", true, home.path(), 1, Target::Plain, true, false},
+        {"the copy cannot be put in place either", true, home.path(), 2, Target::Plain, false, true},
+        {"another file system, a read-only target", otherDevice, "/dev/shm/", 0, Target::ReadOnly, false,
+         true},
+        {"another file system, a link at the target", otherDevice, "/dev/shm/", 0, Target::Link, false, true},
+        {"beside, a read-only target", true, home.path(), 0, Target::ReadOnly, false, false},
     };
     for (const Case& c : cases)
     {
@@ -366,16 +379,29 @@ TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands
             std::fputs("new", f);
             std::fclose(f);
         }
+        if (c.refusal == Target::ReadOnly)
+            fs::permissions(target, fs::perms::owner_read);
+        if (c.refusal == Target::Link)
+        {
+            fs::rename(target, home.file("elsewhere.csv"));
+            fs::create_symlink(home.file("elsewhere.csv"), target);
+        }
         std::string error;
         EXPECT_EQ(mx::platform::moveIntoPlace(source, target, error), c.moved) << error;
         EXPECT_EQ(test::readFile(target), c.moved ? "new" : "old");
-        EXPECT_EQ(test::fileExists(source), !c.moved);
-        if (!c.moved)
+        EXPECT_EQ(test::fileExists(source), c.sourceStays);
+        if (c.sourceStays)
         {
             EXPECT_EQ(test::readFile(source), "new");
             EXPECT_NE(error.find(source), std::string::npos) << error;
             fs::remove(source);
         }
+        if (c.refusal == Target::Link)
+        {
+            fs::remove(target);
+            fs::rename(home.file("elsewhere.csv"), target);
+        }
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"download.csv"}) << "temporaries left";
         mx::platform::writeAtomically(target, "old", error);
     }
