@@ -248,3 +248,60 @@ TEST(CloseDuringAJob, TerminationWhileTheQuestionIsOpenEndsWithoutQuestions)
 }
 
 } // namespace
+
+namespace
+{
+
+// Records the key presses that reach anything of the main window past the job's input hold (which,
+// installed later, sees every event first).
+class KeysPastTheHold : public QObject
+{
+public:
+    explicit KeysPastTheHold(TFormOv3& form) : m_form(form) { qApp->installEventFilter(this); }
+    ~KeysPastTheHold() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            (watched == m_form.windowHandle() ||
+             (qobject_cast<QWidget*>(watched) && m_form.isAncestorOf(static_cast<QWidget*>(watched)))))
+            ++seen;
+        return false;
+    }
+    int seen = 0;
+
+private:
+    TFormOv3& m_form;
+};
+
+// Keys typed into the main window while a job runs (before its box shows) reach neither the
+// window nor its click router, also where the window system hands them to the window first.
+TEST(CloseDuringAJob, KeysFromTheWindowSystemNeverReachTheMainWindowDuringAJob)
+{
+    test::MainFormSession session({.beforeStart = {}, .show = true});
+    TFormOv3& form = session.form();
+    ASSERT_TRUE(test::waitUntil([&] { return form.windowHandle() && form.isVisible(); }));
+    KeysPastTheHold spy(form);
+    std::atomic<bool> typed{false};
+    UserSteps user({{"the job", [] { return mx::shell::longJobRunning(); },
+                     [&]
+                     {
+                         test::typeKeys(form.winId(), {"Left", "Left", "a"});
+                         typed = true;
+                     }}},
+                   [] {});
+    std::string error;
+    (void)mx::shell::runLongJob(
+        {.title = kJob, .showAfter_ms = 600000},
+        [&](JobControl& job)
+        {
+            while (!typed && job.progress(1))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return true;
+        },
+        error);
+    test::processEvents(100); // keys still on their way would reach the window now, held no more
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(spy.seen, 0);
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -138,6 +139,17 @@ bool inside(const QObject* object, const QWidget* widget)
     return false;
 }
 
+// The window system hands input to a top-level window before the widget it is meant for: the
+// window stands for its widget, which lies inside no other.
+const QObject* widgetOf(const QObject* watched)
+{
+    if (watched->isWindowType())
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == watched)
+                return widget;
+    return watched;
+}
+
 // Holds back the user's mouse and key input to every window but the progress box and a dialog
 // the job itself opened; Esc anywhere cancels the job.
 class InputHold : public QObject
@@ -152,11 +164,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // The window system hands input to a top-level window first, which passes it on to the
-        // widget it is meant for: judged there, where the widget shows whose it is.
-        if (!isUserInput(event->type()) || watched->isWindowType())
+        if (!isUserInput(event->type()))
             return false;
-        if (inside(watched, &m_box) || inside(watched, QApplication::activeModalWidget()))
+        const QObject* receiver = widgetOf(watched);
+        if (inside(receiver, &m_box) || inside(receiver, QApplication::activeModalWidget()))
             return false;
         if (event->type() == QEvent::KeyPress && m_cancellable &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
