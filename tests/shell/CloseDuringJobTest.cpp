@@ -67,6 +67,7 @@ void closeFromTheWindowSystem(TFormOv3& form)
 struct CloseCase
 {
     const char* name;
+    bool frames;               // frames drawn on the window's thread (a video's), else a worker's job
     bool closeOnceTheBoxShows; // else at once, before the job's box is due
     bool workEndsFirst;        // the work ends while the question waits for its answer
     const char* exitAnswer;    // the key for "Cancel it and exit?"
@@ -83,11 +84,12 @@ struct CloseCase
 TEST(CloseDuringAJob, EndsInTheAnswerGivenHoweverLateAndAsksAboutUnsavedPanelsAfterTheJob)
 {
     const CloseCase cases[] = {
-        {"before the box, Yes, keep the panels", false, false, "y", "Escape", -1, JobEnd::Cancelled},
-        {"before the box, Yes, drop the panels", false, false, "y", "n", 0, JobEnd::Cancelled},
-        {"before the box, No", false, false, "n", nullptr, -1, JobEnd::Done},
-        {"over the box, Yes, drop the panels", true, false, "y", "n", 0, JobEnd::Cancelled},
-        {"work ended under the question, Yes", false, true, "y", "n", 0, JobEnd::Cancelled},
+        {"before the box, Yes, keep the panels", false, false, false, "y", "Escape", -1, JobEnd::Cancelled},
+        {"before the box, Yes, drop the panels", false, false, false, "y", "n", 0, JobEnd::Cancelled},
+        {"before the box, No", false, false, false, "n", nullptr, -1, JobEnd::Done},
+        {"over the box, Yes, drop the panels", false, true, false, "y", "n", 0, JobEnd::Cancelled},
+        {"work ended under the question, Yes", false, false, true, "y", "n", 0, JobEnd::Cancelled},
+        {"frames, before the box, Yes, drop the panels", true, false, false, "y", "n", 0, JobEnd::Cancelled},
     };
     for (const CloseCase& c : cases)
     {
@@ -141,19 +143,28 @@ TEST(CloseDuringAJob, EndsInTheAnswerGivenHoweverLateAndAsksAboutUnsavedPanelsAf
                                if (QMessageBox* box = test::shownMessageBox(open))
                                    box->done(QMessageBox::No);
                            release = true;
+                           mx::shell::cancelLongJob();
                        });
 
         std::string error;
-        const JobEnd end = mx::shell::runLongJob(
-            {.title = kJob, .showAfter_ms = 0},
-            [&](JobControl& job)
-            {
-                for (int tick = 0; !release && job.progress(tick % 100); ++tick)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                workReturned = true;
-                return true;
-            },
-            error);
+        const JobEnd end = c.frames ? mx::shell::runWindowSteps(
+                                          {.title = kJob, .showAfter_ms = 0}, 1000000,
+                                          [&](int index, JobControl& job)
+                                          {
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                              return job.progress(index % 100);
+                                          },
+                                          error)
+                                    : mx::shell::runLongJob(
+                                          {.title = kJob, .showAfter_ms = 0},
+                                          [&](JobControl& job)
+                                          {
+                                              for (int tick = 0; !release && job.progress(tick % 100); ++tick)
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                              workReturned = true;
+                                              return true;
+                                          },
+                                          error);
         EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }, 30000));
         test::processEvents(50);
         mx::shell::shellEvents().jobProgress.leave("test");
