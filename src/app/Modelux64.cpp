@@ -2,6 +2,7 @@
 #include "app/ProcessSetup.h"
 #include "measure/forms/UnitXLS.h"
 #include "platform/Paths.h"
+#include "platform/SignalWatch.h"
 #include "platform/SystemInfo.h"
 #include "shell/ShellState.h"
 #include "shell/ShellHooks.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -57,6 +59,8 @@ int main(int argc, char** argv)
         FormOv3 = new TFormOv3();
         ensureFormXLS();
         connectAllCommands(*FormOv3);
+        // A logout or a shutdown ends the run as a close during a job does, without questions.
+        const mx::platform::SignalWatch termination(SIGTERM, [] { FormOv3->endRunOnTermination(); });
         mx::shell::hooks().openStartupModel = [](TFormOv3& f) { f.ReadModelBtnClick(nullptr); };
         FormOv3->FormCreate(FormOv3);
         Form_About = new TForm_About();

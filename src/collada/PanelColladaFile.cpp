@@ -388,7 +388,11 @@ std::string resavedPanelFileText(const PANEL& panel, int modelEpsg, const std::s
     return fileText(copy, style);
 }
 
-bool savePanelFile(const PANEL& panel, const std::string& panelsFolder, int modelEpsg, std::string& error)
+namespace
+{
+
+// The panel's own file in panelsFolder; empty, with error set, when it has none.
+std::string ownPanelFile(const PANEL& panel, const std::string& panelsFolder, std::string& error)
 {
     const std::string name = core::fieldText(panel.Name);
     const std::string target = panelFilePath(panelsFolder, name);
@@ -396,11 +400,25 @@ bool savePanelFile(const PANEL& panel, const std::string& panelsFolder, int mode
     {
         error = panelsFolder.empty() ? "No model is open: the panel " + name + " has no panel folder"
                                      : "The panel name \"" + name + "\" cannot name a panel file";
-        return false;
+        return {};
     }
-    if (!checkTarget(target, panelsFolder, name, error))
-        return false;
-    return platform::writeAtomically(target, resavedPanelFileText(panel, modelEpsg), error);
+    return checkTarget(target, panelsFolder, name, error) ? target : std::string();
+}
+
+} // namespace
+
+bool savePanelFile(const PANEL& panel, const std::string& panelsFolder, int modelEpsg, std::string& error)
+{
+    const std::string target = ownPanelFile(panel, panelsFolder, error);
+    return !target.empty() &&
+           platform::writeAtomically(target, resavedPanelFileText(panel, modelEpsg), error);
+}
+
+bool createPanelFile(const PANEL& panel, const std::string& panelsFolder, int modelEpsg, std::string& error)
+{
+    const std::string target = ownPanelFile(panel, panelsFolder, error);
+    return !target.empty() &&
+           platform::createAtomically(target, resavedPanelFileText(panel, modelEpsg), error);
 }
 
 } // namespace mx::collada

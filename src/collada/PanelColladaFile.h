@@ -42,6 +42,11 @@ std::string resavedPanelFileText(const PANEL& panel, int modelEpsg, const std::s
 // usable name, no model is open or the file cannot be written.
 bool savePanelFile(const PANEL& panel, const std::string& panelsFolder, int modelEpsg, std::string& error);
 
+// Writes a new panel's file as savePanelFile does, but only where nothing stands under its name:
+// the name is taken together with the whole file, never before it. False, with error set, when
+// anything stands there (it stays as it was) or the file cannot be written.
+bool createPanelFile(const PANEL& panel, const std::string& panelsFolder, int modelEpsg, std::string& error);
+
 } // namespace mx::collada
 
 // Writes the placement file of panels[request.panelIndex] at request.DAE (see

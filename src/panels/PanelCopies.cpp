@@ -1,5 +1,6 @@
 #include "panels/PanelCopies.h"
 
+#include "collada/PanelColladaFile.h"
 #include "collada/PanelFiles.h"
 #include "core/FixedTable.h"
 #include "core/FixedText.h"
@@ -12,7 +13,6 @@
 #include "panels/PanelOverlays.h"
 #include "panels/PanelRecords.h"
 #include "panels/PanelsState.h"
-#include "platform/AtomicWrite.h"
 #include "platform/FolderLock.h"
 #include "platform/TextUtil.h"
 #include "shell/ModelState.h"
@@ -108,16 +108,12 @@ DuplicateResult duplicatePanel(int source, const TGIS_Point3D& target)
     copy.Active = true;
     std::string error;
     const TGIS_Point3D from = copy.CenterPoint;
-    // The copy's file is new: its name is taken exclusively, so no other file is ever replaced.
-    if (!platform::createAtomically(file, "", error))
+    AddNamesToPanels(0); // as a move does: the labels go
+    copy = translatedPanel(copy, target.X - from.X, target.Y - from.Y, target.Z - from.Z);
+    // The copy's file is new: its name is taken only together with the whole file (a kill never
+    // leaves it empty), and no other file is ever replaced.
+    if (!collada::createPanelFile(copy, PANELSFOLDER, EPSG, error))
     {
-        result.messages.push_back(error);
-        return result;
-    }
-    if (!UpdatePanelCornersAfterTranslation(target.X - from.X, target.Y - from.Y, target.Z - from.Z, copy,
-                                            error))
-    {
-        std::remove(file.c_str());
         result.messages.push_back(error);
         return result;
     }

@@ -234,14 +234,20 @@ MoveOutcome MovePanels(double DXIN, double DYIN, double DZIN, int IDX2, const Pa
     return outcome;
 }
 
-bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL& p, std::string& error)
+PANEL translatedPanel(const PANEL& p, double DX, double DY, double DZ)
 {
-    AddNamesToPanels(0);
     PANEL moved = p;
     for (TGIS_Point3D& c : moved.Corners)
         c.X += DX, c.Y += DY, c.Z += DZ;
     moved.CenterPoint.X += DX, moved.CenterPoint.Y += DY, moved.CenterPoint.Z += DZ;
     GPSEastNorth2LatLon(moved.CenterPoint.X, moved.CenterPoint.Y, moved.CenterLat, moved.CenterLon);
+    return moved;
+}
+
+bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL& p, std::string& error)
+{
+    AddNamesToPanels(0);
+    const PANEL moved = translatedPanel(p, DX, DY, DZ);
     if (!mx::collada::savePanelFile(moved, PANELSFOLDER, EPSG, error))
     {
         trace("UpdatePanelCornersAfterTranslation: " + error);

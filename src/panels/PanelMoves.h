@@ -52,6 +52,9 @@ mx::panels::MoveOutcome MovePanels(double DXIN, double DYIN, double DZIN, int ID
 // rewrites its Collada file. False, with error set and p unchanged, when the file cannot be
 // written.
 bool UpdatePanelCornersAfterTranslation(double DX, double DY, double DZ, PANEL& p, std::string& error);
+// p with its corners and centre shifted by (DX, DY, DZ) [m] and its latitude and longitude
+// computed again; writes nothing.
+PANEL translatedPanel(const PANEL& p, double DX, double DY, double DZ);
 
 // Lifts the picked panel (or its group) by Lift [m] along the panel's upward normal, or the picked
 // roof polygon along its own upward normal (engine only). Lift may be negative.

@@ -94,63 +94,27 @@ bool buildFiles(const PlacementRequest& request, int first,
     return true;
 }
 
-// Writes text to a new temporary file beside path, for moveIntoPlace; its name in staged.
-bool stageFile(const std::string& path, const std::string& text, std::string& staged, std::string& error)
-{
-    std::FILE* f = platform::createTemporaryBeside(path, staged, error);
-    if (!f)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) == 0 && written)
-        return true;
-    error = "Can not write " + path;
-    std::remove(staged.c_str());
-    return false;
-}
-
-// Takes every new file's name exclusively, writes each under a temporary name, then renames them
-// all onto their names; on a failure no new file is left behind, and a file that existed before
-// (an earlier session's, another program's) is never replaced: taken is then true when the
-// failure was such a file in the way.
+// Writes every new file under its name, each name taken only together with the whole file: the
+// file is written under a temporary name, synced and then renamed where nothing stands, so a run
+// killed at any moment leaves no panel name without its content (a name left empty would count
+// as taken for good). A file that existed before (an earlier session's, another program's) is
+// never replaced: taken is then true. On a failure the files written so far go again.
 bool writeFiles(const std::vector<std::pair<std::string, std::string>>& texts,
                 std::vector<std::string>& written, std::string& error, bool& taken)
 {
-    std::vector<std::string> reserved;
     for (const auto& [path, text] : texts)
     {
-        if (!platform::createAtomically(path, "", error))
+        if (!platform::createAtomically(path, text, error))
         {
             struct stat info
             {
             };
             taken = ::lstat(path.c_str(), &info) == 0;
-            removeFiles(reserved);
-            return false;
-        }
-        reserved.push_back(path);
-    }
-    std::vector<std::string> staged;
-    for (const auto& [path, text] : texts)
-    {
-        std::string temp;
-        if (!stageFile(path, text, temp, error))
-        {
-            removeFiles(staged);
-            removeFiles(reserved);
-            return false;
-        }
-        staged.push_back(temp);
-    }
-    for (size_t k = 0; k < texts.size(); ++k)
-    {
-        if (!platform::moveIntoPlace(staged[k], texts[k].first, error))
-        {
-            removeFiles(reserved);
-            removeFiles(std::vector<std::string>(staged.begin() + static_cast<long>(k), staged.end()));
+            removeFiles(written);
             written.clear();
             return false;
         }
-        written.push_back(texts[k].first);
+        written.push_back(path);
     }
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include "platform/FileSystemCalls.h"
 #include "platform/FolderTree.h"
+#include "platform/RunPlace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -126,7 +128,43 @@ std::string temporaryLeaf(const std::string& name)
     static std::atomic<unsigned> counter{0};
     const long thread = ::syscall(SYS_gettid);
     return name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(thread) + "_" +
-           std::to_string(counter.fetch_add(1));
+           std::to_string(counter.fetch_add(1)) + "_" + runPlace();
+}
+
+// Who wrote a temporary: its process id and the place that id belongs to (empty for the names of
+// earlier builds, which did not say).
+struct TemporaryOwner
+{
+    long pid = 0;
+    std::string_view place;
+};
+
+// The owner in what follows ".tmp" in a temporary's name: the process id, the thread id and a
+// count joined by "_", then "_" and the run place (earlier builds wrote no place).
+std::optional<TemporaryOwner> ownerAfterTmp(std::string_view rest)
+{
+    long numbers[3] = {};
+    for (int k = 0; k < 3; ++k)
+    {
+        if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest[0])))
+            return std::nullopt;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), numbers[k]);
+        if (ec != std::errc())
+            return std::nullopt;
+        rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+        if (k < 2 && (rest.empty() || rest[0] != '_'))
+            return std::nullopt;
+        if (k < 2)
+            rest.remove_prefix(1);
+    }
+    TemporaryOwner owner{numbers[0], {}};
+    if (!rest.empty())
+    {
+        if (rest[0] != '_' || !isRunPlace(rest.substr(1)))
+            return std::nullopt;
+        owner.place = rest.substr(1);
+    }
+    return numbers[0] > 0 ? std::optional<TemporaryOwner>(owner) : std::nullopt;
 }
 
 // The new file takes the permissions of the one it replaces, and its owner and group where the
@@ -268,41 +306,54 @@ bool copyAll(int fd, std::FILE* out)
     }
 }
 
-// The process id in a name temporaryNameBeside gave ("<name>.tmp<pid>_<thread>_<count>"), also
-// when libzip's own temporary of such a name adds "." and six letters or digits.
-std::optional<long> temporaryOwner(std::string_view name)
+// The owner of a name temporaryNameBeside gave ("<name>.tmp<pid>_<thread>_<count>_<place>"),
+// also when libzip's own temporary of such a name adds "." and six letters or digits.
+std::optional<TemporaryOwner> temporaryOwner(std::string_view name)
 {
-    const auto owner = [](std::string_view text) -> std::optional<long>
+    const auto owner = [](std::string_view text) -> std::optional<TemporaryOwner>
     {
         const auto at = text.rfind(".tmp");
         if (at == std::string_view::npos || at == 0)
             return std::nullopt;
-        std::string_view rest = text.substr(at + 4);
-        long numbers[3] = {};
-        for (int k = 0; k < 3; ++k)
-        {
-            const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), numbers[k]);
-            if (ec != std::errc() || end == rest.data() || !std::isdigit(static_cast<unsigned char>(rest[0])))
-                return std::nullopt;
-            rest.remove_prefix(static_cast<size_t>(end - rest.data()));
-            if (k < 2 && (rest.empty() || rest[0] != '_'))
-                return std::nullopt;
-            if (k < 2)
-                rest.remove_prefix(1);
-        }
-        return rest.empty() && numbers[0] > 0 ? std::optional<long>(numbers[0]) : std::nullopt;
+        return ownerAfterTmp(text.substr(at + 4));
     };
-    if (const auto pid = owner(name))
-        return pid;
+    if (const auto found = owner(name))
+        return found;
     const bool libzipSuffix = name.size() > 7 && name[name.size() - 7] == '.' &&
                               std::all_of(name.end() - 6, name.end(),
                                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
     return libzipSuffix ? owner(name.substr(0, name.size() - 7)) : std::nullopt;
 }
 
-bool processRuns(long pid)
+// True when the temporary seen as info was left by a run that ended: one of this place whose
+// process is gone, or one of another place (another machine, container or boot, or an earlier
+// build that named no place) that nobody changed for kForeignTemporaryAge.
+bool leftByEndedRun(const TemporaryOwner& owner, const struct stat& info)
 {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (owner.place == runPlace())
+        return owner.pid != ::getpid() && !processRuns(owner.pid);
+    const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(info.st_mtime);
+    return age > kForeignTemporaryAge;
+}
+
+// True when the file system of device holds target's folder: the folder opened for the write, or
+// else (the folder refused or missing) the nearest folder above it that exists.
+bool onFileSystemOf(const std::string& target, const Place& place, dev_t device)
+{
+    struct stat folder
+    {
+    };
+    if (place.folder.get() >= 0)
+        return ::fstat(place.folder.get(), &folder) == 0 && folder.st_dev == device;
+    std::string path = target;
+    for (auto slash = path.find_last_of('/'); slash != std::string::npos && slash > 0;
+         slash = path.find_last_of('/'))
+    {
+        path.resize(slash);
+        if (::stat(path.c_str(), &folder) == 0)
+            return folder.st_dev == device;
+    }
+    return ::stat(path.empty() || path[0] != '/' ? "." : "/", &folder) == 0 && folder.st_dev == device;
 }
 
 } // namespace
@@ -316,28 +367,12 @@ std::string temporaryNameBeside(const std::string& target)
 
 bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName)
 {
-    if (fileName.size() <= targetName.size() + 4 || fileName.substr(0, targetName.size()) != targetName ||
-        fileName.substr(targetName.size(), 4) != ".tmp")
-        return false;
-    // The process id, the thread id and the count: three runs of digits joined by "_".
-    int numbers = 0;
-    bool inNumber = false;
-    for (const char c : fileName.substr(targetName.size() + 4))
-    {
-        if (c >= '0' && c <= '9')
-        {
-            numbers += inNumber ? 0 : 1;
-            inNumber = true;
-        }
-        else if (c == '_' && inNumber)
-            inNumber = false;
-        else
-            return false;
-    }
-    return numbers == 3 && inNumber;
+    return fileName.size() > targetName.size() + 4 && fileName.substr(0, targetName.size()) == targetName &&
+           fileName.substr(targetName.size(), 4) == ".tmp" &&
+           ownerAfterTmp(fileName.substr(targetName.size() + 4)).has_value();
 }
 
-int removeTemporariesOfEndedRuns(const std::string& folder)
+int removeTemporariesOfEndedRuns(const std::string& folder, std::string_view targetName)
 {
     std::string error;
     const Descriptor fd(openFolder(folder, error));
@@ -357,12 +392,13 @@ int removeTemporariesOfEndedRuns(const std::string& folder)
     int removed = 0;
     for (const std::string& name : names)
     {
-        const auto pid = temporaryOwner(name);
+        const auto owner = temporaryOwner(name);
         struct stat info
         {
         };
-        if (!pid || *pid == ::getpid() || processRuns(*pid) ||
-            ::fstatat(fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!owner || (!targetName.empty() && !isTemporaryNameFor(name, targetName)) ||
+            ::fstatat(fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !leftByEndedRun(*owner, info))
             continue;
         if (S_ISREG(info.st_mode))
             removed += ::unlinkat(fd.get(), name.c_str(), 0) == 0 ? 1 : 0;
@@ -425,21 +461,29 @@ std::FILE* createTemporaryBeside(const std::string& target, std::string& tempora
 
 bool moveIntoPlace(const std::string& temporary, const std::string& target, std::string& error)
 {
-    const auto fail = [&](const std::string& why)
-    {
-        error = why;
-        std::remove(temporary.c_str());
-        return false;
-    };
-    Place place;
-    if (!openPlace(target, Replace::Existing, place, error))
-        return fail(error);
     const Descriptor source(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const int openError = errno;
     struct stat info
     {
     };
-    if (source.get() < 0 || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return fail(cannotWrite(target, source.get() < 0 ? errno : EINVAL));
+    const bool readable = source.get() >= 0 && ::fstat(source.get(), &info) == 0 && S_ISREG(info.st_mode);
+    Place place;
+    const bool placed = openPlace(target, Replace::Existing, place, error);
+    // A failure removes the source only where it lies on the target's file system, as a staged
+    // temporary does; one from another file system may be the only copy of the new file.
+    const auto fail = [&](const std::string& why)
+    {
+        error = why;
+        if (source.get() < 0 || (readable && onFileSystemOf(target, place, info.st_dev)))
+            std::remove(temporary.c_str());
+        else
+            error += "\nThe new file stays at " + temporary;
+        return false;
+    };
+    if (!placed)
+        return fail(error);
+    if (!readable)
+        return fail(cannotWrite(target, source.get() < 0 ? openError : EINVAL));
     // The data first, then the name: otherwise a power loss can leave the name on an empty file.
     if (!takeModeAndOwner(source.get(), place, nullptr) || fileSystemCalls().fsync(source.get()) != 0)
         return fail(cannotWrite(target, errno));

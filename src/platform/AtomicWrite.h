@@ -10,6 +10,7 @@
 // link keeps its other name's content: the rename only replaces the name in the folder); inside
 // the open model's folder a linked folder on the way is refused too (see FolderTree.h).
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -41,19 +42,28 @@ bool writeAtomically(const std::string& path, const std::string& content, std::s
                      SyncToDisk sync);
 
 // A temporary name beside target that no other thread or process uses at the same time: the
-// target's name, ".tmp", then the process id, the thread id and a running count joined by "_".
-// Whoever stages a file by another means names it so, and a later run removes it once its
-// process is gone (removeTemporariesOfEndedRuns).
+// target's name, ".tmp", then the process id, the thread id, a running count and the run place
+// (RunPlace.h) joined by "_". Whoever stages a file by another means names it so, and a later run
+// removes it once its process is gone (removeTemporariesOfEndedRuns).
 std::string temporaryNameBeside(const std::string& target);
 
 // True when fileName is a temporary name that writeAtomically gives while it writes a file named
-// targetName in the same folder (the target's name, ".tmp", then three numbers joined by "_").
+// targetName in the same folder (the target's name, ".tmp", then three numbers and the run place
+// joined by "_"), or that earlier builds gave (the same without the place).
 bool isTemporaryNameFor(std::string_view fileName, std::string_view targetName);
 
-// Removes from folder (not from its sub-folders) the temporary files and folders of the name
-// temporaryNameBeside gives whose process no longer runs: what writes of a killed run left.
-// Nothing of another name is touched, nor a link. Returns the number removed.
-int removeTemporariesOfEndedRuns(const std::string& folder);
+// How long a temporary of another run place (another workstation on a shared model folder, a
+// container, an earlier boot, or an earlier build that named no place) must have stayed unchanged
+// before a sweep takes it for left behind: its process id tells nothing here, and a write of that
+// place may still be going on (a stalled network file system, a long encoding).
+inline constexpr std::chrono::hours kForeignTemporaryAge{24};
+
+// Removes from folder (not from its sub-folders) the temporary files and folders of the names
+// temporaryNameBeside gives (and earlier builds gave) that runs which ended left behind: those of
+// this run place whose process no longer runs, and those of another place older than
+// kForeignTemporaryAge. With targetName, only the temporaries of that file. Nothing of another
+// name is touched, nor a link. Returns the number removed.
+int removeTemporariesOfEndedRuns(const std::string& folder, std::string_view targetName = {});
 
 // Writes content to path as a new file: false, with error set, when anything (a file, a folder,
 // a link) already stands at path, which then stays as it was. For files that must never replace
@@ -73,8 +83,8 @@ std::FILE* createTemporaryBeside(const std::string& target, std::string& tempora
 // to the disk first and target's folder after the rename. A source on another file system is
 // copied beside target, put in place the same way, and then removed. A link at target or on the
 // way and a read-only target are refused. On a failure target stays as it was and error is set;
-// the source is removed, except a source on another file system that could not be copied, which
-// stays where it is.
+// the source is removed, except a source on another file system (or one whose file system cannot
+// be told), which stays where it is, as error then says.
 bool moveIntoPlace(const std::string& temporary, const std::string& target, std::string& error);
 
 // True when a symbolic link stands at path (dangling or not); error is then set to a text for the

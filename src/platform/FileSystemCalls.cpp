@@ -16,6 +16,7 @@ FileSystemCalls systemCalls()
         [](int fromFolder, const char* from, int toFolder, const char* to)
         { return ::renameat(fromFolder, from, toFolder, to); },
         [](int fd, int operation) { return ::flock(fd, operation); },
+        [] { return std::chrono::steady_clock::now(); },
     };
 }
 

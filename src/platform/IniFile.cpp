@@ -105,6 +105,26 @@ std::string linkTarget(const std::string& path, std::string& error)
     return {};
 }
 
+// Holds an IniFile's problem reports for its lifetime and tells them at its end: made before the
+// folder lock is taken and ended after it is left, so no window opens while other instances wait
+// for the lock.
+template <class Tell> class ReportsHeldUntilUnlocked
+{
+public:
+    ReportsHeldUntilUnlocked(bool& hold, Tell tell) : m_hold(hold), m_tell(std::move(tell)) { m_hold = true; }
+    ~ReportsHeldUntilUnlocked()
+    {
+        m_hold = false;
+        m_tell();
+    }
+    ReportsHeldUntilUnlocked(const ReportsHeldUntilUnlocked&) = delete;
+    ReportsHeldUntilUnlocked& operator=(const ReportsHeldUntilUnlocked&) = delete;
+
+private:
+    bool& m_hold;
+    Tell m_tell;
+};
+
 } // namespace
 
 IniFile::Encoding IniFile::utf16WithoutMark(const std::string& bytes)
@@ -132,25 +152,20 @@ int IniFile::removeStaleTemporaries()
     const std::string target = linkTarget(m_fileName, loop);
     if (target.empty())
         return 0;
-    // Every write holds this lock from reading the file to renaming its temporary into place, so a
-    // temporary found while it is held belongs to no running write.
+    const ReportsHeldUntilUnlocked held(m_holdReports, [this] { tellHeldReports(); });
+    return removeLocked(target);
+}
+
+int IniFile::removeLocked(const std::string& target)
+{
+    // Every write holds this lock from reading the file to renaming its temporary into place; a
+    // settings folder shared between machines may lock only on each machine, so another place's
+    // temporaries are still judged by their age.
     const fs::path path(target);
-    const FolderLock lock(path.has_parent_path() ? path.parent_path().string() : std::string("."));
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    const FolderLock lock(folder);
     tellLockFallback(lock);
-    const std::string name = path.filename().string();
-    int removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec), end;
-         !ec && it != end; it.increment(ec))
-    {
-        std::error_code entryError;
-        if (!isTemporaryNameFor(it->path().filename().string(), name) ||
-            !fs::is_regular_file(fs::symlink_status(it->path(), entryError)))
-            continue;
-        if (fs::remove(it->path(), entryError))
-            ++removed;
-    }
-    return removed;
+    return removeTemporariesOfEndedRuns(folder, path.filename().string());
 }
 
 IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
@@ -169,8 +184,21 @@ void IniFile::tellLockFallback(const FolderLock& lock) const
 void IniFile::report(const std::string& problem) const
 {
     m_lastProblem = problem;
-    if (m_reported.insert(problem).second && m_reporter)
+    if (!m_reported.insert(problem).second)
+        return;
+    if (m_holdReports)
+        m_heldReports.push_back(problem);
+    else if (m_reporter)
         m_reporter(problem);
+}
+
+void IniFile::tellHeldReports() const
+{
+    std::vector<std::string> held;
+    held.swap(m_heldReports); // a reporter's window may let another write run meanwhile
+    for (const std::string& problem : held)
+        if (m_reporter)
+            m_reporter(problem);
 }
 
 std::string IniFile::decodeText(std::string bytes, Content& content)
@@ -342,6 +370,13 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         report("The settings file " + m_fileName + " can not be written: " + loop + ".");
         return false;
     }
+    const ReportsHeldUntilUnlocked held(m_holdReports, [this] { tellHeldReports(); });
+    return writeLocked(target, section, key, value);
+}
+
+bool IniFile::writeLocked(const std::string& target, const std::string& section, const std::string& key,
+                          const std::string& value)
+{
     const fs::path targetPath(target);
     const FolderLock lock(targetPath.has_parent_path() ? targetPath.parent_path().string()
                                                        : std::string("."));

@@ -36,7 +36,9 @@ public:
 
     const std::string& fileName() const { return m_fileName; }
 
-    // Called with a text for the user the first time each problem of the file occurs.
+    // Called with a text for the user the first time each problem of the file occurs; never
+    // while the folder lock is held (a problem met under it is told once it is left), so the
+    // reporter may open a window and wait for the user while other instances write.
     void setProblemReporter(std::function<void(const std::string& problem)> reporter);
     // The last problem met (reported or not); empty when none.
     const std::string& lastProblem() const { return m_lastProblem; }
@@ -54,9 +56,9 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInteger(const std::string& section, const std::string& key, int value);
 
-    // Removes the temporary files a write of this file left when its process was killed (their
-    // names are the file's name, ".tmp" and three numbers; see isTemporaryNameFor). Holds the
-    // lock every write holds, so no running write loses its temporary. Returns the number removed.
+    // Removes the temporary files a write of this file left when its process was killed (see
+    // isTemporaryNameFor and removeTemporariesOfEndedRuns). Holds the lock every write holds, so no
+    // running write loses its temporary. Returns the number removed.
     int removeStaleTemporaries();
 
 private:
@@ -82,11 +84,19 @@ private:
     void report(const std::string& problem) const;
     // Says once that the system refused its lock and a lock file stands in for it.
     void tellLockFallback(const FolderLock& lock) const;
+    // The parts of WriteString and removeStaleTemporaries that take the folder lock; problems
+    // they meet wait in m_heldReports until they return, the lock left.
+    bool writeLocked(const std::string& target, const std::string& section, const std::string& key,
+                     const std::string& value);
+    int removeLocked(const std::string& target);
+    void tellHeldReports() const;
 
     std::string m_fileName;
     std::function<void(const std::string&)> m_reporter;
     mutable std::string m_lastProblem;
     mutable std::set<std::string> m_reported;
+    mutable bool m_holdReports = false;
+    mutable std::vector<std::string> m_heldReports;
 };
 
 } // namespace mx::platform

@@ -42,6 +42,10 @@ void closeRunFiles();
 // program ends goes through here.
 void endProcess(int code);
 
+// The exit code of a run the system asked to end (SIGTERM): 128 and the signal's number, as a
+// shell reports a process that signal ended.
+constexpr int kTerminationExitCode = 128 + 15;
+
 // The one call point of every listing: hands it to the workbook. False when no workbook is
 // joined (nothing is shown).
 bool showCsvListing(const CsvListing& listing);

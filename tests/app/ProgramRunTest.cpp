@@ -6,6 +6,7 @@
 #include "support/QtApp.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "support/XServerInput.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,27 +19,15 @@
 #include <algorithm>
 #include <string>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+
 namespace
 {
 
-// Runs xdotool with args and returns its standard output without the last line end; empty when
-// it fails or finds nothing.
-std::string xdotool(const QStringList& args)
-{
-    QProcess run;
-    run.start("xdotool", args);
-    if (!run.waitForFinished(test::kHangLimit_ms) || run.exitStatus() != QProcess::NormalExit ||
-        run.exitCode() != 0)
-        return {};
-    return run.readAllStandardOutput().trimmed().toStdString();
-}
-
-// The first visible window whose name contains text; empty while there is none.
-std::string windowNamed(const QString& text)
-{
-    const std::string ids = xdotool({"search", "--onlyvisible", "--name", text});
-    return ids.substr(0, ids.find('\n'));
-}
+using test::windowNamed;
+using test::xdotool;
 
 // How many windows of the process pid are on the screen (its menus included).
 int visibleWindowsOf(qint64 pid)
@@ -120,4 +109,62 @@ TEST(ProgramRun, OpensTheCommandLineModelDrawsItAndEndsThroughFileExit)
     // The run's trace file was written and closed on the way out.
     const std::string trace = test::readFile(home.path() + "Korvel_/TMP/" + std::to_string(pid) + "_QLX.txt");
     EXPECT_EQ(trace.rfind("Creating fp_prt", 0), 0u);
+}
+
+namespace
+{
+
+// True once the process has ended (gone, or a zombie nobody waits for).
+bool processEnded(long pid)
+{
+    if (::kill(static_cast<pid_t>(pid), 0) != 0)
+        return errno == ESRCH;
+    const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && stat.compare(close, 3, ") Z") == 0;
+}
+
+} // namespace
+
+// A logout or shutdown (SIGTERM) ended the program on the spot in the middle of a job: the job's
+// outside program ran on, and the run's trace lost its buffered lines. The signal now takes the
+// way of a close during a job, without questions: the job is cancelled (its reader stopped), the
+// run's files are closed, and the program ends with 128 + 15. The job is the EXIF read of the
+// model's drone photo at start-up, whose reader (a stand-in on PATH) waits until it is stopped.
+TEST(ProgramRun, TerminationDuringAJobCancelsItAndClosesTheRunsFiles)
+{
+    test::qtApp();
+    test::TempHome home;
+    const std::string model = test::copySampleHouse(home.path() + "site/");
+    home.writeFile("site/SLANTORS/OPK.TXT", "h\nh\nIMG_0001 500000.0 6000000.0 120.0 0 30 0\n");
+    home.writeFile("site/SLANTORS/IMG_0001.JPG", "a photo");
+    const std::string readerPid = home.file("reader.pid");
+    const std::string reader =
+        home.writeFile("bin/exiftool", "#!/bin/sh\necho $$ > '" + readerPid + ".part'\nmv '" + readerPid +
+                                           ".part' '" + readerPid + "'\nexec sleep 600\n");
+    ASSERT_EQ(::chmod(reader.c_str(), 0755), 0);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.path()));
+    environment.insert("PATH", QString::fromStdString(home.file("bin")) + ":" + environment.value("PATH"));
+    program.setProcessEnvironment(environment);
+    program.start(MX_PROGRAM_PATH, {QString::fromStdString(model)});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(test::waitUntil([&] { return test::fileExists(readerPid); }, 60000)) << "the job never ran";
+    const long readerProcess = std::stol(test::readFile(readerPid));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    const bool ended = program.waitForFinished(30000);
+    const bool readerStopped = test::waitUntil([&] { return processEnded(readerProcess); }, 10000);
+    if (!readerStopped)
+        ::kill(static_cast<pid_t>(readerProcess), SIGKILL);
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(readerStopped) << "the job's reader ran on";
+    const std::string trace = test::readFile(home.path() + "Korvel_/TMP/" + std::to_string(pid) + "_QLX.txt");
+    EXPECT_EQ(trace.rfind("Creating fp_prt", 0), 0u) << trace;
+    EXPECT_NE(trace.find("The system asked the program to end"), std::string::npos) << trace;
 }

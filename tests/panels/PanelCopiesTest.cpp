@@ -2,16 +2,24 @@
 // everything as it was, and a chain of copies each made from the one before it.
 #include "panels/PanelCopies.h"
 
+#include "collada/PanelFileReader.h"
 #include "core/FixedText.h"
 #include "panels/PanelNames.h"
 #include "panels/PanelsTestSupport.h"
+#include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
+#include "platform/FileSystemCalls.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -151,3 +159,34 @@ TEST_F(PanelCopies, ChainCopiesEachCopyFromTheOneBefore)
 }
 
 } // namespace
+
+// A kill while a copy was made left its file empty for good (the name was taken with an empty
+// file and filled afterwards). The copy's name now comes only with its whole file.
+TEST_F(PanelCopies, KillDuringACopyLeavesNoPanelFileWithoutItsContent)
+{
+    store(rectangle(kX, kY, kW, kH, 3, "7/12"));
+    for (int kill = 1; kill <= 3; ++kill)
+    {
+        SCOPED_TRACE("killed at sync " + std::to_string(kill));
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            int syncs = 0;
+            mx::platform::fileSystemCalls().fsync = [&syncs, kill](int fd)
+            {
+                if (++syncs == kill)
+                    ::raise(SIGKILL);
+                return ::fsync(fd);
+            };
+            mx::panels::duplicatePanel(0, {kX + 1.7, kY + 1.2, 3.0, 0});
+            ::_exit(0);
+        }
+        ::waitpid(child, nullptr, 0);
+        mx::platform::removeTemporariesOfEndedRuns(PANELSFOLDER);
+        for (const std::string& file : mx::platform::findFiles(PANELSFOLDER, "*", false))
+        {
+            EXPECT_EQ(fieldText(ReadPanelDAE(file).Name), "8/568") << file;
+            std::remove(file.c_str());
+        }
+    }
+}

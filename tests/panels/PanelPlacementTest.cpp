@@ -3,6 +3,8 @@
 
 #include "collada/PanelFileReader.h"
 #include "panels/PanelsTestSupport.h"
+#include "platform/AtomicWrite.h"
+#include "platform/FileSystemCalls.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -200,3 +206,54 @@ TEST_F(PanelPlacement, NumberTakenByAnotherInstanceMeanwhileGivesTheNextFree)
 }
 
 } // namespace
+
+namespace
+{
+
+// A placement killed at its kill-th sync (data or folder) in a child process, as a kill -9 from
+// outside ends it: nothing of the run's own cleanup happens.
+void placeAndKillAtSync(const mx::panels::PlacementRequest& request, int kill)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        int syncs = 0;
+        mx::platform::fileSystemCalls().fsync = [&syncs, kill](int fd)
+        {
+            if (++syncs == kill)
+                ::raise(SIGKILL);
+            return ::fsync(fd);
+        };
+        mx::panels::placePanels(request);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+}
+
+} // namespace
+
+// A kill during a placement left empty "Panel-N_G.dae" files under real names (each name was
+// taken with an empty file and filled later), kept for good and counted as taken. A name now
+// comes only with its whole file: wherever the kill comes, every panel file in the folder reads
+// as its panel, and the killed run's temporaries go at the next sweep.
+TEST_F(PanelPlacement, KillDuringPlacementLeavesNoPanelFileWithoutItsContent)
+{
+    for (int kill = 1; kill <= 12; ++kill)
+    {
+        SCOPED_TRACE("killed at sync " + std::to_string(kill));
+        std::filesystem::remove_all(folder);
+        folder = home.makeFolder("model/PANELS");
+        paneltest::resetAll(folder);
+        placeAndKillAtSync(request(4, 35), kill);
+        mx::platform::removeTemporariesOfEndedRuns(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name == "PDEF.JPG")
+                continue;
+            EXPECT_EQ(name.rfind("Panel-", 0), 0u) << name;
+            const std::string number = name.substr(6, name.find('_') - 6);
+            EXPECT_EQ(fieldText(ReadPanelDAE(entry.path().string()).Name), number + "/345") << name;
+        }
+    }
+}

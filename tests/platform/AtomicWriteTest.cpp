@@ -2,6 +2,7 @@
 
 #include "FileWriters.h"
 #include "platform/FileSystemCalls.h"
+#include "platform/RunPlace.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -325,7 +328,9 @@ TEST(AtomicWrite, DataReachesTheDiskBeforeTheRenameAndTheFolderAfter)
 
 // A source on another file system was deleted when the rename failed, losing the only copy of
 // the new file. It is copied beside the target and put in place, and removed only then; when the
-// copy cannot be put in place either, the source stays and the target is unchanged.
+// copy cannot be put in place either, the source stays and the target is unchanged. A target
+// refused before any copy (read-only, a link standing there) deleted such a source as well; it
+// now stays there too, while a staged temporary beside the target still goes.
 TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands)
 {
     test::TempHome home;
@@ -336,18 +341,29 @@ TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands
     ::stat(home.path().c_str(), &homeInfo);
     const bool otherDevice = ::stat("/dev/shm", &shmInfo) == 0 && shmInfo.st_dev != homeInfo.st_dev &&
                              ::access("/dev/shm", W_OK) == 0;
+    enum class Target
+    {
+        Plain,
+        ReadOnly,
+        Link
+    };
     struct Case
     {
         const char* what;
         bool run;
         std::string folder; // where the source lies
         int failedRenames;  // renames that fail as across devices
-        bool moved;
+        Target refusal;
+        bool moved, sourceStays;
     };
     const Case cases[] = {
-        {"another file system", otherDevice, "/dev/shm/", 0, true},
-        {"rename refused across devices", true, home.path(), 1, true},
-        {"the copy cannot be put in place either", true, home.path(), 2, false},
+        {"another file system", otherDevice, "/dev/shm/", 0, Target::Plain, true, false},
+        {"rename refused across devices", true, home.path(), 1, Target::Plain, true, false},
+        {"the copy cannot be put in place either", true, home.path(), 2, Target::Plain, false, true},
+        {"another file system, a read-only target", otherDevice, "/dev/shm/", 0, Target::ReadOnly, false,
+         true},
+        {"another file system, a link at the target", otherDevice, "/dev/shm/", 0, Target::Link, false, true},
+        {"beside, a read-only target", true, home.path(), 0, Target::ReadOnly, false, false},
     };
     for (const Case& c : cases)
     {
@@ -363,60 +379,120 @@ TEST(AtomicWrite, MoveAcrossFileSystemsCopiesAndKeepsTheSourceUntilTheCopyStands
             std::fputs("new", f);
             std::fclose(f);
         }
+        if (c.refusal == Target::ReadOnly)
+            fs::permissions(target, fs::perms::owner_read);
+        if (c.refusal == Target::Link)
+        {
+            fs::rename(target, home.file("elsewhere.csv"));
+            fs::create_symlink(home.file("elsewhere.csv"), target);
+        }
         std::string error;
         EXPECT_EQ(mx::platform::moveIntoPlace(source, target, error), c.moved) << error;
         EXPECT_EQ(test::readFile(target), c.moved ? "new" : "old");
-        EXPECT_EQ(test::fileExists(source), !c.moved);
-        if (!c.moved)
+        EXPECT_EQ(test::fileExists(source), c.sourceStays);
+        if (c.sourceStays)
         {
             EXPECT_EQ(test::readFile(source), "new");
             EXPECT_NE(error.find(source), std::string::npos) << error;
             fs::remove(source);
         }
+        if (c.refusal == Target::Link)
+        {
+            fs::remove(target);
+            fs::rename(home.file("elsewhere.csv"), target);
+        }
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"download.csv"}) << "temporaries left";
         mx::platform::writeAtomically(target, "old", error);
     }
 }
 
 // Temporaries of a killed run stayed for good wherever it wrote (sun paths, shadings, panels,
-// staged panel files); only the settings file's were removed. Those of ended processes are
-// removed, in the folder given only; every other name, a link, and a running process's file stay.
+// staged panel files); only the settings file's were removed. And the sweep judged a temporary
+// only by whether its process id ran here, so a write going on at another workstation on a shared
+// model folder, or in another container, lost its file. Those of this machine's boot and
+// namespace go once their process has ended; those of another place, and the names of earlier
+// builds (which named no place), only once unchanged for the age limit. Every other name, a link
+// and what lies in a sub-folder stay.
 TEST(AtomicWrite, TemporariesOfEndedRunsAreRemovedAndNothingElse)
 {
     test::TempHome home;
     const std::string ended = std::to_string(endedProcess());
     const std::string running = std::to_string(::getppid());
-    const std::string gone[] = {
-        "Panel-3_345_Shading.CSV.tmp" + ended + "_" + ended + "_0",
-        "Panel_3_345_Sun.csv.tmp" + ended + "_77_12",
-        "house.OBJ.ZIP.tmp" + ended + "_77_1.aB3dE9", // libzip's own temporary of ours
-        "Out.shp.tmp" + ended + "_77_2",              // a staging folder
+    const std::string here = "_" + mx::platform::runPlace();
+    const std::string elsewhere = std::string("_") + (here[1] == '0' ? "1" : "0") + "123456789ab";
+    ASSERT_TRUE(mx::platform::isRunPlace(elsewhere.substr(1)));
+    struct Case
+    {
+        std::string name;
+        bool old; // unchanged for longer than the age limit
+        bool removed;
     };
-    const std::string kept[] = {
-        "Panel-3_345.dae",
-        "Panel-4_345.dae.tmp" + running + "_1_1", // its process still runs
-        "notes.tmp",
-        "report.csv.tmp" + ended + "_12",       // two numbers: not our name
-        "report.csv.tmp" + ended + "_1_2x",     // something after the numbers
-        ".tmp" + ended + "_1_2",                // no name before it
-        "pic.jpg.tmp" + ended + "_1_2.toolong", // not libzip's six characters
-        "sub",
+    const Case cases[] = {
+        {"Panel-3_345_Shading.CSV.tmp" + ended + "_" + ended + "_0" + here, false, true},
+        {"house.OBJ.ZIP.tmp" + ended + "_77_1" + here + ".aB3dE9", false, true}, // libzip's own temporary
+        {"Out.shp.tmp" + ended + "_77_2" + here, false, true},                   // a staging folder
+        {"Panel-4_345.dae.tmp" + running + "_1_1" + here, true, false},          // its process still runs
+        {"Panel-5_345.dae.tmp" + ended + "_1_1" + elsewhere, false, false},      // another machine's write
+        {"Panel-6_345.dae.tmp" + running + "_1_1" + elsewhere, true, true},
+        {"Panel_3_345_Sun.csv.tmp" + ended + "_77_12", false, false}, // an earlier build's, wherever it runs
+        {"Panel_4_345_Sun.csv.tmp" + ended + "_77_12", true, true},
+        {"pic.jpg.tmp" + ended + "_1_2.aB3dE9", true, true},
+        {"Panel-3_345.dae", true, false},
+        {"notes.tmp", true, false},
+        {"report.csv.tmp" + ended + "_12", true, false},               // two numbers: not our name
+        {"report.csv.tmp" + ended + "_1_2x", true, false},             // something after the numbers
+        {"report.csv.tmp" + ended + "_1_2_0123456789AB", true, false}, // no place of ours
+        {".tmp" + ended + "_1_2", true, false},                        // no name before it
+        {"pic.jpg.tmp" + ended + "_1_2.toolong", true, false},         // not libzip's six characters
     };
-    for (const std::string& name : gone)
-        name.rfind("Out.shp", 0) == 0 ? void(home.writeFile(name + "/Out.shp", "shape"))
-                                      : void(home.writeFile(name, "partial"));
-    for (const std::string& name : kept)
-        name == "sub" ? void(home.writeFile("sub/Panel-9_1.dae.tmp" + ended + "_1_1", "in a sub-folder"))
-                      : void(home.writeFile(name, "keep"));
-    const std::string link = home.file("linked.csv.tmp" + ended + "_1_1");
+    const auto dayAndAnHourAgo =
+        std::chrono::system_clock::now() - mx::platform::kForeignTemporaryAge - std::chrono::hours(1);
+    const timespec times[2] = {{std::chrono::system_clock::to_time_t(dayAndAnHourAgo), 0},
+                               {std::chrono::system_clock::to_time_t(dayAndAnHourAgo), 0}};
+    for (const Case& c : cases)
+    {
+        c.name.rfind("Out.shp", 0) == 0 ? void(home.writeFile(c.name + "/Out.shp", "shape"))
+                                        : void(home.writeFile(c.name, "partial"));
+        if (c.old)
+        {
+            ASSERT_EQ(::utimensat(AT_FDCWD, home.file(c.name).c_str(), times, 0), 0);
+        }
+    }
+    home.writeFile("sub/Panel-9_1.dae.tmp" + ended + "_1_1" + here, "in a sub-folder");
+    const std::string link = home.file("linked.csv.tmp" + ended + "_1_1" + here);
     fs::create_symlink(home.file("notes.tmp"), link);
 
-    EXPECT_EQ(mx::platform::removeTemporariesOfEndedRuns(home.path()), 4);
-    for (const std::string& name : gone)
-        EXPECT_FALSE(fs::exists(home.file(name))) << name;
-    for (const std::string& name : kept)
-        EXPECT_TRUE(fs::exists(home.file(name))) << name;
+    EXPECT_EQ(mx::platform::removeTemporariesOfEndedRuns(home.path()),
+              std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.removed; }));
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(home.file(c.name)), !c.removed) << c.name;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(fs::exists(home.file("sub/Panel-9_1.dae.tmp" + ended + "_1_1")));
+    EXPECT_TRUE(fs::exists(home.file("sub/Panel-9_1.dae.tmp" + ended + "_1_1" + here)));
     EXPECT_EQ(mx::platform::removeTemporariesOfEndedRuns(home.file("missing/")), 0);
+}
+
+// What writeAtomically names its temporaries, and what earlier builds named them, is known as a
+// temporary of its target; other names are not.
+TEST(AtomicWrite, TemporaryNamesOfThisAndEarlierBuildsAreKnown)
+{
+    const std::string temporary = mx::platform::temporaryNameBeside("/m/Korvel.ini");
+    ASSERT_EQ(temporary.rfind("/m/", 0), 0u);
+    const std::string leaf = temporary.substr(3);
+    EXPECT_TRUE(leaf.ends_with("_" + mx::platform::runPlace())) << leaf;
+    struct Case
+    {
+        std::string name;
+        bool known;
+    };
+    const Case cases[] = {
+        {leaf, true},
+        {"Korvel.ini.tmp12_34_5", true}, // an earlier build's
+        {"Korvel.ini.tmp12_34", false},
+        {"Korvel.ini.tmp12_34_5_", false},
+        {"Korvel.ini.tmp-notes", false},
+        {"Other.ini" + leaf.substr(9), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mx::platform::isTemporaryNameFor(c.name, "Korvel.ini"), c.known) << c.name;
 }

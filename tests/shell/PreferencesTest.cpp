@@ -11,10 +11,14 @@
 #include "support/MemoryLimit.h"
 #include "support/ProgressiveJpeg.h"
 #include "support/TempHome.h"
+#include "support/UserSteps.h"
+#include "support/Wait.h"
+#include "support/XServerInput.h"
 
 #include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -471,4 +479,36 @@ TEST(PreferenceCommands, FileMenuShowsExportGcpWithTwoBillboardsEvenForSolar)
     EXPECT_TRUE(f.ExportONC1->isVisible());
     EXPECT_TRUE(f.ShowpanelsNamesMnu->isChecked());
     Ov3d_Measure_Billboard_Delete_All();
+}
+
+// A read-only settings file: the message box saying so was open inside the folder lock, so a
+// second instance started meanwhile waited at its start until the box was closed. The box now
+// opens once the lock is left; it is answered with a key from the X server while another
+// instance's lock is tried.
+TEST(PreferenceCommands, SettingsMessageBoxIsOpenWithTheFolderLockLeft)
+{
+    test::MainFormSession session;
+    TFormOv3& f = session.form();
+    const std::string folder = KORVEL_;
+    KORVELINI->WriteString("Oskel", "Units", "Metric");
+    fs::permissions(KORVELINI->fileName(), fs::perms::owner_read);
+    bool lockFree = false;
+    test::UserSteps user(
+        {{"the settings message", [] { return test::shownMessageBox("read-only") != nullptr; },
+          [&]
+          {
+              const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+              lockFree = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+              ::close(fd);
+              test::typeKeys(test::shownMessageBox("read-only")->winId(), {"Return"});
+          }}},
+        []
+        {
+            if (QMessageBox* box = test::shownMessageBox("read-only"))
+                box->done(QMessageBox::Ok);
+        });
+    f.Imperialunits1->trigger();
+    EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }));
+    EXPECT_TRUE(lockFree) << "the message was open while the settings folder was locked";
+    EXPECT_EQ(KORVELINI->ReadString("Oskel", "Units", ""), "Metric");
 }

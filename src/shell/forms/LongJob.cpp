@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -151,6 +152,17 @@ bool inside(const QObject* object, const QWidget* widget)
     return false;
 }
 
+// The window system hands input to a top-level window before the widget it is meant for: the
+// window stands for its widget, which lies inside no other.
+const QObject* widgetOf(const QObject* watched)
+{
+    if (watched->isWindowType())
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == watched)
+                return widget;
+    return watched;
+}
+
 // Holds back the user's mouse and key input to every window but the progress box and a dialog
 // the job itself opened; Esc anywhere cancels the job.
 class InputHold : public QObject
@@ -167,7 +179,8 @@ public:
     {
         if (!isUserInput(event->type()))
             return false;
-        if (inside(watched, &m_box) || inside(watched, QApplication::activeModalWidget()))
+        const QObject* receiver = widgetOf(watched);
+        if (inside(receiver, &m_box) || inside(receiver, QApplication::activeModalWidget()))
             return false;
         if (event->type() == QEvent::KeyPress && m_cancellable &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
@@ -236,7 +249,7 @@ class JobSession
 public:
     JobSession(const JobOptions& options, JobControl& control)
         : m_options(options), m_control(control), m_box(options, control),
-          m_hold(control, m_box, options.cancel)
+          m_hold(control, m_box, options.cancel), m_dialogAtStart(QApplication::activeModalWidget())
     {
         m_record.title = options.title;
         m_record.control = &control;
@@ -313,7 +326,8 @@ private:
     // Passes the job's news on; showBox lets the box appear once the job has lasted a moment.
     void report(bool showBox)
     {
-        if (showBox && !m_box.isVisible() && m_clock.elapsed() >= m_options.showAfter_ms)
+        if (showBox && !m_box.isVisible() && m_clock.elapsed() >= m_options.showAfter_ms &&
+            !dialogOpenedMeanwhile())
             m_box.show();
         const unsigned revision = m_control.revision();
         // An observer may open a dialog, whose event loop turns the poll again.
@@ -336,11 +350,21 @@ private:
         m_reporting = false;
     }
 
+    // A dialog opened while the job runs (the close's question) must keep its input: the
+    // application-modal box would block it, and the job could not end under the dialog's own
+    // loop, so the box waits until the dialog is answered.
+    bool dialogOpenedMeanwhile() const
+    {
+        const QWidget* dialog = QApplication::activeModalWidget();
+        return dialog && dialog != &m_box && dialog != m_dialogAtStart;
+    }
+
     const JobOptions& m_options;
     JobControl& m_control;
     ActiveJob m_record;
     ProgressBox m_box;
     InputHold m_hold;
+    QPointer<QWidget> m_dialogAtStart; // the dialog the job was started from, if any
     QElapsedTimer m_clock;
     int m_turningHeld = 0;
     unsigned m_seen = 0;

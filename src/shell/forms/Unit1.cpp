@@ -14,11 +14,13 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/StatusTexts.h"
+#include "shell/Trace.h"
 #include "shell/forms/MainWindowControls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -152,9 +154,14 @@ bool TFormOv3::FormClose(QObject* /*Sender*/)
     // half written and leave its temporaries: the job is cancelled first.
     if (mx::shell::longJobRunning())
     {
-        if (MyMessageBox("\"" + mx::shell::runningJobTitle() + "\" is still running.\nCancel it and exit?",
-                         "Closing Viewer", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+        if (!m_pendingEnd &&
+            MyMessageBox("\"" + mx::shell::runningJobTitle() + "\" is still running.\nCancel it and exit?",
+                         "Closing Viewer", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES &&
+            !m_pendingEnd)
+        {
+            m_pendingEnd = PendingEnd{};
             endRunAfterJobs();
+        }
         return false;
     }
     if (MyMessageBox("Do you really want to exit?", "Closing Viewer",
@@ -165,12 +172,35 @@ bool TFormOv3::FormClose(QObject* /*Sender*/)
     return true;
 }
 
-void TFormOv3::endRun()
+void TFormOv3::endRunOnTermination()
 {
+    if (m_ended)
+        return;
+    mx::shell::trace("The system asked the program to end: the running job is cancelled and the run ends.");
+    if (!mx::shell::longJobRunning())
+    {
+        endRun(mx::shell::kTerminationExitCode);
+        return;
+    }
+    const bool waiting = m_pendingEnd.has_value();
+    m_pendingEnd = PendingEnd{.asks = false, .exitCode = mx::shell::kTerminationExitCode};
+    // A question open above the job (the close's own) would keep the job's loop from returning.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    if (!waiting)
+        endRunAfterJobs();
+}
+
+void TFormOv3::endRun(int exitCode)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
     mx::shell::closeRunFiles();
     Ov3d_Stop();
     dllOpen = 0;
-    mx::shell::endProcess(0);
+    mx::shell::endProcess(exitCode);
 }
 
 void TFormOv3::endRunAfterJobs()
@@ -179,14 +209,23 @@ void TFormOv3::endRunAfterJobs()
     mx::shell::afterLongJob(
         [form = QPointer<TFormOv3>(this)]
         {
-            if (!form)
-                return;
-            // The command that ran the job may have started another one meanwhile.
-            if (mx::shell::longJobRunning())
-                form->endRunAfterJobs();
-            else
-                form->endRun();
+            if (form)
+                form->finishPendingEnd();
         });
+}
+
+void TFormOv3::finishPendingEnd()
+{
+    if (!m_pendingEnd || m_ended)
+        return;
+    // The command that ran the job may have started another one meanwhile.
+    if (mx::shell::longJobRunning())
+        endRunAfterJobs();
+    // As at a close outside a job, the user may keep unsaved work: the run then goes on.
+    else if (m_pendingEnd->asks && !mx::shell::mayDropWork("Closing Viewer"))
+        m_pendingEnd.reset();
+    else
+        endRun(m_pendingEnd->exitCode);
 }
 
 void TFormOv3::FormDestroy(QObject* /*Sender*/)

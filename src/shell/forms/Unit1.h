@@ -42,8 +42,13 @@ public:
     void FormCreate(QObject* Sender);
     void FormResize(QObject* Sender);
     // Asks before closing; returns true when the program ends. While a long job runs it asks to
-    // cancel the job, and the program ends only once the job has stopped.
+    // cancel the job, and once the job has stopped asks about unsaved work as any close does.
     bool FormClose(QObject* Sender);
+    // The system asks the program to end (SIGTERM: a logout, a shutdown): the path of a close
+    // during a job, without questions. The running job is cancelled (a dialog open meanwhile
+    // closes as if cancelled), and once it has stopped the run's files are closed, the engine
+    // stops and the process ends with kTerminationExitCode.
+    void endRunOnTermination();
     void FormDestroy(QObject* Sender);
     void Exit1Click(QObject* Sender);
     // The application's event hook (FormOv3Input.cpp): the engine's messages, presses over the
@@ -520,10 +525,20 @@ private:
 
     // Every control and menu, in order (MainWindowControls.cpp).
     void createControls();
-    // Closes the run's files, stops the engine and ends the process with exit code 0.
-    void endRun();
-    // Cancels the running job and ends the run once no job runs any more.
+    // Closes the run's files, stops the engine and ends the process with the exit code.
+    void endRun(int exitCode = 0);
+    // How the run ends once the running job has stopped: after the question about unsaved work
+    // (the run goes on when the user keeps it) or without it, with the exit code.
+    struct PendingEnd
+    {
+        bool asks = true;
+        int exitCode = 0;
+    };
+    std::optional<PendingEnd> m_pendingEnd;
+    bool m_ended = false;
+    // Cancels the running job and ends the run as m_pendingEnd says once no job runs any more.
     void endRunAfterJobs();
+    void finishPendingEnd();
     void createFileMenu();
     void createFileToolItems();
     void createPreferencesMenu();
