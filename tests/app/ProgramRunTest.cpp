@@ -150,14 +150,14 @@ TEST(ProgramRun, TerminationDuringAJobCancelsItAndClosesTheRunsFiles)
     environment.insert("PATH", QString::fromStdString(home.file("bin")) + ":" + environment.value("PATH"));
     program.setProcessEnvironment(environment);
     program.start(MX_PROGRAM_PATH, {QString::fromStdString(model)});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(test::kHangLimit_ms));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(test::waitUntil([&] { return test::fileExists(readerPid); }, 60000)) << "the job never ran";
+    ASSERT_TRUE(test::waitUntil([&] { return test::fileExists(readerPid); })) << "the job never ran";
     const long readerProcess = std::stol(test::readFile(readerPid));
 
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
-    const bool ended = program.waitForFinished(30000);
-    const bool readerStopped = test::waitUntil([&] { return processEnded(readerProcess); }, 10000);
+    const bool ended = program.waitForFinished(test::kHangLimit_ms);
+    const bool readerStopped = test::waitUntil([&] { return processEnded(readerProcess); });
     if (!readerStopped)
         ::kill(static_cast<pid_t>(readerProcess), SIGKILL);
     ASSERT_TRUE(ended) << "the program did not end";

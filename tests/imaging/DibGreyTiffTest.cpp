@@ -1,6 +1,7 @@
 // Grey and mono reduction, and the TIFF writer.
 #include "imaging/Dib.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -168,7 +169,7 @@ TEST(DibTiff, TiffinfoReadsTheFile)
     ASSERT_TRUE(image.EncodeTIFFToFile(path, 150, 150));
     QProcess info;
     info.start("tiffinfo", {QString::fromStdString(path)});
-    ASSERT_TRUE(info.waitForFinished(30000));
+    ASSERT_TRUE(info.waitForFinished(test::kHangLimit_ms));
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(text.contains("Image Width: 5 Image Length: 4")) << text.toStdString();
     EXPECT_TRUE(text.contains("Resolution: 150, 150 pixels/inch")) << text.toStdString();

@@ -2,6 +2,7 @@
 #include "imaging/Dib.h"
 #include "support/MemoryLimit.h"
 #include "support/ProgressiveJpeg.h"
+#include "support/Wait.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -29,7 +30,7 @@ std::string run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(test::kHangLimit_ms) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput().toStdString();
 }

@@ -97,7 +97,7 @@ TEST(FolderLock, LiveHoldersLockFileIsNeverTakenOverHoweverLongItsWriteTakes)
         return ::fsync(fd);
     };
     std::thread first([&] { mx::platform::IniFile(file).WriteString("First", "key", "1"); });
-    ASSERT_TRUE(test::waitUntil([&] { return firstInSync.load(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return firstInSync.load(); }));
     const long before = clock.readings();
     std::thread second(
         [&]
@@ -105,12 +105,11 @@ TEST(FolderLock, LiveHoldersLockFileIsNeverTakenOverHoweverLongItsWriteTakes)
             mx::platform::IniFile(file).WriteString("Second", "key", "2");
             secondDone = true;
         });
-    EXPECT_TRUE(test::waitUntil([&] { return clock.readings() > before; }, 20000))
-        << "the second never waited";
+    EXPECT_TRUE(test::waitUntil([&] { return clock.readings() > before; })) << "the second never waited";
     clock.add(std::chrono::hours(1));
     const long late = clock.readings();
     // Only a safety net: the second writer looks at the clock every few milliseconds.
-    test::waitUntil([&] { return secondDone || clock.readings() > late + 5; }, 20000);
+    test::waitUntil([&] { return secondDone || clock.readings() > late + 5; });
     EXPECT_FALSE(secondDone) << "the lock was taken from its live holder";
     syncMayEnd = true;
     first.join();
@@ -183,7 +182,7 @@ TEST(FolderLock, LockFileOfAnEndedProcessIsTakenOverAndARunningOnesWaitedFor)
             0u)
             << line;
         // Only a safety net: the beat comes every few seconds.
-        EXPECT_TRUE(test::waitUntil([&] { return test::readFile(lockFile) != line; }, 20000)) << "no beat";
+        EXPECT_TRUE(test::waitUntil([&] { return test::readFile(lockFile) != line; })) << "no beat";
     }
     EXPECT_FALSE(fs::exists(lockFile));
 
@@ -248,7 +247,7 @@ TEST(FolderLock, OtherPlacesLockFileIsTakenOverOnlyOnceItsHolderStopsKeepingItFr
             });
         // Each turn: the waiter has looked, then time passes (with a new beat when kept fresh).
         const auto looked = [&clock](long since)
-        { return test::waitUntil([&] { return clock.readings() > since + 3; }, 20000); };
+        { return test::waitUntil([&] { return clock.readings() > since + 3; }); };
         for (int beat = 2; c.keptFresh && beat < 6; ++beat)
         {
             EXPECT_TRUE(looked(clock.readings()));
@@ -263,7 +262,7 @@ TEST(FolderLock, OtherPlacesLockFileIsTakenOverOnlyOnceItsHolderStopsKeepingItFr
             EXPECT_FALSE(got);
             clock.add(mx::platform::kForeignLockQuiet + std::chrono::seconds(1));
         }
-        EXPECT_TRUE(test::waitUntil([&] { return got.load(); }, 20000)) << "never taken over";
+        EXPECT_TRUE(test::waitUntil([&] { return got.load(); })) << "never taken over";
         if (!got)
             fs::remove(lockFile); // lets the waiter end
         waiter.join();

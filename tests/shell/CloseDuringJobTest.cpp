@@ -165,7 +165,7 @@ TEST(CloseDuringAJob, EndsInTheAnswerGivenHoweverLateAndAsksAboutUnsavedPanelsAf
                                               return true;
                                           },
                                           error);
-        EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }, 30000));
+        EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }));
         test::processEvents(50);
         mx::shell::shellEvents().jobProgress.leave("test");
         EXPECT_EQ(end, c.end);

@@ -11,7 +11,8 @@ std::string xdotool(const QStringList& args)
 {
     QProcess run;
     run.start("xdotool", args);
-    if (!run.waitForFinished(kHangLimit_ms) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+    if (!run.waitForFinished(kHangLimit_ms) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0)
         return {};
     return run.readAllStandardOutput().trimmed().toStdString();
 }
