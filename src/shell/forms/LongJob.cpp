@@ -63,10 +63,9 @@ struct ActiveJob
 };
 ActiveJob* g_active = nullptr;
 
-// How long a new progress box may take to be exposed by the window system, and how often that
-// is looked at, before work on the window's thread goes on [ms].
+// How long a new progress box may take to be exposed by the window system before work on the
+// window's thread goes on [ms].
 constexpr int kExposeWait_ms = 2000;
-constexpr int kExposePoll_ms = 5;
 
 // The text the engine's status strip holds.
 std::string stripText()
@@ -274,28 +273,28 @@ public:
         releaseAfterJob();
     }
 
-    // Shows the box at once and has it drawn before the window's thread goes on: work done on
-    // that thread leaves the window no turn to draw the box while it runs.
-    void showBoxNow()
+    // Shows the box at once; work on the window's thread leaves the window no turn to draw it while
+    // it runs, so such work waits for boxDrawn() first.
+    void showBoxAtOnce()
     {
         m_box.show();
-        // The window system exposes a new window after a round trip, through its window manager
-        // when there is one; the limit keeps a box that is never exposed from holding the work.
-        QElapsedTimer waited;
-        waited.start();
-        const auto exposed = [this] { return m_box.windowHandle() && m_box.windowHandle()->isExposed(); };
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop,
-                         [&]
-                         {
-                             if (exposed() || waited.elapsed() >= kExposeWait_ms)
-                                 loop.quit();
-                         });
-        poll.start(kExposePoll_ms);
-        if (!exposed())
-            loop.exec();
-        m_box.repaint();
+        m_boxShown.start();
+    }
+
+    // True once the box shown by showBoxAtOnce is exposed by the window system (through its window
+    // manager when there is one) and drawn; the limit keeps a box that is never exposed from
+    // holding the work.
+    bool boxDrawn()
+    {
+        if (m_boxDrawn)
+            return true;
+        if ((m_box.windowHandle() && m_box.windowHandle()->isExposed()) ||
+            m_boxShown.elapsed() >= kExposeWait_ms)
+        {
+            m_box.repaint();
+            m_boxDrawn = true;
+        }
+        return m_boxDrawn;
     }
 
     // Runs the event loop until done() holds; tick runs on every turn of the poll timer.
@@ -366,6 +365,8 @@ private:
     InputHold m_hold;
     QPointer<QWidget> m_dialogAtStart; // the dialog the job was started from, if any
     QElapsedTimer m_clock;
+    QElapsedTimer m_boxShown;
+    bool m_boxDrawn = false;
     int m_turningHeld = 0;
     unsigned m_seen = 0;
     bool m_reporting = false;
@@ -451,15 +452,16 @@ JobEnd runWindowSteps(const JobOptions& options, int count,
     JobControl control;
     JobSession session(options, control);
     if (count > 0)
-        session.showBoxNow();
+        session.showBoxAtOnce();
     int next = 0;
     bool failed = false;
-    // One step per turn of the loop: between two steps the window repaints and Esc or Cancel
-    // are seen.
+    // One step per turn of the loop, once the box is on the screen: between two steps the window
+    // repaints and Esc or Cancel are seen. Whatever comes meanwhile (a close and its question) is
+    // handled inside this loop, whose turns go on under the question's own.
     session.runUntil([&] { return failed || next >= count || control.cancelled(); }, 0,
                      [&]
                      {
-                         if (failed || next >= count || control.cancelled())
+                         if (failed || next >= count || control.cancelled() || !session.boxDrawn())
                              return;
                          failed = !runGuarded([&] { return step(next, control); }, thrown);
                          ++next;
