@@ -5,6 +5,7 @@
 #include "engine/ov3dx.h"
 #include "engine/scene/Scene.h"
 
+#include "support/MemoryLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -216,17 +217,6 @@ TEST(IoRealWorld, ImporterEndIsSeenThroughTheProcessCrashHandler)
     EXPECT_NE(error.find("reads past the end"), std::string::npos) << error;
 }
 
-// The resident memory of the process and its peak since the last reset [kB]; -1 when unknown.
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
-
 // The reader's buffer follows the file: a four-line file is read without touching megabytes.
 TEST(IoRealWorld, ASmallObjIsReadWithoutABigBuffer)
 {
@@ -235,17 +225,15 @@ TEST(IoRealWorld, ASmallObjIsReadWithoutABigBuffer)
     Read first; // the first read sets up what every read shares
     first.ok = mx::engine::readModelFile(kObj, path, first.layers, first.warnings, first.error);
     ASSERT_TRUE(first.ok) << first.error;
-    std::ofstream clearPeak("/proc/self/clear_refs");
-    clearPeak << "5" << std::flush; // the peak starts again from what is resident now
-    if (!clearPeak)
+    if (!test::resetPeakMemory())
         GTEST_SKIP() << "the peak memory of the process cannot be reset here";
-    const long before = statusKilobytes("VmRSS:");
+    const long before = test::statusKilobytes("VmRSS:");
     Read r;
     r.ok = mx::engine::readModelFile(kObj, path, r.layers, r.warnings, r.error);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.faces(), 1u);
     // Other threads of the test program may touch a little memory meanwhile; 16 MB is the fault.
-    EXPECT_LT(statusKilobytes("VmHWM:") - before, 4096);
+    EXPECT_LT(test::statusKilobytes("VmHWM:") - before, 4096);
 }
 
 // Sets the parent id of the first chunk of a type in a binary COB file's bytes.

@@ -45,26 +45,6 @@ std::string jpegDeclaring(int width_px, int height_px)
     return jpeg;
 }
 
-// A field of the process's status [kB]; -1 when unknown.
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
-
-// Starts the process's peak resident memory again from what is resident now; false when the
-// system does not let it.
-bool resetPeakMemory()
-{
-    std::ofstream clearPeak("/proc/self/clear_refs");
-    clearPeak << "5" << std::flush;
-    return static_cast<bool>(clearPeak);
-}
-
 std::string warnings()
 {
     char text[8192] = "";
@@ -110,7 +90,7 @@ TEST(TextureDecode, EachDecodeCountsInTheBudget)
 {
     test::ViewTestSession session(200, 180);
     ASSERT_TRUE(session.started);
-    if (!resetPeakMemory())
+    if (!test::resetPeakMemory())
         GTEST_SKIP() << "the peak memory of the process cannot be reset here";
     test::ViewTestSession::lookDown(20.0);
     auto& scene = mx::engine::instance().scene();
@@ -133,11 +113,11 @@ TEST(TextureDecode, EachDecodeCountsInTheBudget)
             test::limitAddressSpaceGrowth(std::size_t(3) << 30);
             mx::engine::TextureBudget& budget = mx::engine::textureBudget();
             budget.setTotal_bytes(budget.held_bytes() + (std::uint64_t(kBudget_kB) << 10));
-            resetPeakMemory();
-            const long before = statusKilobytes("VmRSS:");
+            test::resetPeakMemory();
+            const long before = test::statusKilobytes("VmRSS:");
             std::string error;
             const bool drawn = !mx::engine::instance().renderPicture(200, 150, error).isNull();
-            const long grown = statusKilobytes("VmHWM:") - before;
+            const long grown = test::statusKilobytes("VmHWM:") - before;
             const std::string notes = warnings();
             std::fprintf(stderr, "%s\n%s\npeak grew by %ld kB\n", error.c_str(), notes.c_str(), grown);
             const bool allShown = notes.find("cannot be decoded") == std::string::npos &&

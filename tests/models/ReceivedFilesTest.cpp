@@ -5,6 +5,7 @@
 // a child process that cannot take much more than the bound, so a fault ends the child, not the
 // machine.
 #include "AddExportSession.h"
+#include "CameraHull.h"
 
 #include "engine/Engine.h"
 #include "engine/render/TextureDecoder.h"
@@ -86,24 +87,6 @@ std::string traceText()
         std::fprintf(stderr, "%s\n", why.c_str());
     std::fflush(stderr);
     std::_Exit(passed ? 0 : 1);
-}
-
-// A field of the process's status [kB]; -1 when unknown.
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
-
-bool resetPeakMemory()
-{
-    std::ofstream clearPeak("/proc/self/clear_refs");
-    clearPeak << "5" << std::flush;
-    return static_cast<bool>(clearPeak);
 }
 
 } // namespace
@@ -275,10 +258,10 @@ TEST(ReceivedFiles, CompanionFilesOfCommandsStopAtTheirBound)
             EXPECT_EQ(error, "The photo list " + photos +
                                  " is too large: 3221225472 bytes, at most 67108864 bytes are read");
             EXPECT_EQ(mx::models::panelTextureFromDae(panel), "");
-            const bool peakReset = resetPeakMemory();
-            const long before = statusKilobytes("VmRSS:");
+            const bool peakReset = test::resetPeakMemory();
+            const long before = test::statusKilobytes("VmRSS:");
             EXPECT_TRUE(mx::photos::readFootprintList(footprints).empty());
-            const long grown = statusKilobytes("VmHWM:") - before;
+            const long grown = test::statusKilobytes("VmHWM:") - before;
             if (peakReset && !test::underSanitizer())
             {
                 EXPECT_LT(grown, 160L << 10) << "peak grew by " << grown << " kB reading the footprint list";
@@ -315,17 +298,7 @@ TEST(ReceivedFiles, HullWithAHugePrjIsRefusedAndTheOpenGoesOn)
 {
     test::TempHome files;
     const std::string house = test::copySampleHouse(files.path() + "hull/");
-    mx::gis::VectorLayer hull;
-    hull.type = mx::gis::ShapeType::Polygon;
-    hull.fields = {{"Name", mx::gis::FieldType::String, 10, 0}};
-    hull.shapes.push_back({{{{700000, 3550000, 0, 0},
-                             {700010, 3550000, 0, 0},
-                             {700010, 3550010, 0, 0},
-                             {700000, 3550000, 0, 0}}},
-                           {mx::gis::FieldValue::of("c")}});
-    std::string error;
-    ASSERT_TRUE(mx::gis::writeVectorLayer(files.path() + "hull/cams_convexhull.shp", hull, {}, error))
-        << error;
+    test::writeCameraHull(files.path() + "hull/");
     const std::string prj = files.makeSparseFile("hull/cams_convexhull.prj", 2ULL << 30, "GEOGCS[");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -387,12 +360,12 @@ TEST(ReceivedFiles, SmallJpgPackingCountsProgressiveCoefficientsBeforeDecoding)
             addexport::Session s(house);
             test::limitAddressSpaceGrowth(std::size_t(3) << 30);
             EXPECT_TRUE(test::waitUntil([] { return Ov3d_ReadFlag(OV3D_FLAG_TEXTURES_LOADING) == 0; }));
-            if (!resetPeakMemory())
+            if (!test::resetPeakMemory())
                 endChild(s.dialogs, true, "");
-            const long before = statusKilobytes("VmRSS:");
+            const long before = test::statusKilobytes("VmRSS:");
             test::expectMessageBox("house_small.OBJ.ZIP\nCreated", test::kIdOk);
             s.form().ReduceJPJ1->trigger();
-            const long grown = statusKilobytes("VmHWM:") - before;
+            const long grown = test::statusKilobytes("VmHWM:") - before;
             const std::string out = files.makeFolder("out");
             std::string error;
             const bool unpacked = mx::platform::unpackZip(folder + "house_small.OBJ.ZIP", out, error);

@@ -8,18 +8,13 @@
 #include "panels/PanelsTestSupport.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileLookup.h"
-#include "platform/FileSystemCalls.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -168,20 +163,7 @@ TEST_F(PanelCopies, KillDuringACopyLeavesNoPanelFileWithoutItsContent)
     for (int kill = 1; kill <= 3; ++kill)
     {
         SCOPED_TRACE("killed at sync " + std::to_string(kill));
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            int syncs = 0;
-            mx::platform::fileSystemCalls().fsync = [&syncs, kill](int fd)
-            {
-                if (++syncs == kill)
-                    ::raise(SIGKILL);
-                return ::fsync(fd);
-            };
-            mx::panels::duplicatePanel(0, {kX + 1.7, kY + 1.2, 3.0, 0});
-            ::_exit(0);
-        }
-        ::waitpid(child, nullptr, 0);
+        test::runKilledAtSync(kill, [] { mx::panels::duplicatePanel(0, {kX + 1.7, kY + 1.2, 3.0, 0}); });
         mx::platform::removeTemporariesOfEndedRuns(PANELSFOLDER);
         for (const std::string& file : mx::platform::findFiles(PANELSFOLDER, "*", false))
         {

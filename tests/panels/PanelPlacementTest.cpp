@@ -4,7 +4,6 @@
 #include "collada/PanelFileReader.h"
 #include "panels/PanelsTestSupport.h"
 #include "platform/AtomicWrite.h"
-#include "platform/FileSystemCalls.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -207,31 +202,6 @@ TEST_F(PanelPlacement, NumberTakenByAnotherInstanceMeanwhileGivesTheNextFree)
 
 } // namespace
 
-namespace
-{
-
-// A placement killed at its kill-th sync (data or folder) in a child process, as a kill -9 from
-// outside ends it: nothing of the run's own cleanup happens.
-void placeAndKillAtSync(const mx::panels::PlacementRequest& request, int kill)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        int syncs = 0;
-        mx::platform::fileSystemCalls().fsync = [&syncs, kill](int fd)
-        {
-            if (++syncs == kill)
-                ::raise(SIGKILL);
-            return ::fsync(fd);
-        };
-        mx::panels::placePanels(request);
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-}
-
-} // namespace
-
 // A kill during a placement left empty "Panel-N_G.dae" files under real names (each name was
 // taken with an empty file and filled later), kept for good and counted as taken. A name now
 // comes only with its whole file: wherever the kill comes, every panel file in the folder reads
@@ -244,7 +214,7 @@ TEST_F(PanelPlacement, KillDuringPlacementLeavesNoPanelFileWithoutItsContent)
         std::filesystem::remove_all(folder);
         folder = home.makeFolder("model/PANELS");
         paneltest::resetAll(folder);
-        placeAndKillAtSync(request(4, 35), kill);
+        test::runKilledAtSync(kill, [&] { mx::panels::placePanels(request(4, 35)); });
         mx::platform::removeTemporariesOfEndedRuns(folder);
         for (const auto& entry : std::filesystem::directory_iterator(folder))
         {

@@ -130,6 +130,29 @@ std::vector<std::array<double, 3>> layerPoints(const std::string& layer)
     return points;
 }
 
+// Every placed panel is in the store and its shape stands on its corners in the open model.
+void expectPanelsOnTheirCorners(const std::vector<PANEL>& placed)
+{
+    ASSERT_EQ(NumPanelsCreated, static_cast<int>(placed.size()));
+    for (const PANEL& p : placed)
+    {
+        SCOPED_TRACE(fieldText(p.Name));
+        const int i = GetPanelIndexFromName(fieldText(p.Name));
+        ASSERT_GE(i, 0);
+        const std::vector<std::array<double, 3>> points = layerPoints(GetLayerOfPanel(panels[i]));
+        ASSERT_FALSE(points.empty());
+        for (const auto& point : points)
+        {
+            double nearest = 1e300;
+            for (const TGIS_Point3D& corner : p.Corners)
+                nearest =
+                    std::min(nearest, std::hypot(point[0] - (corner.X - OC(0)), point[1] - (corner.Y - OC(1)),
+                                                 point[2] - (corner.Z - OC(2))));
+            ASSERT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
+        }
+    }
+}
+
 // Restored panels came back with their records right but their shapes 3,550 km away: the file
 // holds the model file's coordinates, and the add took every Collada file for project coordinates
 // and took the house's offset off a second time. Saved and restored through the menu, every
@@ -156,24 +179,8 @@ TEST(PanelsOnlyOnHouse, RestoredPanelsStandWhereTheyWereLaid)
 
     test::expectOpenFile("Open the panels model file(input)", saved[0]);
     form.Restore1->trigger();
-    ASSERT_EQ(NumPanelsCreated, 13);
-    for (const PANEL& p : placed)
-    {
-        SCOPED_TRACE(fieldText(p.Name));
-        const int i = GetPanelIndexFromName(fieldText(p.Name));
-        ASSERT_GE(i, 0);
-        const std::vector<std::array<double, 3>> points = layerPoints(GetLayerOfPanel(panels[i]));
-        ASSERT_FALSE(points.empty());
-        for (const auto& point : points)
-        {
-            double nearest = 1e300;
-            for (const TGIS_Point3D& corner : p.Corners)
-                nearest =
-                    std::min(nearest, std::hypot(point[0] - (corner.X - OC(0)), point[1] - (corner.Y - OC(1)),
-                                                 point[2] - (corner.Z - OC(2))));
-            EXPECT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
-        }
-    }
+    ASSERT_EQ(placed.size(), 13u);
+    expectPanelsOnTheirCorners(placed);
     EXPECT_EQ(house.dialogs.pending(), 0u);
 }
 
@@ -322,29 +329,6 @@ std::string placeAndSave(TFormOv3& form, std::vector<PANEL>& placed)
     const std::vector<std::string> saved = mx::platform::findFiles(folder, "Panels_*_(13).DAE", false);
     EXPECT_EQ(saved.size(), 1u);
     return saved.empty() ? std::string() : saved[0];
-}
-
-// Every placed panel is in the store and its shape stands on its corners in the open model.
-void expectPanelsOnTheirCorners(const std::vector<PANEL>& placed)
-{
-    ASSERT_EQ(NumPanelsCreated, static_cast<int>(placed.size()));
-    for (const PANEL& p : placed)
-    {
-        SCOPED_TRACE(fieldText(p.Name));
-        const int i = GetPanelIndexFromName(fieldText(p.Name));
-        ASSERT_GE(i, 0);
-        const std::vector<std::array<double, 3>> points = layerPoints(GetLayerOfPanel(panels[i]));
-        ASSERT_FALSE(points.empty());
-        for (const auto& point : points)
-        {
-            double nearest = 1e300;
-            for (const TGIS_Point3D& corner : p.Corners)
-                nearest =
-                    std::min(nearest, std::hypot(point[0] - (corner.X - OC(0)), point[1] - (corner.Y - OC(1)),
-                                                 point[2] - (corner.Z - OC(2))));
-            ASSERT_LT(nearest, 1e-3); // written with the engine's decimals; far less than a panel
-        }
-    }
 }
 
 // A panels-only file restored into another model of the same site whose file holds other

@@ -20,15 +20,9 @@
 namespace
 {
 
+using test::footprintPhotoAt;
 using test::kShiftEast_m;
 using test::kShiftNorth_m;
-
-// A photo looking at (x, y) from 300 m south-west and 200 m up, its image named name.
-test::FootprintPhoto photoAt(double x, double y, const std::string& name)
-{
-    const test::PhotoCamera camera{{x - 200, y - 200, 200}, {x, y, 0}, 40.0, 640, 480};
-    return {test::obliqueOf(camera, name), name};
-}
 
 // Writes a footprint file folder + "slantorslantor.shp" of photos and an image file for each of
 // them whose name is in images (all when empty); returns the footprint file's path.
@@ -61,7 +55,8 @@ std::unique_ptr<mx::gis::FeatureLayer> openLayer(const std::string& path)
 TEST(FootprintRecord, AttributesBecomeTheCameraModel)
 {
     test::TempHome home;
-    test::FootprintPhoto photo = photoAt(kShiftEast_m + 0.123456, kShiftNorth_m + 0.654321, "img_1.jpg");
+    test::FootprintPhoto photo =
+        footprintPhotoAt(kShiftEast_m + 0.123456, kShiftNorth_m + 0.654321, "img_1.jpg");
     const std::string path = writeSet(home, "set/", {photo}, true, 1000.0);
     const auto layer = openLayer(path);
     ASSERT_TRUE(layer);
@@ -106,7 +101,8 @@ TEST(FootprintRecord, AttributesBecomeTheCameraModel)
 TEST(FootprintRecord, FileMissingAnAttributeIsRefusedNamingIt)
 {
     test::TempHome home;
-    mx::gis::VectorLayer layer = test::footprintLayer({photoAt(kShiftEast_m, kShiftNorth_m, "a.jpg")});
+    mx::gis::VectorLayer layer =
+        test::footprintLayer({footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "a.jpg")});
     for (const char* gone : {"fpc", "q23"})
     {
         const int at = layer.fieldIndex(gone);
@@ -180,16 +176,16 @@ TEST(FootprintSets, AnalysisNumbersEveryPolygonOnceAndReportsBadFiles)
 {
     test::TempHome home;
     const std::string a = writeSet(home, "m/a/",
-                                   {photoAt(kShiftEast_m, kShiftNorth_m, "a1.jpg"),
-                                    photoAt(kShiftEast_m + 5, kShiftNorth_m, "a2.jpg"),
-                                    photoAt(kShiftEast_m + 9, kShiftNorth_m, "a3.jpg")});
-    const std::string b = writeSet(
-        home, "m/b/",
-        {photoAt(kShiftEast_m, kShiftNorth_m, "b1.jpg"), photoAt(kShiftEast_m, kShiftNorth_m, "b2.jpg")},
-        false); // its images are missing
-    const std::string c = writeSet(
-        home, "m/c/",
-        {photoAt(kShiftEast_m, kShiftNorth_m, "c1.jpg"), photoAt(kShiftEast_m, kShiftNorth_m, "c2.jpg")});
+                                   {footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "a1.jpg"),
+                                    footprintPhotoAt(kShiftEast_m + 5, kShiftNorth_m, "a2.jpg"),
+                                    footprintPhotoAt(kShiftEast_m + 9, kShiftNorth_m, "a3.jpg")});
+    const std::string b = writeSet(home, "m/b/",
+                                   {footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "b1.jpg"),
+                                    footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "b2.jpg")},
+                                   false); // its images are missing
+    const std::string c = writeSet(home, "m/c/",
+                                   {footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "c1.jpg"),
+                                    footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "c2.jpg")});
     const std::string damaged = home.writeFile("m/d/slantorslantor.shp", "not a shapefile at all");
     mx::photos::GisWorkArea area;
     mx::photos::ImageLocator images;
@@ -222,8 +218,8 @@ TEST(FootprintSets, OnlyTenFilesAreTakenAndTheRestNamed)
     test::TempHome home;
     std::vector<std::string> paths;
     for (int k = 0; k < 11; ++k)
-        paths.push_back(
-            writeSet(home, "m/" + std::to_string(k) + "/", {photoAt(kShiftEast_m, kShiftNorth_m, "p.jpg")}));
+        paths.push_back(writeSet(home, "m/" + std::to_string(k) + "/",
+                                 {footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "p.jpg")}));
     mx::photos::GisWorkArea area;
     mx::photos::ImageLocator images;
     const auto result = mx::photos::analyzeFootprintFiles(paths, area, images);
@@ -236,13 +232,14 @@ TEST(FootprintSets, CandidatesWithinTenMetresEachImageOnceInFileOrder)
 {
     test::TempHome home;
     const double x = kShiftEast_m, y = kShiftNorth_m;
-    auto near = photoAt(x, y, "near.jpg");
-    auto far = photoAt(x + 80.5, y, "far.jpg"); // its box starts 20.5 m east of the point
-    auto edge = photoAt(x + 70, y, "edge.jpg"); // its box starts exactly 10 m east
+    auto near = footprintPhotoAt(x, y, "near.jpg");
+    auto far = footprintPhotoAt(x + 80.5, y, "far.jpg"); // its box starts 20.5 m east of the point
+    auto edge = footprintPhotoAt(x + 70, y, "edge.jpg"); // its box starts exactly 10 m east
     const std::string first = writeSet(home, "m/a/", {far, near, edge});
     // A second footprint file of the same folder names a photo of its own and near.jpg again.
-    const std::string second = writeSet(home, "m/a/", {photoAt(x, y, "own.jpg"), photoAt(x, y, "NEAR.jpg")},
-                                        false, 0.0, "second.shp");
+    const std::string second =
+        writeSet(home, "m/a/", {footprintPhotoAt(x, y, "own.jpg"), footprintPhotoAt(x, y, "NEAR.jpg")}, false,
+                 0.0, "second.shp");
     home.writeFile("m/a/own.jpg", "picture");
     mx::photos::GisWorkArea area;
     mx::photos::ImageLocator images;
@@ -332,7 +329,8 @@ TEST(FootprintSets, SearchTakesTheRecordsKeptWhenTheSetWasRead)
 {
     test::TempHome home;
     const double x = kShiftEast_m, y = kShiftNorth_m;
-    const std::string path = writeSet(home, "m/a/", {photoAt(x + 3, y - 2, "a.jpg"), photoAt(x, y, "b.jpg")});
+    const std::string path =
+        writeSet(home, "m/a/", {footprintPhotoAt(x + 3, y - 2, "a.jpg"), footprintPhotoAt(x, y, "b.jpg")});
     mx::photos::GisWorkArea area;
     mx::photos::ImageLocator images;
     const auto result = mx::photos::analyzeFootprintFiles({path}, area, images);
@@ -372,7 +370,7 @@ TEST(FootprintSets, AtMostThreeHundredCandidatesInPolygonOrder)
     test::TempHome home;
     std::vector<test::FootprintPhoto> photos;
     for (int i = 0; i < 350; ++i)
-        photos.push_back(photoAt(kShiftEast_m, kShiftNorth_m, "p" + std::to_string(i) + ".jpg"));
+        photos.push_back(footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "p" + std::to_string(i) + ".jpg"));
     const std::string path = writeSet(home, "m/a/", photos);
     mx::photos::GisWorkArea area;
     mx::photos::ImageLocator images;
@@ -388,10 +386,10 @@ TEST(FootprintSets, LookupsByUidAndImagePathThroughTheOpenModelsSet)
 {
     test::TempHome home;
     mx::photos::resetPhotosState();
-    const std::string a = writeSet(
-        home, "m/a/",
-        {photoAt(kShiftEast_m, kShiftNorth_m, "a1.jpg"), photoAt(kShiftEast_m, kShiftNorth_m, "a2.jpg")});
-    const std::string b = writeSet(home, "m/b/", {photoAt(kShiftEast_m, kShiftNorth_m, "b1.jpg")});
+    const std::string a = writeSet(home, "m/a/",
+                                   {footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "a1.jpg"),
+                                    footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "a2.jpg")});
+    const std::string b = writeSet(home, "m/b/", {footprintPhotoAt(kShiftEast_m, kShiftNorth_m, "b1.jpg")});
     SLANTORSLANTORTXT =
         home.writeFile("m/SlantorSlantor.txt", a + "\n\n" + home.file("m/none.shp") + "\n" + b + "\n");
     EXPECT_EQ(AnalyzeExtentOfslantorSlantor(), 3);

@@ -19,14 +19,9 @@
 namespace
 {
 
+using test::footprintPhotoAt;
 using test::kShiftEast_m;
 using test::kShiftNorth_m;
-
-test::FootprintPhoto photoAt(double x, double y, const std::string& name)
-{
-    const test::PhotoCamera camera{{x - 200, y - 200, 200}, {x, y, 0}, 40.0, 640, 480};
-    return {test::obliqueOf(camera, name), name};
-}
 
 void writeBytes(const std::string& path, const std::string& bytes)
 {
@@ -219,8 +214,8 @@ TEST(FootprintTable, StraightReadingGivesWhatTheDriversGive)
         test::TempHome home;
         std::vector<test::FootprintPhoto> photos;
         for (int i = 0; i < 4; ++i)
-            photos.push_back(photoAt(kShiftEast_m + 0.123456 * i, kShiftNorth_m - 7.654321 * i,
-                                     "img_" + std::to_string(i) + ".jpg"));
+            photos.push_back(footprintPhotoAt(kShiftEast_m + 0.123456 * i, kShiftNorth_m - 7.654321 * i,
+                                              "img_" + std::to_string(i) + ".jpg"));
         mx::gis::VectorLayer layer = test::footprintLayer(photos, 1000.0);
         for (auto& shape : layer.shapes) // corners at heights of their own
             for (std::size_t j = 0; j < shape.parts[0].size(); ++j)

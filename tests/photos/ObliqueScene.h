@@ -170,6 +170,13 @@ struct FootprintPhoto
     int inclination = 45;
 };
 
+// A photo looking at (x, y) from 200 m south and 200 m west of it, 200 m up, its image named name.
+inline FootprintPhoto footprintPhotoAt(double x, double y, const std::string& name)
+{
+    const PhotoCamera camera{{x - 200, y - 200, 200}, {x, y, 0}, 40.0, 640, 480};
+    return {obliqueOf(camera, name), name};
+}
+
 inline mx::gis::VectorLayer footprintLayer(const std::vector<FootprintPhoto>& photos, double offset = 0.0,
                                            bool withInclination = false)
 {

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -38,6 +40,23 @@ void limitAddressSpaceGrowth(std::size_t bytes)
     const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
     const rlimit limit{held + bytes, held + bytes};
     setrlimit(RLIMIT_AS, &limit);
+}
+
+long statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    std::ofstream clearPeak("/proc/self/clear_refs");
+    clearPeak << "5" << std::flush;
+    return static_cast<bool>(clearPeak);
 }
 
 } // namespace test

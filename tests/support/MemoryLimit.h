@@ -15,4 +15,12 @@ void limitAddressSpaceGrowth(std::size_t bytes);
 // blocks held back), so neither a ceiling nor the process's peak memory says what the code took.
 bool underSanitizer();
 
+// A field of the process's status, such as "VmRSS:" (resident now) or "VmHWM:" (the peak since
+// the last reset) [kB]; -1 when unknown.
+long statusKilobytes(const char* field);
+
+// Starts the process's peak resident memory again from what is resident now; false when the
+// system does not let it.
+bool resetPeakMemory();
+
 } // namespace test

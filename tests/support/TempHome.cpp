@@ -1,9 +1,11 @@
 #include "support/TempHome.h"
 
 #include "platform/AtomicWrite.h"
+#include "platform/FileSystemCalls.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +177,24 @@ std::string writeKilledHalfway(const std::string& path)
             return entry.path().string();
     ADD_FAILURE() << "the killed write left no temporary beside " << path;
     return {};
+}
+
+void runKilledAtSync(int kill, const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        int syncs = 0;
+        mx::platform::fileSystemCalls().fsync = [&syncs, kill](int fd)
+        {
+            if (++syncs == kill)
+                ::raise(SIGKILL);
+            return ::fsync(fd);
+        };
+        work();
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
 }
 
 } // namespace test

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder that stands for HOME while a test runs.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ private:
 // by the system or the user; returns the temporary file it left beside path (empty, with a test
 // failure, when none was left).
 std::string writeKilledHalfway(const std::string& path);
+
+// Runs work in a child process that is killed (SIGKILL, as a kill -9 from outside) at its
+// kill-th file sync (data or folder), and waits for it: nothing of the run's own cleanup happens.
+void runKilledAtSync(int kill, const std::function<void()>& work);
 
 // Makes folder the current folder for its lifetime (as a user starting the program from there);
 // the destructor goes back to the folder that was current before.
