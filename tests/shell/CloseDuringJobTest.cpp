@@ -57,6 +57,24 @@ void typeInto(QWidget* box, const QString& key)
     test::typeKeys(box->winId(), {key});
 }
 
+// A worker's job that reports its progress until it is cancelled; sawCancel, when given, is set
+// once the work has seen the cancel.
+JobEnd runUntilCancelled(std::atomic<bool>* sawCancel = nullptr)
+{
+    std::string error;
+    return mx::shell::runLongJob(
+        {.title = kJob, .showAfter_ms = 0},
+        [&](JobControl& job)
+        {
+            for (int tick = 0; job.progress(tick % 100); ++tick)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (sawCancel)
+                *sawCancel = true;
+            return true;
+        },
+        error);
+}
+
 // The window system's close (the title bar's button), delivered from the event loop.
 void closeFromTheWindowSystem(TFormOv3& form)
 {
@@ -204,17 +222,7 @@ TEST(CloseDuringAJob, ProgressBoxCancelTakesAClickFromTheWindowSystem)
           }},
          {"the work stopped by Cancel", [&] { return workSawCancel.load(); }, {}}},
         [] { mx::shell::cancelLongJob(); });
-    std::string error;
-    const JobEnd end = mx::shell::runLongJob(
-        {.title = kJob, .showAfter_ms = 0},
-        [&](JobControl& job)
-        {
-            for (int tick = 0; job.progress(tick % 100); ++tick)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            workSawCancel = true;
-            return true;
-        },
-        error);
+    const JobEnd end = runUntilCancelled(&workSawCancel);
     EXPECT_EQ(end, JobEnd::Cancelled);
     EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }));
 }
@@ -241,16 +249,7 @@ TEST(CloseDuringAJob, TerminationWhileTheQuestionIsOpenEndsWithoutQuestions)
                      [] { ::kill(::getpid(), SIGTERM); }},
                     {"the end", [&] { return session.exitCode() != -1; }, {}}},
                    [] { mx::shell::cancelLongJob(); });
-    std::string error;
-    const JobEnd end = mx::shell::runLongJob(
-        {.title = kJob, .showAfter_ms = 0},
-        [&](JobControl& job)
-        {
-            for (int tick = 0; job.progress(tick % 100); ++tick)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return true;
-        },
-        error);
+    const JobEnd end = runUntilCancelled();
     EXPECT_TRUE(test::waitUntil([&] { return user.finished(); }));
     EXPECT_EQ(end, JobEnd::Cancelled);
     EXPECT_EQ(session.exitCode(), 128 + SIGTERM);
