@@ -4,8 +4,8 @@
 #   tests        the whole suite (scripts/test.sh, the README's test command)
 #   layers       includes point downwards only (scripts/check-layers.sh)
 #   alone        every source of the program, the tests and the benchmarks compiled on its own as
-#                the default build does (no unity batches, gcc, warnings as errors), checks only
-#                (scripts/check-files-alone.sh, build-alone/)
+#                the default build does (no unity batches), checks only, with clang and the
+#                precompiled headers; errors fail it (scripts/check-files-alone.sh, build-alone/)
 #   asan-build   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer, optimised
 #                (-O1) as the libFuzzer harnesses need, with those harnesses (build-asan/)
 #   asan-tests   the whole suite in that build; any finding or leak fails it (a program whose only

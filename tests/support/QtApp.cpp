@@ -22,15 +22,19 @@ int g_argc = 1;
 char g_programName[] = "modelux64-tests";
 char* g_argv[] = {g_programName, nullptr};
 
-// Mesa unloads its driver when the display closes; what the driver still holds then would look
-// like leaks without a library name to the leak checker of the sanitizer build, so it stays loaded.
+// Mesa unloads its driver when the display closes, and GLVND its vendor libraries at the end of
+// the process. What the driver still holds then would look like leaks without a library name to
+// the leak checker of the sanitizer build, and the race checker ends the program with a failure
+// when a library it was told to leave out is unloaded, so they all stay loaded.
 void keepGlDriversLoaded()
 {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*)
         {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "/libGLX_") ||
+                         std::strstr(name, "/libEGL_")))
+                ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
