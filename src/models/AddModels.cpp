@@ -208,6 +208,13 @@ void moveAddedFile(const AddedFile& file, const std::vector<std::string>& sceneL
         moveLayerPoints(layer, file.shift);
 }
 
+// The refusal of a model export whose frame neither the file nor its panels show.
+std::string unplacedExportMessage(const std::string& file)
+{
+    return file + "\nis not added: it does not record where its coordinates stand, and its panels' "
+                  "shapes and recorded corners do not agree on it, so its panels cannot be placed.";
+}
+
 // The file never reached the scene: it leaves the imported list, with its reason.
 void refuse(AddResult& result, AddContext& context, const std::string& why)
 {
@@ -240,6 +247,38 @@ bool placeByPanels(AddFormat& format, const std::vector<std::string>& layers, co
 }
 
 } // namespace
+
+std::string exportedFileAddRefusal(const std::string& file, const std::string& producer, int epsg)
+{
+    const AddFormat format = addFormatFor(file);
+    if (format.readCode != OV3D_READ_DAE || producer.empty() ||
+        !writtenByModelExport(format.fileToRead, producer))
+        return {};
+    if (std::string why = exportedFileRefusal(format.fileToRead, epsg); !why.empty())
+        return why;
+    if (collada::projectOffsetOf(format.fileToRead) || !readableModel(format.fileToRead))
+        return {};
+
+    // The panels' frame shows only in the layers the engine reads: a look at them under a prefix
+    // of their own, without drawing, and out again.
+    const std::vector<std::string> before = sceneLayerNames();
+    const std::set<std::string> known(before.begin(), before.end());
+    const int drawingHeld = Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW);
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
+    double origin[3] = {0, 0, 0};
+    Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0, format.xRotFlag, origin,
+                                  addPrefix(before, clockSeededRandom()).c_str());
+    std::vector<std::string> read;
+    for (const std::string& name : sceneLayerNames())
+        if (!known.count(name))
+            read.push_back(name);
+    std::array<double, 3> offset{};
+    const bool placed = frameFromPanels(format.fileToRead, read, offset) != PanelFrame::Disagreed;
+    for (const std::string& layer : read)
+        Ov3d_DeleteLayer(layer.c_str());
+    Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, drawingHeld);
+    return placed ? std::string() : unplacedExportMessage(format.fileToRead);
+}
 
 AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& context)
 {
@@ -299,10 +338,7 @@ AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& co
         {
             for (const std::string& layer : read.layers)
                 Ov3d_DeleteLayer(layer.c_str());
-            refuse(result, context,
-                   format.fileToRead +
-                       "\nis not added: it does not record where its coordinates stand, and its panels' "
-                       "shapes and recorded corners do not agree on it, so its panels cannot be placed.");
+            refuse(result, context, unplacedExportMessage(format.fileToRead));
             continue;
         }
         known.insert(read.layers.begin(), read.layers.end());

@@ -88,6 +88,14 @@ struct AddResult
     std::vector<std::string> refusals; // one message per file left out, naming the file and why
 };
 
+// Why the add would leave out file, a model export's Collada file (one written under producer),
+// when nothing of it would stay in the scene: its EPSG code is not epsg, or it records no frame
+// and its panels show none. For the second the file is read into the scene under a prefix of its
+// own and taken out again. Empty for every other file and for an export the add places. A command
+// that clears the placed panels before it adds a file asks this first, so that a refusal leaves
+// them where they are.
+std::string exportedFileAddRefusal(const std::string& file, const std::string& producer, int epsg);
+
 // Adds the files in order. Files already imported are skipped, as are missing files and files
 // under 200 bytes (the DXF copy for vector files). A KML file the drivers cannot open stops the
 // list there; the files read before it are still moved into place. A model export's Collada file

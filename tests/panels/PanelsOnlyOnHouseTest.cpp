@@ -331,6 +331,17 @@ std::string placeAndSave(TFormOv3& form, std::vector<PANEL>& placed)
     return saved.empty() ? std::string() : saved[0];
 }
 
+// Takes the frame record out of a panels-only file, as earlier builds wrote it. False when the
+// file held none.
+bool dropFrameRecord(const std::string& file)
+{
+    static const std::regex frame("[ \t]*<extra id=\"frame_data\">[\\s\\S]*?</extra>\r?\n");
+    const std::string text = test::readFile(file);
+    const std::string without = std::regex_replace(text, frame, "");
+    std::ofstream(file, std::ios::binary) << without;
+    return without.size() < text.size();
+}
+
 // A panels-only file restored into another model of the same site whose file holds other
 // coordinates (one with "offset.txt", one in project coordinates) put every panel 3,618 km away:
 // the file holds the coordinates of the model that wrote it. The file now records its frame, and
@@ -362,11 +373,7 @@ TEST(PanelsOnlyOnHouse, PanelsRestoredIntoAModelOfAnotherFileFrameStandWhereThey
         ASSERT_FALSE(saved.empty());
         if (c.recordDropped)
         {
-            static const std::regex frame("[ \t]*<extra id=\"frame_data\">[\\s\\S]*?</extra>\r?\n");
-            const std::string text = test::readFile(saved);
-            const std::string without = std::regex_replace(text, frame, "");
-            ASSERT_LT(without.size(), text.size());
-            std::ofstream(saved, std::ios::binary) << without;
+            ASSERT_TRUE(dropFrameRecord(saved));
         }
         openModel(form, c.laidInProjectFrame ? house.model : projectFrame);
         ASSERT_EQ(NumPanelsCreated, 0);
@@ -376,6 +383,21 @@ TEST(PanelsOnlyOnHouse, PanelsRestoredIntoAModelOfAnotherFileFrameStandWhereThey
         expectPanelsOnTheirCorners(placed);
         EXPECT_EQ(house.dialogs.pending(), 0u);
     }
+}
+
+// "Restore" of file is refused with a message holding why, and leaves the placed panels, the
+// engine's layers and the imported files as they were.
+void expectRestoreRefused(TFormOv3& form, const std::string& file, const std::string& why,
+                          const std::vector<PANEL>& placed)
+{
+    const int layers = Ov3d_LayerCount();
+    const std::vector<std::string> imported = TSImportedFiles;
+    test::expectOpenFile("Open the panels model file(input)", file);
+    test::expectMessageBox(why, test::kIdOk);
+    form.Restore1->trigger();
+    expectPanelsOnTheirCorners(placed);
+    EXPECT_EQ(Ov3d_LayerCount(), layers);
+    EXPECT_EQ(TSImportedFiles, imported);
 }
 
 // A panels-only file of another coordinate system is refused with its reason, by the restore
@@ -398,17 +420,46 @@ TEST(PanelsOnlyOnHouse, PanelsOfAnotherCoordinateSystemAreRefusedAndThePlacedOne
     const std::vector<std::string> imported = TSImportedFiles;
 
     const std::string why = "is not added: its coordinates are in EPSG:32636, the model's in EPSG:32635";
-    test::expectOpenFile("Open the panels model file(input)", saved);
-    test::expectMessageBox(why, test::kIdOk);
-    form.Restore1->trigger();
-    expectPanelsOnTheirCorners(placed);
-    EXPECT_EQ(Ov3d_LayerCount(), layers);
+    expectRestoreRefused(form, saved, why, placed);
 
     test::expectMessageBox(why, test::kIdOk);
     addFilesToScene({saved});
     expectPanelsOnTheirCorners(placed);
     EXPECT_EQ(Ov3d_LayerCount(), layers);
     EXPECT_EQ(TSImportedFiles, imported);
+    EXPECT_EQ(house.dialogs.pending(), 0u);
+}
+
+// A file without its frame record whose panels agree on no frame (each panel's recorded corners
+// moved 5 m further east than the one before) cannot be added. The restore deleted the placed
+// panels first and then found that out as the add read the file: it now refuses the file before
+// it deletes anything.
+TEST(PanelsOnlyOnHouse, FileWhosePanelsShowNoFrameIsRefusedAndThePlacedOnesStay)
+{
+    HouseSession house;
+    TFormOv3& form = house.session.form();
+    std::vector<PANEL> placed;
+    const std::string saved = placeAndSave(form, placed);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(dropFrameRecord(saved));
+    std::istringstream lines(test::readFile(saved));
+    std::string scattered, line;
+    static const std::regex eastOf("(<corner_[a-z]{2} x=\")([-0-9.]+)");
+    int panel = -1;
+    while (std::getline(lines, line))
+    {
+        std::smatch m;
+        if (line.find("<corner_ll ") != std::string::npos)
+            ++panel;
+        if (std::regex_search(line, m, eastOf))
+            line = m.prefix().str() + m[1].str() + std::to_string(std::stod(m[2].str()) + 5.0 * panel) +
+                   m.suffix().str();
+        scattered += line + "\n";
+    }
+    ASSERT_EQ(panel + 1, 13);
+    std::ofstream(saved, std::ios::binary) << scattered;
+
+    expectRestoreRefused(form, saved, "do not agree on it, so its panels cannot be placed", placed);
     EXPECT_EQ(house.dialogs.pending(), 0u);
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/PanelStore.h"
 #include "models/AddModels.h"
-#include "models/ExportedFrame.h"
 #include "models/ModelsState.h"
 #include "panels/ConstructionExport.h"
 #include "panels/PanelLabels.h"
@@ -78,12 +77,11 @@ void RestorePanelsOnlyCommand()
                         mx::platform::folderOf(GlobalModelFileName)))
         return;
     // A file the add would refuse leaves the placed panels in place.
-    if (mx::models::writtenByModelExport(file, PRODUCERNAME))
-        if (const std::string why = mx::models::exportedFileRefusal(file, EPSG); !why.empty())
-        {
-            ShowMessage(why);
-            return;
-        }
+    if (const std::string why = mx::models::exportedFileAddRefusal(file, PRODUCERNAME, EPSG); !why.empty())
+    {
+        ShowMessage(why);
+        return;
+    }
     if (!askBeforeDroppingPanels("Restore"))
         return;
     DeleteAllPanels();
