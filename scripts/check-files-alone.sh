@@ -22,9 +22,15 @@ if ! cmake -S . -B "$folder" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
     exit 1
 fi
 # The sources include the meta-object code Qt's generator writes, and the compiles take the
-# precompiled headers: both are made first.
-mapfile -t generated < <(ninja -C "$folder" -t targets all | grep -oE '^[A-Za-z0-9_]+_autogen:' | tr -d : | sort -u)
-cmake --build "$folder" -j"$jobs" --target "${generated[@]}" mx_pch mx_pch_tests >/dev/null
+# precompiled headers: both are made first. The generator's steps are run straight from the build
+# file: as build targets they would wait for every library their program links, which would
+# compile the whole program first, while what they generate needs nothing built.
+(
+    cd "$folder"
+    ninja -t targets all | grep -oE '^[^ /:][^ :]*_autogen/timestamp' | sort -u |
+        while read -r step; do ninja -t commands -s "$step"; done
+) | xargs -P "$jobs" -d '\n' -I{} sh -c '{}' >/dev/null
+cmake --build "$folder" -j"$jobs" --target mx_pch mx_pch_tests >/dev/null
 python3 - "$folder/compile_commands.json" "$jobs" "$PWD" <<'PY'
 import json, shlex, subprocess, sys
 from concurrent.futures import ThreadPoolExecutor
