@@ -208,6 +208,27 @@ void moveAddedFile(const AddedFile& file, const std::vector<std::string>& sceneL
         moveLayerPoints(layer, file.shift);
 }
 
+// Reads the file into the scene under prefix and gives the names of the layers it brought (those
+// not among known); readIn tells whether the engine read it.
+std::vector<std::string> readUnderPrefix(const AddFormat& format, const std::string& prefix,
+                                         const std::set<std::string>& known, bool& readIn)
+{
+    double origin[3] = {0, 0, 0};
+    readIn = Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0, format.xRotFlag,
+                                           origin, prefix.c_str()) != 0;
+    std::vector<std::string> read;
+    for (const std::string& name : sceneLayerNames())
+        if (!known.count(name))
+            read.push_back(name);
+    return read;
+}
+
+void deleteLayers(const std::vector<std::string>& layers)
+{
+    for (const std::string& layer : layers)
+        Ov3d_DeleteLayer(layer.c_str());
+}
+
 // The refusal of a model export whose frame neither the file nor its panels show.
 std::string unplacedExportMessage(const std::string& file)
 {
@@ -265,17 +286,12 @@ std::string exportedFileAddRefusal(const std::string& file, const std::string& p
     const std::set<std::string> known(before.begin(), before.end());
     const int drawingHeld = Ov3d_ReadFlag(OV3D_FLAG_NO_DRAW);
     Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, 1);
-    double origin[3] = {0, 0, 0};
-    Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0, format.xRotFlag, origin,
-                                  addPrefix(before, clockSeededRandom()).c_str());
-    std::vector<std::string> read;
-    for (const std::string& name : sceneLayerNames())
-        if (!known.count(name))
-            read.push_back(name);
+    bool readIn = false;
+    const std::vector<std::string> read =
+        readUnderPrefix(format, addPrefix(before, clockSeededRandom()), known, readIn);
     std::array<double, 3> offset{};
     const bool placed = frameFromPanels(format.fileToRead, read, offset) != PanelFrame::Disagreed;
-    for (const std::string& layer : read)
-        Ov3d_DeleteLayer(layer.c_str());
+    deleteLayers(read);
     Ov3d_WriteFlag(OV3D_FLAG_NO_DRAW, drawingHeld);
     return placed ? std::string() : unplacedExportMessage(format.fileToRead);
 }
@@ -327,17 +343,11 @@ AddResult addModelsToScene(const std::vector<std::string>& files, AddContext& co
         const std::vector<std::string> names = sceneLayerNames();
         const int random = context.random ? context.random() : clockSeededRandom();
         const std::string prefix = addPrefix(names, random);
-        double origin[3] = {0, 0, 0};
-        const bool readIn = Ov3d_Mesh_Static_Read_And_Add(format.readCode, format.fileToRead.c_str(), 1.0,
-                                                          format.xRotFlag, origin, prefix.c_str()) != 0;
-        AddedFile read{prefix, {}, {}};
-        for (const std::string& name : sceneLayerNames())
-            if (!known.count(name))
-                read.layers.push_back(name);
+        bool readIn = false;
+        AddedFile read{prefix, readUnderPrefix(format, prefix, known, readIn), {}};
         if (exported && !format.fileOffset && !placeByPanels(format, read.layers, context))
         {
-            for (const std::string& layer : read.layers)
-                Ov3d_DeleteLayer(layer.c_str());
+            deleteLayers(read.layers);
             refuse(result, context, unplacedExportMessage(format.fileToRead));
             continue;
         }
