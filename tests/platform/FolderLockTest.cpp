@@ -30,17 +30,20 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// flock fails as it does without a lock service, until the end of the scope.
+// flock fails from now on as it does without a lock service.
+void refuseSystemLocks()
+{
+    mx::platform::fileSystemCalls().flock = [](int, int)
+    {
+        errno = ENOLCK;
+        return -1;
+    };
+}
+
+// No lock service until the end of the scope.
 struct NoSystemLocks
 {
-    NoSystemLocks()
-    {
-        mx::platform::fileSystemCalls().flock = [](int, int)
-        {
-            errno = ENOLCK;
-            return -1;
-        };
-    }
+    NoSystemLocks() { refuseSystemLocks(); }
     ~NoSystemLocks() { mx::platform::resetFileSystemCalls(); }
 };
 
@@ -296,6 +299,7 @@ TEST(FolderLock, SettingsProblemsAreToldOnlyOnceTheLockIsLeft)
         std::function<void(const std::string& file)> make;
         bool removeTemporaries; // the problem is met by the sweep of old temporaries
     };
+    const auto noLockService = [](const std::string&) { refuseSystemLocks(); };
     const Case cases[] = {
         {"read-only", [](const std::string& f) { fs::permissions(f, fs::perms::owner_read); }, false},
         {"can not be written",
@@ -308,26 +312,8 @@ TEST(FolderLock, SettingsProblemsAreToldOnlyOnceTheLockIsLeft)
              };
          },
          false},
-        {"can not lock the folder",
-         [](const std::string&)
-         {
-             mx::platform::fileSystemCalls().flock = [](int, int)
-             {
-                 errno = ENOLCK;
-                 return -1;
-             };
-         },
-         false},
-        {"can not lock the folder",
-         [](const std::string&)
-         {
-             mx::platform::fileSystemCalls().flock = [](int, int)
-             {
-                 errno = ENOLCK;
-                 return -1;
-             };
-         },
-         true},
+        {"can not lock the folder", noLockService, false},
+        {"can not lock the folder", noLockService, true},
     };
     for (const Case& c : cases)
     {
