@@ -159,17 +159,18 @@ std::vector<int> footprintNumberFields(const FootprintSchema& schema)
     return fields;
 }
 
+void setFootprintDate(FootprintRecord& record, const std::optional<gis::GisDate>& date)
+{
+    record.year = static_cast<std::int16_t>(date ? date->year : 0);
+    record.month = static_cast<std::int8_t>(date ? date->month : 0);
+    record.day = static_cast<std::int8_t>(date ? date->day : 0);
+}
+
 FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSchema& schema)
 {
     FootprintRecord r;
     if (schema.date >= 0 && schema.date < static_cast<int>(shape.values.size()))
-        if (const auto date = gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]))
-        {
-            // dateOf gives years of four digits, months and days of two.
-            r.year = static_cast<std::int16_t>(date->year);
-            r.month = static_cast<std::int8_t>(date->month);
-            r.day = static_cast<std::int8_t>(date->day);
-        }
+        setFootprintDate(r, gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]));
     r.hidden = shape.hidden;
     std::vector<double> numbers(shape.values.size());
     for (std::size_t i = 0; i < numbers.size(); ++i)

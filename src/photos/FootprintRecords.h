@@ -66,6 +66,9 @@ FootprintRecord footprintRecordOf(const gis::GisShape& shape, const FootprintSch
 // the numbers some other way.
 void setFootprintNumbers(FootprintRecord& record, const FootprintSchema& schema,
                          std::span<const double> numbers);
+// Sets the record's year, month and day from a date of "Date" (years of four digits, months and
+// days of two, as gis::dateOf gives them); all 0 without one.
+void setFootprintDate(FootprintRecord& record, const std::optional<gis::GisDate>& date);
 // The fields setFootprintNumbers takes numbers from: the schema's fields but "Proj" and "Date".
 std::vector<int> footprintNumberFields(const FootprintSchema& schema);
 // The camera record of one footprint polygon. box is the polygon's box; cameraCentreOffset is

@@ -3,6 +3,7 @@
 #include "core/Numbers.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
+#include "platform/TextUtil.h"
 
 #include <unistd.h>
 
@@ -108,13 +109,6 @@ double littleDouble(const unsigned char* p)
     return std::bit_cast<double>(bits);
 }
 
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 bool isAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -177,7 +171,7 @@ std::optional<TableLayout> tableLayoutOf(FileWindow& table, const gis::FeatureLa
         name = name.substr(0, name.find('\0'));
         while (!name.empty() && name.back() == ' ')
             name.remove_suffix(1);
-        if (!sameNoCase(name, fields[i].name))
+        if (!platform::equalsNoCase(name, fields[i].name))
             return std::nullopt;
         layout.fields.push_back({offset, d[16], fields[i].type});
         offset += d[16];
@@ -297,14 +291,6 @@ double numberOf(std::string_view raw, gis::GisFieldType type)
     return realField(raw);
 }
 
-void setDate(FootprintRecord& record, const std::optional<gis::GisDate>& date)
-{
-    // Years of four digits, months and days of two, as dateOf and the table's dates give them.
-    record.year = static_cast<std::int16_t>(date ? date->year : 0);
-    record.month = static_cast<std::int8_t>(date ? date->month : 0);
-    record.day = static_cast<std::int8_t>(date ? date->day : 0);
-}
-
 // The date of a date field's text when it is the plain "YYYYMMDD" a table holds (the drivers'
 // text of it set when text is given); false when the drivers must read it.
 bool dateOfField(std::string_view raw, std::string* text, FootprintRecord& record)
@@ -316,7 +302,7 @@ bool dateOfField(std::string_view raw, std::string* text, FootprintRecord& recor
     const int whole = static_cast<int>(leadingWholeNumber(raw));
     const int year = whole / 10000, month = whole / 100 % 100, day = whole % 100;
     if (year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
-        setDate(record, gis::GisDate{year, month, day});
+        setFootprintDate(record, gis::GisDate{year, month, day});
     if (text)
     {
         char formatted[16];
@@ -332,7 +318,7 @@ void dateOfText(std::string_view raw, FootprintRecord& record)
     gis::GisValue value;
     value.isNull = raw.empty();
     value.text = raw;
-    setDate(record, gis::dateOf(value));
+    setFootprintDate(record, gis::dateOf(value));
 }
 
 // The first four corners of polygon uid straight from the shapes; false when the drivers must be
@@ -428,7 +414,8 @@ bool takeTextsFromDrivers(const gis::FeatureLayer& layer, const FootprintSchema&
             {
                 const auto at = static_cast<std::size_t>(shape.uid - 1);
                 table.records[at].image = imageOf(textOf(shape, schema.proj));
-                setDate(table.records[at], gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]));
+                setFootprintDate(table.records[at],
+                                 gis::dateOf(shape.values[static_cast<std::size_t>(schema.date)]));
                 if (shape.uid == 1)
                     table.firstDate = textOf(shape, schema.date);
                 ++next;
@@ -456,9 +443,8 @@ public:
     bool open()
     {
         const std::string& shp = m_layer.path();
-        if (shp.size() < 4 || !sameNoCase(std::string_view(shp).substr(shp.size() - 4), ".shp") ||
-            m_schema.proj < 0 || m_schema.date < 0 || !m_table.isOpen() || !m_index.isOpen() ||
-            !m_shapes.isOpen())
+        if (!platform::endsWithNoCase(shp, ".shp") || m_schema.proj < 0 || m_schema.date < 0 ||
+            !m_table.isOpen() || !m_index.isOpen() || !m_shapes.isOpen())
             return false;
         std::optional<TableLayout> layout = tableLayoutOf(m_table, m_layer);
         if (!layout || layout->records != static_cast<std::uint32_t>(m_layer.lastUid()))
