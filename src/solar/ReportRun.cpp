@@ -163,26 +163,12 @@ std::string unwrittenFilesText(const RunOutcome& run)
 
 ReportPicture::ReportPicture(const ReportRunRequest& q)
 {
-    if (!q.savePicture || q.panels.empty() || !q.hasCoordinateSystem)
-        return;
-    const std::string picture = platform::changeExtension(q.summaryCsvPath, ".JPG");
-    std::string error;
-    // Named as a temporary of the picture, so the next start removes it should this run be killed.
-    const std::string folder = platform::temporaryNameBeside(picture);
-    std::error_code ec;
-    if (platform::linkedFolderOnTheWay(picture, error) || !std::filesystem::create_directory(folder, ec))
+    if (!q.savePicture || q.panels.empty() || !q.hasCoordinateSystem || m_staging.path().empty())
         return; // the report then shows its placeholder
-    m_folder = folder;
-    const std::string path = folder + "/" + platform::fileNameOf(picture);
+    const std::string path =
+        m_staging.path() + platform::fileNameOf(platform::changeExtension(q.summaryCsvPath, ".JPG"));
     if (q.savePicture(path) && platform::isExistingFile(path))
         m_path = path;
-}
-
-ReportPicture::~ReportPicture()
-{
-    std::string ignored;
-    if (!m_folder.empty())
-        platform::removeTree(m_folder, ignored);
 }
 
 namespace
@@ -236,9 +222,8 @@ void writeReportFiles(const ReportRunRequest& q, const ReportAnalysis& a, const 
     bool pictureInPlace = false;
     if (!picturePath.empty())
     {
-        std::error_code ec;
-        std::filesystem::rename(picturePath, picture, ec);
-        pictureInPlace = !ec;
+        std::string ignored; // without it the report shows its placeholder
+        pictureInPlace = platform::moveIntoPlace(picturePath, picture, ignored);
     }
     ReportContext context = q.context;
     if (site)

@@ -4,6 +4,7 @@
 // picture of the view, the HTML report with its documentation page, and the customer's name.
 
 #include "core/PanelStruct.h"
+#include "platform/Staging.h"
 #include "solar/PanelAnalysis.h"
 #include "solar/ReportFigures.h"
 #include "solar/SiteAddress.h"
@@ -96,23 +97,21 @@ ReportAnalysis analyseReport(const ReportRunRequest& request,
                              const std::function<bool(int percent)>& progress);
 
 // The picture of the view for a run's report. The engine draws it, so it is taken on the window's
-// thread before the run (request.savePicture), into a temporary folder beside the summary CSV;
-// finishReport puts it beside the summary while it builds the report. The folder goes with the
+// thread before the run (request.savePicture), into a staging folder of its own (platform/Staging);
+// finishReport moves it beside the summary while it builds the report. The folder goes with the
 // object, and a killed run's with the next start's sweep of temporaries. Nothing is taken for a
 // run that will be refused for want of panels or a coordinate system.
 class ReportPicture
 {
 public:
     explicit ReportPicture(const ReportRunRequest& request);
-    ~ReportPicture();
-    ReportPicture(const ReportPicture&) = delete;
-    ReportPicture& operator=(const ReportPicture&) = delete;
 
     // The picture taken; "" when none was.
     const std::string& path() const { return m_path; }
 
 private:
-    std::string m_folder, m_path;
+    platform::StagingFolder m_staging;
+    std::string m_path;
 };
 
 // What the finish of a run tells while it works: the percentage of its work done and a line for
