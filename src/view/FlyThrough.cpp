@@ -160,21 +160,14 @@ mx::gis::VectorLayer flyThroughLayer(const std::vector<FLYTROUGHWAYPOINT>& w)
     mx::gis::VectorLayer layer;
     layer.name = "FlyTrough";
     layer.type = mx::gis::ShapeType::Point;
-    using mx::gis::FieldType;
-    layer.fields = {{"SKEW", FieldType::Real, 12, 3},   {"Traversed", FieldType::Integer, 10, 0},
-                    {"STA", FieldType::Real, 12, 3},    {"FOV", FieldType::Real, 12, 3},
-                    {"DeltaH", FieldType::Real, 12, 3}, {"Pitch", FieldType::Real, 12, 3}};
     for (const auto& p : w)
     {
         mx::gis::VectorShape shape;
         shape.parts = {{{p.P.X, p.P.Y, p.P.Z, p.P.M}}};
-        using V = mx::gis::FieldValue;
-        shape.values = {V::of(p.SKEW),   V::of(static_cast<double>(p.Traversed)),
-                        V::of(p.Sta),    V::of(p.FOV),
-                        V::of(p.DeltaH), V::of(p.Pitch)};
         layer.shapes.push_back(std::move(shape));
     }
-    return layer;
+    // The settings' fields, which the layer does not have yet, with every waypoint's values.
+    return withWaypointSettings(layer, w);
 }
 
 mx::gis::VectorLayer withWaypointSettings(const mx::gis::VectorLayer& opened,
