@@ -167,6 +167,9 @@ std::string tagLines(int code, const std::string& eol)
            "</description>" + eol + "      </technique>" + eol + "    </extra>" + eol;
 }
 
+// The code of the first EPSG tag in text, the whole of DAEfile, as scanEpsgTag gives it.
+int scanEpsgText(const std::string& text, const std::string& DAEfile, std::string& note);
+
 // The code of the file's first EPSG tag, -1 without one; note receives the lines that
 // GetEPSGFromDAE prints.
 int scanEpsgTag(const std::string& DAEfile, std::string& note)
@@ -183,6 +186,11 @@ int scanEpsgTag(const std::string& DAEfile, std::string& note)
         note = mx::platform::format("Error reading DAE file: %s\n", error.c_str());
         return -1;
     }
+    return scanEpsgText(text, DAEfile, note);
+}
+
+int scanEpsgText(const std::string& text, const std::string& DAEfile, std::string& note)
+{
     const std::vector<std::string> lines = splitLines(text);
     bool isCollada = false;
     for (const auto& line : lines)
@@ -260,11 +268,12 @@ int epsgCodeOf(const std::string& daeFile)
 
 } // namespace mx::collada
 
-bool EmbedEPSGInDAE(const std::string& DAEfile, int epsgCode, std::string& error)
+namespace
 {
-    std::string text;
-    if (!readWholeFile(DAEfile, text, error))
-        return false;
+
+// Puts the EPSG tag into text, the whole of DAEfile, as EmbedEPSGInDAE does to the file.
+bool embedEpsgInText(std::string& text, const std::string& DAEfile, int epsgCode, std::string& error)
+{
     const size_t root = text.find("<COLLADA");
     if (root == std::string::npos)
     {
@@ -314,7 +323,16 @@ bool EmbedEPSGInDAE(const std::string& DAEfile, int epsgCode, std::string& error
                 text.insert(rootEnd + 1, eol + block);
         }
     }
-    return mx::platform::writeAtomically(DAEfile, text, error);
+    return true;
+}
+
+} // namespace
+
+bool EmbedEPSGInDAE(const std::string& DAEfile, int epsgCode, std::string& error)
+{
+    std::string text;
+    return readWholeFile(DAEfile, text, error) && embedEpsgInText(text, DAEfile, epsgCode, error) &&
+           mx::platform::writeAtomically(DAEfile, text, error);
 }
 
 namespace mx::collada
@@ -342,13 +360,10 @@ std::string frameTagLines(const std::array<double, 3>& offset, const std::string
            eol + "      </technique>" + eol + "    </extra>" + eol;
 }
 
-} // namespace
-
-bool embedFrameTag(const std::string& daeFile, const std::array<double, 3>& projectOffset, std::string& error)
+// Puts the frame tag into text, the whole of daeFile, as embedFrameTag does to the file.
+bool embedFrameInText(std::string& text, const std::string& daeFile,
+                      const std::array<double, 3>& projectOffset, std::string& error)
 {
-    std::string text;
-    if (!readWholeFile(daeFile, text, error))
-        return false;
     const size_t asset = text.find("<asset");
     size_t assetEnd = asset == std::string::npos ? asset : text.find("</asset>", asset);
     if (assetEnd == std::string::npos)
@@ -359,7 +374,29 @@ bool embedFrameTag(const std::string& daeFile, const std::array<double, 3>& proj
     const std::string eol = contains(text, "\r\n") ? "\r\n" : "\n";
     assetEnd -= removeEarlierTag(text, asset, assetEnd, kFrameTagId);
     insertLinesBefore(text, assetEnd, frameTagLines(projectOffset, eol), eol);
-    return mx::platform::writeAtomically(daeFile, text, error);
+    return true;
+}
+
+} // namespace
+
+bool embedFrameTag(const std::string& daeFile, const std::array<double, 3>& projectOffset, std::string& error)
+{
+    std::string text;
+    return readWholeFile(daeFile, text, error) && embedFrameInText(text, daeFile, projectOffset, error) &&
+           mx::platform::writeAtomically(daeFile, text, error);
+}
+
+bool tagExportedCollada(const std::string& daeFile, int epsgCode, const std::array<double, 3>& projectOffset,
+                        std::string& error)
+{
+    std::string text, note;
+    if (!readWholeFile(daeFile, text, error))
+        return false;
+    if (epsgCode > 0 && scanEpsgText(text, daeFile, note) < 0 &&
+        !embedEpsgInText(text, daeFile, epsgCode, error))
+        return false;
+    return embedFrameInText(text, daeFile, projectOffset, error) &&
+           mx::platform::writeAtomically(daeFile, text, error);
 }
 
 std::optional<std::array<double, 3>> projectOffsetOf(const std::string& daeFile)

@@ -47,6 +47,12 @@ int epsgCodeOf(const std::string& daeFile);
 // or has no <asset>.
 bool embedFrameTag(const std::string& daeFile, const std::array<double, 3>& projectOffset,
                    std::string& error);
+// What the model export puts into its Collada output, in one read and one write of the file: the
+// EPSG tag of epsgCode (when above 0 and the file has none), as EmbedEPSGInDAE writes it, and the
+// frame tag, as embedFrameTag writes it. False, with error set and the file unchanged, when
+// either cannot be put in or the file cannot be read or written.
+bool tagExportedCollada(const std::string& daeFile, int epsgCode, const std::array<double, 3>& projectOffset,
+                        std::string& error);
 // The project_offset of the file's frame tag [m]; nullopt when the file's <asset> (within its first
 // 64 KB) holds none or the tag does not hold three numbers.
 std::optional<std::array<double, 3>> projectOffsetOf(const std::string& daeFile);

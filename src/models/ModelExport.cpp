@@ -136,9 +136,7 @@ private:
 // the panel data, on the temporary Collada file before it takes its name.
 bool finishCollada(const std::string& file, const ExportRequest& request, std::string& error)
 {
-    if (request.epsg > 0 && collada::epsgCodeOf(file) < 0 && !EmbedEPSGInDAE(file, request.epsg, error))
-        return false;
-    if (!collada::embedFrameTag(file, request.projectOffset, error))
+    if (!collada::tagExportedCollada(file, request.epsg, request.projectOffset, error))
         return false;
     if (request.embedPanels)
         request.embedPanels(file);
