@@ -58,10 +58,10 @@ namespace
 {
 
 // Reads file to its end into bytes, stopping one byte past maxBytes; claimed (what the file says it
-// holds) sizes the first block only. False, with error set, on a read error or more than maxBytes;
-// tooLarge names the bytes then.
+// holds) sizes the first block only. False, with error set, on a read error or more than maxBytes
+// (error is overrun then).
 bool readToEnd(std::FILE* file, std::uint64_t claimed, std::size_t maxBytes, std::string& bytes,
-               std::string& error, const std::function<std::string(const std::string& read)>& tooLarge)
+               std::string& error, const std::string& overrun)
 {
     bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(claimed, maxBytes)));
     char buffer[1 << 16];
@@ -71,7 +71,7 @@ bool readToEnd(std::FILE* file, std::uint64_t claimed, std::size_t maxBytes, std
         bytes.append(buffer, got);
         if (bytes.size() > maxBytes)
         {
-            error = tooLarge("more than " + std::to_string(maxBytes) + " bytes");
+            error = overrun;
             bytes.clear();
             return false;
         }
@@ -85,45 +85,46 @@ bool readToEnd(std::FILE* file, std::uint64_t claimed, std::size_t maxBytes, std
     return true;
 }
 
+std::string tooLarge(const std::string& what, std::size_t maxBytes)
+{
+    return "is too large: " + what + ", at most " + std::to_string(maxBytes) + " bytes are read";
+}
+
+// A file that claims more than maxBytes is refused unread. Otherwise the reading goes on until
+// its end or one byte past its bound, which is maxBytes, or with claimIsBound the size the file
+// claims: what the file claims sizes the first block only, so a file that reads on beyond its
+// claim is stopped there.
+bool readBounded(const std::string& path, std::size_t maxBytes, bool claimIsBound, std::string& bytes,
+                 std::string& error)
+{
+    bytes.clear();
+    std::uint64_t size = 0;
+    const FilePtr file = openRegularFile(path, error, &size);
+    if (!file)
+        return false;
+    if (size > maxBytes)
+    {
+        error = tooLarge(std::to_string(size) + " bytes", maxBytes);
+        return false;
+    }
+    if (claimIsBound)
+        return readToEnd(file.get(), size, static_cast<std::size_t>(size), bytes, error,
+                         "reads on past the " + std::to_string(size) +
+                             " bytes it claims to hold, as no plain file does");
+    return readToEnd(file.get(), size, maxBytes, bytes, error,
+                     tooLarge("more than " + std::to_string(maxBytes) + " bytes", maxBytes));
+}
+
 } // namespace
 
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error)
 {
-    bytes.clear();
-    std::uint64_t size = 0;
-    const FilePtr file = openRegularFile(path, error, &size);
-    if (!file)
-        return false;
-    const auto tooLarge = [maxBytes](const std::string& what)
-    { return "is too large: " + what + ", at most " + std::to_string(maxBytes) + " bytes are read"; };
-    if (size > maxBytes)
-    {
-        error = tooLarge(std::to_string(size) + " bytes");
-        return false;
-    }
-    // What the file claims sizes the first block only; the reading goes on until its end or one
-    // byte past the bound, so a file that reads on beyond its claim is stopped there.
-    return readToEnd(file.get(), size, maxBytes, bytes, error, tooLarge);
+    return readBounded(path, maxBytes, false, bytes, error);
 }
 
 bool readClaimedFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error)
 {
-    bytes.clear();
-    std::uint64_t size = 0;
-    const FilePtr file = openRegularFile(path, error, &size);
-    if (!file)
-        return false;
-    if (size > maxBytes)
-    {
-        error = "is too large: " + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) +
-                " bytes are read";
-        return false;
-    }
-    return readToEnd(file.get(), size, static_cast<std::size_t>(size), bytes, error,
-                     [size](const std::string&) {
-                         return "reads on past the " + std::to_string(size) +
-                                " bytes it claims to hold, as no plain file does";
-                     });
+    return readBounded(path, maxBytes, true, bytes, error);
 }
 
 bool readLines(const std::string& path, const LineLimits& limits,
