@@ -1,6 +1,7 @@
 // Runs of the panel analysis with their files: the shading file, the ray file, the reuse of an
 // earlier run, and many panels on worker threads with progress and cancel. The scene is a
 // stand-in segment query (a wall to the west) so the counts of rays cast can be checked.
+#include "core/FixedText.h"
 #include "engine/ov3dx.h"
 #include "solar/PanelAnalysis.h"
 #include "solar/ShadingFiles.h"
@@ -58,7 +59,7 @@ const mx::solar::ClimateTable& climate()
 PANEL panelAt(int number, double x, double y)
 {
     PANEL p{};
-    std::snprintf(p.Name, sizeof p.Name, "%d/1", number);
+    mx::core::copyToField(p.Name, std::to_string(number) + "/1", mx::core::FieldFit::Refuse);
     std::strcpy(p.ModuleType, "M400");
     std::snprintf(p.Filename, sizeof p.Filename, "/site/PANELS/Panel-%d_1.dae", number);
     p.CenterPoint = {kShift[0] + x, kShift[1] + y, kShift[2] + 1, 0};
